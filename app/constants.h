@@ -1,0 +1,86 @@
+#pragma once
+// Constants shared by every layer: the settings store's identity, the settings keys, the web
+// pages, the account service's client code, the accent colour and the side-bar styles.
+// Header-only; depends on QtCore alone so that the lowest layers can use it.
+
+#include <QLatin1String>
+#include <QSettings>
+#include <QString>
+
+namespace Quorvin {
+
+// Every settings object of the program is opened with this pair (native format, user scope).
+inline constexpr const char kSettingsOrganization[] = "orvalle";
+inline constexpr const char kSettingsApplication[] = "quorvinocr";
+
+// Opens the program's settings store. Cheap; open one per use rather than caching it.
+inline QSettings openSettings() { return QSettings(kSettingsOrganization, kSettingsApplication); }
+}  // namespace Quorvin
+
+// Settings keys. The language key really begins with a blank: stored settings use it that way.
+inline constexpr const char QSettings_KEY_GeneralSettin_rj_language[] = " QSettings_KEY_GeneralSettin_rj_language";
+inline constexpr const char QSettings_KEY_GeneralSettin_IsAutoSaveProject[] = "QSettings_KEY_GeneralSettin_IsAutoSaveProject";
+
+inline constexpr const char WhisperSetting_model_save_path[] = "WhisperSetting/model_save_path";
+inline constexpr const char WhisperSetting_model_selection_name[] = "WhisperSetting/model_selection_name";
+inline constexpr const char WhisperSetting_model_selection_language[] = "WhisperSetting/model_selection_language";
+inline constexpr const char WhisperSetting_is_max_len[] = "WhisperSetting/is_max_len";
+inline constexpr const char WhisperSetting_max_len_num[] = "WhisperSetting/max_len_num";
+inline constexpr const char WhisperSetting_IsRunGPU[] = "WhisperSetting/IsRunGPU";
+
+inline constexpr const char PPOCRSetting_model_save_path[] = "PPOCRSetting/model_save_path";
+inline constexpr const char PPOCRSetting_modelFolder_name[] = "PPOCRSetting/modelFolder_name";
+inline constexpr const char PPOCRSetting_model_selection_IsRunGPU[] = "PPOCRSetting/model_selection_IsRunGPU";
+inline constexpr const char PPOCRSetting_gpu_Device_location[] = "PPOCRSetting/gpu_Device_location";
+inline constexpr const char PPOCRSetting_model_selection_Optimize_Region_w[] = "PPOCRSetting/model_selection_Optimize_Region_w";
+inline constexpr const char PPOCRSetting_model_selection_Optimize_Region_h[] = "PPOCRSetting/model_selection_Optimize_Region_h";
+inline constexpr const char PPOCRSetting_PPselection_MaxThreadCount[] = "PPOCRSetting/PPselection_MaxThreadCount";
+inline constexpr const char PPOCRSetting_PPselection_frameNumber_orc[] = "PPOCRSetting/PPselection_frameNumber_orc";
+inline constexpr const char PPOCRSetting_PPselection_isMergeRect[] = "PPOCRSetting/PPselection_isMergeRect";
+
+// The two built-in OCR model folder choices stored under PPOCRSetting_modelFolder_name.
+inline constexpr const char kPPOCRSystemModel[] = "isSystemModel isSystemModel";
+inline constexpr const char kPPOCRSystemModel2[] = "isSystemModel isSystemModel2";
+
+// Defaults given at the reads of the keys above.
+inline constexpr const char kDefaultInterfaceLanguage[] = "zh";
+inline constexpr bool kDefaultIsAutoSaveProject = true;
+inline constexpr int kDefaultWhisperMaxLenNum = 10;
+inline constexpr bool kDefaultWhisperIsRunGPU = true;
+inline constexpr int kDefaultOptimizeRegionW = 60;
+inline constexpr int kDefaultOptimizeRegionH = 20;
+inline constexpr int kDefaultMaxThreadCount = 10;
+inline constexpr int kDefaultFrameNumberOrc = 4;
+
+// Web pages: the site base is a build setting (QUORVIN_SITE_BASE), each page a fixed path under it.
+#ifndef QUORVIN_SITE_BASE
+#define QUORVIN_SITE_BASE "https://www.orvalle.com"
+#endif
+inline constexpr const char kSiteBase[] = QUORVIN_SITE_BASE;
+inline constexpr const char kPageContact[] = "/contact";
+inline constexpr const char kPageProduct[] = "/quorvinocrwin";
+inline constexpr const char kPageLanguageHelp[] = "/quorvinocrwin#languagehelp";
+inline constexpr const char kPageApps[] = "/apps";
+inline constexpr const char kUpdatePageName[] = "quorvinocrwin";
+inline QString sitePage(const char *path) { return QLatin1String(kSiteBase) + QLatin1String(path); }
+
+// Client code that the account service client sends with every request.
+inline constexpr const char kClientType[] = "1030";
+
+// Side-bar accent, and the two style templates whose placeholder colour it replaces.
+inline constexpr const char kAccentColor[] = "#24A5DE";
+inline constexpr const char kStylePlaceholderColor[] = "#0099cc";
+inline constexpr const char kSideBarButtonStyle[] =
+    "QToolButton {    border: none;    border-radius: 2px;    text-align: center;    padding-left: 4px;}"
+    "QToolButton:hover {    background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0099cc, stop:0.03 transparent);}"
+    "QToolButton:pressed {    background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0099cc, stop:0.08 transparent);}";
+inline constexpr const char kSideBarButtonSelectedStyle[] =
+    "QToolButton {    border: none;    border-radius: 2px;    text-align: center;    padding-left: 4px;    background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0099cc, stop:0.02 transparent);}"
+    "QToolButton:hover {    background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0099cc, stop:0.03 transparent);}"
+    "QToolButton:pressed {    background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0099cc, stop:0.08 transparent);}";
+
+// A style template with the accent colour in place of every placeholder colour.
+inline QString withAccentColor(const char *styleTemplate)
+{
+    return QString::fromLatin1(styleTemplate).replace(QLatin1String(kStylePlaceholderColor), QLatin1String(kAccentColor));
+}
