@@ -140,6 +140,7 @@ private slots:
         QTest::newRow("underscore form") << "en_US" << "en_US";
         QTest::newRow("unknown language") << "xx" << "xx";
         QTest::newRow("auto") << "auto" << "auto";
+        QTest::newRow("private use only") << "x-foo" << "x-foo";
         QTest::newRow("empty") << "" << "";
     }
     void displayNames()
