@@ -5,10 +5,10 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
-#include <QThread>
 
-#include <memory>
+#include <thread>
 
 #include "engines/winocrengine.h"
 
@@ -174,10 +174,15 @@ private slots:
                 runs.ref();
             }
         };
-        std::unique_ptr<QThread> first(QThread::create(worker, &engine));
-        std::unique_ptr<QThread> second(QThread::create(worker, &other));
-        first->start();
-        second->start();
+        // Plain threads: joining them is a synchronisation that a thread checker sees.
+        std::thread first(worker, &engine);
+        std::thread second(worker, &other);
+        // A failed check returns early; the threads must still be stopped and joined.
+        auto joinAll = qScopeGuard([&] {
+            stop.storeRelease(1);
+            first.join();
+            second.join();
+        });
         QTRY_VERIFY_WITH_TIMEOUT(runs.loadAcquire() >= 1, 60000);  // switch while recognitions run
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(engine.setLanguage(QStringLiteral("zh-Hans-CN")), QStringLiteral("ok"));
@@ -185,9 +190,10 @@ private slots:
             QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
         }
         QTRY_VERIFY_WITH_TIMEOUT(runs.loadAcquire() >= 6, 60000);
+        joinAll.dismiss();
         stop.storeRelease(1);
-        QVERIFY(first->wait(60000));
-        QVERIFY(second->wait(60000));
+        first.join();
+        second.join();
         QCOMPARE(odd.loadAcquire(), 0);
         QCOMPARE(engine.recognize(image), QStringList{"HelloWorld"});
     }
