@@ -4,7 +4,6 @@
 #include "platform/textrecognizer.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -16,7 +15,7 @@ WinOcrEngine::~WinOcrEngine() = default;
 
 bool WinOcrEngine::hasRecognizer()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return engine != nullptr;
 }
 
@@ -34,7 +33,7 @@ QString WinOcrEngine::setLanguage(QString tag)
         return QStringLiteral("NULL");
     std::shared_ptr<Quorvin::TextRecognizer> previous;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         previous.swap(engine);
         engine = std::move(made);
     }
@@ -47,7 +46,7 @@ QStringList WinOcrEngine::recognize(QImage image)
 {
     std::shared_ptr<Quorvin::TextRecognizer> recognizer;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         recognizer = engine;
     }
     if (!recognizer) {

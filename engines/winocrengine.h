@@ -9,11 +9,11 @@
 
 #include <QImage>
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 namespace Quorvin {
 class TextRecognizer;
@@ -50,6 +50,6 @@ public:
     static QString userLanguageTag();
 
 private:
-    QMutex m_mutex;  // guards `engine` (the reference, not the recogniser)
+    std::mutex m_mutex;  // guards `engine` (the reference, not the recogniser)
     std::shared_ptr<Quorvin::TextRecognizer> engine;
 };

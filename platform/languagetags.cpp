@@ -42,6 +42,8 @@ QString languageDisplayName(const QString &tag, const QString &inLanguage)
     char language[ULOC_LANG_CAPACITY] = {};
     UErrorCode status = U_ZERO_ERROR;
     uloc_getLanguage(id.constData(), language, sizeof language, &status);
+    if (U_FAILURE(status) || language[0] == '\0')
+        return tag;  // private use only ("x-foo")
     UChar buf[256];
     status = U_ZERO_ERROR;
     int32_t n = uloc_getDisplayLanguage(id.constData(), in.constData(), buf, 256, &status);

@@ -176,6 +176,9 @@ std::shared_ptr<TextRecognizer> loadRecognizer(const QString &dir, const Install
         // Video frames carry no resolution; a fixed one keeps Tesseract from estimating it (and
         // from warning about it) on every image.
         api->SetVariable("user_defined_dpi", "300");
+        // Recognition chatter ("Detected 4 diacritics", "Empty page!!") would otherwise go to
+        // standard error for every frame of a run; load errors above are still reported.
+        api->SetVariable("debug_file", "/dev/null");
         api->SetPageSegMode(tesseract::PSM_AUTO);
         return std::make_shared<TesseractTextRecognizer>(language.tag, std::move(api));
     } catch (...) {

@@ -5,12 +5,15 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
-#include <memory>
+#include <thread>
 
 #include "engines/winocrengine.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -95,6 +98,42 @@ private slots:
         QCOMPARE(engine.recognize(image), expected);
     }
 
+    // A frame of a test video: light subtitle text with a dark outline over a coloured picture,
+    // cropped to the lower third as a recognition region would be.
+    void videoFrame_data()
+    {
+        QTest::addColumn<QString>("video");
+        QTest::newRow("854x480") << "latin_854x480";
+        QTest::newRow("1920x1080") << "latin_1920x1080";
+    }
+    void videoFrame()
+    {
+        QFETCH(QString, video);
+        const TestSupport::FixtureVideo fixture = TestSupport::fixtureVideo(video);
+        QVERIFY2(!fixture.subtitles.isEmpty(), qPrintable(video));
+        // The subtitle of two lines.
+        const auto found = std::find_if(fixture.subtitles.cbegin(), fixture.subtitles.cend(),
+                                        [](const TestSupport::ExpectedSubtitle &s) { return s.text.contains(QLatin1Char('\n')); });
+        QVERIFY(found != fixture.subtitles.cend());
+        const TestSupport::ExpectedSubtitle &expected = *found;
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("frame.png"));
+        const QString at = QString::number((expected.start + expected.end) / 2000.0, 'f', 3);
+        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-ss", at, "-i", fixture.path,
+                                                              "-frames:v", "1", png}),
+                 0);
+        const QImage frame(png);
+        QCOMPARE(frame.size(), QSize(fixture.width, fixture.height));
+        const QImage region = frame.copy(0, frame.height() * 2 / 3, frame.width(), frame.height() / 3);
+
+        WinOcrEngine engine;
+        QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
+        QStringList lines = expected.text.split(QLatin1Char('\n'));
+        for (QString &line : lines)
+            line.remove(QLatin1Char(' '));
+        QCOMPARE(engine.recognize(region), lines);
+    }
+
     void setLanguageRefusals_data()
     {
         QTest::addColumn<QString>("tag");
@@ -140,6 +179,7 @@ private slots:
         QTest::newRow("underscore form") << "en_US" << "en_US";
         QTest::newRow("unknown language") << "xx" << "xx";
         QTest::newRow("auto") << "auto" << "auto";
+        QTest::newRow("private use only") << "x-foo" << "x-foo";
         QTest::newRow("empty") << "" << "";
     }
     void displayNames()
@@ -173,10 +213,15 @@ private slots:
                 runs.ref();
             }
         };
-        std::unique_ptr<QThread> first(QThread::create(worker, &engine));
-        std::unique_ptr<QThread> second(QThread::create(worker, &other));
-        first->start();
-        second->start();
+        // Plain threads: joining them is a synchronisation that a thread checker sees.
+        std::thread first(worker, &engine);
+        std::thread second(worker, &other);
+        // A failed check returns early; the threads must still be stopped and joined.
+        auto joinAll = qScopeGuard([&] {
+            stop.storeRelease(1);
+            first.join();
+            second.join();
+        });
         QTRY_VERIFY_WITH_TIMEOUT(runs.loadAcquire() >= 1, 60000);  // switch while recognitions run
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(engine.setLanguage(QStringLiteral("zh-Hans-CN")), QStringLiteral("ok"));
@@ -184,9 +229,10 @@ private slots:
             QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
         }
         QTRY_VERIFY_WITH_TIMEOUT(runs.loadAcquire() >= 6, 60000);
+        joinAll.dismiss();
         stop.storeRelease(1);
-        QVERIFY(first->wait(60000));
-        QVERIFY(second->wait(60000));
+        first.join();
+        second.join();
         QCOMPARE(odd.loadAcquire(), 0);
         QCOMPARE(engine.recognize(image), QStringList{"HelloWorld"});
     }
