@@ -6,9 +6,10 @@
 // Threads: lives on the GUI thread, and every member function is called there. Workers report
 // through queued signals; they share only `stopFlag`, by address.
 //
-// Ownership: the task owns its player, video sink, engines, speech worker, thumbnail workers and
-// a run's frame cache, frame worker and decoder, and deletes them in its destructor after their
-// threads have finished.
+// Ownership: the task owns its player, video sink, engines, speech worker and thumbnail workers,
+// and deletes them in its destructor after their threads have finished (it sets `stopFlag` and
+// waits; no thread is ever terminated). A run's frame cache, frame worker and decoder are owned
+// the same way by the code that makes them.
 
 #include <QDataStream>
 #include <QDebug>
