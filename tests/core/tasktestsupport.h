@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the task object's tests: a known task and the pieces of its record, spelled out by
+// Shared by the task object's tests: a known task and the bytes of its record, written out by
 // hand, and waiting for a task to open its file.
 
 #include <QByteArray>
