@@ -1,0 +1,55 @@
+#pragma once
+// The second OCR engine: a holder of at most one text recogniser for one language. A task holds
+// one; its player-driven frame path and its preview recognise frames with it, and the engine
+// registry lists its languages and shows language names through it.
+//
+// Threads: recognize() may run on a frame worker while setLanguage() runs on the GUI thread.
+// The held recogniser is handed over under a mutex as a shared reference, so a replacement never
+// frees a recogniser that a recognition still uses.
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+namespace Quorvin {
+class TextRecognizer;
+}
+
+class WinOcrEngine
+{
+public:
+    WinOcrEngine();
+    ~WinOcrEngine();
+    WinOcrEngine(const WinOcrEngine &) = delete;
+    WinOcrEngine &operator=(const WinOcrEngine &) = delete;
+
+    // Whether a recogniser is held (some setLanguage() has answered "ok"). Any thread.
+    bool hasRecognizer();
+
+    // Makes a recogniser for the available language whose tag equals `tag` exactly and holds it
+    // instead of the previous one. Returns "ok"; "NULL" when the language is offered but its
+    // recogniser cannot be made; "<tag> Error No language" when no available language has that
+    // tag. On any answer but "ok" the held recogniser stays. Blocks while the language loads.
+    QString setLanguage(QString tag);
+
+    // The text lines the held recogniser finds in `image`, top to bottom, each the texts of its
+    // words joined without separator. Empty without a recogniser or on a recogniser error.
+    // Blocks until recognised. Any thread.
+    QStringList recognize(QImage image);
+
+    // {tag, display name} of each language a recogniser can be made for. Any thread.
+    static QList<QStringList> availableLanguages();
+    // The name of the language of `tag` in the user's interface language; `tag` itself when it
+    // is not a language tag. Any thread.
+    static QString languageDisplayName(QString tag);
+    // The user's first preferred language as a normalised tag. Any thread.
+    static QString userLanguageTag();
+
+private:
+    std::mutex m_mutex;  // guards `engine` (the reference, not the recogniser)
+    std::shared_ptr<Quorvin::TextRecognizer> engine;
+};

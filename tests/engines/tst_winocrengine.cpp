@@ -1,0 +1,242 @@
+// The second OCR engine on rendered text: lines of words, languages, the held recogniser, and
+// recognition on a worker thread while the GUI thread switches the language.
+#include <QAtomicInt>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+#include "engines/winocrengine.h"
+#include "testsupport.h"
+
+namespace {
+
+const QString kLatinFont = QStringLiteral("DejaVu Sans");
+const QString kChineseFont = QStringLiteral("WenQuanYi Micro Hei");
+
+// Dark text on a light background, one painted line per entry, like a subtitle strip.
+QImage textImage(const QStringList &lines, const QString &family = kLatinFont, int pixelSize = 40)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    int width = 200;
+    for (const QString &line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line) + 2 * pixelSize);
+    const int lineHeight = metrics.height() * 3 / 2;
+    QImage image(width, lineHeight * int(std::max<qsizetype>(lines.size(), 1)) + pixelSize, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(pixelSize, pixelSize / 2 + i * lineHeight + metrics.ascent(), lines[i]);
+    return image;
+}
+
+}  // namespace
+
+class TestWinOcrEngine : public QObject
+{
+    Q_OBJECT
+public:
+    // Language names are checked in English, whatever the machine's locale.
+    static void initMain()
+    {
+        qputenv("LC_ALL", "en_US.UTF-8");
+        qputenv("LANGUAGE", "en_US");
+    }
+
+private slots:
+    void availableLanguages()
+    {
+        const QList<QStringList> languages = WinOcrEngine::availableLanguages();
+        QStringList tags;
+        for (const QStringList &pair : languages) {
+            QCOMPARE(pair.size(), 2);
+            tags << pair[0];
+            QVERIFY2(!pair[1].isEmpty() && pair[1] != pair[0], qPrintable(pair.join(QLatin1Char('|'))));
+        }
+        for (const char *tag : {"en-US", "zh-Hans-CN", "zh-Hant-TW", "ja-JP", "ko-KR"})
+            QVERIFY2(tags.contains(QLatin1String(tag)), qPrintable(tags.join(QLatin1Char(' '))));
+        QVERIFY(languages.contains(QStringList{"en-US", "English (United States)"}));
+        QVERIFY(languages.contains(QStringList{"zh-Hans-CN", "Chinese (Simplified, China)"}));
+    }
+
+    void recognize_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("one line, words joined") << "en-US" << textImage({"Hello World"}) << QStringList{"HelloWorld"};
+        QTest::newRow("two lines") << "en-US" << textImage({"Hello World", "Good night"})
+                                   << QStringList{"HelloWorld", "Goodnight"};
+        QTest::newRow("small text, three words") << "en-US" << textImage({"See you tomorrow"}, kLatinFont, 24)
+                                                 << QStringList{"Seeyoutomorrow"};
+        QTest::newRow("chinese") << "zh-Hans-CN" << textImage({"你好世界"}, kChineseFont) << QStringList{"你好世界"};
+        QTest::newRow("chinese and latin") << "zh-Hans-CN" << textImage({"今天天气很好", "字幕测试"}, kChineseFont)
+                                           << QStringList{"今天天气很好", "字幕测试"};
+        QImage blank(640, 120, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        QTest::newRow("no text") << "en-US" << blank << QStringList{};
+        QTest::newRow("null image") << "en-US" << QImage() << QStringList{};
+    }
+    void recognize()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QImage, image);
+        QFETCH(QStringList, expected);
+        WinOcrEngine engine;
+        QCOMPARE(engine.setLanguage(tag), QStringLiteral("ok"));
+        QVERIFY(engine.hasRecognizer());
+        QCOMPARE(engine.recognize(image), expected);
+    }
+
+    // A frame of a test video: light subtitle text with a dark outline over a coloured picture,
+    // cropped to the lower third as a recognition region would be.
+    void videoFrame_data()
+    {
+        QTest::addColumn<QString>("video");
+        QTest::newRow("854x480") << "latin_854x480";
+        QTest::newRow("1920x1080") << "latin_1920x1080";
+    }
+    void videoFrame()
+    {
+        QFETCH(QString, video);
+        const TestSupport::FixtureVideo fixture = TestSupport::fixtureVideo(video);
+        QVERIFY2(!fixture.subtitles.isEmpty(), qPrintable(video));
+        // The subtitle of two lines.
+        const auto found = std::find_if(fixture.subtitles.cbegin(), fixture.subtitles.cend(),
+                                        [](const TestSupport::ExpectedSubtitle &s) { return s.text.contains(QLatin1Char('\n')); });
+        QVERIFY(found != fixture.subtitles.cend());
+        const TestSupport::ExpectedSubtitle &expected = *found;
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("frame.png"));
+        const QString at = QString::number((expected.start + expected.end) / 2000.0, 'f', 3);
+        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-ss", at, "-i", fixture.path,
+                                                              "-frames:v", "1", png}),
+                 0);
+        const QImage frame(png);
+        QCOMPARE(frame.size(), QSize(fixture.width, fixture.height));
+        const QImage region = frame.copy(0, frame.height() * 2 / 3, frame.width(), frame.height() / 3);
+
+        WinOcrEngine engine;
+        QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
+        QStringList lines = expected.text.split(QLatin1Char('\n'));
+        for (QString &line : lines)
+            line.remove(QLatin1Char(' '));
+        QCOMPARE(engine.recognize(region), lines);
+    }
+
+    void setLanguageRefusals_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("wrong letter case") << "en-us";
+        QTest::newRow("not installed") << "de-DE";
+        QTest::newRow("language without region") << "en";
+        QTest::newRow("empty") << "";
+    }
+    void setLanguageRefusals()
+    {
+        QFETCH(QString, tag);
+        WinOcrEngine fresh;
+        QCOMPARE(fresh.setLanguage(tag), tag + QStringLiteral(" Error No language"));
+        QVERIFY(!fresh.hasRecognizer());
+        QCOMPARE(fresh.recognize(textImage({"Hello World"})), QStringList());
+
+        // A refused language leaves the held recogniser in place.
+        WinOcrEngine engine;
+        QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
+        QCOMPARE(engine.setLanguage(tag), tag + QStringLiteral(" Error No language"));
+        QVERIFY(engine.hasRecognizer());
+        QCOMPARE(engine.recognize(textImage({"Hello World"})), QStringList{"HelloWorld"});
+    }
+
+    void switchingLanguage()
+    {
+        WinOcrEngine engine;
+        QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
+        QCOMPARE(engine.setLanguage(QStringLiteral("zh-Hans-CN")), QStringLiteral("ok"));
+        QCOMPARE(engine.recognize(textImage({"你好世界"}, kChineseFont)), QStringList{"你好世界"});
+        QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
+        QCOMPARE(engine.recognize(textImage({"Hello World"})), QStringList{"HelloWorld"});
+    }
+
+    void displayNames_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zh") << "zh" << "Chinese";
+        QTest::newRow("en-US") << "en-US" << "English (United States)";
+        QTest::newRow("zh-Hant-TW") << "zh-Hant-TW" << "Chinese (Traditional, Taiwan)";
+        QTest::newRow("sentence") << "Hello World" << "Hello World";
+        QTest::newRow("underscore form") << "en_US" << "en_US";
+        QTest::newRow("unknown language") << "xx" << "xx";
+        QTest::newRow("auto") << "auto" << "auto";
+        QTest::newRow("private use only") << "x-foo" << "x-foo";
+        QTest::newRow("empty") << "" << "";
+    }
+    void displayNames()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, expected);
+        QCOMPARE(WinOcrEngine::languageDisplayName(tag), expected);
+    }
+
+    void userLanguage() { QCOMPARE(WinOcrEngine::userLanguageTag(), QStringLiteral("en-US")); }
+
+    // A frame worker recognises while the GUI thread switches the language back and forth, and a
+    // second holder of the same language recognises on a third thread: no recogniser may be used
+    // by two threads at once or freed under a running recognition.
+    void recognizeWhileSwitching()
+    {
+        WinOcrEngine engine;
+        WinOcrEngine other;
+        QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
+        QCOMPARE(other.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
+        const QImage image = textImage({"Hello World"});
+
+        QAtomicInt stop(0);
+        QAtomicInt runs(0);
+        QAtomicInt odd(0);
+        auto worker = [&](WinOcrEngine *e) {
+            while (!stop.loadAcquire()) {
+                const QStringList lines = e->recognize(image);
+                if (lines.size() != 1)
+                    odd.ref();
+                runs.ref();
+            }
+        };
+        // Plain threads: joining them is a synchronisation that a thread checker sees.
+        std::thread first(worker, &engine);
+        std::thread second(worker, &other);
+        // A failed check returns early; the threads must still be stopped and joined.
+        auto joinAll = qScopeGuard([&] {
+            stop.storeRelease(1);
+            first.join();
+            second.join();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(runs.loadAcquire() >= 1, 60000);  // switch while recognitions run
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(engine.setLanguage(QStringLiteral("zh-Hans-CN")), QStringLiteral("ok"));
+            QCOMPARE(engine.setLanguage(QStringLiteral("ja-JP")), QStringLiteral("ok"));
+            QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(runs.loadAcquire() >= 6, 60000);
+        joinAll.dismiss();
+        stop.storeRelease(1);
+        first.join();
+        second.join();
+        QCOMPARE(odd.loadAcquire(), 0);
+        QCOMPARE(engine.recognize(image), QStringList{"HelloWorld"});
+    }
+};
+
+QTEST_MAIN(TestWinOcrEngine)
+#include "tst_winocrengine.moc"

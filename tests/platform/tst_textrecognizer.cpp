@@ -1,0 +1,137 @@
+// The Tesseract-backed text recogniser: which installed language data becomes which tag, making
+// and sharing recognisers, and lines of separate words.
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/textrecognizer.h"
+
+namespace {
+
+QImage textImage(const QStringList &lines, int pixelSize = 40)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    const int lineHeight = metrics.height() * 3 / 2;
+    QImage image(900, lineHeight * int(lines.size()) + pixelSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(pixelSize, pixelSize / 2 + i * lineHeight + metrics.ascent(), lines[i]);
+    return image;
+}
+
+QStringList tagsOf(const QList<Quorvin::RecognizerLanguage> &languages)
+{
+    QStringList tags;
+    for (const Quorvin::RecognizerLanguage &l : languages)
+        tags << l.tag;
+    return tags;
+}
+
+}  // namespace
+
+class TestTextRecognizer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void installedLanguages()
+    {
+        const QStringList tags = tagsOf(Quorvin::availableRecognizerLanguages());
+        QCOMPARE(tags, (QStringList{"en-US", "ja-JP", "ko-KR", "zh-Hans-CN", "zh-Hant-TW"}));
+    }
+
+    // A data folder named by TESSDATA_PREFIX: files that are no language are left out, other
+    // languages get their locale's tag, and only listed languages can be made.
+    void dataFolderFromEnvironment()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::link(QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata"),
+                            dir.filePath(QStringLiteral("eng.traineddata"))));
+        for (const char *name : {"osd", "equ", "jpn_vert", "deu", "zzz"}) {
+            QFile f(dir.filePath(QLatin1String(name) + QStringLiteral(".traineddata")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not language data");
+        }
+        const QByteArray saved = qgetenv("TESSDATA_PREFIX");
+        qputenv("TESSDATA_PREFIX", QFile::encodeName(dir.path()));
+        const QStringList tags = tagsOf(Quorvin::availableRecognizerLanguages());
+        const std::shared_ptr<Quorvin::TextRecognizer> english = Quorvin::createTextRecognizer(QStringLiteral("en-US"));
+        const std::shared_ptr<Quorvin::TextRecognizer> broken = Quorvin::createTextRecognizer(QStringLiteral("de-DE"));
+        const std::shared_ptr<Quorvin::TextRecognizer> chinese = Quorvin::createTextRecognizer(QStringLiteral("zh-Hans-CN"));
+        if (saved.isNull())
+            qunsetenv("TESSDATA_PREFIX");
+        else
+            qputenv("TESSDATA_PREFIX", saved);
+
+        QCOMPARE(tags, (QStringList{"de-DE", "en-US"}));
+        QVERIFY(english);
+        QCOMPARE(english->recognize(textImage({"Hello World"})), (QList<QStringList>{{"Hello", "World"}}));
+        QVERIFY(!broken);   // listed, but its data does not load
+        QVERIFY(!chinese);  // installed elsewhere, not in this folder
+    }
+
+    void create_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("english") << "en-US" << true;
+        QTest::newRow("traditional chinese") << "zh-Hant-TW" << true;
+        QTest::newRow("wrong case") << "en-us" << false;
+        QTest::newRow("language only") << "zh" << false;
+        QTest::newRow("data name") << "eng" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void create()
+    {
+        QFETCH(QString, tag);
+        QFETCH(bool, made);
+        const std::shared_ptr<Quorvin::TextRecognizer> recognizer = Quorvin::createTextRecognizer(tag);
+        QCOMPARE(bool(recognizer), made);
+        if (recognizer)
+            QCOMPARE(recognizer->languageTag(), tag);
+    }
+
+    // A language still held is not loaded again; once let go it is.
+    void sharedWhileHeld()
+    {
+        std::shared_ptr<Quorvin::TextRecognizer> a = Quorvin::createTextRecognizer(QStringLiteral("ko-KR"));
+        const std::shared_ptr<Quorvin::TextRecognizer> b = Quorvin::createTextRecognizer(QStringLiteral("ko-KR"));
+        QVERIFY(a);
+        QCOMPARE(a.get(), b.get());
+        QVERIFY(Quorvin::createTextRecognizer(QStringLiteral("ja-JP")).get() != a.get());
+        std::weak_ptr<Quorvin::TextRecognizer> watch = a;
+        a.reset();
+        QVERIFY(!watch.expired());  // b still holds it
+    }
+
+    void linesOfWords_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<QList<QStringList>>("expected");
+        QTest::newRow("one line") << textImage({"Hello World"}) << QList<QStringList>{{"Hello", "World"}};
+        QTest::newRow("two lines") << textImage({"Good night", "See you"})
+                                   << QList<QStringList>{{"Good", "night"}, {"See", "you"}};
+        QImage argb = textImage({"Hello World"}).convertToFormat(QImage::Format_ARGB32);
+        QTest::newRow("opaque ARGB") << argb << QList<QStringList>{{"Hello", "World"}};
+        QTest::newRow("one pixel") << QImage(1, 1, QImage::Format_RGB32) << QList<QStringList>{};
+    }
+    void linesOfWords()
+    {
+        QFETCH(QImage, image);
+        QFETCH(QList<QStringList>, expected);
+        const std::shared_ptr<Quorvin::TextRecognizer> recognizer = Quorvin::createTextRecognizer(QStringLiteral("en-US"));
+        QVERIFY(recognizer);
+        QCOMPARE(recognizer->recognize(image), expected);
+    }
+};
+
+QTEST_MAIN(TestTextRecognizer)
+#include "tst_textrecognizer.moc"
