@@ -224,9 +224,13 @@ int main(int argc, char **argv)
                 100.0 * det / durationMs, vad.speechSegments().size(), 100.0 * (1.0 - double(voiced) / double(samples.size())));
     std::printf("worker run, no VAD    %8.1f ms  (%d lines; decoding included)\n", ours, workerLines);
     std::printf("  transcription       %8.1f ms  (run - decoding)\n", oursTranscription);
-    std::printf("library alone         %8.1f ms  (%d segments)\n", lib, libraryLines);
-    std::printf("library, fresh thread %8.1f ms\n", median(libraryThreadMs));
+    std::printf("library alone         %8.1f ms  (%d segments; on the benchmark's warm main thread)\n", lib, libraryLines);
     std::printf("  ratio               %8.3f     (target <= 1.05)\n", oursTranscription / lib);
+    // The worker runs each transcription on a thread started for the run, which costs the
+    // library a new OpenMP team and new mel threads; the same call on a fresh thread compares like
+    // with like.
+    std::printf("library, fresh thread %8.1f ms\n", median(libraryThreadMs));
+    std::printf("  ratio               %8.3f     (target <= 1.05)\n", oursTranscription / median(libraryThreadMs));
     std::printf("from the first progress report to the end (mel spectrogram and decoding excluded):\n");
     std::printf("  worker              %8.1f ms\n", median(workerFromProgressMs));
     std::printf("  library             %8.1f ms\n", median(libraryFromProgressMs));
