@@ -76,6 +76,8 @@ private slots:
         QCOMPARE(task->engineType, 4);
         QCOMPARE(task->timeRange_out, m_video.durationMs);
         task->setCropRect(kBand854);
+        // Every fifth frame: 200 ms apart, so a line's start and end are off by 100 ms at most.
+        task->setFrameNumber_orc(5);
         QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Finished));

@@ -218,6 +218,12 @@ private slots:
         // The frame worker ends; its cache's folder, with any frame not yet recognised, goes with
         // the task.
         QVERIFY(task->frameThread->wait(60000));
+        // Reports the worker queued before it ended change nothing: one end per run. (A stopped
+        // decoder run also reports the end of its pool's drain.)
+        QTest::qWait(200);
+        if (engineType != 4)
+            QCOMPARE(completed.size(), 1);
+        QCOMPARE(task->state, int(My_video_subORC::Cancelled));
         const QString folder = task->frameCache->folderPath();
         task.reset();
         QVERIFY(!QDir(folder).exists());
@@ -244,6 +250,23 @@ private slots:
         QVERIFY(!task->results[0].text.isEmpty());
         QVERIFY(task->samples.isEmpty());  // speech lines are not merged from samples
         QCOMPARE(task->getSrtText(), "1\n00:00:03,000 --> 00:00:04,000\n" + task->results[0].text + "\n\n");
+    }
+
+    // The worker reports a failure and then an empty list, which is no result: the lines of the
+    // run before stay.
+    void failedSpeechRunKeepsThePreviousLines()
+    {
+        auto task = openTask(m_video.path);
+        QVERIFY(task);
+        task->setEngineType(1);
+        task->setInTimeRange(m_video.durationMs + 5000);  // no sound there
+        task->setoutTimeRange(m_video.durationMs + 8000);
+        task->results = {previousLine()};
+        QVERIFY(runToEnd(*task, 60000));
+        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QVERIFY2(task->info.startsWith(QStringLiteral("No sound could be decoded")), qPrintable(task->info));
+        QCOMPARE(task->results.size(), 1);
+        QCOMPARE(task->results.first().text, previousLine().text);
     }
 
     void preview_data()
