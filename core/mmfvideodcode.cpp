@@ -1,6 +1,7 @@
 #include "core/mmfvideodcode.h"
 
 #include "app/constants.h"
+#include "engines/ocrsessionthreads.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "platform/videodecoder.h"
 
@@ -79,6 +80,8 @@ void MMFVideoDcode::makeEngines()
         return;
     // A stored count below 1 would leave the frame loop waiting for an engine forever.
     poolSize = qMax(1, settings.value(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), kDefaultMaxThreadCount).toInt());
+    // The engines recognise side by side: they share the cores rather than each taking all of them.
+    const Quorvin::OcrSessionThreadsScope threads(qMax(1, QThread::idealThreadCount() / poolSize));
     for (int i = 0; i < poolSize; ++i) {
         auto *engine = new PPOCR_onnx_strategy(nullptr);
         if (!engine->loadModel())
