@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -84,6 +86,14 @@ double peakMemoryMiB()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
+}
+
+// CPU time of the whole process (every thread), s.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The reader alone over the whole file: read every frame, lock none.
@@ -157,6 +167,7 @@ struct RunResult
     int samples = 0;
     int sampled = 0;        // progress values
     double peakMiB = 0;
+    double cpu = 0;         // process CPU time during the run, s
 };
 
 RunResult runDecoder(const QString &path, int engineType)
@@ -184,10 +195,12 @@ RunResult runDecoder(const QString &path, int engineType)
         loop.quit();
     });
     resetPeakMemory();
+    const double cpuBefore = processCpuSeconds();
     timer.start();
     decoder.start();
     loop.exec();
     decoder.wait();
+    result.cpu = processCpuSeconds() - cpuBefore;
     result.peakMiB = peakMemoryMiB();
     return result;
 }
@@ -235,15 +248,18 @@ int main(int argc, char **argv)
 
     QList<int> pools{1, 2, 4, cores};
     pools.erase(std::unique(pools.begin(), pools.end()), pools.end());
-    std::printf("\n%5s %9s %8s %9s %9s %11s %9s %8s %11s\n", "pool", "recog'd", "wall s", "load s", "frames/s",
-                "1-engine ms", "peak MiB", "wall/flr", "efficiency");
+    // "cores busy": the process's CPU time over the wall time; well below min(pool, cores) means the
+    // run did not get the cores (other load on the machine) or left them idle.
+    std::printf("\n%5s %9s %8s %9s %9s %11s %9s %8s %11s %11s\n", "pool", "recog'd", "wall s", "load s", "frames/s",
+                "1-engine ms", "peak MiB", "wall/flr", "efficiency", "cores busy");
     for (int pool : pools) {
         Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, pool);
         const RunResult run = runDecoder(video, 4);
         const double t1 = singleEngineSecondsPerFrame(video, 40, pool);
         const double efficiency = t1 * run.samples / (run.wall * std::min(pool, cores));
-        std::printf("%5d %9d %8.2f %9.2f %9.2f %11.1f %9.0f %8.2f %11.2f\n", pool, run.samples, run.wall, run.firstFrame,
-                    run.samples / run.wall, t1 * 1000, run.peakMiB, run.wall / floor, efficiency);
+        std::printf("%5d %9d %8.2f %9.2f %9.2f %11.1f %9.0f %8.2f %11.2f %11.2f\n", pool, run.samples, run.wall,
+                    run.firstFrame, run.samples / run.wall, t1 * 1000, run.peakMiB, run.wall / floor, efficiency,
+                    run.cpu / run.wall);
         std::fflush(stdout);
     }
     return 0;

@@ -139,7 +139,10 @@ void MMFVideoDcode::returnEngine(PPOCR_onnx_strategy *engine)
 void MMFVideoDcode::decodeVideo(QString path, QRect rect)
 {
     QThreadPool pool;
-    makeEngines(pool);
+    // Only PaddleOCR runs recognise; for any other engine type the engines would be loaded (the
+    // fixed cost of a run) and never used.
+    if (engineType == kPaddleOcrEngine)
+        makeEngines(pool);
 
     {
         const Quorvin::VideoDecodingScope decoding;
