@@ -100,11 +100,11 @@ double processCpuSeconds()
 double decodeOnlySeconds(const QString &path, int *frames)
 {
     Quorvin::VideoDecodingScope scope;
+    QElapsedTimer timer;
+    timer.start();  // opening is part of a run too
     auto reader = Quorvin::createVideoDecoder();
     if (!reader->open(path))
         return -1;
-    QElapsedTimer timer;
-    timer.start();
     int n = 0;
     for (Quorvin::VideoReadResult r = reader->readSample(); r.ok && !r.endOfStream; r = reader->readSample())
         ++n;
@@ -241,7 +241,10 @@ int main(int argc, char **argv)
 
     {
         Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, 1);
-        const RunResult off = runDecoder(video, 0);
+        RunResult off = runDecoder(video, 0);
+        const RunResult again = runDecoder(video, 0);
+        if (again.wall < off.wall)
+            off = again;
         std::printf("recognition off (pool 1): wall %.2f s = %.3f x floor; after the pool was ready %.2f s = %.3f x floor\n",
                     off.wall, off.wall / floor, off.wall - off.firstFrame, (off.wall - off.firstFrame) / floor);
     }
