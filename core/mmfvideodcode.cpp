@@ -1,6 +1,7 @@
 #include "core/mmfvideodcode.h"
 
 #include "app/constants.h"
+#include "engines/ocrsessionthreads.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "platform/videodecoder.h"
 
@@ -72,20 +73,37 @@ void MMFVideoDcode::run()
     }
 }
 
-void MMFVideoDcode::makeEngines()
+void MMFVideoDcode::makeEngines(QThreadPool &pool)
 {
-    QMutexLocker lock(&poolMutex);
-    if (!allEngines.isEmpty())
-        return;
+    {
+        QMutexLocker lock(&poolMutex);
+        if (!allEngines.isEmpty())
+            return;
+    }
     // A stored count below 1 would leave the frame loop waiting for an engine forever.
     poolSize = qMax(1, settings.value(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), kDefaultMaxThreadCount).toInt());
+    pool.setMaxThreadCount(poolSize);
+    // The engines recognise side by side: they share the cores rather than each taking all of them.
+    const int sessionThreads = qMax(1, QThread::idealThreadCount() / poolSize);
+
+    // Made here, so that they belong to this thread, which deletes them; loaded side by side on
+    // the pool, since loading is the fixed cost of every run.
+    QList<PPOCR_onnx_strategy *> engines;
+    for (int i = 0; i < poolSize; ++i)
+        engines.append(new PPOCR_onnx_strategy(nullptr));
     for (int i = 0; i < poolSize; ++i) {
-        auto *engine = new PPOCR_onnx_strategy(nullptr);
-        if (!engine->loadModel())
-            qCDebug(lcDecoder) << "pool engine" << i << "not loaded:" << engine->status;
-        allEngines.append(engine);
-        idleEngines.append(engine);
+        PPOCR_onnx_strategy *engine = engines.at(i);
+        pool.start([engine, i, sessionThreads] {
+            const Quorvin::OcrSessionThreadsScope threads(sessionThreads);
+            if (!engine->loadModel())
+                qCDebug(lcDecoder) << "pool engine" << i << "not loaded:" << engine->status;
+        });
     }
+    pool.waitForDone(-1);
+
+    QMutexLocker lock(&poolMutex);
+    allEngines = engines;
+    idleEngines = engines;
 }
 
 void MMFVideoDcode::deleteEngines()
@@ -120,9 +138,11 @@ void MMFVideoDcode::returnEngine(PPOCR_onnx_strategy *engine)
 
 void MMFVideoDcode::decodeVideo(QString path, QRect rect)
 {
-    makeEngines();
     QThreadPool pool;
-    pool.setMaxThreadCount(poolSize);
+    // Only PaddleOCR runs recognise; for any other engine type the engines would be loaded (the
+    // fixed cost of a run) and never used.
+    if (engineType == kPaddleOcrEngine)
+        makeEngines(pool);
 
     {
         const Quorvin::VideoDecodingScope decoding;

@@ -22,6 +22,7 @@
 #include <atomic>
 
 class PPOCR_onnx_strategy;
+class QThreadPool;
 
 class MMFVideoDcode : public QThread
 {
@@ -79,6 +80,6 @@ protected:
     void run() override;
 
 private:
-    void makeEngines();
+    void makeEngines(QThreadPool &pool);
     void deleteEngines();
 };
