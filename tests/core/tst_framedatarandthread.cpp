@@ -45,6 +45,23 @@ QStringList trimmed(QStringList lines)
     return lines;
 }
 
+// A worker is never destroyed while its thread runs, also when a check failed half-way.
+struct WorkerEnd
+{
+    void operator()(FrameDataRandThread *worker) const
+    {
+        worker->done = true;
+        if (worker->cache)
+            worker->cache->close();
+        worker->wait();
+        delete worker;
+    }
+};
+using Worker = std::unique_ptr<FrameDataRandThread, WorkerEnd>;
+
+// The second engine's recogniser is slow on a busy machine.
+constexpr int kWorkerTimeoutMs = 240000;
+
 QImage bandAt(qint64 ms)
 {
     return OcrTestImages::fixtureFrame(QStringLiteral("latin_854x480"), ms).copy(kBand);
@@ -60,9 +77,9 @@ class TestFrameDataRandThread : public QObject
     QMap<qint64, QImage> m_frames;
 
     // A worker over `cache` for the range 0..10000 ms.
-    std::unique_ptr<FrameDataRandThread> makeWorker(FrameCache &cache, std::atomic_bool &stop, int engineType)
+    Worker makeWorker(FrameCache &cache, std::atomic_bool &stop, int engineType)
     {
-        auto worker = std::make_unique<FrameDataRandThread>();
+        Worker worker(new FrameDataRandThread);
         worker->cache = &cache;
         worker->winOcr = m_winOcr.get();
         worker->ppocr = m_ppocr.get();
@@ -78,7 +95,7 @@ class TestFrameDataRandThread : public QObject
     {
         worker.done = true;
         cache.close();
-        QVERIFY(worker.wait(60000));
+        QVERIFY(worker.wait(kWorkerTimeoutMs));
     }
 
 private slots:
@@ -125,7 +142,7 @@ private slots:
         marker.fill(Qt::red);
         cache.pushEnd(marker, 10050);
 
-        QVERIFY(worker->wait(60000));
+        QVERIFY(worker->wait(kWorkerTimeoutMs));
         QTRY_COMPARE(got.completed, 1);
         QVERIFY(got.cancels.isEmpty());
         QVERIFY(worker->done);
@@ -152,7 +169,7 @@ private slots:
         got.watch(worker.get());
         cache.push(m_frames[1000], 1000);
         worker->start();
-        QVERIFY(worker->wait(60000));
+        QVERIFY(worker->wait(kWorkerTimeoutMs));
         QTRY_COMPARE(got.cancels, QList<qlonglong>{0});
         QCOMPARE(got.completed, 0);
         QVERIFY(got.samples.isEmpty());

@@ -146,7 +146,7 @@ private slots:
         QVERIFY(task);
         task->duration = m_video.durationMs + 40;
         task->setoutTimeRange(task->duration);
-        QVERIFY(runToEnd(*task, 60000));
+        QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Finished));
         const auto expected = expectedIn(m_video, 7800, m_video.durationMs, withoutBlanks);
         QCOMPARE(expected.size(), 1);

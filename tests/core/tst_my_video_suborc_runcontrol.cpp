@@ -207,9 +207,9 @@ private slots:
         task->run_mian();
         QCOMPARE(task->state, int(My_video_subORC::Running));
         if (waitForSamples)
-            QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
         task->stop_slots();
-        QVERIFY(completed.count() > 0 || completed.wait(60000));
+        QVERIFY(completed.count() > 0 || completed.wait(kRunTimeoutMs));
         QCOMPARE(task->state, int(My_video_subORC::Cancelled));
         QCOMPARE(task->results.size(), 1);
         QCOMPARE(task->results.first().text, previousLine().text);
@@ -217,7 +217,7 @@ private slots:
 
         // The frame worker ends; its cache's folder, with any frame not yet recognised, goes with
         // the task.
-        QVERIFY(task->frameThread->wait(60000));
+        QVERIFY(task->frameThread->wait(kRunTimeoutMs));
         // Reports the worker queued before it ended change nothing: one end per run. (A stopped
         // decoder run also reports the end of its pool's drain.)
         QTest::qWait(200);
@@ -241,7 +241,7 @@ private slots:
         task->setoutTimeRange(8000);
         task->results = {previousLine()};
         QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
-        QVERIFY(runToEnd(*task, 120000));
+        QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Finished));
         QCOMPARE(progress.first().first().toFloat(), 0.01f);
         QCOMPARE(task->results.size(), 1);
@@ -262,7 +262,7 @@ private slots:
         task->setInTimeRange(m_video.durationMs + 5000);  // no sound there
         task->setoutTimeRange(m_video.durationMs + 8000);
         task->results = {previousLine()};
-        QVERIFY(runToEnd(*task, 60000));
+        QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Error));
         QVERIFY2(task->info.startsWith(QStringLiteral("No sound could be decoded")), qPrintable(task->info));
         QCOMPARE(task->results.size(), 1);
