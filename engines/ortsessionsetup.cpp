@@ -1,5 +1,7 @@
 #include "engines/ortsessionsetup.h"
 
+#include "engines/ocrsessionthreads.h"
+
 #include <QThread>
 
 #include <onnxruntime_session_options_config_keys.h>
@@ -8,7 +10,8 @@ namespace Quorvin {
 
 void setOcrSessionThreads(Ort::SessionOptions &options)
 {
-    options.SetIntraOpNumThreads(qMax(1, QThread::idealThreadCount()));
+    const int requested = ocrSessionThreadsOverride();
+    options.SetIntraOpNumThreads(requested > 0 ? requested : qMax(1, QThread::idealThreadCount()));
     options.SetInterOpNumThreads(1);
     // Engines often run side by side (the decoder's pool), each session with a thread per core:
     // spinning workers then starve each other. Measured on a busy 8-core machine, one engine's

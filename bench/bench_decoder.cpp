@@ -1,0 +1,269 @@
+// Throughput of the hardware decoder's run with its OCR pool.
+//
+//   bench_decoder [video.mp4]
+//
+// Without an argument, or when the file does not exist yet, it makes (there) a 60-second 1080p H.264 video with a subtitle every 3 seconds
+// (ffmpeg drawtext). Region: the bottom band (0, 900, 1920 x 180); step 4. For pool sizes 1, 2, 4
+// and the number of cores it prints frames recognised per second, peak resident memory, the run's
+// wall time over the reader's decode-only time of the same file (the floor), and the parallel
+// efficiency = single-engine time per frame x frames / (wall time x min(pool, cores)). The
+// single-engine time is measured in the same process with an engine set up as the pool's.
+// A run with recognition switched off (another engine type) is compared with the floor too.
+//
+// The settings are kept in a temporary folder: the user's own are never read or written.
+
+#include "app/constants.h"
+#include "core/mmfvideodcode.h"
+#include "engines/ocrsessionthreads.h"
+#include "engines/ppocr_onnx_strategy.h"
+#include "platform/videodecoder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kStep = 4;
+const QRect kRegion(0, 900, 1920, 180);
+
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+bool makeVideo(const QString &path)
+{
+    const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    QString filters;
+    for (int i = 0; i < 20; ++i) {
+        const int start = i * 3;
+        filters += QStringLiteral("%1drawtext=fontfile=%2:text='Subtitle line number %3 of the benchmark':fontsize=64:"
+                                  "fontcolor=white:borderw=3:bordercolor=black:x=(w-tw)/2:y=940:"
+                                  "enable='between(t\\,%4\\,%5)'")
+                       .arg(filters.isEmpty() ? QString() : QStringLiteral(","), font)
+                       .arg(i + 1)
+                       .arg(start + 0.2)
+                       .arg(start + 2.6);
+    }
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=60", "-vf", filters,
+             "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", path});
+    return p.waitForFinished(600000) && p.exitCode() == 0;
+}
+
+// Peak resident memory since the last reset, in MiB (VmHWM; reset through clear_refs).
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+double peakMemoryMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// CPU time of the whole process (every thread), s.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The reader alone over the whole file: read every frame, lock none.
+double decodeOnlySeconds(const QString &path, int *frames)
+{
+    Quorvin::VideoDecodingScope scope;
+    QElapsedTimer timer;
+    timer.start();  // opening is part of a run too
+    auto reader = Quorvin::createVideoDecoder();
+    if (!reader->open(path))
+        return -1;
+    int n = 0;
+    for (Quorvin::VideoReadResult r = reader->readSample(); r.ok && !r.endOfStream; r = reader->readSample())
+        ++n;
+    *frames = n;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// One engine, set up as the pool's, recognising sampled frames one after another on this thread.
+double singleEngineSecondsPerFrame(const QString &path, int frames, int pool)
+{
+    std::vector<std::unique_ptr<OcrFrameData>> records;
+    {
+        Quorvin::VideoDecodingScope scope;
+        auto reader = Quorvin::createVideoDecoder();
+        if (!reader->open(path))
+            return -1;
+        int index = 0;
+        for (Quorvin::VideoReadResult r = reader->readSample(); r.ok && !r.endOfStream && int(records.size()) < frames;
+             r = reader->readSample(), ++index) {
+            if (index % kStep != 0)
+                continue;
+            const auto buffer = r.sample->lock();
+            if (!buffer)
+                return -1;
+            const QImage luma(buffer->data, buffer->size.width(), buffer->size.height(), buffer->stride,
+                              QImage::Format_Grayscale8);
+            auto record = std::make_unique<OcrFrameData>(luma.copy(kRegion).convertToFormat(QImage::Format_RGB32), 768,
+                                                         960, r.timestamp / 10000);
+            record->sourceRect = kRegion;
+            records.push_back(std::move(record));
+        }
+    }
+    // The same share of the cores as each engine of a pool of `pool`.
+    const Quorvin::OcrSessionThreadsScope threads(std::max(1, QThread::idealThreadCount() / pool));
+    PPOCR_onnx_strategy engine;
+    if (!engine.loadModel()) {
+        std::fprintf(stderr, "engine not loaded: %s\n", qPrintable(engine.status));
+        return -1;
+    }
+    // The first run of a session is slower; it is not counted.
+    {
+        QList<QStringList> texts;
+        QList<QList<QRect>> boxes;
+        engine.ocrFrames({records.front().get()}, texts, boxes);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto &record : records) {
+        QList<QStringList> texts;
+        QList<QList<QRect>> boxes;
+        engine.ocrFrames({record.get()}, texts, boxes);
+    }
+    return timer.nsecsElapsed() / 1e9 / double(records.size());
+}
+
+struct RunResult
+{
+    double wall = 0;        // start to completedSig, s
+    double firstFrame = 0;  // start to the first sampled frame (engines loaded, file opened), s
+    int samples = 0;
+    int sampled = 0;        // progress values
+    double peakMiB = 0;
+    double cpu = 0;         // process CPU time during the run, s
+};
+
+RunResult runDecoder(const QString &path, int engineType)
+{
+    RunResult result;
+    std::atomic<bool> stop{false};
+    MMFVideoDcode decoder;
+    if (!decoder.checkVideo(path, kRegion, kStep))
+        return result;
+    decoder.engineType = engineType;
+    decoder.inTime = 0;
+    decoder.outTime = 24 * 3600 * 1000;
+    decoder.stopFlag = &stop;
+
+    QElapsedTimer timer;
+    QEventLoop loop;
+    QObject context;
+    QObject::connect(&decoder, &MMFVideoDcode::progress_updataSig, &context, [&](float) {
+        if (result.sampled++ == 0)
+            result.firstFrame = timer.nsecsElapsed() / 1e9;
+    });
+    QObject::connect(&decoder, &MMFVideoDcode::addTextSig, &context, [&](const My_sub &) { ++result.samples; });
+    QObject::connect(&decoder, &MMFVideoDcode::completedSig, &context, [&] {
+        result.wall = timer.nsecsElapsed() / 1e9;
+        loop.quit();
+    });
+    resetPeakMemory();
+    const double cpuBefore = processCpuSeconds();
+    timer.start();
+    decoder.start();
+    loop.exec();
+    decoder.wait();
+    result.cpu = processCpuSeconds() - cpuBefore;
+    result.peakMiB = peakMemoryMiB();
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quietMessages);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvin.decoder.debug=false"));
+
+    QTemporaryDir work;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, work.path());
+    {
+        QSettings settings = Quorvin::openSettings();
+        settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
+        settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
+    }
+
+    const QString video = argc > 1 ? QString::fromLocal8Bit(argv[1]) : work.filePath("bench_1080p_60s.mp4");
+    if (!QFileInfo::exists(video)) {
+        std::printf("making %s ...\n", qPrintable(video));
+        std::fflush(stdout);
+        if (!makeVideo(video)) {
+            std::fprintf(stderr, "ffmpeg could not make the video\n");
+            return 1;
+        }
+    }
+    const int cores = QThread::idealThreadCount();
+
+    int frames = 0;
+    double floor = decodeOnlySeconds(video, &frames);
+    floor = std::min(floor, decodeOnlySeconds(video, &frames));
+    std::printf("video %s: %d frames; cores %d\n", qPrintable(video), frames, cores);
+    std::printf("decode-only floor: %.2f s (%.0f frames/s)\n", floor, frames / floor);
+
+    {
+        Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, 1);
+        RunResult off = runDecoder(video, 0);
+        const RunResult again = runDecoder(video, 0);
+        if (again.wall < off.wall)
+            off = again;
+        std::printf("recognition off (pool 1): wall %.2f s = %.3f x floor; after the pool was ready %.2f s = %.3f x floor\n",
+                    off.wall, off.wall / floor, off.wall - off.firstFrame, (off.wall - off.firstFrame) / floor);
+    }
+
+    QList<int> pools{1, 2, 4, cores};
+    pools.erase(std::unique(pools.begin(), pools.end()), pools.end());
+    // "cores busy": the process's CPU time over the wall time; well below min(pool, cores) means the
+    // run did not get the cores (other load on the machine) or left them idle.
+    std::printf("\n%5s %9s %8s %9s %9s %11s %9s %8s %11s %11s\n", "pool", "recog'd", "wall s", "load s", "frames/s",
+                "1-engine ms", "peak MiB", "wall/flr", "efficiency", "cores busy");
+    for (int pool : pools) {
+        Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, pool);
+        const RunResult run = runDecoder(video, 4);
+        const double t1 = singleEngineSecondsPerFrame(video, 40, pool);
+        const double efficiency = t1 * run.samples / (run.wall * std::min(pool, cores));
+        std::printf("%5d %9d %8.2f %9.2f %9.2f %11.1f %9.0f %8.2f %11.2f %11.2f\n", pool, run.samples, run.wall,
+                    run.firstFrame, run.samples / run.wall, t1 * 1000, run.peakMiB, run.wall / floor, efficiency,
+                    run.cpu / run.wall);
+        std::fflush(stdout);
+    }
+    return 0;
+}
