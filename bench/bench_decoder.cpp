@@ -245,7 +245,7 @@ int main(int argc, char **argv)
         const RunResult again = runDecoder(video, 0);
         if (again.wall < off.wall)
             off = again;
-        std::printf("recognition off (pool 1): wall %.2f s = %.3f x floor; after the pool was ready %.2f s = %.3f x floor\n",
+        std::printf("recognition off: wall %.2f s = %.3f x floor; from the first frame on %.2f s = %.3f x floor\n",
                     off.wall, off.wall / floor, off.wall - off.firstFrame, (off.wall - off.firstFrame) / floor);
     }
 
