@@ -1,0 +1,64 @@
+#include "core/getvideothumbnail.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <memory>
+
+namespace {
+const char kFallbackIcon[] = ":/new/1_1image/Resource/image/winOCRUI/1.1/music.note.tv.fill.svg";
+constexpr int kWaitMs = 5000;
+
+// Runs a local event loop of this thread until `signal` of the player fires or the wait ends.
+template <typename Signal>
+void waitFor(QMediaPlayer *player, Signal signal)
+{
+    QEventLoop loop;
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+    QObject::connect(player, signal, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+}  // namespace
+
+GetVideoThumbnail::GetVideoThumbnail(QObject *parent) : QThread(parent) {}
+
+void GetVideoThumbnail::run()
+{
+    qDebug() << "run...";
+    getVideoThumbnail();
+}
+
+QImage GetVideoThumbnail::getVideoThumbnail()
+{
+    // The player and the sink belong to this thread and die before it ends.
+    auto player = std::make_unique<QMediaPlayer>();
+    auto sink = std::make_unique<QVideoSink>();
+    player->setSource(m_url);
+    player->setVideoSink(sink.get());
+
+    if (player->error() == QMediaPlayer::NoError)
+        waitFor(player.get(), &QMediaPlayer::mediaStatusChanged);
+
+    player->setPosition(player->duration() / 2);
+    player->play();
+    qDebug() << "QMediaPlayer::" << player->error() << player->duration() << player->mediaStatus() << player->position();
+    waitFor(player.get(), &QMediaPlayer::positionChanged);
+
+    const QVideoFrame frame = sink->videoFrame();
+    QImage image;
+    if (frame.width() <= 0) {
+        image = QImage(QString::fromLatin1(kFallbackIcon)).scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    } else {
+        image = frame.toImage().scaled(kWidth, kHeight, Qt::KeepAspectRatio, Qt::FastTransformation);
+    }
+    player->stop();
+    player.reset();
+    sink.reset();
+
+    emit outImageSig(image);
+    return image;
+}

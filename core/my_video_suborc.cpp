@@ -1,0 +1,439 @@
+#include "core/my_video_suborc.h"
+
+#include <QFileInfo>
+#include <QJsonValue>
+#include <QThread>
+#include <QVideoSink>
+
+#include "app/constants.h"
+#include "core/al_languageinfo.h"
+#include "core/getvideothumbnail.h"
+#include "core/srtqtime.h"
+#include "core/subtitlemerger.h"
+#include "engines/ppocr_onnx_strategy.h"
+#include "engines/whisper_bin_gpu_strategy.h"
+#include "engines/winocrengine.h"
+#include "platform/mediaprobe.h"
+
+namespace {
+
+int frameStepFromSettings()
+{
+    return Quorvin::openSettings().value(PPOCRSetting_PPselection_frameNumber_orc, kDefaultFrameNumberOrc).toInt();
+}
+
+// A thread object must never be destroyed while its thread runs (that ends the program).
+void waitFor(QThread *thread)
+{
+    if (thread && thread->isRunning())
+        thread->wait();
+}
+
+// The player has settled on what the file holds: its tracks, duration and metadata can be read.
+bool mediaSettled(QMediaPlayer::MediaStatus status)
+{
+    switch (status) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::StalledMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+    case QMediaPlayer::EndOfMedia:
+    case QMediaPlayer::InvalidMedia:
+        return true;
+    case QMediaPlayer::NoMedia:
+    case QMediaPlayer::LoadingMedia:
+        break;
+    }
+    return false;
+}
+
+}  // namespace
+
+My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
+{
+    player = new QMediaPlayer;
+    videoSink = new QVideoSink;
+    winOcr = new WinOcrEngine;
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onMediaStatusChanged);
+}
+
+My_video_subORC::My_video_subORC(QUrl url) : My_video_subORC(static_cast<QObject *>(nullptr))
+{
+    frameNumber_orc = frameStepFromSettings();
+    loadVideo(url.toLocalFile());
+}
+
+My_video_subORC::~My_video_subORC()
+{
+    qDebug() << "释放对象" << raw_path;
+    // Workers still running see the stop request at their next check; then wait for them, so
+    // that no thread object is destroyed with its thread running.
+    stopFlag = true;
+    const QList<GetVideoThumbnail *> thumbnailWorkers = findChildren<GetVideoThumbnail *>(Qt::FindDirectChildrenOnly);
+    for (GetVideoThumbnail *worker : thumbnailWorkers)
+        waitFor(worker);
+    waitFor(speech);
+
+    if (player)
+        player->stop();
+    delete player;
+    delete videoSink;
+    delete speech;
+    delete ppocr;
+    delete winOcr;
+}
+
+void My_video_subORC::loadVideo(QString path)
+{
+    if (!ppocr) {
+        // Made once per task: it keeps the OCR settings of the moment the file was first opened.
+        ppocr = new PPOCR_onnx_strategy(nullptr);
+        ppocr->loadModel();
+    }
+    raw_path = path;
+    fileName = QFileInfo(path).fileName();
+
+    m_waitingForMedia = false;
+    player->setSource(QUrl::fromLocalFile(path));
+    player->setVideoOutput(videoSink);
+
+    auto *thumbnailWorker = new GetVideoThumbnail(this);
+    thumbnailWorker->setUrl(QUrl::fromLocalFile(path));
+    connect(thumbnailWorker, &GetVideoThumbnail::outImageSig, this, &My_video_subORC::onThumbnail,
+            Qt::QueuedConnection);
+    connect(thumbnailWorker, &QThread::finished, thumbnailWorker, &QObject::deleteLater);
+    thumbnailWorker->start();
+
+    if (speech) {
+        stopFlag = true;
+        waitFor(speech);
+        delete speech;
+        stopFlag = false;
+    }
+    speech = new Whisper_bin_GPU_strategy;
+}
+
+void My_video_subORC::relink(QUrl url)
+{
+    loadVideo(url.toLocalFile());
+    fileMissing = false;
+}
+
+void My_video_subORC::resetTask()
+{
+    lastPosition = 0;
+    samples.clear();
+    results.clear();
+    state = Ready;
+    stopFlag = false;
+    player->stop();
+    timeRange_in = 0;
+    timeRange_out = duration;
+    progress = 0;
+    frameNumber_orc = frameStepFromSettings();
+    languages.clear();
+    setLanguage(WinOcrEngine::userLanguageTag());
+    const QSize size = metaData.value(QMediaMetaData::Resolution).toSize();
+    cropRect = QRect(0, 0, size.width(), size.height());
+    vad = false;
+    smartFilter = false;
+}
+
+bool My_video_subORC::setLanguage(QString language)
+{
+    identification.setLanguage(language);
+    languages = QStringList{language};
+    if (identification.type == 2)
+        setWinOCRLanguage();
+    return true;
+}
+
+bool My_video_subORC::setEngineType(int type)
+{
+    engineType = type;
+    identification.selectType(type);
+    return false;
+}
+
+void My_video_subORC::setWinOCRLanguage()
+{
+    const QString reply = winOcr->setLanguage(languages.value(0));
+    if (reply != QLatin1String("ok")) {
+        info = reply;
+        emit err(info);
+    }
+}
+
+void My_video_subORC::setVideoPosition(qlonglong time) { player->setPosition(time); }
+
+void My_video_subORC::setCropRect(QRect _cropRect) { cropRect = _cropRect; }
+
+// A new range makes the samples and the resume position of the old one meaningless.
+void My_video_subORC::setInTimeRange(qlonglong timeRange_in)
+{
+    this->timeRange_in = timeRange_in;
+    samples.clear();
+    lastPosition = 0;
+}
+
+void My_video_subORC::setoutTimeRange(qlonglong timeRange_out)
+{
+    this->timeRange_out = timeRange_out;
+    samples.clear();
+    lastPosition = 0;
+}
+
+void My_video_subORC::setFrameNumber_orc(double Num) { frameNumber_orc = Num; }
+
+void My_video_subORC::onThumbnail(const QImage &image)
+{
+    thumbnail = QPixmap::fromImage(image);
+    // The thumbnail worker has its own player; ours may still be loading. Its tracks are only
+    // known once it has loaded (or found the file invalid).
+    if (mediaSettled(player->mediaStatus())) {
+        finishOpening();
+    } else {
+        m_waitingForMedia = true;
+    }
+}
+
+void My_video_subORC::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
+{
+    if (m_waitingForMedia && mediaSettled(status)) {
+        m_waitingForMedia = false;
+        finishOpening();
+    }
+}
+
+void My_video_subORC::finishOpening()
+{
+    readMediaInfo();
+    loadedFromProject = false;
+    emit loadThumbnail_ok();
+}
+
+void My_video_subORC::readMediaInfo()
+{
+    duration = player->duration();
+    metaData = player->metaData();
+    const bool supported = detectTracks();
+    // A sound-only file that the player could not load to the end has tracks but no duration.
+    if (duration <= 0 && supported)
+        duration = Quorvin::probeMediaDurationMs(raw_path);
+    identification.selectType(engineType);
+    if (engineType == 4) {
+        const QList<LanguageEntry> offered = identification.languagesOfSelected();
+        if (!offered.isEmpty())
+            setLanguage(offered.first().code);
+    }
+    videoSize = metaData.value(QMediaMetaData::Resolution).toSize();
+    if (!loadedFromProject) {
+        if (supported)
+            state = Ready;
+        if (timeRange_in == -1)
+            timeRange_in = 0;
+        if (timeRange_out == -1)
+            timeRange_out = duration;
+        cropRect = QRect(0, 0, videoSize.width(), videoSize.height());
+    }
+}
+
+bool My_video_subORC::detectTracks()
+{
+    const bool hasAudio = !player->audioTracks().isEmpty();
+    const bool hasVideo = !player->videoTracks().isEmpty();
+    if (hasVideo) {
+        identification.enableType(2);
+        identification.enableType(4);
+    }
+    if (hasAudio)
+        identification.enableType(1);
+    if (!hasAudio && !hasVideo) {
+        state = Error;
+        info = QStringLiteral("File is not supported");
+        return false;
+    }
+    if (!hasVideo && !loadedFromProject) {
+        engineType = 1;
+        const QString language = Quorvin::openSettings().value(WhisperSetting_model_selection_language).toString();
+        languages = QStringList{language.isEmpty() ? QStringLiteral("auto") : language};
+    }
+    if (hasVideo && !loadedFromProject)
+        engineType = 4;
+    identification.setLanguage(languages.value(0));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Merge and filter
+
+QList<My_sub_ok> My_video_subORC::mergeSamples(QList<My_sub> samples) const
+{
+    return SubtitleMerger::mergeSamples(std::move(samples));
+}
+
+QList<My_sub_ok> My_video_subORC::filterByPosition(QList<My_sub_ok> lines) const
+{
+    return SubtitleMerger::filterByPosition(std::move(lines), videoSize.width());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts. Subtitle text is user text: it is only ever concatenated, never used as a format, so a
+// "%1" in a subtitle comes out as it went in.
+
+QString My_video_subORC::exportTextOf(const My_sub_ok &line) const
+{
+    QString t = line.text.trimmed();
+    if (!translationLanguages.isEmpty()) {
+        const QString o = t;
+        const QString r = line.translations.value(translationLanguages.first()).trimmed();
+        switch (ExportLayout(exportMode)) {
+        case ExportLayout::Raw:
+            t = o;
+            break;
+        case ExportLayout::OnlyTranslation:
+            t = r;
+            break;
+        case ExportLayout::TranslationBelow:
+            t = o + QLatin1Char('\n') + r;
+            break;
+        case ExportLayout::TranslationAbove:
+            t = r + QLatin1Char('\n') + o;
+            break;
+        default:
+            t = o;
+            break;
+        }
+    }
+    if (!t.isEmpty() && !t.endsWith(QLatin1Char('\n')))
+        t += QLatin1Char('\n');
+    return t;
+}
+
+QString My_video_subORC::getExportText(bool txt) const { return txt ? getTxtText() : getSrtText(); }
+
+QString My_video_subORC::getSrtText() const
+{
+    static const QString kFormat = QStringLiteral("hh:mm:ss,zzz");
+    QString srt;
+    int number = 1;
+    for (const My_sub_ok &line : results) {
+        srt += QString::number(number++) + QLatin1Char('\n');
+        srt += SRTQTime(line.intime).toString(kFormat) + QLatin1String(" --> ") + SRTQTime(line.outtime).toString(kFormat)
+               + QLatin1Char('\n');
+        srt += exportTextOf(line) + QLatin1Char('\n');
+    }
+    return srt;
+}
+
+QString My_video_subORC::getTxtText() const
+{
+    QString txt;
+    for (const My_sub_ok &line : results)
+        txt += exportTextOf(line);
+    return txt;
+}
+
+QString My_video_subORC::getInfoText() const
+{
+    static const QString kFormat = QStringLiteral("hh:mm:ss");
+    QString text = QLatin1String("TimeRange: ") + SRTQTime(timeRange_in).toString(kFormat) + QLatin1String("<->")
+                   + SRTQTime(timeRange_out).toString(kFormat) + QLatin1Char('\n');
+    text += QLatin1String("Languages: ") + languages.value(0) + QLatin1String(" ") + QLatin1String(" Type: ")
+            + QString::number(identification.type) + QLatin1Char('\n');
+    if (!identification.isSpeech) {
+        text += QLatin1String("Frame_rate: ") + QString::number(frameNumber_orc, 'f', 2) + QLatin1Char('\n');
+        text += QLatin1String("cropRect: ") + QString::number(cropRect.x()) + QLatin1Char(',')
+                + QString::number(cropRect.y()) + QLatin1Char(',') + QString::number(cropRect.width()) + QLatin1Char(',')
+                + QString::number(cropRect.height()) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QPixmap My_video_subORC::getThumbnail() const { return thumbnail; }
+
+void My_video_subORC::setExportMode(int mode) { exportMode = mode; }
+
+void My_video_subORC::addTranslationLanguage(QString code)
+{
+    translationLanguages.removeOne(code);
+    translationLanguages.prepend(code);
+}
+
+QJsonObject My_video_subORC::getTextJson() const
+{
+    QJsonObject payload;
+    for (qsizetype i = 0; i < results.size(); ++i)
+        payload.insert(QString::number(i), results[i].text.trimmed());
+    return payload;
+}
+
+void My_video_subORC::setTranslation(QString language, QJsonObject texts)
+{
+    for (qsizetype i = 0; i < results.size(); ++i)
+        results[i].translations.insert(language, texts.value(QString::number(i)).toString());
+}
+
+QString My_video_subORC::getTranslationInfo() const
+{
+    if (translationLanguages.isEmpty())
+        return QString();
+    const Al_LanguageInfo &table = Al_LanguageInfo::instance();
+    QString text = table.findByCode(sourceLanguage).zh + QLatin1String(" -> ")
+                   + table.findByCode(translationLanguages.first()).zh + QLatin1Char('\n');
+    // The service counts each line with the anchor that marks its place.
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < results.size(); ++i)
+        count += results[i].text.size() + (QLatin1String("<a id=") + QString::number(i) + QLatin1String("></a>")).size();
+    text += QStringLiteral("原文字数统计: ") + QString::number(count) + QLatin1Char('\n');
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Task record
+
+QDataStream &operator<<(QDataStream &out, const My_video_subORC &task)
+{
+    out << qint16(My_video_subORC::kRecordVersion) << task.raw_path << task.fileName << task.timeRange_in
+        << task.timeRange_out << task.lastPosition;
+    out << task.progress;  // a float, written in the stream's double precision (8 bytes)
+    out << task.outputPath << task.duration << qint32(task.state) << task.frameNumber_orc << task.info
+        << task.languages << task.cropRect << task.samples << task.results << bool(task.stopFlag.load())
+        << qint32(task.engineType) << task.isMultilingualTr << task.sourceLanguage << task.translationLanguages
+        << qint32(task.exportMode) << task.reservedBytes << task.vad << task.smartFilter;
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, My_video_subORC &task)
+{
+    qint16 version = 0;
+    in >> version;
+    qint32 state = 0;
+    bool stop = false;
+    qint32 engineType = 0;
+    in >> task.raw_path >> task.fileName >> task.timeRange_in >> task.timeRange_out >> task.lastPosition
+        >> task.progress >> task.outputPath >> task.duration >> state >> task.frameNumber_orc >> task.info
+        >> task.languages >> task.cropRect >> task.samples >> task.results >> stop >> engineType;
+    task.state = state;
+    task.stopFlag = stop;
+    task.engineType = engineType;
+    if (version > 2) {
+        qint32 exportMode = 0;
+        in >> task.isMultilingualTr >> task.sourceLanguage >> task.translationLanguages >> exportMode;
+        task.exportMode = exportMode;
+    }
+    if (version > 3)
+        in >> task.reservedBytes;
+    if (version > 4)
+        in >> task.vad >> task.smartFilter;
+    task.loadedFromProject = true;
+    task.loadVideo(task.raw_path);
+    return in;
+}
+
+QDebug operator<<(QDebug dbg, const My_video_subORC &task)
+{
+    QDebugStateSaver saver(dbg);
+    dbg << "raw_path:" << task.raw_path << "duration:" << task.duration << "info:" << task.info;
+    return dbg;
+}

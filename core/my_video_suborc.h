@@ -1,0 +1,175 @@
+#pragma once
+// The task object: one per video or audio file of the task list. It holds what describes one
+// recognition job (file, time range, region, engine, languages, frame step, options), the results
+// of the last run, the export and translation settings, and the objects that do the work.
+//
+// Threads: lives on the GUI thread, and every member function is called there. Workers report
+// through queued signals; they share only `stopFlag`, by address.
+//
+// Ownership: the task owns its player, video sink, engines, speech worker and thumbnail workers,
+// and deletes them in its destructor after their threads have finished (it sets `stopFlag` and
+// waits; no thread is ever terminated). A run's frame cache, frame worker and decoder are owned
+// the same way by the code that makes them.
+
+#include <QDataStream>
+#include <QDebug>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
+#include <QObject>
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <atomic>
+
+#include "core/my_sub.h"
+#include "engines/myidentification_engine.h"
+
+class QVideoSink;
+class GetVideoThumbnail;
+class Whisper_bin_GPU_strategy;
+class PPOCR_onnx_strategy;
+class WinOcrEngine;
+class FrameCache;
+class FrameDataRandThread;
+class MMFVideoDcode;
+
+// The layout of a line in the exported texts (the task's `exportMode`).
+enum class ExportLayout : int {
+    Raw = 0,               // the source text
+    OnlyTranslation = 1,   // the translation only
+    TranslationBelow = 2,  // source, then translation
+    TranslationAbove = 3,  // translation, then source
+};
+
+class My_video_subORC : public QObject
+{
+    Q_OBJECT
+public:
+    enum TaskState {
+        New = 0,        // opened, media information not read yet
+        Ready = 1,
+        Running = 2,
+        Finished = 3,
+        Error = 4,
+        Cancelled = 5,
+    };
+    Q_ENUM(TaskState)
+
+    static constexpr qint16 kRecordVersion = 5;
+
+    // Defaults only; the project reader then reads a task record into it.
+    explicit My_video_subORC(QObject *parent = nullptr);
+    // A newly added file: frame step from the settings, then opens the file.
+    explicit My_video_subORC(QUrl url);
+    // Stops and waits for the workers' threads before anything is deleted.
+    ~My_video_subORC() override;
+
+    // Opens a file: own PaddleOCR engine (once per task), player source, thumbnail worker,
+    // speech worker. The media information is read when the thumbnail arrives.
+    void loadVideo(QString path);
+    // Opens another file for the task (the row's relink button) and clears `fileMissing`.
+    void relink(QUrl url);
+    // Back to ready over the whole file and frame, with the settings' frame step.
+    void resetTask();
+
+    bool setLanguage(QString language);  // always true
+    bool setEngineType(int type);        // always false
+    // Hands languages[0] to the Windows OCR engine; a refusal goes to `info` and `err`.
+    void setWinOCRLanguage();
+
+    // Texts; see the .cpp for the formats. Line breaks are "\n".
+    QString getExportText(bool txt) const;
+    QString getSrtText() const;
+    QString getTxtText() const;
+    QString getInfoText() const;
+    QPixmap getThumbnail() const;
+    void setExportMode(int mode);
+    void addTranslationLanguage(QString code);
+    QJsonObject getTextJson() const;
+    void setTranslation(QString language, QJsonObject texts);
+    QString getTranslationInfo() const;
+
+    // Called when an OCR run completes; both work on copies.
+    QList<My_sub_ok> mergeSamples(QList<My_sub> samples) const;
+    QList<My_sub_ok> filterByPosition(QList<My_sub_ok> lines) const;
+
+    // --- stored in the task record, in record order ---
+    qint16 recordVersion = kRecordVersion;
+    QString raw_path;
+    QString fileName;
+    qint64 timeRange_in = -1;   // ms; -1 until the media information is read
+    qint64 timeRange_out = -1;  // ms
+    qint64 lastPosition = 0;    // resume position of the player-driven path, ms
+    float progress = 0;         // 0..1
+    QString outputPath;
+    qint64 duration = 0;        // ms
+    int state = New;            // TaskState
+    double frameNumber_orc = 4.0;
+    QString info;               // last error or status text
+    QStringList languages{QStringLiteral("en")};
+    QRect cropRect;             // recognition region, frame pixels
+    QList<My_sub> samples;      // per-frame samples of the last run, in arrival order
+    QList<My_sub_ok> results;   // timed subtitle lines
+    std::atomic_bool stopFlag{false};  // polled by the workers by address
+    int engineType = 2;
+    bool isMultilingualTr = false;
+    QString sourceLanguage = QStringLiteral("auto");
+    QStringList translationLanguages;  // most recent first
+    int exportMode = int(ExportLayout::Raw);
+    QByteArray reservedBytes;
+    bool vad = false;
+    bool smartFilter = false;
+
+    // --- not stored ---
+    QMediaPlayer *player = nullptr;  // owned, no Qt parent
+    QMediaMetaData metaData;
+    QVideoSink *videoSink = nullptr;  // owned
+    QSize videoSize;                  // invalid until read
+    MyIdentification_engine identification{this};
+    Whisper_bin_GPU_strategy *speech = nullptr;
+    PPOCR_onnx_strategy *ppocr = nullptr;
+    WinOcrEngine *winOcr = nullptr;
+    FrameCache *frameCache = nullptr;
+    FrameDataRandThread *frameThread = nullptr;
+    MMFVideoDcode *decoder = nullptr;
+    QPixmap thumbnail;
+    bool loadedFromProject = false;
+    bool fileMissing = false;
+
+public slots:
+    void setVideoPosition(qlonglong time);
+    void setCropRect(QRect _cropRect);
+    void setInTimeRange(qlonglong timeRange_in);
+    void setoutTimeRange(qlonglong timeRange_out);
+    void setFrameNumber_orc(double Num);
+
+signals:
+    void err(QString errinfo);
+    void progress_updata(float f);
+    void completedSig();
+    void loadThumbnail_ok();
+
+private:
+    void onThumbnail(const QImage &image);
+    void onMediaStatusChanged(QMediaPlayer::MediaStatus status);
+    void finishOpening();
+    void readMediaInfo();
+    bool detectTracks();  // false: neither sound nor picture (state 4)
+    QString exportTextOf(const My_sub_ok &line) const;
+
+    // A thumbnail arrived before the player had finished loading; the media information is
+    // read when the player reaches a loaded or invalid status.
+    bool m_waitingForMedia = false;
+};
+
+QDataStream &operator<<(QDataStream &out, const My_video_subORC &task);
+// Reads records of version 2 to 5; fields a record lacks keep their defaults. Then opens the file.
+QDataStream &operator>>(QDataStream &in, My_video_subORC &task);
+QDebug operator<<(QDebug dbg, const My_video_subORC &task);

@@ -1,0 +1,188 @@
+#include "engines/ppocr_onnx_strategy.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include "app/constants.h"
+#include "engines/textdetector.h"
+#include "engines/textrecognizer.h"
+
+namespace {
+// Canvas of the recogniser's batch input: every crop is run alone on a 960 x 48 tensor.
+constexpr int kCropCanvasWidth = 960;
+constexpr int kCropCanvasHeight = 48;
+
+bool byTop(const QRect &a, const QRect &b) { return a.top() < b.top(); }
+}  // namespace
+
+PPOCR_onnx_strategy::PPOCR_onnx_strategy(QObject *parent)
+    : QObject(parent), settings(Quorvin::kSettingsOrganization, Quorvin::kSettingsApplication)
+{
+    qDebug() << "创建PPOCR_onnx_strategy";
+}
+
+PPOCR_onnx_strategy::~PPOCR_onnx_strategy()
+{
+    qDebug() << "PPOCR_onnx_strategy" << this << "清理内存";
+    delete recognizer;
+    recognizer = nullptr;
+    delete detector;
+    detector = nullptr;
+    qDebug() << "清理内存";
+}
+
+bool PPOCR_onnx_strategy::loadModel()
+{
+    QString folder = settings.value(QLatin1String(PPOCRSetting_modelFolder_name)).toString();
+    if (folder == QLatin1String(kPPOCRSystemModel))
+        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ppOCRModel");
+    else if (folder == QLatin1String(kPPOCRSystemModel2))
+        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/models/PPOCRv5_SC_TC_EN_JP");
+
+    recPath = folder + QStringLiteral("/rec.onnx");
+    detPath = folder + QStringLiteral("/det.onnx");
+    clsPath = folder + QStringLiteral("/cls.onnx");
+    keysPath = folder + QStringLiteral("/keys.txt");
+    qDebug() << "模型路径：" << detPath;
+
+    const bool useGpu = settings.value(QLatin1String(PPOCRSetting_model_selection_IsRunGPU), false).toBool();
+
+    // A second load replaces the models of the first.
+    delete recognizer;
+    delete detector;
+    recognizer = new TextRecognizer(recPath, keysPath, useGpu);
+    detector = new TextDetector(detPath, useGpu);
+    detector->mergeRects = settings.value(QLatin1String(PPOCRSetting_PPselection_isMergeRect), false).toBool();
+
+    loaded = true;
+    for (const QString &path : {recPath, detPath, clsPath, keysPath}) {
+        if (!QFileInfo::exists(path)) {
+            loaded = false;
+            status += QStringLiteral("文件不存在：") + path + QStringLiteral("\n");
+        }
+    }
+    if (!recognizer->loaded) {
+        loaded = false;
+        status += tr("rec error:") + QStringLiteral("\n");
+    }
+    status += recognizer->status + QStringLiteral("\n");
+    if (!detector->loaded) {
+        loaded = false;
+        status += tr("det error:") + QStringLiteral("\n");
+    }
+    status += detector->status + QStringLiteral("\n");
+    return loaded;
+}
+
+void PPOCR_onnx_strategy::groupLines(const QList<OcrItem> &items, double lineFactor, QStringList &lines,
+                                     QList<QRect> &boxes)
+{
+    std::vector<bool> taken(size_t(items.size()), false);
+    for (int head = 0; head < items.size(); ++head) {
+        if (taken[size_t(head)])
+            continue;
+        taken[size_t(head)] = true;
+        const QRect &headBox = items[head].box;
+        QList<OcrItem> line{items[head]};
+        for (int j = head + 1; j < items.size(); ++j) {
+            const int top = items[j].box.top();
+            if (!taken[size_t(j)] && top >= headBox.top() && top < headBox.top() + lineFactor * headBox.height()) {
+                taken[size_t(j)] = true;
+                line.append(items[j]);
+            }
+        }
+        std::stable_sort(line.begin(), line.end(),
+                         [](const OcrItem &a, const OcrItem &b) { return a.box.left() < b.box.left(); });
+        QString text;
+        for (const OcrItem &item : line) {
+            text += line.size() == 1 ? item.text : QStringLiteral(" ") + item.text;
+            boxes.append(item.box);
+        }
+        lines.append(text);
+    }
+}
+
+void PPOCR_onnx_strategy::ocrImage(QImage image, QStringList &lines, QList<QRect> &boxes)
+{
+    if (!detector || !recognizer)
+        return;
+    try {
+        QList<QRect> rects = detector->detect(image);
+        std::stable_sort(rects.begin(), rects.end(), byTop);
+        QList<OcrItem> items;
+        for (const QRect &rect : rects) {
+            const QImage crop = image.copy(rect);  // parts outside the image are zero
+            items.append({rect, QString::fromStdString(recognizer->recognize(crop))});
+        }
+        groupLines(items, 0.7, lines, boxes);
+    } catch (const std::exception &e) {
+        status += tr("识别中错误(det)") + QStringLiteral("\n") + QString::fromLocal8Bit(e.what()) + QStringLiteral("\n");
+        loaded = false;
+    }
+}
+
+QStringList PPOCR_onnx_strategy::ocrImageLines(QImage image)
+{
+    QStringList lines;
+    QList<QRect> boxes;
+    ocrImage(image, lines, boxes);
+    return lines;
+}
+
+void PPOCR_onnx_strategy::ocrFrames(const std::vector<OcrFrameData *> &records, QList<QStringList> &texts,
+                                    QList<QList<QRect>> &boxes)
+{
+    if (records.empty())
+        return;
+    const qsizetype count = qsizetype(records.size());
+    if (texts.size() < count)
+        texts.resize(count);
+    if (boxes.size() < count)
+        boxes.resize(count);
+    if (!detector || !recognizer)
+        return;
+
+    std::vector<std::vector<QRect>> boxLists = detector->detectBatch(records);
+
+    // Each crop is owned here, so that an exception from a session leaks none of them.
+    struct Crop
+    {
+        size_t record;
+        QRect mapped;
+        std::unique_ptr<OcrFrameData> data;
+    };
+    std::vector<Crop> crops;
+    for (size_t i = 0; i < boxLists.size() && i < records.size(); ++i) {
+        std::vector<QRect> &list = boxLists[i];
+        if (list.empty() || !records[i])
+            continue;
+        std::stable_sort(list.begin(), list.end(), byTop);
+        const QImage view = records[i]->toImage();
+        for (const QRect &box : list) {
+            const QImage crop = view.copy(box);
+            // A crop without height has no width to fit to the line height: it holds no text.
+            if (crop.isNull() || crop.width() <= 0 || crop.height() <= 0)
+                continue;
+            const int w = crop.size().scaled(kCropCanvasWidth, kCropCanvasHeight, Qt::KeepAspectRatio).width();
+            const int cropWidth = std::min(w + 64 - (w % 32), kCropCanvasWidth);
+            const QImage fitted = crop.scaled(cropWidth, kCropCanvasHeight, Qt::KeepAspectRatio, Qt::FastTransformation);
+            crops.push_back({i, records[i]->mapToSource(box),
+                             std::make_unique<OcrFrameData>(fitted, cropWidth, kCropCanvasHeight, -1)});
+        }
+    }
+
+    std::vector<QList<OcrItem>> items(records.size());
+    for (Crop &crop : crops) {
+        std::vector<OcrFrameData *> one{crop.data.get()};
+        const std::vector<std::string> read = recognizer->recognizeBatch(one, kCropCanvasWidth, kCropCanvasHeight);
+        const QString text = read.empty() ? QString() : QString::fromStdString(read.front());
+        items[crop.record].append({crop.mapped, text});
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        groupLines(items[i], 0.5, texts[qsizetype(i)], boxes[qsizetype(i)]);
+}

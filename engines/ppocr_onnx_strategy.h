@@ -1,0 +1,72 @@
+#pragma once
+// The PaddleOCR engine: one text detector and one text recogniser loaded from the model folder
+// chosen in the settings, with a loaded flag and an accumulated status text that tell whether
+// the engine can be used and why not.
+//
+// An engine is used by one thread at a time (its detector and recogniser keep their buffers in
+// members); it may be made on one thread and used on another. An engine that did not load reads
+// nothing.
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "engines/ocrframedata.h"
+
+class TextDetector;
+class TextRecognizer;
+
+class PPOCR_onnx_strategy : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PPOCR_onnx_strategy(QObject *parent = nullptr);
+    ~PPOCR_onnx_strategy() override;
+
+    // Loads detector and recogniser from "PPOCRSetting/modelFolder_name" ("isSystemModel
+    // isSystemModel" and "isSystemModel isSystemModel2" name the folders beside the program, any
+    // other value is a full path). Returns `loaded`; the reasons of a failure are in `status`.
+    // Call once per engine. Never throws.
+    bool loadModel();
+
+    // Appends the text lines of `image` to `lines` and each recognised item's box (image pixels),
+    // line by line, to `boxes`. Never throws: a failure is appended to `status` and makes the
+    // engine not loaded for good.
+    void ocrImage(QImage image, QStringList &lines, QList<QRect> &boxes);
+    // ocrImage's lines alone.
+    QStringList ocrImageLines(QImage image);
+
+    // For record i, appends its text lines to texts[i] and their boxes, in the coordinates of the
+    // record's source frame (OcrFrameData::mapToSource), to boxes[i]; both lists grow to one entry
+    // per record. The records stay with the caller.
+    // MAY THROW: errors of ONNX Runtime reach the caller as std::exception; callers must catch.
+    void ocrFrames(const std::vector<OcrFrameData *> &records, QList<QStringList> &texts, QList<QList<QRect>> &boxes);
+
+    // One recognised item: its box and its text.
+    struct OcrItem
+    {
+        QRect box;
+        QString text;
+    };
+    // Groups items sorted by their top edge into lines: an item heads a line unless it belongs to
+    // an earlier one, and the later items whose top lies in [top, top + lineFactor * height) of the
+    // head join it. Each line's items are sorted by their left edge; a line of two or more items
+    // reads " A B". Appends each line's text to `lines` and its boxes to `boxes`.
+    static void groupLines(const QList<OcrItem> &items, double lineFactor, QStringList &lines, QList<QRect> &boxes);
+
+    TextRecognizer *recognizer = nullptr;
+    TextDetector *detector = nullptr;
+    QSettings settings;
+    bool loaded = false;
+    QString status;
+    QString recPath;
+    QString detPath;
+    QString clsPath;
+    QString keysPath;
+};

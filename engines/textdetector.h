@@ -1,0 +1,81 @@
+#pragma once
+// Text detector: finds the text boxes of an image with a DBNet detection model ("det.onnx") run
+// through ONNX Runtime. Two paths: `detect` for one QImage (a connected-component search of our
+// own on the probability map) and `detectBatch` for OCR frame records of one canvas size in one
+// session run (OpenCV post-processing).
+//
+// Used by one thread at a time (its input buffer is shared by all calls); it may be made on one
+// thread and used on another. Construction never throws: the outcome is in `loaded` and `status`.
+// `detect` and `detectBatch` throw ONNX Runtime's errors (std::exception) to the caller; on a
+// detector that did not load they find nothing.
+
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engines/ocrframedata.h"
+
+class QImage;
+namespace Ort {
+struct Env;
+struct Session;
+struct SessionOptions;
+}  // namespace Ort
+
+class TextDetector
+{
+public:
+    // Loads the model at `modelPath` (UTF-8). With `useGpu` the DirectML provider of the device
+    // "PPOCRSetting/gpu_Device_location" must append, else the detector does not load at all.
+    TextDetector(QString modelPath, bool useGpu);
+    ~TextDetector();
+    TextDetector(const TextDetector &) = delete;
+    TextDetector &operator=(const TextDetector &) = delete;
+
+    // Boxes of one image, in the image's own pixels, in the order their components were found.
+    // A box may reach past the image's edges.
+    QList<QRect> detect(QImage image);
+
+    // One box list per record, in the order of the records, in each record's canvas pixels
+    // (map them back with OcrFrameData::mapToSource). All records must share the first record's
+    // canvas size; a record that does not gets no boxes. The records are not changed.
+    std::vector<std::vector<QRect>> detectBatch(const std::vector<OcrFrameData *> &records);
+
+    // The steps after the model, callable without one:
+    // boxes of one probability map (rows of `mapWidth` values, 0..1) by contours, scoring and
+    // unclipping; the batch path's post-processing.
+    QList<QRect> boxesFromMap(const float *map, int mapWidth, int mapHeight) const;
+    // boxes of one 8-bit probability image by its pure-white components, widened, filtered by
+    // area and expanded; the one-image path, before scaling back and merging.
+    QList<QRect> componentBoxes(const QImage &probability) const;
+    // Merges boxes that share a pixel until no two do.
+    static QList<QRect> mergeBoxes(QList<QRect> boxes);
+    // Moves every edge of `polygon` outward by area * ratio / perimeter. Empty when the polygon
+    // is degenerate (no perimeter, or two corners on the same pixel), so that no NaN or infinity
+    // reaches a box.
+    static QList<QPointF> unclip(const QList<QPointF> &polygon, float ratio);
+
+    bool useGpu = false;
+    float binaryThreshold = 0.3f;
+    float boxScoreThreshold = 0.5f;
+    float unclipRatio = 1.6f;
+    int maxCandidates = 1000;
+    int minBoxSide = 3;
+    int limitSide = 960;
+    float mean[3] = {0.485f, 0.456f, 0.406f};
+    float stddev[3] = {0.229f, 0.224f, 0.225f};
+    std::vector<float> inputBuffer;
+    std::unique_ptr<Ort::Session> session;
+    std::unique_ptr<Ort::Env> env;
+    std::unique_ptr<Ort::SessionOptions> sessionOptions;
+    std::vector<std::string> inputNames;
+    std::vector<std::string> outputNames;
+    bool loaded = false;
+    QString status;
+    bool mergeRects = false;  // set by the engine from "PPOCRSetting/PPselection_isMergeRect"
+};

@@ -1,0 +1,67 @@
+#pragma once
+// Text recogniser: reads one cropped text line with a CRNN recognition model ("rec.onnx") run
+// through ONNX Runtime, and turns the per-step class scores into characters by greedy CTC
+// decoding over the character list of "keys.txt" (class 0 is the blank, class k >= 1 the
+// character keys[k - 1]).
+//
+// Used by one thread at a time (its buffers are shared by all calls); it may be made on one
+// thread and used on another. Construction never throws: the outcome is in `loaded` and
+// `status`. `recognize` and `recognizeBatch` throw ONNX Runtime's errors (std::exception) to the
+// caller; on a recogniser that did not load they read nothing.
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engines/ocrframedata.h"
+
+class QImage;
+namespace Ort {
+struct Env;
+struct Session;
+struct SessionOptions;
+}  // namespace Ort
+
+class TextRecognizer
+{
+public:
+    // Loads the model at `modelPath` and the character list at `keysPath` (both UTF-8 paths).
+    // With `useGpu` the DirectML provider is tried; when it cannot be used the CPU runs.
+    TextRecognizer(QString modelPath, QString keysPath, bool useGpu);
+    ~TextRecognizer();
+    TextRecognizer(const TextRecognizer &) = delete;
+    TextRecognizer &operator=(const TextRecognizer &) = delete;
+
+    // The text of one crop, UTF-8; scaled to the model's input height with its own width.
+    // An empty crop (no width or no height) reads as an empty text.
+    std::string recognize(QImage crop);
+
+    // One text per crop, UTF-8, from one session run over `width` x `height` tensors. The vector
+    // is taken over and emptied; the records themselves stay with the caller.
+    std::vector<std::string> recognizeBatch(std::vector<OcrFrameData *> &crops, int width, int height);
+
+    // Greedy CTC decoding of `steps` x `classes` scores. A class with no entry in `keys` yields
+    // nothing. Stores each step's best class in `bestClasses` when given.
+    static std::string decodeScores(const float *scores, int64_t steps, int64_t classes,
+                                    const std::vector<std::string> &keys, std::vector<int> *bestClasses = nullptr);
+
+    bool useGpu = false;
+    int inputWidth = 320;
+    int inputHeight = 48;
+    std::vector<float> inputBuffer;
+    std::vector<std::string> keys;
+    std::vector<int> indices;
+    std::unique_ptr<Ort::Env> env;
+    std::unique_ptr<Ort::Session> session;
+    std::unique_ptr<Ort::SessionOptions> sessionOptions;
+    std::vector<std::string> inputNames;
+    std::vector<std::string> outputNames;
+    std::vector<std::vector<int64_t>> inputShapes;
+    std::vector<std::vector<int64_t>> outputShapes;
+    bool loaded = false;
+    QString status;
+};

@@ -1,0 +1,101 @@
+#pragma once
+// Finds the stretches of speech in 16 kHz mono float samples with a Silero-style voice-activity
+// model ("input" [1, window], "state" [2, 1, 128], "sr" -> "output", "stateN") run by ONNX
+// Runtime on the CPU, window after window, and a two-threshold state machine with minimum
+// durations over the per-window speech probabilities.
+//
+// Not safe for concurrent use: one analysis at a time, on the caller's thread. No ONNX Runtime
+// exception leaves the class: a model that cannot be loaded leaves isLoaded() false, a failed
+// analysis returns false, both with a readable status().
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Ort {
+struct Env;
+struct Session;
+struct SessionOptions;
+struct MemoryInfo;
+}  // namespace Ort
+
+// A stretch of speech: sample indices into the analysed sound, end exclusive; -1/-1 = none open.
+struct SpeechSegment
+{
+    int start = -1;
+    int end = -1;
+};
+
+inline bool operator==(const SpeechSegment &a, const SpeechSegment &b) { return a.start == b.start && a.end == b.end; }
+
+class VoiceActivityDetector
+{
+public:
+    // modelPath: the model file; sampleRate in Hz; windowMs: analysis window; threshold: speech
+    // probability that starts speech (threshold - 0.15 ends it); minSilenceMs: silence that closes
+    // a segment; speechPadMs: only shortens the maximum below; minSpeechMs: shorter speech is not
+    // closed by silence; maxSpeechDurationS: segments are cut at about this length (infinity: never).
+    VoiceActivityDetector(const QString &modelPath, int sampleRate, int windowMs, float threshold, int minSilenceMs,
+                          int speechPadMs, int minSpeechMs, float maxSpeechDurationS);
+    ~VoiceActivityDetector();
+
+    VoiceActivityDetector(const VoiceActivityDetector &) = delete;
+    VoiceActivityDetector &operator=(const VoiceActivityDetector &) = delete;
+
+    // (Re)creates the session from the model file; false (status() says why) when it cannot.
+    bool loadModel(const QString &modelPath);
+    bool isLoaded() const { return m_session != nullptr; }
+    QString status() const { return m_status; }
+
+    // Analyses the whole sound; the segments are then in speechSegments(). False when the model is
+    // not loaded or a model run failed (status() says why); the segments are then empty.
+    bool detectSpeech(const std::vector<float> &samples);
+
+    // The same segmentation on given per-window speech probabilities (window i covers samples
+    // [i * windowSamples, (i + 1) * windowSamples)) for a sound of audioLengthSamples samples.
+    // Needs no model.
+    void detectSpeechFromProbabilities(const std::vector<float> &probabilities, int audioLengthSamples);
+
+    std::vector<SpeechSegment> speechSegments() const { return m_speeches; }
+    int windowSamples() const { return int(m_windowSamples); }
+
+private:
+    bool predictWindow(const float *window);  // runs the model on one window, then advance()
+    void resetAnalysis(int audioLengthSamples);
+    void advance(float probability);          // the state machine, one window
+    void finishAnalysis();
+
+    // ONNX Runtime objects (made once; the buffers below are reused for every window).
+    std::unique_ptr<Ort::Env> m_env;
+    std::unique_ptr<Ort::SessionOptions> m_sessionOptions;
+    std::shared_ptr<Ort::Session> m_session;
+    std::unique_ptr<Ort::MemoryInfo> m_memoryInfo;
+    QString m_status;
+
+    // Parameters.
+    int m_sampleRate = 16000;
+    int m_srPerMs = 16;
+    long long m_windowSamples = 512;
+    float m_threshold = 0.5f;
+    int m_minSilenceSamples = 0;
+    int m_minSilenceSamplesAtMaxSpeech = 0;
+    int m_minSpeechSamples = 0;
+    int m_speechPadSamples = 0;
+    float m_maxSpeechSamples = 0.0f;
+
+    // Analysis state.
+    int m_audioLengthSamples = 0;
+    bool m_triggered = false;
+    int m_currentSample = 0;
+    int m_tempEnd = 0;
+    int m_prevEnd = 0;
+    int m_nextStart = 0;
+    SpeechSegment m_currentSpeech;
+    std::vector<SpeechSegment> m_speeches;
+
+    std::vector<float> m_input;
+    std::vector<float> m_state;
+    std::vector<int64_t> m_sr;
+};

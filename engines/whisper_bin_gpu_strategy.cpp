@@ -1,0 +1,321 @@
+#include "engines/whisper_bin_gpu_strategy.h"
+
+#include "app/constants.h"
+#include "engines/voiceactivitydetector.h"
+#include "platform/audiodecoder.h"
+
+#include <whisper.h>
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+// The process-wide model context and its guard.
+struct SharedContext
+{
+    QMutex mutex;
+    whisper_context *context = nullptr;
+    int holds = 0;               // runs (or inits waiting for their run) that use the context
+    bool freeRequested = false;  // freed when the last hold is given back
+};
+
+SharedContext &shared()
+{
+    static SharedContext s;
+    return s;
+}
+
+// The process-wide voice-activity detector, made by the first worker and kept until the process
+// ends (deliberately never deleted: ONNX Runtime must not be torn down during static destruction).
+QMutex g_detectorMutex;
+VoiceActivityDetector *g_detector = nullptr;
+
+VoiceActivityDetector *sharedDetector()
+{
+    QMutexLocker lock(&g_detectorMutex);
+    return g_detector;
+}
+
+const QString kChineseHint = QStringLiteral("这是简体中文内容");
+
+// The speech languages as the speech descriptor lists them: "auto" and the library's own list,
+// ids 0 to its maximum, with the library's codes.
+QStringList speechCodes()
+{
+    QStringList codes{QStringLiteral("auto")};
+    for (int id = 0; id <= whisper_lang_max_id(); ++id)
+        codes << QString::fromUtf8(whisper_lang_str(id));
+    return codes;
+}
+
+QString speechCodeForId(int id)
+{
+    if (id == -1)
+        return QStringLiteral("auto");
+    if (id >= 0 && id <= whisper_lang_max_id())
+        return QString::fromUtf8(whisper_lang_str(id));
+    return QStringLiteral("en");
+}
+
+constexpr int kMarginSamples = 320;     // 20 ms of sound kept before and after a segment
+constexpr int kMinBufferSamples = 16011;  // plus one leading zero: every call gets over one second
+constexpr int kThreads = 6;
+
+}  // namespace
+
+Whisper_bin_GPU_strategy::Whisper_bin_GPU_strategy()
+{
+    QMutexLocker lock(&g_detectorMutex);
+    if (!g_detector) {
+        const QString model = QCoreApplication::applicationDirPath() + QStringLiteral("/models/silerovad/silero_vad.onnx");
+        g_detector = new VoiceActivityDetector(model, 16000, 32, 0.5f, 1500, 400, 250, std::numeric_limits<float>::infinity());
+        if (!g_detector->isLoaded())
+            qWarning().noquote() << "voice activity detection unavailable:" << g_detector->status();
+    }
+}
+
+Whisper_bin_GPU_strategy::~Whisper_bin_GPU_strategy()
+{
+    releaseHold();  // an init() whose run never started
+    freeWhisperContext();
+}
+
+void Whisper_bin_GPU_strategy::init(QString filePath, qint64 inTime, qint64 outTime, std::atomic_bool *stopFlag, QString language)
+{
+    this->filePath = filePath;
+    this->inTime = inTime;
+    this->outTime = outTime;
+    this->stopFlag = stopFlag;
+    this->language = language;
+
+    SharedContext &s = shared();
+    {
+        QMutexLocker lock(&s.mutex);
+        if (!m_holding) {
+            if (!s.context) {
+                const QByteArray path =
+                    Quorvin::openSettings().value(QLatin1String(WhisperSetting_model_selection_name)).toString().toUtf8();
+                s.context = whisper_init_from_file_with_params(path.constData(), whisper_context_default_params());
+                s.freeRequested = false;
+            }
+            if (s.context) {
+                ++s.holds;
+                m_holding = true;
+            }
+        }
+        context = m_holding ? s.context : nullptr;
+        modelLoaded = m_holding;
+    }
+    if (!modelLoaded) {
+        std::fputs("error: failed to initialize whisper context\n", stderr);
+        emit failed(tr("音频识别核心文件丢失 error: failed to initialize whisper context"));
+    }
+}
+
+bool Whisper_bin_GPU_strategy::isModelLoaded() { return modelLoaded; }
+
+void Whisper_bin_GPU_strategy::releaseHold()
+{
+    SharedContext &s = shared();
+    QMutexLocker lock(&s.mutex);
+    if (!m_holding)
+        return;
+    m_holding = false;
+    context = nullptr;
+    if (--s.holds == 0 && s.freeRequested) {
+        whisper_free(s.context);
+        s.context = nullptr;
+        s.freeRequested = false;
+    }
+}
+
+bool freeWhisperContext()
+{
+    SharedContext &s = shared();
+    QMutexLocker lock(&s.mutex);
+    if (!s.context)
+        return true;
+    if (s.holds == 0) {
+        whisper_free(s.context);
+        s.context = nullptr;
+        s.freeRequested = false;
+    } else {
+        s.freeRequested = true;  // a running transcription still uses it
+    }
+    return true;
+}
+
+void Whisper_bin_GPU_strategy::run() { run_slots(); }
+
+void Whisper_bin_GPU_strategy::run_slots()
+{
+    QList<My_sub_ok> lines;
+    QString failure;
+    // Nothing may leave this thread as an exception: every failure becomes the run's error text.
+    try {
+        if (!context) {
+            failure = QStringLiteral("load Model failed");
+        } else if (vad && (!sharedDetector() || !sharedDetector()->isLoaded())) {
+            failure = QStringLiteral("Voice activity model could not be loaded: %1")
+                          .arg(sharedDetector() ? sharedDetector()->status() : QStringLiteral("no detector"));
+        } else {
+            // 1. The sound of [inTime, outTime]: buffers that start before the in time are dropped,
+            // the first buffer that starts after the out time ends the decoding.
+            std::vector<float> samples;
+            Quorvin::AudioDecoder decoder;
+            const auto result = decoder.decode(
+                filePath, inTime,
+                [&](qint64 position, const float *data, int count) {
+                    if (position < inTime)
+                        return true;
+                    if (position > outTime)
+                        return false;
+                    samples.insert(samples.end(), data, data + count);
+                    return true;
+                },
+                stopFlag);
+            if (result == Quorvin::AudioDecoder::Result::Failed) {
+                if (samples.empty())
+                    failure = QStringLiteral("Audio decoding failed: %1").arg(decoder.errorText());
+                else
+                    qWarning().noquote() << "sound decoding ended early:" << decoder.errorText();
+            }
+            if (result != Quorvin::AudioDecoder::Result::Stopped && failure.isEmpty()) {
+                if (samples.empty())
+                    failure = QStringLiteral("No sound could be decoded in the selected range of %1").arg(filePath);
+                else
+                    lines = transcribe(samples, &failure);
+            }
+        }
+    } catch (const std::exception &e) {
+        failure = QStringLiteral("Speech recognition failed: %1").arg(QString::fromUtf8(e.what()));
+    } catch (...) {
+        failure = QStringLiteral("Speech recognition failed");
+    }
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
+        lines.clear();
+        emit failed(failure);
+    }
+    emit finished(lines);
+    emit updateUI();
+    if (context)
+        whisper_print_timings(context);
+    releaseHold();
+}
+
+QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &samples, QString *failure)
+{
+    QList<My_sub_ok> lines;
+    const int sampleCount = int(std::min<size_t>(samples.size(), size_t(std::numeric_limits<int>::max())));
+
+    // 2. Segments.
+    std::vector<SpeechSegment> segments;
+    if (vad) {
+        VoiceActivityDetector *detector = sharedDetector();
+        if (!detector->detectSpeech(samples)) {
+            *failure = QStringLiteral("Voice activity detection failed: %1").arg(detector->status());
+            return {};
+        }
+        segments = detector->speechSegments();
+    } else {
+        segments.push_back({0, sampleCount});
+    }
+    segmentCount = int(segments.size());
+
+    // 3.-5. Parameters, run language and prompt.
+    whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+    const QStringList codes = speechCodes();
+    QString lang = codes.contains(language) ? language : QStringLiteral("auto");
+    QString prompt = lang == QLatin1String("zh") ? kChineseHint : QString();
+    bool languageFixed = false;
+
+    whisper_reset_timings(context);
+
+    std::vector<float> buffer;
+    for (int i = 0; i < segmentCount; ++i) {
+        const int start = segments[size_t(i)].start;
+        const int end = segments[size_t(i)].end;
+        segmentIndex = i;
+        std::printf("{start:%08d,end:%08d}\n", start, end);
+        std::fflush(stdout);
+
+        const qint64 offset = qint64(start * 0.0625);  // 16 samples per millisecond
+        int from = start, to = end;
+        if (start > kMarginSamples) {
+            from = start - kMarginSamples;
+            to = end + kMarginSamples;
+        }
+        to = std::min(to, sampleCount);
+        const int n = std::max(0, to - from);
+
+        buffer.assign(1, 0.0f);
+        buffer.insert(buffer.end(), samples.begin() + from, samples.begin() + from + n);
+        if (n < kMinBufferSamples)
+            buffer.insert(buffer.end(), size_t(kMinBufferSamples - n), 0.0f);
+
+        const QByteArray langUtf8 = lang.toUtf8();
+        const QByteArray promptUtf8 = (prompt.size() > 1024 ? prompt.right(1024) : prompt).toUtf8();
+        params.n_threads = kThreads;
+        params.offset_ms = 0;
+        params.translate = false;
+        params.no_context = true;
+        params.single_segment = false;
+        params.print_special = false;
+        params.print_progress = true;
+        params.print_realtime = true;
+        params.print_timestamps = true;
+        params.language = langUtf8.constData();
+        params.initial_prompt = promptUtf8.constData();
+        params.progress_callback = &Whisper_bin_GPU_strategy::progressCallback;
+        params.progress_callback_user_data = this;
+        params.abort_callback = &Whisper_bin_GPU_strategy::abortCallback;
+        params.abort_callback_user_data = this;
+
+        // A failed or aborted call simply reports fewer segments.
+        whisper_full(context, params, buffer.data(), int(buffer.size()));
+
+        const int resultCount = whisper_full_n_segments(context);
+        for (int j = 0; j < resultCount; ++j) {
+            const qint64 t0 = whisper_full_get_segment_t0(context, j);  // units of 10 ms
+            const qint64 t1 = whisper_full_get_segment_t1(context, j);
+            const QString text = QString::fromUtf8(whisper_full_get_segment_text(context, j));
+            prompt += text;
+            My_sub_ok line;
+            line.intime = t0 * 10 + offset;
+            line.outtime = t1 * 10 + offset;
+            line.text = text.trimmed();
+            lines.append(line);
+        }
+
+        if (language == QLatin1String("auto") && lines.size() > 2 && !languageFixed) {
+            const int id = whisper_full_lang_id(context);
+            lang = speechCodeForId(id);
+            if (id == 1)
+                prompt += kChineseHint;
+            languageFixed = true;
+        }
+
+        if (stopRequested())
+            break;
+    }
+    return lines;
+}
+
+void Whisper_bin_GPU_strategy::progressCallback(whisper_context *, whisper_state *, int progress, void *userData)
+{
+    auto *self = static_cast<Whisper_bin_GPU_strategy *>(userData);
+    const double count = self->segmentCount > 0 ? self->segmentCount : 1;
+    emit self->progress_updataSig(float(double(self->segmentIndex) / count + (double(progress) / 100.0) / count));
+}
+
+bool Whisper_bin_GPU_strategy::abortCallback(void *userData)
+{
+    return static_cast<Whisper_bin_GPU_strategy *>(userData)->stopRequested();
+}

@@ -1,0 +1,270 @@
+// The task object: its record (byte-exact, older versions), its setters, and opening real files
+// (a video, a task read from a project), resetting it, and deleting it while it opens.
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/constants.h"
+#include "core/getvideothumbnail.h"
+#include "core/my_video_suborc.h"
+#include "engines/winocrengine.h"
+#include "tasktestsupport.h"
+#include "testsupport.h"
+
+using namespace TaskTest;
+
+class TestMyVideoSubORC : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo::exists(fixture("latin_1280x720.mp4")), "fixtures missing");
+    }
+
+    void defaults()
+    {
+        My_video_subORC task;
+        QCOMPARE(task.recordVersion, qint16(5));
+        QCOMPARE(task.timeRange_in, -1);
+        QCOMPARE(task.timeRange_out, -1);
+        QCOMPARE(task.state, int(My_video_subORC::New));
+        QCOMPARE(task.frameNumber_orc, 4.0);
+        QCOMPARE(task.languages, QStringList{"en"});
+        QVERIFY(task.cropRect.isNull());
+        QCOMPARE(task.engineType, 2);
+        QCOMPARE(task.sourceLanguage, QStringLiteral("auto"));
+        QCOMPARE(task.exportMode, 0);
+        QVERIFY(task.reservedBytes.isNull());
+        QVERIFY(!task.stopFlag);
+        QVERIFY(task.player && task.videoSink && task.winOcr);
+        QVERIFY(!task.ppocr && !task.speech);
+    }
+
+    void recordWrittenByteExact()
+    {
+        My_video_subORC task;
+        setKnownFields(task, "/a");
+        const QByteArray expected = hex("0005") + hex("00000004002f0061") + hex("000000020061") + fields4to18()
+                                    + fields19to25();
+        QCOMPARE(write(task).toHex(), expected.toHex());
+    }
+
+    // Older records lack the later fields: they keep the defaults, and the task writes version 5.
+    void olderRecordRead_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QByteArray>("tail");     // the fields the old record has after field 18
+        QTest::addColumn<QByteArray>("written");  // fields 19 to 25 when written back
+        const QByteArray v3Fields = hex("01" "00000004006a0061" "00000001" "00000004" "0065006e" "00000003");
+        QTest::newRow("version 2") << 2 << QByteArray()
+                                   << hex("00" "00000008006100750074006f" "00000000" "00000000" "ffffffff" "00" "00");
+        QTest::newRow("version 3") << 3 << v3Fields << v3Fields + hex("ffffffff" "00" "00");
+        QTest::newRow("version 4") << 4 << v3Fields + hex("00000002abcd")
+                                   << v3Fields + hex("00000002abcd" "00" "00");
+        QTest::newRow("version 5") << 5 << fields19to25() << fields19to25();
+    }
+    void olderRecordRead()
+    {
+        QFETCH(int, version);
+        QFETCH(QByteArray, tail);
+        QFETCH(QByteArray, written);
+        const QString path = fixture("latin_1280x720.mp4");
+        const QByteArray head = stringBytes(path) + stringBytes("latin_1280x720.mp4") + fields4to18();
+        QByteArray record;
+        {
+            QDataStream out(&record, QIODevice::WriteOnly);
+            out << qint16(version);
+        }
+        record += head + tail + hex("deadbeef");
+
+        My_video_subORC task;
+        QDataStream in(record);
+        in >> task;
+        QCOMPARE(in.status(), QDataStream::Ok);
+        quint32 next = 0;
+        in >> next;
+        QCOMPARE(next, 0xdeadbeefu);  // the record read exactly its own bytes
+
+        QCOMPARE(task.recordVersion, qint16(5));
+        QCOMPARE(task.raw_path, path);
+        QCOMPARE(task.state, 3);
+        QCOMPARE(task.cropRect, QRect(10, 20, 300, 60));
+        QCOMPARE(task.samples.size(), 1);
+        QCOMPARE(task.results.size(), 1);
+        QCOMPARE(task.results[0].translations.value("en"), QStringLiteral("B"));
+        QCOMPARE(task.engineType, 4);
+        QVERIFY(task.loadedFromProject);
+        if (version == 2) {
+            QCOMPARE(task.sourceLanguage, QStringLiteral("auto"));
+            QVERIFY(task.translationLanguages.isEmpty());
+            QCOMPARE(task.exportMode, 0);
+            QVERIFY(!task.vad);
+            QVERIFY(!task.smartFilter);
+        }
+        QCOMPARE(write(task).toHex(), (hex("0005") + head + written).toHex());
+    }
+
+    void setters_data()
+    {
+        QTest::addColumn<QString>("setter");
+        QTest::addColumn<bool>("clears");
+        QTest::newRow("in point") << "in" << true;
+        QTest::newRow("out point") << "out" << true;
+        QTest::newRow("region") << "region" << false;
+    }
+    void setters()
+    {
+        QFETCH(QString, setter);
+        QFETCH(bool, clears);
+        My_video_subORC task;
+        task.samples = {sampleA()};
+        task.results = {lineA()};
+        task.lastPosition = 4200;
+        if (setter == "in") {
+            task.setInTimeRange(1500);
+            QCOMPARE(task.timeRange_in, 1500);
+        } else if (setter == "out") {
+            task.setoutTimeRange(7500);
+            QCOMPARE(task.timeRange_out, 7500);
+        } else {
+            task.setCropRect(QRect(1, 2, 3, 4));
+            QCOMPARE(task.cropRect, QRect(1, 2, 3, 4));
+        }
+        QCOMPARE(task.samples.isEmpty(), clears);
+        QCOMPARE(task.lastPosition, clears ? 0 : 4200);
+        QCOMPARE(task.results.size(), 1);  // the subtitles stay in every case
+    }
+
+    void videoBecomesReadyPaddleOcrTask()
+    {
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo("latin_854x480");
+        My_video_subORC task(QUrl::fromLocalFile(video.path));
+        QCOMPARE(task.fileName, QStringLiteral("latin_854x480.mp4"));
+        QCOMPARE(task.state, int(My_video_subORC::New));
+        QVERIFY(waitOpened(task));
+        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.languages, QStringList{"other"});
+        QCOMPARE(task.timeRange_in, 0);
+        QVERIFY(task.duration > 0);
+        QVERIFY(qAbs(task.duration - video.durationMs) <= 100);
+        QCOMPARE(task.timeRange_out, task.duration);
+        QCOMPARE(task.videoSize, QSize(854, 480));
+        QCOMPARE(task.cropRect, QRect(0, 0, 854, 480));
+        QVERIFY(!task.thumbnail.isNull());
+        QVERIFY(task.identification.enabledTypes.contains(4));
+        QVERIFY(task.identification.enabledTypes.contains(2));
+        QVERIFY(task.identification.enabledTypes.contains(1));  // it has a sound track too
+        QCOMPARE(task.identification.type, 4);
+        QVERIFY(task.ppocr);
+        QVERIFY(task.speech);
+        QVERIFY(!task.loadedFromProject);
+    }
+
+    // The media information must not be read from a player that has not loaded yet, even when
+    // the thumbnail comes first.
+    void thumbnailBeforePlayerLoadedStillReady()
+    {
+        My_video_subORC task(QUrl::fromLocalFile(fixture("latin_1280x720.mp4")));
+        QCOMPARE(task.player->mediaStatus(), QMediaPlayer::LoadingMedia);
+        GetVideoThumbnail *worker = task.findChild<GetVideoThumbnail *>();
+        QVERIFY(worker);
+        emit worker->outImageSig(QImage(112, 63, QImage::Format_RGB32));
+        QVERIFY(waitOpened(task));
+        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.cropRect, QRect(0, 0, 1280, 720));
+        QVERIFY(task.timeRange_out > 0);
+    }
+
+    // A task read from a project keeps what it stored when its media information arrives.
+    void projectTaskKeepsItsState()
+    {
+        const QString path = fixture("latin_1280x720.mp4");
+        QByteArray record;
+        {
+            My_video_subORC stored;
+            setKnownFields(stored, path);
+            stored.engineType = 4;
+            stored.languages = {"en"};
+            QDataStream out(&record, QIODevice::WriteOnly);
+            out << stored;
+        }
+        My_video_subORC task;
+        QDataStream in(record);
+        in >> task;
+        QVERIFY(waitOpened(task));
+        QCOMPARE(task.state, int(My_video_subORC::Finished));
+        QCOMPARE(task.timeRange_in, 1000);
+        QCOMPARE(task.timeRange_out, 2000);
+        QCOMPARE(task.cropRect, QRect(10, 20, 300, 60));
+        QCOMPARE(task.results.size(), 1);
+        QCOMPARE(task.results[0].text, QStringLiteral("A"));
+        QCOMPARE(task.samples.size(), 1);
+        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.languages, QStringList{"other"});  // the PaddleOCR engine's one language
+        QCOMPARE(task.videoSize, QSize(1280, 720));
+        QVERIFY(task.duration > 0);
+        QVERIFY(!task.loadedFromProject);
+    }
+
+    void resetTask()
+    {
+        QSettings settings = Quorvin::openSettings();
+        settings.setValue(PPOCRSetting_PPselection_frameNumber_orc, 6);
+        settings.sync();
+        My_video_subORC task(QUrl::fromLocalFile(fixture("latin_854x480.mp4")));
+        QCOMPARE(task.frameNumber_orc, 6.0);
+        QVERIFY(waitOpened(task));
+        task.state = My_video_subORC::Cancelled;
+        task.samples = {sampleA()};
+        task.results = {lineA()};
+        task.lastPosition = 3000;
+        task.progress = 0.7f;
+        task.timeRange_in = 1000;
+        task.timeRange_out = 2000;
+        task.cropRect = QRect(1, 2, 3, 4);
+        task.vad = true;
+        task.smartFilter = true;
+        task.stopFlag = true;
+        task.exportMode = 3;
+        settings.setValue(PPOCRSetting_PPselection_frameNumber_orc, 2);
+        settings.sync();
+
+        task.resetTask();
+        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QVERIFY(task.samples.isEmpty());
+        QVERIFY(task.results.isEmpty());
+        QCOMPARE(task.lastPosition, 0);
+        QCOMPARE(task.progress, 0.0f);
+        QCOMPARE(task.timeRange_in, 0);
+        QCOMPARE(task.timeRange_out, task.duration);
+        QCOMPARE(task.cropRect, QRect(0, 0, 854, 480));
+        QCOMPARE(task.frameNumber_orc, 2.0);
+        QCOMPARE(task.languages, QStringList{WinOcrEngine::userLanguageTag()});
+        QVERIFY(!task.vad);
+        QVERIFY(!task.smartFilter);
+        QVERIFY(!task.stopFlag);
+        QCOMPARE(task.engineType, 4);  // kept
+        QCOMPARE(task.exportMode, 3);  // kept
+        settings.remove(PPOCRSetting_PPselection_frameNumber_orc);
+    }
+
+    // Deleting a task whose thumbnail worker still runs waits for it instead of ending the program.
+    void deleteWhileOpening()
+    {
+        auto *task = new My_video_subORC(QUrl::fromLocalFile(fixture("latin_1280x720.mp4")));
+        QPointer<GetVideoThumbnail> worker = task->findChild<GetVideoThumbnail *>();
+        QVERIFY(worker);
+        QVERIFY(worker->isRunning());
+        delete task;
+        QVERIFY(worker.isNull());
+    }
+};
+
+QTEST_MAIN(TestMyVideoSubORC)
+#include "tst_my_video_suborc.moc"

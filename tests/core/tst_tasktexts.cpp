@@ -1,0 +1,203 @@
+// The texts a task produces: SRT and plain text in the four layouts, the row summary, the
+// translation payload, its setter and the translation summary.
+#include <QJsonObject>
+#include <QTest>
+
+#include "core/my_video_suborc.h"
+
+namespace {
+
+My_sub_ok line(qint64 in, qint64 out, const QString &text, const QMap<QString, QString> &translations = {})
+{
+    My_sub_ok l;
+    l.intime = in;
+    l.outtime = out;
+    l.text = text;
+    l.translations = translations;
+    return l;
+}
+
+// Hello (with a Japanese translation) and World (without one).
+QList<My_sub_ok> helloWorld()
+{
+    return {line(1000, 2500, "Hello", {{"ja", " こんにちは "}, {"en", "Hi"}}), line(3000, 4000, "World")};
+}
+
+}  // namespace
+
+class TestTaskTexts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void srtAndTxt_data()
+    {
+        QTest::addColumn<QStringList>("translationLanguages");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("srt");
+        QTest::addColumn<QString>("txt");
+
+        const QString rawSrt = "1\n00:00:01,000 --> 00:00:02,500\nHello\n\n"
+                               "2\n00:00:03,000 --> 00:00:04,000\nWorld\n\n";
+        const QString rawTxt = "Hello\nWorld\n";
+        for (int layout = 0; layout < 4; ++layout)
+            QTest::addRow("no translation languages, layout %d", layout) << QStringList{} << layout << rawSrt << rawTxt;
+        QTest::newRow("ja, raw") << QStringList{"ja", "en"} << 0 << rawSrt << rawTxt;
+        // World has no Japanese translation: an SRT block without text, and nothing in the txt.
+        QTest::newRow("ja, only translation")
+            << QStringList{"ja", "en"} << 1
+            << "1\n00:00:01,000 --> 00:00:02,500\nこんにちは\n\n"
+               "2\n00:00:03,000 --> 00:00:04,000\n\n"
+            << "こんにちは\n";
+        QTest::newRow("ja, translation below")
+            << QStringList{"ja", "en"} << 2
+            << "1\n00:00:01,000 --> 00:00:02,500\nHello\nこんにちは\n\n"
+               "2\n00:00:03,000 --> 00:00:04,000\nWorld\n\n"
+            << "Hello\nこんにちは\nWorld\n";
+        QTest::newRow("ja, translation above")
+            << QStringList{"ja", "en"} << 3
+            << "1\n00:00:01,000 --> 00:00:02,500\nこんにちは\nHello\n\n"
+               "2\n00:00:03,000 --> 00:00:04,000\n\nWorld\n\n"
+            << "こんにちは\nHello\n\nWorld\n";
+        // Only the most recent translation language counts.
+        QTest::newRow("en, translation below")
+            << QStringList{"en", "ja"} << 2
+            << "1\n00:00:01,000 --> 00:00:02,500\nHello\nHi\n\n"
+               "2\n00:00:03,000 --> 00:00:04,000\nWorld\n\n"
+            << "Hello\nHi\nWorld\n";
+        QTest::newRow("unknown layout gives the source") << QStringList{"ja"} << 7 << rawSrt << rawTxt;
+    }
+    void srtAndTxt()
+    {
+        QFETCH(QStringList, translationLanguages);
+        QFETCH(int, layout);
+        QFETCH(QString, srt);
+        QFETCH(QString, txt);
+        My_video_subORC task;
+        task.results = helloWorld();
+        task.translationLanguages = translationLanguages;
+        task.setExportMode(layout);
+        QCOMPARE(task.getSrtText(), srt);
+        QCOMPARE(task.getTxtText(), txt);
+        QCOMPARE(task.getExportText(false), srt);
+        QCOMPARE(task.getExportText(true), txt);
+    }
+
+    void textIsTrimmedAndKeptLiterally()
+    {
+        My_video_subORC task;
+        task.results = {line(0, 999, "  100%1 done %2 %%\n"), line(1000, 2000, " "),
+                        line(86399999, 86400000, "two\nlines")};
+        // The last end is 24 h: not a time of day, so its text is empty.
+        QCOMPARE(task.getSrtText(), QStringLiteral("1\n00:00:00,000 --> 00:00:00,999\n100%1 done %2 %%\n\n"
+                                                   "2\n00:00:01,000 --> 00:00:02,000\n\n"
+                                                   "3\n23:59:59,999 --> \ntwo\nlines\n\n"));
+        QCOMPARE(task.getTxtText(), QStringLiteral("100%1 done %2 %%\ntwo\nlines\n"));
+        task.translationLanguages = {"en"};
+        task.results[0].translations.insert("en", "%1%2");
+        task.setExportMode(int(ExportLayout::TranslationAbove));
+        // An empty line with no translation still gives the layout's line break.
+        QCOMPARE(task.getTxtText(), QStringLiteral("%1%2\n100%1 done %2 %%\n\n\ntwo\nlines\n"));
+    }
+
+    void noLinesGiveEmptyTexts()
+    {
+        My_video_subORC task;
+        QVERIFY(task.getSrtText().isEmpty());
+        QVERIFY(task.getTxtText().isEmpty());
+        QVERIFY(task.getTextJson().isEmpty());
+    }
+
+    void infoText_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("PaddleOCR") << 4 << "other"
+                                   << "TimeRange: 00:00:00<->00:01:05\nLanguages: other  Type: 4\n"
+                                      "Frame_rate: 4.00\ncropRect: 10,20,300,60\n";
+        QTest::newRow("speech") << 1 << "auto" << "TimeRange: 00:00:00<->00:01:05\nLanguages: auto  Type: 1\n";
+    }
+    void infoText()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        My_video_subORC task;
+        task.setEngineType(engine);
+        task.languages = {language};
+        task.timeRange_in = 0;
+        task.timeRange_out = 65000;
+        task.frameNumber_orc = 4;
+        task.cropRect = QRect(10, 20, 300, 60);
+        QCOMPARE(task.getInfoText(), expected);
+    }
+
+    void addTranslationLanguage_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("moved to front") << QStringList{"ja", "en"} << "en" << QStringList{"en", "ja"};
+        QTest::newRow("new") << QStringList{"ja"} << "fr" << QStringList{"fr", "ja"};
+        QTest::newRow("already first") << QStringList{"en", "ja"} << "en" << QStringList{"en", "ja"};
+        QTest::newRow("empty list") << QStringList{} << "en" << QStringList{"en"};
+    }
+    void addTranslationLanguage()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, code);
+        QFETCH(QStringList, after);
+        My_video_subORC task;
+        task.translationLanguages = before;
+        task.addTranslationLanguage(code);
+        QCOMPARE(task.translationLanguages, after);
+    }
+
+    void translationPayloadAndSetter()
+    {
+        My_video_subORC task;
+        task.results = {line(0, 1, "  a "), line(2, 3, "b"), line(4, 5, "c", {{"fr", "old"}, {"en", "keep"}})};
+        QCOMPARE(task.getTextJson(), (QJsonObject{{"0", "a"}, {"1", "b"}, {"2", "c"}}));
+
+        // The reply lacks line 2: it gets an empty translation; other languages stay.
+        task.setTranslation("fr", QJsonObject{{"0", "A"}, {"1", "B"}, {"9", "x"}});
+        QCOMPARE(task.results[0].translations, (QMap<QString, QString>{{"fr", "A"}}));
+        QCOMPARE(task.results[1].translations, (QMap<QString, QString>{{"fr", "B"}}));
+        QCOMPARE(task.results[2].translations, (QMap<QString, QString>{{"fr", ""}, {"en", "keep"}}));
+    }
+
+    void translationInfo_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("targets");
+        QTest::addColumn<QString>("expected");
+        // (12 + 5) + (12 + 2): each line counts with the anchor that marks its place.
+        QTest::newRow("auto to en") << "auto" << QStringList{"en", "ja"} << "自动监测 -> 英语\n原文字数统计: 31\n";
+        QTest::newRow("unknown codes show as themselves") << "xx" << QStringList{"yy"} << "xx -> yy\n原文字数统计: 31\n";
+        QTest::newRow("no target") << "auto" << QStringList{} << "";
+    }
+    void translationInfo()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, targets);
+        QFETCH(QString, expected);
+        My_video_subORC task;
+        task.results = {line(0, 1, "Hello"), line(2, 3, "Hi")};
+        task.sourceLanguage = source;
+        task.translationLanguages = targets;
+        QCOMPARE(task.getTranslationInfo(), expected);
+    }
+
+    void translationCountUsesUntrimmedTextAndTwoDigitAnchors()
+    {
+        My_video_subORC task;
+        for (int i = 0; i < 11; ++i)
+            task.results << line(i, i + 1, " x");
+        task.translationLanguages = {"en"};
+        // 11 x (12 + 2), plus one more digit in the anchor of line 10.
+        QCOMPARE(task.getTranslationInfo(), QStringLiteral("自动监测 -> 英语\n原文字数统计: 155\n"));
+    }
+};
+
+QTEST_MAIN(TestTaskTexts)
+#include "tst_tasktexts.moc"
