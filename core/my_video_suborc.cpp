@@ -7,7 +7,10 @@
 
 #include "app/constants.h"
 #include "core/al_languageinfo.h"
+#include "core/framecache.h"
+#include "core/framedatarandthread.h"
 #include "core/getvideothumbnail.h"
+#include "core/mmfvideodcode.h"
 #include "core/srtqtime.h"
 #include "core/subtitlemerger.h"
 #include "engines/ppocr_onnx_strategy.h"
@@ -73,6 +76,9 @@ My_video_subORC::~My_video_subORC()
     for (GetVideoThumbnail *worker : thumbnailWorkers)
         waitFor(worker);
     waitFor(speech);
+    endFrameWorker();
+    delete decoder;  // waits for a decoder run still draining its pool
+    decoder = nullptr;
 
     if (player)
         player->stop();
@@ -96,6 +102,10 @@ void My_video_subORC::loadVideo(QString path)
     m_waitingForMedia = false;
     player->setSource(QUrl::fromLocalFile(path));
     player->setVideoOutput(videoSink);
+    // Once per task, however often a file is opened: the player-driven path of a run.
+    connect(player, &QMediaPlayer::positionChanged, this, &My_video_subORC::onPlayerPosition, Qt::UniqueConnection);
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onPlayerStatusForRun,
+            Qt::UniqueConnection);
 
     auto *thumbnailWorker = new GetVideoThumbnail(this);
     thumbnailWorker->setUrl(QUrl::fromLocalFile(path));

@@ -18,6 +18,7 @@
 #include <QList>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
+#include <QMutex>
 #include <QObject>
 #include <QPixmap>
 #include <QRect>
@@ -156,6 +157,51 @@ signals:
     void completedSig();
     void loadThumbnail_ok();
 
+    // --- runs (my_video_suborc_run.cpp) ---
+public:
+    // Held around each use of `ppocr`: the frame worker of a player-driven run, the preview and
+    // the subtitle-area analysis share the engine, which serves one caller at a time.
+    QMutex ppocrMutex;
+
+public slots:
+    // GUI thread. Starts a run of a ready task and returns at once; the run ends with
+    // completedSig. A task that is not ready only gets "状态不是就绪" in `info` and `err`.
+    void run_mian();
+    // GUI thread. Asks the running run to stop; it then ends in state 5 (cancelled).
+    void stop_slots();
+    // GUI thread. Recognises the part `cropRect` of a frame of the video window's player (video
+    // pixels): `outText` gets the lines, each followed by "\n"; `outimage` the part, with red
+    // boxes around the PaddleOCR items. False when the part is empty or the PaddleOCR engine is
+    // not loaded.
+    bool preview_ORC_V2(QImage *rawimage, QString *outText, QImage *outimage);
+
+private:
+    void startPlayerPath();
+    void startDecoderRun();
+    void startSpeechRun();
+    void failRunLater();
+    void onPlayerPosition(qint64 pos);
+    void onPlayerStatusForRun(QMediaPlayer::MediaStatus status);
+    void pushEndMarker(qint64 time);
+    void onRunProgress(float f);
+    void onRunSample(My_sub sample);
+    void onFrameCacheRun();
+    void onFrameWorkerCompleted();
+    void onFrameCancel(qlonglong position);
+    void onDecoderCancel(qlonglong position);
+    void onSpeechFailed(QString text);
+    void onSpeechFinished(QList<My_sub_ok> lines);
+    void onRunCompleted();
+    // Ends the frame worker of the last run (end flag, cache closed, thread waited for) and
+    // deletes it with its cache.
+    void endFrameWorker();
+    void askOcrModelQuestion();
+    void askSpeechModelQuestion();
+
+    bool m_playerPathActive = false;  // the player plays the range for the current run
+    bool m_endMarkerPushed = false;   // the current player-driven run has its end marker
+
+    // --- opening a file, merge, texts (my_video_suborc.cpp) ---
 private:
     void onThumbnail(const QImage &image);
     void onMediaStatusChanged(QMediaPlayer::MediaStatus status);

@@ -22,4 +22,35 @@
         <translation>QuorvinOCR.2(optical identification)</translation>
     </message>
 </context>
+<context>
+    <name>My_video_subORC</name>
+    <message>
+        <source>PaddleOCR模型(光学识别)</source>
+        <translation>PaddleOCR model (optical recognition)</translation>
+    </message>
+    <message>
+        <source>未配置好</source>
+        <translation>is not ready yet</translation>
+    </message>
+    <message>
+        <source>配置完成重新添加文件</source>
+        <translation>The configuration is complete and the files are added again</translation>
+    </message>
+    <message>
+        <source>是否去配置</source>
+        <translation>Whether to jump to the setting page for setting</translation>
+    </message>
+    <message>
+        <source>去配置</source>
+        <translation>to setting</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Whisper模型(声学识别)</source>
+        <translation>Whisper(Acoustic identification)</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,88 @@
+#include "core/framedatarandthread.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QImage>
+#include <QMutexLocker>
+
+#include <exception>
+
+#include "core/framecache.h"
+#include "engines/ppocr_onnx_strategy.h"
+#include "engines/winocrengine.h"
+
+FrameDataRandThread::FrameDataRandThread(QObject *parent) : QThread(parent) {}
+
+FrameDataRandThread::~FrameDataRandThread()
+{
+    qDebug() << "删除FrameDataRandThread";
+}
+
+void FrameDataRandThread::run()
+{
+    // Nothing may leave the thread. A failed loop still ends the run, so that the task does not
+    // wait for an end marker that will never be taken.
+    try {
+        loop();
+        return;
+    } catch (const std::exception &e) {
+        qWarning() << "frame worker failed:" << e.what();
+    } catch (...) {
+        qWarning() << "frame worker failed";
+    }
+    done = true;
+    emit completedSig();
+}
+
+void FrameDataRandThread::loop()
+{
+    while (!done) {
+        qDebug() << "开始运行多线程";
+        if (!stopFlag)
+            break;
+        if (*stopFlag) {
+            emit cancelSig(0);
+            done = true;
+            return;
+        }
+        if (!cache)
+            break;
+        const std::optional<FrameCache::Frame> frame = cache->take();
+        if (!frame)
+            break;  // the cache was closed: the task has ended the run
+        qDebug() << "判断" << frame->time << out;
+        if (frame->time >= out) {
+            // The end marker; its file stays until the cache is deleted.
+            emit completedSig();
+            done = true;
+            break;
+        }
+        const QImage image(frame->path);  // a file that cannot be read gives an empty image
+        const QStringList lines = recognize(image);
+        emit progress_updataSig(float(double(frame->time - in) / double(out - in)));
+        My_sub sample;
+        sample.time = frame->time;
+        sample.texts = lines;
+        sample.flag = 1;
+        emit addTextSig(sample);
+        QFile::remove(frame->path);
+        qDebug() << "读出路径：" << frame->path << "内容：" << lines;
+    }
+    qDebug() << "多线程结束";
+}
+
+QStringList FrameDataRandThread::recognize(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    if (engineType == 2 && winOcr)
+        return winOcr->recognize(image);
+    if (engineType == 4 && ppocr) {
+        if (ppocrMutex) {
+            QMutexLocker lock(ppocrMutex);
+            return ppocr->ocrImageLines(image);
+        }
+        return ppocr->ocrImageLines(image);
+    }
+    return {};
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The fast path of a PaddleOCR run: a thread that decodes the task's video from its start, takes
+// every N-th frame between the in and out points, cuts the recognition region out of the frame's
+// brightness plane and has a pool of PaddleOCR engines recognise the sampled frames in parallel.
+//
+// Threads: the task (GUI thread) calls checkVideo, writes the run's fields and starts the thread;
+// the frame loop runs on this thread; recognition and addTextSig run on the threads of a pool of
+// the run's own. The run's fields belong to the running thread: a next run waits until the thread
+// has finished. The four signals are meant to be connected queued.
+
+#include "core/my_sub.h"
+
+#include <QList>
+#include <QMutex>
+#include <QRect>
+#include <QSet>
+#include <QSettings>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+
+class PPOCR_onnx_strategy;
+
+class MMFVideoDcode : public QThread
+{
+    Q_OBJECT
+public:
+    explicit MMFVideoDcode(QObject *parent = nullptr);
+    // Waits for a running run to finish (the task sets the stop flag first); owns no engine
+    // between runs.
+    ~MMFVideoDcode() override;
+
+    // GUI thread, while the thread is not running. Stores the run's file, region (video-frame
+    // pixels) and frame step (rounded to the nearest integer, at least 1), and tells whether the
+    // file can be decoded as NV12 frames: false for a missing file, a file without a video stream
+    // or one without a decoder.
+    bool checkVideo(QString path, QRect rect, double frameStep);
+
+    // One run over `path` with `rect`, on the calling thread (run() calls it). Emits completedSig
+    // at its end in every case.
+    void decodeVideo(QString path, QRect rect);
+
+    // Blocks until an engine of the pool is idle and marks it busy. Decoder thread.
+    PPOCR_onnx_strategy *takeIdleEngine();
+    // Puts an engine back at the end of the idle list and wakes one waiter. Any thread.
+    void returnEngine(PPOCR_onnx_strategy *engine);
+
+    // Written by the task before it starts the thread.
+    int engineType = 0;                       // sampled frames are recognised when it is 4 (PaddleOCR)
+    qint64 inTime = 0;                        // ms
+    qint64 outTime = 0;                       // ms
+    std::atomic<bool> *stopFlag = nullptr;    // the task's; set to request a stop
+    // Set by checkVideo.
+    QString path;
+    QRect rect;
+    int frameStep = 3;
+    // Engines of the current run, read from the settings at its start.
+    int poolSize = 10;
+    QSettings settings;
+    QMutex poolMutex;                         // guards the three engine lists
+    QWaitCondition poolCondition;             // an engine became idle
+    QList<PPOCR_onnx_strategy *> idleEngines; // first in, first out
+    QSet<PPOCR_onnx_strategy *> busyEngines;
+    QList<PPOCR_onnx_strategy *> allEngines;  // owned, for the run only
+
+signals:
+    // Decoder thread, after each sampled frame: (frame time - inTime) / (outTime - inTime).
+    void progress_updataSig(float out_progress);
+    // A pool thread: one recognised frame (empty lists when it holds no text).
+    void addTextSig(My_sub now_sub);
+    // Decoder thread: the stop flag was found set; position is always 0.
+    void cancelSig(qlonglong position);
+    // Decoder thread: the run is over and every frame handed to the pool has been recognised.
+    void completedSig();
+
+protected:
+    void run() override;
+
+private:
+    void makeEngines();
+    void deleteEngines();
+};

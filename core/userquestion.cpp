@@ -1,0 +1,42 @@
+#include "core/userquestion.h"
+
+#include <QDebug>
+
+#include <exception>
+#include <utility>
+
+namespace {
+Quorvin::UserQuestionHandler &installedHandler()
+{
+    static Quorvin::UserQuestionHandler handler;
+    return handler;
+}
+}  // namespace
+
+namespace Quorvin {
+
+UserQuestionHandler setUserQuestionHandler(UserQuestionHandler handler)
+{
+    return std::exchange(installedHandler(), std::move(handler));
+}
+
+bool askUserQuestion(const UserQuestion &question)
+{
+    bool accepted = false;
+    // Copied first: a handler that replaces itself while it runs stays alive until it returns.
+    const UserQuestionHandler handler = installedHandler();
+    if (handler) {
+        try {
+            accepted = handler(question);
+        } catch (const std::exception &e) {
+            qWarning() << "question handler failed:" << e.what();
+        } catch (...) {
+            qWarning() << "question handler failed";
+        }
+    }
+    if (!accepted)
+        qDebug() << "cancel!";
+    return accepted;
+}
+
+}  // namespace Quorvin

@@ -1,0 +1,138 @@
+#include "engines/configurationmanager.h"
+
+#include "app/constants.h"
+#include "platform/directml.h"
+
+#include <QDebug>
+
+#include <onnxruntime_cxx_api.h>
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <thread>
+
+namespace {
+constexpr int kProbedDevices = 8;
+constexpr int kMaxDefaultThreads = 10;
+constexpr int kThreadsWhenUnknown = 4;
+}  // namespace
+
+ConfigurationManager &ConfigurationManager::instance()
+{
+    static ConfigurationManager manager;
+    return manager;
+}
+
+ConfigurationManager::ConfigurationManager()
+    : settings(Quorvin::kSettingsOrganization, Quorvin::kSettingsApplication)
+{
+    std::cout << "ConfigurationManager instance created." << std::endl;
+}
+
+void ConfigurationManager::setAdapterSource(AdapterSource source) { m_adapterSource = std::move(source); }
+
+void ConfigurationManager::setProviderAppender(ProviderAppender appender) { m_providerAppender = std::move(appender); }
+
+std::optional<QList<Quorvin::GraphicsAdapter>> ConfigurationManager::adapters() const
+{
+    return m_adapterSource ? m_adapterSource() : Quorvin::enumerateGraphicsAdapters();
+}
+
+void ConfigurationManager::initDefaultSettings(QSettings *settings)
+{
+    if (!settings)
+        return;
+    probeDirectML(settings);
+
+    if (settings->contains(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount)))
+        return;
+    const int n = defaultThreadCount(std::thread::hardware_concurrency());
+    settings->setValue(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), n);
+    qDebug() << "Thread count not set or invalid. Setting default to CPU core count: " << n;
+}
+
+int ConfigurationManager::defaultThreadCount(unsigned hardwareThreads)
+{
+    if (hardwareThreads == 0)
+        return kThreadsWhenUnknown;
+    return std::max(1, std::min(int(hardwareThreads / 2), kMaxDefaultThreads));
+}
+
+void ConfigurationManager::probeDirectML(QSettings *settings)
+{
+    if (!settings)
+        return;
+    if (settings->contains(QLatin1String(PPOCRSetting_model_selection_IsRunGPU))) {
+        std::cout << "GPU setting for ONNX Runtime already exists. Keeping existing value." << std::endl;
+        return;
+    }
+    std::cout << "GPU setting not found. Detecting system support for ONNX Runtime DirectML..." << std::endl;
+    int best = -1;
+    quint64 bestMemory = 0;
+    for (int i = 0; i < kProbedDevices; ++i) {
+        try {
+            Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "DML_Check");
+            Ort::SessionOptions options;
+            OrtStatus *status = m_providerAppender ? m_providerAppender(options, i)
+                                                   : Quorvin::appendDirectMLProvider(options, i);
+            if (status) {
+                Ort::GetApi().ReleaseStatus(status);
+                continue;
+            }
+            std::cout << "GPU device " << i << " supports DirectML." << std::endl;
+            const quint64 memory = dedicatedVideoMemory(unsigned(i));
+            if (memory > bestMemory) {
+                best = i;
+                bestMemory = memory;
+            }
+        } catch (const std::exception &e) {
+            std::cerr << "Exception during GPU detection for device " << i << ": " << e.what() << std::endl;
+        } catch (...) {
+            std::cerr << "Exception during GPU detection for device " << i << ": unknown exception" << std::endl;
+        }
+    }
+    if (best == -1) {
+        settings->setValue(QLatin1String(PPOCRSetting_model_selection_IsRunGPU), false);
+        std::cout << "No suitable GPU found. Falling back to CPU. GPU acceleration will be disabled." << std::endl;
+    } else {
+        settings->setValue(QLatin1String(PPOCRSetting_model_selection_IsRunGPU), true);
+        settings->setValue(QLatin1String(PPOCRSetting_gpu_Device_location), best);
+        std::cout << "Found an optimal GPU (ID: " << best << ") with DirectML support. GPU acceleration will be used."
+                  << std::endl;
+    }
+}
+
+quint64 ConfigurationManager::dedicatedVideoMemory(unsigned index)
+{
+    const auto list = adapters();
+    if (!list || index >= unsigned(list->size()))
+        return 0;
+    return list->at(int(index)).dedicatedVideoMemory;
+}
+
+bool ConfigurationManager::enumGpuAdapters(int *count)
+{
+    const auto list = adapters();
+    if (!list) {
+        qDebug() << "Failed to create DXGI factory";
+        return false;
+    }
+    constexpr quint64 MiB = 1024 * 1024;
+    // The list holds hardware adapters only (no software renderer at its end), so every entry is
+    // described.
+    for (const Quorvin::GraphicsAdapter &a : *list) {
+        std::cout << "Adapter Name: " << a.description.toStdString() << std::endl;
+        qDebug() << "device description:";
+        qDebug() << "Device Description: " << a.description;
+        qDebug() << "systemMemory:" << a.dedicatedSystemMemory / MiB << "M";
+        qDebug() << "VideoMemory :" << a.dedicatedVideoMemory / MiB << "M";
+        qDebug() << "SharedSystemMemory:" << a.sharedSystemMemory / MiB << "M";
+        qDebug() << "Device ID: " << a.deviceId;
+        qDebug() << "Vendor ID: " << a.vendorId;
+        qDebug() << QString(69, QLatin1Char('=')).toLatin1().constData();
+    }
+    if (count)
+        *count = int(list->size());
+    return !list->isEmpty();
+}

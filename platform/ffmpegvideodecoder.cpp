@@ -1,0 +1,353 @@
+#include "platform/ffmpegvideodecoder.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace Quorvin {
+
+namespace {
+
+QAtomicInt g_startCount;
+
+QString ffmpegError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Decoder outputs whose luma plane is already the NV12 luma plane and whose chroma only needs
+// interleaving (or nothing): they are copied without swscale.
+bool isPlanar420(int format)
+{
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_NV12;
+}
+
+// A decoded frame, kept as a reference to the decoder's own picture until it is locked. Only
+// locking converts it to one contiguous NV12 buffer; the decoder's picture is let go right then,
+// so that a locked sample held by a slow consumer does not pin the decoder's picture pool.
+class FfmpegVideoSample final : public VideoSample
+{
+public:
+    FfmpegVideoSample(AVFrame *frame, qint64 timestamp) : m_frame(frame), m_timestamp(timestamp) {}
+    ~FfmpegVideoSample() override { av_frame_free(&m_frame); }
+    FfmpegVideoSample(const FfmpegVideoSample &) = delete;
+    FfmpegVideoSample &operator=(const FfmpegVideoSample &) = delete;
+
+    qint64 timestamp() const override { return m_timestamp; }
+
+    std::optional<LockedVideoBuffer> lock(QString *error) override
+    {
+        if (!m_buffer && !convert(error))
+            return std::nullopt;
+        return LockedVideoBuffer{m_buffer.get(), m_length, m_stride, m_size};
+    }
+
+    // The buffer is our own memory, not a mapping of the decoder's: it stays until the sample dies.
+    void unlock() override {}
+
+private:
+    bool convert(QString *error)
+    {
+        if (!m_frame || m_frame->width <= 0 || m_frame->height <= 0) {
+            setError(error, QStringLiteral("The sample holds no picture."));
+            return false;
+        }
+        const int w = m_frame->width;
+        const int h = m_frame->height;
+        const int chromaRows = (h + 1) / 2;
+        // Tightly packed rows, as a contiguous system-memory buffer of the platform's readers has
+        // them; an odd width gets one byte more so that a chroma row holds its last U/V pair.
+        const int stride = (w + 1) & ~1;
+        const qsizetype length = qsizetype(stride) * (h + chromaRows);
+        std::unique_ptr<uchar[]> buffer(new (std::nothrow) uchar[size_t(length)]);
+        if (!buffer) {
+            setError(error, QStringLiteral("Out of memory for a %1 x %2 frame.").arg(w).arg(h));
+            return false;
+        }
+        uchar *luma = buffer.get();
+        uchar *chroma = luma + qsizetype(stride) * h;
+
+        const int format = m_frame->format;
+        if (isPlanar420(format)) {
+            for (int y = 0; y < h; ++y)
+                std::memcpy(luma + qsizetype(y) * stride, m_frame->data[0] + qsizetype(y) * m_frame->linesize[0], size_t(w));
+            const int chromaWidth = (w + 1) / 2;
+            if (format == AV_PIX_FMT_NV12) {
+                for (int y = 0; y < chromaRows; ++y)
+                    std::memcpy(chroma + qsizetype(y) * stride, m_frame->data[1] + qsizetype(y) * m_frame->linesize[1],
+                                size_t(chromaWidth) * 2);
+            } else {
+                for (int y = 0; y < chromaRows; ++y) {
+                    const uchar *u = m_frame->data[1] + qsizetype(y) * m_frame->linesize[1];
+                    const uchar *v = m_frame->data[2] + qsizetype(y) * m_frame->linesize[2];
+                    uchar *out = chroma + qsizetype(y) * stride;
+                    for (int x = 0; x < chromaWidth; ++x) {
+                        out[2 * x] = u[x];
+                        out[2 * x + 1] = v[x];
+                    }
+                }
+            }
+        } else {
+            SwsContext *sws = sws_getContext(w, h, AVPixelFormat(format), w, h, AV_PIX_FMT_NV12, SWS_POINT, nullptr,
+                                             nullptr, nullptr);
+            if (!sws) {
+                const char *name = av_get_pix_fmt_name(AVPixelFormat(format));
+                setError(error, QStringLiteral("Cannot convert frames of format %1 to NV12.")
+                                    .arg(QString::fromLatin1(name ? name : "?")));
+                return false;
+            }
+            uint8_t *dst[4] = {luma, chroma, nullptr, nullptr};
+            int dstStride[4] = {stride, stride, 0, 0};
+            const int rows = sws_scale(sws, m_frame->data, m_frame->linesize, 0, h, dst, dstStride);
+            sws_freeContext(sws);
+            if (rows <= 0) {
+                setError(error, QStringLiteral("Conversion of a frame to NV12 failed."));
+                return false;
+            }
+        }
+        m_buffer = std::move(buffer);
+        m_length = length;
+        m_stride = stride;
+        m_size = QSize(w, h);
+        av_frame_free(&m_frame);
+        return true;
+    }
+
+    AVFrame *m_frame;
+    qint64 m_timestamp;
+    std::unique_ptr<uchar[]> m_buffer;
+    qsizetype m_length = 0;
+    int m_stride = 0;
+    QSize m_size;
+};
+
+}  // namespace
+
+bool startUpVideoDecoding()
+{
+    g_startCount.ref();
+    return true;
+}
+
+void shutDownVideoDecoding()
+{
+    if (g_startCount.loadAcquire() > 0)
+        g_startCount.deref();
+}
+
+std::unique_ptr<VideoDecoder> createVideoDecoder() { return std::make_unique<FfmpegVideoDecoder>(); }
+
+FfmpegVideoDecoder::FfmpegVideoDecoder() = default;
+
+FfmpegVideoDecoder::~FfmpegVideoDecoder() { close(); }
+
+void FfmpegVideoDecoder::close()
+{
+    av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
+    avcodec_free_context(&m_codec);
+    avformat_close_input(&m_format);
+    m_streamIndex = -1;
+}
+
+bool FfmpegVideoDecoder::open(const QString &path, QString *error)
+{
+    if (g_startCount.loadAcquire() <= 0) {
+        setError(error, QStringLiteral("Video decoding has not been started."));
+        return false;
+    }
+    if (m_format) {
+        setError(error, QStringLiteral("The reader is already open."));
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        setError(error, QStringLiteral("The file does not exist."));
+        return false;
+    }
+
+    // The name is given to the file protocol explicitly and no other protocol is allowed, so that a
+    // file name (or a playlist inside a file) can never make the reader open something other than
+    // local files.
+    const QByteArray url = "file:" + info.absoluteFilePath().toUtf8();
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int rc = avformat_open_input(&m_format, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        setError(error, QStringLiteral("Cannot open the file: %1").arg(ffmpegError(rc)));
+        m_format = nullptr;
+        return false;
+    }
+    rc = avformat_find_stream_info(m_format, nullptr);
+    if (rc < 0) {
+        setError(error, QStringLiteral("Cannot read the streams of the file: %1").arg(ffmpegError(rc)));
+        close();
+        return false;
+    }
+
+    // The first video stream in file order; a cover picture of a sound file is not a video.
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        const AVStream *s = m_format->streams[i];
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            m_streamIndex = int(i);
+            break;
+        }
+    }
+    if (m_streamIndex < 0) {
+        setError(error, QStringLiteral("The file has no video stream."));
+        close();
+        return false;
+    }
+    AVStream *stream = m_format->streams[m_streamIndex];
+    const AVCodec *decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder) {
+        setError(error, QStringLiteral("No decoder for the video stream (%1).")
+                            .arg(QString::fromLatin1(avcodec_get_name(stream->codecpar->codec_id))));
+        close();
+        return false;
+    }
+    m_codec = avcodec_alloc_context3(decoder);
+    if (!m_codec || avcodec_parameters_to_context(m_codec, stream->codecpar) < 0) {
+        setError(error, QStringLiteral("Cannot set up the video decoder."));
+        close();
+        return false;
+    }
+    m_codec->pkt_timebase = stream->time_base;
+    m_codec->thread_count = 0;  // the decoder picks as many threads as the machine has
+    m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    rc = avcodec_open2(m_codec, decoder, nullptr);
+    if (rc < 0) {
+        setError(error, QStringLiteral("Cannot open the video decoder: %1").arg(ffmpegError(rc)));
+        close();
+        return false;
+    }
+    const AVPixelFormat format = m_codec->pix_fmt;
+    if (format != AV_PIX_FMT_NONE && !isPlanar420(format) && !sws_isSupportedInput(format)) {
+        setError(error, QStringLiteral("The video's pixel format cannot be delivered as NV12."));
+        close();
+        return false;
+    }
+    if (m_codec->width <= 0 || m_codec->height <= 0) {
+        setError(error, QStringLiteral("The video stream has no frame size."));
+        close();
+        return false;
+    }
+
+    m_packet = av_packet_alloc();
+    m_frame = av_frame_alloc();
+    if (!m_packet || !m_frame) {
+        setError(error, QStringLiteral("Out of memory."));
+        close();
+        return false;
+    }
+    m_timeBaseNum = stream->time_base.num;
+    m_timeBaseDen = stream->time_base.den;
+    m_startTime = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    m_frameDuration = rate.num > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 0;
+    m_frameSize = QSize(m_codec->width, m_codec->height);
+    return true;
+}
+
+std::optional<VideoMediaType> FfmpegVideoDecoder::currentMediaType() const
+{
+    if (!m_codec)
+        return std::nullopt;
+    return VideoMediaType{VideoSubtype::NV12, m_frameSize};
+}
+
+VideoReadResult FfmpegVideoDecoder::failed()
+{
+    m_broken = true;
+    VideoReadResult result;
+    result.ok = false;
+    return result;
+}
+
+VideoReadResult FfmpegVideoDecoder::readSample()
+{
+    if (!m_codec || m_broken)
+        return failed();
+
+    for (;;) {
+        int rc = avcodec_receive_frame(m_codec, m_frame);
+        if (rc == 0) {
+            qint64 pts = m_frame->best_effort_timestamp;
+            if (pts == AV_NOPTS_VALUE)
+                pts = m_havePts ? m_lastPts + m_frameDuration : m_startTime;
+            m_lastPts = pts;
+            m_havePts = true;
+            const qint64 timestamp = av_rescale_q(pts - m_startTime, AVRational{m_timeBaseNum, m_timeBaseDen},
+                                                  AVRational{1, 10000000});
+            if (m_frame->width > 0 && m_frame->height > 0)
+                m_frameSize = QSize(m_frame->width, m_frame->height);
+
+            AVFrame *owned = av_frame_alloc();
+            if (!owned) {
+                av_frame_unref(m_frame);
+                return failed();
+            }
+            av_frame_move_ref(owned, m_frame);
+            VideoReadResult result;
+            result.ok = true;
+            result.timestamp = timestamp;
+            result.sample = std::make_unique<FfmpegVideoSample>(owned, timestamp);
+            return result;
+        }
+        if (rc == AVERROR_EOF) {
+            VideoReadResult result;
+            result.ok = true;
+            result.endOfStream = true;
+            return result;
+        }
+        if (rc != AVERROR(EAGAIN)) {
+            if (rc == AVERROR_INVALIDDATA)
+                continue;  // one damaged picture; the next one may decode
+            return failed();
+        }
+        if (m_inputDrained) {
+            // The flushed decoder wants more input: nothing more will come.
+            VideoReadResult result;
+            result.ok = true;
+            result.endOfStream = true;
+            return result;
+        }
+
+        rc = av_read_frame(m_format, m_packet);
+        if (rc == AVERROR_EOF) {
+            m_inputDrained = true;
+            avcodec_send_packet(m_codec, nullptr);  // flush the pictures still held for reordering
+            continue;
+        }
+        if (rc < 0)
+            return failed();
+        if (m_packet->stream_index != m_streamIndex) {
+            av_packet_unref(m_packet);
+            continue;
+        }
+        rc = avcodec_send_packet(m_codec, m_packet);
+        av_packet_unref(m_packet);
+        if (rc < 0 && rc != AVERROR_INVALIDDATA && rc != AVERROR(EAGAIN))
+            return failed();
+    }
+}
+
+}  // namespace Quorvin

@@ -1,0 +1,220 @@
+// The frame worker of the player-driven path over a real frame cache: frames of a fixture video
+// recognised in order by either OCR engine, the end marker, the stop flag, a cache closed under a
+// waiting worker, an unreadable frame file, and the PaddleOCR engine held by another user.
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+#include "app/constants.h"
+#include "core/framecache.h"
+#include "core/framedatarandthread.h"
+#include "engines/ocrtestimages.h"
+#include "engines/ppocr_onnx_strategy.h"
+#include "engines/winocrengine.h"
+#include "testsupport.h"
+
+namespace {
+// The subtitle band of the 854 x 480 fixture, below its logo.
+const QRect kBand(0, 330, 854, 150);
+
+// Collects the worker's signals on the test's thread, queued as the task receives them.
+struct Collector : QObject
+{
+    QList<My_sub> samples;
+    QList<float> progress;
+    int completed = 0;
+    QList<qlonglong> cancels;
+
+    void watch(FrameDataRandThread *worker)
+    {
+        connect(worker, &FrameDataRandThread::addTextSig, this, [this](My_sub s) { samples << s; });
+        connect(worker, &FrameDataRandThread::progress_updataSig, this, [this](float f) { progress << f; });
+        connect(worker, &FrameDataRandThread::completedSig, this, [this] { ++completed; });
+        connect(worker, &FrameDataRandThread::cancelSig, this, [this](qlonglong p) { cancels << p; });
+    }
+};
+
+QStringList trimmed(QStringList lines)
+{
+    for (QString &line : lines)
+        line = line.trimmed();
+    return lines;
+}
+
+QImage bandAt(qint64 ms)
+{
+    return OcrTestImages::fixtureFrame(QStringLiteral("latin_854x480"), ms).copy(kBand);
+}
+}  // namespace
+
+class TestFrameDataRandThread : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<PPOCR_onnx_strategy> m_ppocr;
+    std::unique_ptr<WinOcrEngine> m_winOcr;
+    QMutex m_ppocrMutex;
+    QMap<qint64, QImage> m_frames;
+
+    // A worker over `cache` for the range 0..10000 ms.
+    std::unique_ptr<FrameDataRandThread> makeWorker(FrameCache &cache, std::atomic_bool &stop, int engineType)
+    {
+        auto worker = std::make_unique<FrameDataRandThread>();
+        worker->cache = &cache;
+        worker->winOcr = m_winOcr.get();
+        worker->ppocr = m_ppocr.get();
+        worker->ppocrMutex = &m_ppocrMutex;
+        worker->engineType = engineType;
+        worker->in = 0;
+        worker->out = 10000;
+        worker->stopFlag = &stop;
+        return worker;
+    }
+
+    static void finish(FrameDataRandThread &worker, FrameCache &cache)
+    {
+        worker.done = true;
+        cache.close();
+        QVERIFY(worker.wait(60000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings settings = Quorvin::openSettings();
+        settings.setValue(QLatin1String(PPOCRSetting_modelFolder_name), QLatin1String(kPPOCRSystemModel));
+        settings.setValue(QLatin1String(PPOCRSetting_model_selection_IsRunGPU), false);
+        m_ppocr = std::make_unique<PPOCR_onnx_strategy>();
+        QVERIFY2(m_ppocr->loadModel(), qPrintable(m_ppocr->status));
+        m_winOcr = std::make_unique<WinOcrEngine>();
+        QCOMPARE(m_winOcr->setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
+        for (qint64 ms : {1000, 4000, 6500}) {
+            m_frames[ms] = bandAt(ms);
+            QVERIFY(!m_frames[ms].isNull());
+        }
+    }
+
+    void recognisesFramesInOrderUpToTheMarker_data()
+    {
+        QTest::addColumn<int>("engineType");
+        QTest::addColumn<QList<QStringList>>("texts");
+        QTest::newRow("PaddleOCR") << 4
+                                   << QList<QStringList>{{"Hello World"}, {"The quick brown fox"}, {"Welcome to the show", "Second line here"}};
+        // The second engine joins the words of a line without separator.
+        QTest::newRow("second OCR engine") << 2
+                                           << QList<QStringList>{{"HelloWorld"}, {"Thequickbrownfox"}, {"Welcometotheshow", "Secondlinehere"}};
+        QTest::newRow("unknown engine reads nothing") << 9 << QList<QStringList>{{}, {}, {}};
+    }
+    void recognisesFramesInOrderUpToTheMarker()
+    {
+        QFETCH(int, engineType);
+        QFETCH(QList<QStringList>, texts);
+        FrameCache cache;
+        std::atomic_bool stop{false};
+        auto worker = makeWorker(cache, stop, engineType);
+        Collector got;
+        got.watch(worker.get());
+        connect(&cache, &FrameCache::runSignal, worker.get(), [&] { worker->start(); });
+
+        for (auto it = m_frames.cbegin(); it != m_frames.cend(); ++it)
+            cache.push(it.value(), it.key());
+        QImage marker(10, 10, QImage::Format_RGB888);
+        marker.fill(Qt::red);
+        cache.pushEnd(marker, 10050);
+
+        QVERIFY(worker->wait(60000));
+        QTRY_COMPARE(got.completed, 1);
+        QVERIFY(got.cancels.isEmpty());
+        QVERIFY(worker->done);
+
+        const QList<qint64> times{1000, 4000, 6500};
+        QCOMPARE(got.samples.size(), times.size());
+        for (int i = 0; i < times.size(); ++i) {
+            QCOMPARE(got.samples[i].time, times[i]);
+            QCOMPARE(got.samples[i].flag, qint16(1));
+            QVERIFY(got.samples[i].boxes.isEmpty());
+            QCOMPARE(trimmed(got.samples[i].texts), texts[i]);
+        }
+        QCOMPARE(got.progress, (QList<float>{0.1f, 0.4f, 0.65f}));
+        // Recognised frames are deleted; only the marker's file waits for the cache to go.
+        QCOMPARE(QDir(cache.folderPath()).entryList(QDir::Files), QStringList{"10050.jpg"});
+    }
+
+    void stopFlagEndsTheRunAsCancelled()
+    {
+        FrameCache cache;
+        std::atomic_bool stop{true};
+        auto worker = makeWorker(cache, stop, 4);
+        Collector got;
+        got.watch(worker.get());
+        cache.push(m_frames[1000], 1000);
+        worker->start();
+        QVERIFY(worker->wait(60000));
+        QTRY_COMPARE(got.cancels, QList<qlonglong>{0});
+        QCOMPARE(got.completed, 0);
+        QVERIFY(got.samples.isEmpty());
+        QVERIFY(worker->done);
+        QVERIFY(QFile::exists(cache.pathFor(1000)));  // left for the cache's deletion
+    }
+
+    void closingTheCacheEndsAWaitingWorker()
+    {
+        FrameCache cache;
+        std::atomic_bool stop{false};
+        auto worker = makeWorker(cache, stop, 4);
+        Collector got;
+        got.watch(worker.get());
+        worker->start();
+        QTest::qWait(200);
+        QVERIFY(worker->isRunning());  // waiting for a frame
+        finish(*worker, cache);
+        QTest::qWait(50);
+        QCOMPARE(got.completed, 0);
+        QVERIFY(got.cancels.isEmpty());
+        QVERIFY(got.samples.isEmpty());
+    }
+
+    void unreadableFrameGivesAnEmptySample()
+    {
+        FrameCache cache;
+        std::atomic_bool stop{false};
+        auto worker = makeWorker(cache, stop, 4);
+        Collector got;
+        got.watch(worker.get());
+        cache.push(m_frames[4000], 4000);
+        QVERIFY(QFile::remove(cache.pathFor(4000)));
+        worker->start();
+        QTRY_COMPARE(got.samples.size(), 1);
+        QCOMPARE(got.samples[0].time, 4000);
+        QVERIFY(got.samples[0].texts.isEmpty());
+        finish(*worker, cache);
+        QVERIFY(m_ppocr->loaded);
+    }
+
+    // The preview and the subtitle-area analysis hold the same lock while they use the task's
+    // PaddleOCR engine: the worker waits for them.
+    void paddleEngineWaitsForItsOtherUser()
+    {
+        FrameCache cache;
+        std::atomic_bool stop{false};
+        auto worker = makeWorker(cache, stop, 4);
+        Collector got;
+        got.watch(worker.get());
+        m_ppocrMutex.lock();
+        cache.push(m_frames[1000], 1000);
+        worker->start();
+        QTest::qWait(600);
+        const bool recognisedWhileHeld = !got.samples.isEmpty();
+        m_ppocrMutex.unlock();
+        QVERIFY(!recognisedWhileHeld);
+        QTRY_COMPARE_WITH_TIMEOUT(got.samples.size(), 1, 30000);
+        QCOMPARE(trimmed(got.samples[0].texts), QStringList{"Hello World"});
+        finish(*worker, cache);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFrameDataRandThread)
+#include "tst_framedatarandthread.moc"

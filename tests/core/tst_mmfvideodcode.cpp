@@ -1,0 +1,394 @@
+// The hardware decoder's run with real engines and real videos: which frames are recognised, the
+// order of its signals, stopping midway, regions and odd frame widths, and runs whose engines
+// cannot recognise.
+
+#include "app/constants.h"
+#include "core/mmfvideodcode.h"
+#include "testsupport.h"
+
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+constexpr int kPaddleOcr = 4;
+constexpr int kWindowsOcr = 2;
+constexpr int kRunTimeoutMs = 180000;
+
+bool runFfmpeg(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error", "-y"} + arguments);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Text compared without blanks: the recogniser may drop or add the blank between words.
+QString squeezed(const QString &text) { return QString(text).remove(QRegularExpression(QStringLiteral("\\s"))); }
+QStringList squeezed(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &l : lines)
+        out.append(squeezed(l));
+    return out;
+}
+
+// What one run reported, in the order the GUI thread received it.
+struct RunRecord
+{
+    QStringList events;  // "progress", "text", "cancel", "completed"
+    QList<float> progress;
+    QList<My_sub> samples;
+    QList<qlonglong> cancelPositions;
+};
+
+}  // namespace
+
+class TestMMFVideoDcode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void checkVideo_data();
+    void checkVideo();
+    void stepRounding_data();
+    void stepRounding();
+    void samplesEveryNthFrameOfTheRange_data();
+    void samplesEveryNthFrameOfTheRange();
+    void outAtOrBeforeIn_data();
+    void outAtOrBeforeIn();
+    void stopMidRun();
+    void regionBoxesAreInFramePixels();
+    void readsTheSameTextAtEveryWidth_data();
+    void readsTheSameTextAtEveryWidth();
+    void enginesThatCannotRecogniseDoNotStallTheRun_data();
+    void enginesThatCannotRecogniseDoNotStallTheRun();
+
+private:
+    // Runs `decoder` (already checked) to its end, connected queued as the task connects it;
+    // `stopAfterProgress` > 0 sets the stop flag when that many progress values have arrived.
+    RunRecord runToEnd(MMFVideoDcode &decoder, int stopAfterProgress = 0);
+    void setPoolSize(int n) { Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, n); }
+
+    QTemporaryDir m_dir;
+    QString m_longVideo;  // 22 s, 320x240, 25 fps, no text
+    std::atomic<bool> m_stop{false};
+};
+
+void TestMMFVideoDcode::initTestCase()
+{
+    // The decoder writes a line per frame; keep the test log readable.
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvin.decoder.debug=false"));
+    QVERIFY(m_dir.isValid());
+    m_longVideo = m_dir.filePath("plain_22s.mp4");
+    QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=0x305070:s=320x240:r=25:d=22", "-c:v", "libx264", "-preset",
+                       "ultrafast", "-pix_fmt", "yuv420p", "-g", "50", m_longVideo}));
+    QVERIFY2(QFile::exists(TestSupport::fixture("latin_1920x1080.mp4")), "fixtures missing");
+}
+
+void TestMMFVideoDcode::init()
+{
+    QSettings settings = Quorvin::openSettings();
+    settings.clear();
+    settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
+    settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
+    settings.setValue(PPOCRSetting_PPselection_MaxThreadCount, 2);
+    m_stop = false;
+}
+
+RunRecord TestMMFVideoDcode::runToEnd(MMFVideoDcode &decoder, int stopAfterProgress)
+{
+    RunRecord record;
+    QSignalSpy completed(&decoder, &MMFVideoDcode::completedSig);
+    connect(&decoder, &MMFVideoDcode::progress_updataSig, this, [&](float p) {
+        record.events.append("progress");
+        record.progress.append(p);
+        if (stopAfterProgress > 0 && record.progress.size() == stopAfterProgress)
+            m_stop = true;
+    });
+    connect(&decoder, &MMFVideoDcode::addTextSig, this, [&](const My_sub &s) {
+        record.events.append("text");
+        record.samples.append(s);
+    });
+    connect(&decoder, &MMFVideoDcode::cancelSig, this, [&](qlonglong position) {
+        record.events.append("cancel");
+        record.cancelPositions.append(position);
+    });
+    connect(&decoder, &MMFVideoDcode::completedSig, this, [&] { record.events.append("completed"); });
+
+    decoder.stopFlag = &m_stop;
+    decoder.start();
+    completed.wait(kRunTimeoutMs);
+    decoder.wait(kRunTimeoutMs);
+    QCoreApplication::processEvents();  // anything queued behind completedSig (there must be nothing)
+    disconnect(&decoder, nullptr, this, nullptr);
+    // Between runs the decoder holds no engine.
+    if (!decoder.allEngines.isEmpty() || !decoder.idleEngines.isEmpty() || !decoder.busyEngines.isEmpty())
+        record.events.append("engines left");
+    return record;
+}
+
+void TestMMFVideoDcode::checkVideo_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("video") << TestSupport::fixture("latin_854x480.mp4") << true;
+    QTest::newRow("missing") << TestSupport::fixture("missing.mp4") << false;
+    QTest::newRow("sound only") << TestSupport::fixture("speech_only.m4a") << false;
+    QTest::newRow("text file named .mp4") << TestSupport::fixture("not_a_video.mp4") << false;
+}
+
+void TestMMFVideoDcode::checkVideo()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, expected);
+    MMFVideoDcode decoder;
+    QCOMPARE(decoder.frameStep, 3);
+    QCOMPARE(decoder.poolSize, 10);
+    const QRect region(0, 10, 100, 50);
+    QCOMPARE(decoder.checkVideo(path, region, 4.0), expected);
+    QCOMPARE(decoder.path, path);
+    QCOMPARE(decoder.rect, region);
+    QCOMPARE(decoder.frameStep, 4);
+}
+
+void TestMMFVideoDcode::stepRounding_data()
+{
+    QTest::addColumn<double>("step");
+    QTest::addColumn<int>("frameStep");
+    QTest::newRow("2.5 rounds up") << 2.5 << 3;
+    QTest::newRow("2.4 rounds down") << 2.4 << 2;
+    QTest::newRow("1") << 1.0 << 1;
+    QTest::newRow("0.4 is at least 1") << 0.4 << 1;
+    QTest::newRow("0 is at least 1") << 0.0 << 1;
+}
+
+void TestMMFVideoDcode::stepRounding()
+{
+    QFETCH(double, step);
+    QFETCH(int, frameStep);
+    MMFVideoDcode decoder;
+    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), step));
+    QCOMPARE(decoder.frameStep, frameStep);
+
+    // Without recognition (another engine type) the sampled frames still report progress: the
+    // frames 0, 40, ... 960 ms are counted, every frameStep-th of them sampled.
+    setPoolSize(1);
+    decoder.engineType = kWindowsOcr;
+    decoder.inTime = 0;
+    decoder.outTime = 1000;
+    const RunRecord run = runToEnd(decoder);
+    QCOMPARE(run.events.last(), QString("completed"));
+    QVERIFY(run.samples.isEmpty());
+    QCOMPARE(run.progress.size(), (25 + frameStep - 1) / frameStep);
+    for (int i = 0; i < run.progress.size(); ++i)
+        QCOMPARE(run.progress.at(i), float(i * frameStep * 40) / 1000.0f);
+}
+
+void TestMMFVideoDcode::samplesEveryNthFrameOfTheRange_data()
+{
+    QTest::addColumn<int>("engineType");
+    QTest::addColumn<qint64>("outTime");
+    // Step 4 from 10000 to 20000 ms at 25 frames a second: frames 10000, 10040, ... are counted
+    // from 0 and every 4th is sampled. Without recognition (another engine type) the whole range
+    // is cheap; with it, the first half second shows that exactly the sampled frames are
+    // recognised, each giving a sample even without text.
+    QTest::newRow("sampling, 10000 to 20000") << kWindowsOcr << qint64(20000);
+    QTest::newRow("recognition, 10000 to 10500") << kPaddleOcr << qint64(10500);
+}
+
+void TestMMFVideoDcode::samplesEveryNthFrameOfTheRange()
+{
+    QFETCH(int, engineType);
+    QFETCH(qint64, outTime);
+    MMFVideoDcode decoder;
+    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 4.0));
+    decoder.engineType = engineType;
+    decoder.inTime = 10000;
+    decoder.outTime = outTime;
+    const RunRecord run = runToEnd(decoder);
+
+    QList<qint64> expected;
+    for (qint64 t = 10000; t < outTime; t += 160)
+        expected.append(t);
+    const float range = float(outTime - 10000);
+    QCOMPARE(run.progress.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(run.progress.at(i), float(expected.at(i) - 10000) / range);
+    if (outTime == 20000) {
+        QVERIFY(qFuzzyCompare(run.progress.at(1), 0.016f));
+        QVERIFY(qFuzzyCompare(run.progress.last(), 0.992f));  // none at the end of the run
+    }
+
+    if (engineType == kPaddleOcr) {
+        QList<qint64> times;
+        for (const My_sub &s : run.samples) {
+            times.append(s.time);
+            QCOMPARE(s.flag, qint16(1));
+            QVERIFY(s.texts.isEmpty());
+            QVERIFY(s.boxes.isEmpty());
+        }
+        std::sort(times.begin(), times.end());  // samples come in the order their recognitions end
+        QCOMPARE(times, expected);
+    } else {
+        QVERIFY(run.samples.isEmpty());
+    }
+    QVERIFY(run.cancelPositions.isEmpty());
+    QCOMPARE(run.events.count("completed"), 1);
+    QCOMPARE(run.events.last(), QString("completed"));
+}
+
+void TestMMFVideoDcode::outAtOrBeforeIn_data()
+{
+    QTest::addColumn<qint64>("inTime");
+    QTest::addColumn<qint64>("outTime");
+    QTest::newRow("out = in") << qint64(2000) << qint64(2000);
+    QTest::newRow("out before in") << qint64(2000) << qint64(1000);
+    QTest::newRow("both 0") << qint64(0) << qint64(0);
+}
+
+void TestMMFVideoDcode::outAtOrBeforeIn()
+{
+    QFETCH(qint64, inTime);
+    QFETCH(qint64, outTime);
+    setPoolSize(1);
+    MMFVideoDcode decoder;
+    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 1.0));
+    decoder.engineType = kPaddleOcr;
+    decoder.inTime = inTime;
+    decoder.outTime = outTime;
+    const RunRecord run = runToEnd(decoder);
+    QCOMPARE(run.events, QStringList{"completed"});
+}
+
+void TestMMFVideoDcode::stopMidRun()
+{
+    setPoolSize(1);
+    MMFVideoDcode decoder;
+    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 1.0));
+    decoder.engineType = kPaddleOcr;
+    decoder.inTime = 0;
+    decoder.outTime = 20000;
+    const RunRecord run = runToEnd(decoder, 2);
+
+    QCOMPARE(run.cancelPositions, QList<qlonglong>{0});
+    QCOMPARE(run.events.count("completed"), 1);
+    QCOMPARE(run.events.last(), QString("completed"));
+    const int cancelAt = int(run.events.indexOf("cancel"));
+    // Nothing is sampled after the stop, and every frame handed to the pool is still recognised
+    // before the end.
+    QVERIFY(!run.events.mid(cancelAt).contains("progress"));
+    QVERIFY(run.progress.size() < 100);
+    QCOMPARE(run.samples.size(), run.progress.size());
+    qint64 lastHanded = qint64(run.progress.last() * 20000.0f + 0.5f);
+    for (const My_sub &s : run.samples)
+        QVERIFY(s.time <= lastHanded);
+}
+
+void TestMMFVideoDcode::regionBoxesAreInFramePixels()
+{
+    // "Hello World" stands from 0.5 s to 2.5 s in the band starting at y 900.
+    const TestSupport::FixtureVideo video = TestSupport::fixtureVideo("latin_1920x1080");
+    MMFVideoDcode decoder;
+    const QRect region(0, 900, 1920, 180);
+    QVERIFY(decoder.checkVideo(video.path, region, 4.0));
+    decoder.engineType = kPaddleOcr;
+    decoder.inTime = 1000;
+    decoder.outTime = 1200;
+    const RunRecord run = runToEnd(decoder);
+
+    QCOMPARE(run.samples.size(), 2);
+    for (const My_sub &s : run.samples) {
+        QCOMPARE(squeezed(s.texts), QStringList{"HelloWorld"});
+        QVERIFY(!s.boxes.isEmpty());
+        for (const QRect &box : s.boxes) {
+            QVERIFY2(box.top() >= 900 && box.bottom() < 1080, qPrintable(QStringLiteral("box at y %1").arg(box.y())));
+            // Centred text, a tenth to a half of the width.
+            QVERIFY(box.left() > 400 && box.right() < 1520);
+        }
+    }
+}
+
+void TestMMFVideoDcode::readsTheSameTextAtEveryWidth_data()
+{
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("one line") << qint64(3520) << QStringList{"The quick brown fox"};
+    QTest::newRow("two lines") << qint64(6000) << QStringList{"Welcome to the show", "Second line here"};
+    QTest::newRow("no text") << qint64(2720) << QStringList{};
+}
+
+void TestMMFVideoDcode::readsTheSameTextAtEveryWidth()
+{
+    QFETCH(qint64, time);
+    QFETCH(QStringList, expected);
+    // 854 is not a multiple of 4: its rows must be read with their real length, or the picture
+    // shears and the text is lost.
+    for (const QString &name : {QStringLiteral("latin_854x480"), QStringLiteral("latin_1280x720")}) {
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
+        MMFVideoDcode decoder;
+        const QRect band(0, video.height * 2 / 3, video.width, video.height / 3);
+        QVERIFY(decoder.checkVideo(video.path, band, 1.0));
+        decoder.engineType = kPaddleOcr;
+        decoder.inTime = time;
+        decoder.outTime = time + 1;
+        const RunRecord run = runToEnd(decoder);
+        QCOMPARE(run.samples.size(), 1);
+        QCOMPARE(run.samples.first().time, time);
+        QCOMPARE(squeezed(run.samples.first().texts), squeezed(expected));
+        QCOMPARE(run.samples.first().boxes.size(), expected.size());
+        for (const QRect &box : run.samples.first().boxes)
+            QVERIFY(band.contains(box.center()));
+    }
+}
+
+void TestMMFVideoDcode::enginesThatCannotRecogniseDoNotStallTheRun_data()
+{
+    QTest::addColumn<QString>("detectorModel");  // file copied as det.onnx; empty: none
+    // No model at all: the engines do not load.
+    QTest::newRow("not loaded") << QString();
+    // The recogniser's model in the detector's place loads, but fails on the frame's shape.
+    QTest::newRow("recognition throws") << QStringLiteral("rec.onnx");
+}
+
+void TestMMFVideoDcode::enginesThatCannotRecogniseDoNotStallTheRun()
+{
+    QFETCH(QString, detectorModel);
+    const QString folder = m_dir.filePath("broken_" + QString::number(QTest::currentDataTag()[0]));
+    QVERIFY(QDir().mkpath(folder));
+    const QString models = QCoreApplication::applicationDirPath() + "/ppOCRModel/";
+    if (!detectorModel.isEmpty()) {
+        for (const char *file : {"rec.onnx", "cls.onnx", "keys.txt"})
+            QVERIFY(QFile::copy(models + file, folder + "/" + file));
+        QVERIFY(QFile::copy(models + detectorModel, folder + "/det.onnx"));
+    }
+    QSettings settings = Quorvin::openSettings();
+    settings.setValue(PPOCRSetting_modelFolder_name, folder);
+    settings.setValue(PPOCRSetting_PPselection_MaxThreadCount, 2);
+    settings.sync();
+
+    MMFVideoDcode decoder;
+    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 1.0));
+    decoder.engineType = kPaddleOcr;
+    decoder.inTime = 0;
+    decoder.outTime = 400;
+    const RunRecord run = runToEnd(decoder);
+    // One engine, ten frames: the engine came back after each; an unrecognised frame is not
+    // reported as a frame without text.
+    QCOMPARE(run.progress.size(), 10);
+    QVERIFY(run.samples.isEmpty());
+    QCOMPARE(run.events.last(), QString("completed"));
+    QVERIFY(!run.events.contains("engines left"));
+}
+
+QTEST_GUILESS_MAIN(TestMMFVideoDcode)
+#include "tst_mmfvideodcode.moc"

@@ -1,0 +1,158 @@
+// Whole OCR runs of a task on a fixture video with the real models: PaddleOCR through the
+// hardware decoder, PaddleOCR through the player-driven path when the decoder refuses the file,
+// the second OCR engine, and a player that ends without reaching the task's end. Each run's
+// lines and SRT text are compared with the fixture's subtitle list.
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "core/framecache.h"
+#include "core/framedatarandthread.h"
+#include "runtestsupport.h"
+
+using namespace RunTest;
+
+namespace {
+bool anySampleHasBoxes(const QList<My_sub> &samples)
+{
+    for (const My_sub &s : samples)
+        if (!s.boxes.isEmpty())
+            return true;
+    return false;
+}
+}  // namespace
+
+class TestMyVideoSubORCRun : public QObject
+{
+    Q_OBJECT
+    TestSupport::FixtureVideo m_video;
+
+    std::unique_ptr<My_video_subORC> openTask(const QString &path)
+    {
+        auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
+        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+            return nullptr;
+        return task;
+    }
+
+    // The second OCR engine over a range of the fixture, the player at normal speed so that the
+    // position reports come about 100 ms apart.
+    std::unique_ptr<My_video_subORC> secondEngineTask(qint64 in)
+    {
+        auto task = openTask(m_video.path);
+        if (!task)
+            return nullptr;
+        task->setEngineType(2);
+        task->setLanguage(QStringLiteral("en-US"));
+        task->setCropRect(kBand854);
+        task->setFrameNumber_orc(1);
+        task->setInTimeRange(in);
+        return task;
+    }
+
+    static void checkSrt(const My_video_subORC &task, const QList<TestSupport::ExpectedSubtitle> &expected)
+    {
+        QString why;
+        QVERIFY2(srtMatches(task.getSrtText(), expected, &why), qPrintable(why));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        useBuiltInOcrModels();
+        m_video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
+        QVERIFY(QFile::exists(m_video.path));
+        QCOMPARE(m_video.subtitles.size(), 4);
+    }
+
+    void paddleRunThroughTheDecoder()
+    {
+        auto task = openTask(m_video.path);
+        QVERIFY(task);
+        QCOMPARE(task->engineType, 4);
+        QCOMPARE(task->timeRange_out, m_video.durationMs);
+        task->setCropRect(kBand854);
+        QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
+        QVERIFY(runToEnd(*task));
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(progress.first().first().toFloat(), 0.01f);
+        // Only the hardware path delivers boxes with its samples.
+        QVERIFY(anySampleHasBoxes(task->samples));
+        const auto expected = expectedIn(m_video, 0, m_video.durationMs);
+        QString why;
+        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
+        checkSrt(*task, expected);
+    }
+
+    // The file goes missing after the task opened it: the decoder's check refuses it, and the
+    // task's player, which holds the file open, plays it instead.
+    void paddleRunThroughThePlayerWhenTheDecoderRefuses()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("video.mp4"));
+        QVERIFY(QFile::copy(m_video.path, copy));
+        auto task = openTask(copy);
+        QVERIFY(task);
+        QVERIFY(QFile::remove(copy));
+        task->setCropRect(kBand854);
+        task->setFrameNumber_orc(1);
+        QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
+        QVERIFY(runToEnd(*task));
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QVERIFY(!task->samples.isEmpty());
+        QVERIFY(!anySampleHasBoxes(task->samples));
+        QCOMPARE(progress.first().first().toFloat(), 0.01f);
+        QVERIFY(progress.size() > 2);  // the frame worker reports after each frame
+        const auto expected = expectedIn(m_video, 0, m_video.durationMs);
+        QString why;
+        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
+        checkSrt(*task, expected);
+
+        // Recognised frames are deleted at once; the end marker waits for the next run.
+        QVERIFY(task->frameThread->wait(10000));
+        const QString folder = task->frameCache->folderPath();
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+        task.reset();
+        QVERIFY(!QDir(folder).exists());
+    }
+
+    void secondEngineReadsLatinLines()
+    {
+        auto task = secondEngineTask(2500);
+        QVERIFY(task);
+        task->setoutTimeRange(7800);
+        QVERIFY(runToEnd(*task));
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        // This engine joins the words of a line without blank.
+        const auto expected = expectedIn(m_video, 2500, 7800, withoutBlanks);
+        QCOMPARE(expected.size(), 2);
+        QString why;
+        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
+        checkSrt(*task, expected);
+    }
+
+    // A file that states a length a little longer than what its player plays: the player ends
+    // without reporting a position past the out point or equal to that length, and the end of
+    // the media ends the run.
+    void endOfMediaEndsAPlayerRun()
+    {
+        auto task = secondEngineTask(7800);
+        QVERIFY(task);
+        task->duration = m_video.durationMs + 40;
+        task->setoutTimeRange(task->duration);
+        QVERIFY(runToEnd(*task, 60000));
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        const auto expected = expectedIn(m_video, 7800, m_video.durationMs, withoutBlanks);
+        QCOMPARE(expected.size(), 1);
+        QString why;
+        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
+        checkSrt(*task, expected);
+    }
+};
+
+QTEST_MAIN(TestMyVideoSubORCRun)
+#include "tst_my_video_suborc_run.moc"

@@ -1,0 +1,59 @@
+// The recognition core's question seam: the installed handler gets the question and its answer
+// is returned; without a handler, or when declined, the question counts as cancelled.
+#include <QTest>
+
+#include <stdexcept>
+
+#include "core/userquestion.h"
+
+class TestUserQuestion : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Quorvin::setUserQuestionHandler({}); }
+
+    void withoutHandlerTheQuestionIsCancelled()
+    {
+        QTest::ignoreMessage(QtDebugMsg, "cancel!");
+        QVERIFY(!Quorvin::askUserQuestion({QStringLiteral("t"), QStringLiteral("x"), {}, {}, 2}));
+    }
+
+    void handlerAnswers_data()
+    {
+        QTest::addColumn<int>("answer");  // 1 accept, 0 decline, -1 throw
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << 1 << true;
+        QTest::newRow("declined") << 0 << false;
+        QTest::newRow("failing handler counts as declined") << -1 << false;
+    }
+    void handlerAnswers()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, accepted);
+        UserQuestion seen;
+        int calls = 0;
+        Quorvin::setUserQuestionHandler([&](const UserQuestion &q) {
+            seen = q;
+            ++calls;
+            if (answer < 0)
+                throw std::runtime_error("no window");
+            return answer == 1;
+        });
+        if (!accepted)
+            QTest::ignoreMessage(QtDebugMsg, "cancel!");
+        const UserQuestion asked{QStringLiteral("title"), QStringLiteral("text"), QStringLiteral("ok"),
+                                 QStringLiteral("cancel"), UserQuestion::SpeechModelSettings};
+        if (answer < 0)
+            QTest::ignoreMessage(QtWarningMsg, "question handler failed: no window");
+        QCOMPARE(Quorvin::askUserQuestion(asked), accepted);
+        QCOMPARE(calls, 1);
+        QCOMPARE(seen.title, asked.title);
+        QCOMPARE(seen.text, asked.text);
+        QCOMPARE(seen.okText, asked.okText);
+        QCOMPARE(seen.cancelText, asked.cancelText);
+        QCOMPARE(seen.settingsKind, int(UserQuestion::SpeechModelSettings));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserQuestion)
+#include "tst_userquestion.moc"

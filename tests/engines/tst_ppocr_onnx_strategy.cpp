@@ -1,0 +1,358 @@
+// The PaddleOCR engine: model folder choice and the status texts of incomplete or broken
+// folders, grouping of recognised items into lines, and reading real subtitle frames (fixture
+// videos and drawn lines, Latin and Chinese) through both paths with the real models.
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "app/constants.h"
+#include "engines/ocrframedata.h"
+#include "engines/ppocr_onnx_strategy.h"
+#include "engines/textdetector.h"
+#include "engines/textrecognizer.h"
+#include "ocrtestimages.h"
+
+using Items = QList<PPOCR_onnx_strategy::OcrItem>;
+Q_DECLARE_METATYPE(Items)
+
+namespace {
+const QStringList kModelFiles{QStringLiteral("rec.onnx"), QStringLiteral("det.onnx"), QStringLiteral("cls.onnx"),
+                              QStringLiteral("keys.txt")};
+
+void chooseFolder(const QString &choice)
+{
+    QSettings settings = Quorvin::openSettings();
+    settings.setValue(QLatin1String(PPOCRSetting_modelFolder_name), choice);
+    settings.setValue(QLatin1String(PPOCRSetting_model_selection_IsRunGPU), false);
+    settings.setValue(QLatin1String(PPOCRSetting_PPselection_isMergeRect), false);
+}
+
+// A model folder in `dir` linking the built-in files, but for `missing` (absent) and `broken`
+// (present with `brokenContent`).
+QString makeFolder(const QTemporaryDir &dir, const QString &missing, const QString &broken = {},
+                   const QByteArray &brokenContent = {})
+{
+    for (const QString &name : kModelFiles) {
+        const QString target = dir.filePath(name);
+        if (name == missing)
+            continue;
+        if (name == broken) {
+            QFile file(target);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(brokenContent);
+            continue;
+        }
+        QFile::link(OcrTestImages::systemModelDir() + QLatin1Char('/') + name, target);
+    }
+    return dir.path();
+}
+
+QString ok(const QString &path) { return path + QStringLiteral(" is OK \n"); }
+}  // namespace
+
+class TestPPOCROnnxStrategy : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PPOCR_onnx_strategy> m_engine;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QFile::exists(OcrTestImages::systemModelDir() + QStringLiteral("/det.onnx")));
+        chooseFolder(QLatin1String(kPPOCRSystemModel));
+        m_engine = std::make_unique<PPOCR_onnx_strategy>();
+        QVERIFY2(m_engine->loadModel(), qPrintable(m_engine->status));
+    }
+
+    void systemFolderLoads()
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ppOCRModel");
+        QCOMPARE(m_engine->detPath, folder + QStringLiteral("/det.onnx"));
+        QCOMPARE(m_engine->recPath, folder + QStringLiteral("/rec.onnx"));
+        QCOMPARE(m_engine->clsPath, folder + QStringLiteral("/cls.onnx"));
+        QCOMPARE(m_engine->keysPath, folder + QStringLiteral("/keys.txt"));
+        QVERIFY(m_engine->loaded);
+        QCOMPARE(m_engine->status, ok(m_engine->recPath) + ok(m_engine->keysPath) + QStringLiteral("\n") +
+                                       ok(m_engine->detPath) + QStringLiteral("\n"));
+        QVERIFY(m_engine->detector && m_engine->recognizer);
+        QVERIFY(!m_engine->detector->mergeRects);
+    }
+
+    void mergeSwitchReachesTheDetector()
+    {
+        chooseFolder(QLatin1String(kPPOCRSystemModel));
+        Quorvin::openSettings().setValue(QLatin1String(PPOCRSetting_PPselection_isMergeRect), true);
+        PPOCR_onnx_strategy engine;
+        QVERIFY(engine.loadModel());
+        QVERIFY(engine.detector->mergeRects);
+        chooseFolder(QLatin1String(kPPOCRSystemModel));
+    }
+
+    void incompleteFolders_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("broken");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("recLoads");
+        QTest::addColumn<bool>("detLoads");
+        QTest::newRow("no cls.onnx") << "cls.onnx" << "" << QByteArray() << true << true;
+        QTest::newRow("no keys.txt") << "keys.txt" << "" << QByteArray() << true << true;
+        QTest::newRow("no det.onnx") << "det.onnx" << "" << QByteArray() << true << false;
+        QTest::newRow("no rec.onnx") << "rec.onnx" << "" << QByteArray() << false << true;
+        QTest::newRow("empty det.onnx") << "" << "det.onnx" << QByteArray() << true << false;
+        QTest::newRow("corrupt rec.onnx") << "" << "rec.onnx" << QByteArray("not a model").repeated(99) << false << true;
+    }
+    void incompleteFolders()
+    {
+        QFETCH(QString, missing);
+        QFETCH(QString, broken);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, recLoads);
+        QFETCH(bool, detLoads);
+        QTemporaryDir dir;
+        chooseFolder(makeFolder(dir, missing, broken, content));
+        PPOCR_onnx_strategy engine;
+        QVERIFY(!engine.loadModel());
+        QVERIFY(!engine.loaded);
+
+        // The file check comes first, then the recogniser's report, then the detector's.
+        QString expected;
+        if (!missing.isEmpty())
+            expected += QStringLiteral("文件不存在：") + dir.filePath(missing) + QStringLiteral("\n");
+        if (recLoads) {
+            // The recogniser reports itself only once its character list has been read.
+            if (missing != QLatin1String("keys.txt"))
+                expected += ok(engine.recPath) + ok(engine.keysPath);
+            expected += QStringLiteral("\n");
+        } else {
+            expected += QStringLiteral("rec error:\n") + engine.recognizer->status + QStringLiteral("\n");
+            QVERIFY(!engine.recognizer->status.isEmpty());
+        }
+        if (detLoads) {
+            expected += ok(engine.detPath) + QStringLiteral("\n");
+        } else {
+            expected += QStringLiteral("det error:\n") + engine.detector->status + QStringLiteral("\n");
+            QVERIFY(!engine.detector->status.isEmpty());
+        }
+        QCOMPARE(engine.status, expected);
+
+        // An engine that did not load must still be safe to call.
+        QStringList lines;
+        QList<QRect> boxes;
+        engine.ocrImage(QImage(320, 180, QImage::Format_RGB32), lines, boxes);
+        OcrFrameData record(QImage(64, 64, QImage::Format_RGB32), 768, 960, 0);
+        QList<QStringList> texts;
+        QList<QList<QRect>> frameBoxes;
+        engine.ocrFrames({&record}, texts, frameBoxes);
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(frameBoxes.size(), 1);
+        chooseFolder(QLatin1String(kPPOCRSystemModel));
+    }
+
+    void otherFolderChoices_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("second built-in folder, not installed")
+            << QString::fromLatin1(kPPOCRSystemModel2) << QCoreApplication::applicationDirPath() + QStringLiteral("/models/PPOCRv5_SC_TC_EN_JP");
+        QTest::newRow("no choice") << QString() << QString();
+    }
+    void otherFolderChoices()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, folder);
+        chooseFolder(choice);
+        PPOCR_onnx_strategy engine;
+        QVERIFY(!engine.loadModel());
+        QCOMPARE(engine.detPath, folder + QStringLiteral("/det.onnx"));
+        for (const QString &name : kModelFiles)
+            QVERIFY(engine.status.contains(QStringLiteral("文件不存在：") + folder + QLatin1Char('/') + name + QLatin1Char('\n')));
+        QVERIFY(engine.status.contains(QStringLiteral("rec error:\n")));
+        QVERIFY(engine.status.contains(QStringLiteral("det error:\n")));
+        chooseFolder(QLatin1String(kPPOCRSystemModel));
+    }
+
+    void engineWithoutModelsReadsNothing()
+    {
+        PPOCR_onnx_strategy engine;  // loadModel never called
+        QVERIFY(engine.ocrImageLines(QImage(100, 100, QImage::Format_RGB32)).isEmpty());
+        OcrFrameData record(QImage(64, 64, QImage::Format_RGB32), 768, 960, 0);
+        QList<QStringList> texts;
+        QList<QList<QRect>> boxes;
+        engine.ocrFrames({&record, &record}, texts, boxes);
+        QCOMPARE(texts, (QList<QStringList>{{}, {}}));
+        QCOMPARE(boxes.size(), 2);
+    }
+
+    void groupLines_data()
+    {
+        QTest::addColumn<Items>("items");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<QRect>>("boxes");
+        const Items stacked{{QRect(0, 100, 50, 30), "a"}, {QRect(60, 110, 50, 30), "b"}, {QRect(0, 125, 50, 30), "c"}};
+        const QList<QRect> stackedBoxes{QRect(0, 100, 50, 30), QRect(60, 110, 50, 30), QRect(0, 125, 50, 30)};
+        QTest::newRow("tops 100, 110, 125 at 0.7") << stacked << 0.7 << QStringList{" a b", "c"} << stackedBoxes;
+        QTest::newRow("tops 100, 110, 125 at 0.5") << stacked << 0.5 << QStringList{" a b", "c"} << stackedBoxes;
+        QTest::newRow("items sorted by their left edge")
+            << Items{{QRect(300, 10, 50, 20), "A"}, {QRect(10, 12, 50, 20), "B"}} << 0.5 << QStringList{" B A"}
+            << QList<QRect>{QRect(10, 12, 50, 20), QRect(300, 10, 50, 20)};
+        QTest::newRow("one item alone") << Items{{QRect(0, 0, 5, 5), "A"}} << 0.5 << QStringList{"A"}
+                                        << QList<QRect>{QRect(0, 0, 5, 5)};
+        QTest::newRow("just below the factor joins, at it does not")
+            << Items{{QRect(0, 100, 10, 20), "x"}, {QRect(20, 109, 10, 20), "y"}, {QRect(40, 119, 10, 20), "z"}} << 0.5
+            << QStringList{" x y", "z"} << QList<QRect>{QRect(0, 100, 10, 20), QRect(20, 109, 10, 20), QRect(40, 119, 10, 20)};
+        QTest::newRow("nothing") << Items{} << 0.5 << QStringList{} << QList<QRect>{};
+    }
+    void groupLines()
+    {
+        QFETCH(Items, items);
+        QFETCH(double, factor);
+        QFETCH(QStringList, lines);
+        QFETCH(QList<QRect>, boxes);
+        QStringList gotLines{QStringLiteral("earlier")};
+        QList<QRect> gotBoxes{QRect(1, 1, 1, 1)};
+        PPOCR_onnx_strategy::groupLines(items, factor, gotLines, gotBoxes);
+        QCOMPARE(gotLines, QStringList{QStringLiteral("earlier")} + lines);  // appended, not replaced
+        QCOMPARE(gotBoxes, QList<QRect>{QRect(1, 1, 1, 1)} + boxes);
+    }
+
+    void ocrFramesReadsSubtitles_data()
+    {
+        QTest::addColumn<QImage>("frame");
+        QTest::addColumn<QRect>("region");
+        QTest::addColumn<QStringList>("lines");
+        const auto fixture = [](const char *video, qint64 ms) { return OcrTestImages::fixtureFrame(QLatin1String(video), ms); };
+        const auto drawn = [](const QStringList &lines, const char *family) {
+            return OcrTestImages::subtitleImage(QSize(1280, 720), lines, QLatin1String(family), 44);
+        };
+        const QRect bottom720(0, 480, 1280, 240);
+        QTest::newRow("latin video, one line") << fixture("latin_1280x720", 1500) << bottom720 << QStringList{"Hello World"};
+        QTest::newRow("latin video, two lines")
+            << fixture("latin_1280x720", 6500) << bottom720 << QStringList{"Welcome to the show", "Second line here"};
+        QTest::newRow("latin 1080p, whole frame with the logo")
+            << fixture("latin_1920x1080", 4000) << QRect(0, 0, 1920, 1080) << QStringList{"QTV", "The quick brown fox"};
+        QTest::newRow("latin 480p") << fixture("latin_854x480", 9000) << QRect(0, 320, 854, 160) << QStringList{"Good night"};
+        QTest::newRow("chinese video, one line") << fixture("chinese_1280x720", 4000) << bottom720 << QStringList{"今天天气很好"};
+        QTest::newRow("chinese video, two lines")
+            << fixture("chinese_1280x720", 6500) << bottom720 << QStringList{"欢迎收看节目", "第二行字幕"};
+        QTest::newRow("drawn latin lines")
+            << drawn({"Subtitles are read", "line by line"}, "DejaVu Sans") << bottom720
+            << QStringList{"Subtitles are read", "line by line"};
+        QTest::newRow("drawn chinese lines")
+            << drawn({"我们明天见", "谢谢大家"}, "WenQuanYi Micro Hei") << bottom720 << QStringList{"我们明天见", "谢谢大家"};
+    }
+    void ocrFramesReadsSubtitles()
+    {
+        QFETCH(QImage, frame);
+        QFETCH(QRect, region);
+        QFETCH(QStringList, lines);
+        QVERIFY(!frame.isNull());
+        // As the hardware decoder makes it: the region cut from the frame into a 768 x 960 canvas.
+        OcrFrameData record(frame.copy(region), 768, 960, 4000);
+        record.sourceRect = region;
+        QList<QStringList> texts;
+        QList<QList<QRect>> boxes;
+        m_engine->ocrFrames({&record}, texts, boxes);
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts.first(), lines);
+        // One box per line, top to bottom, each inside the region of the source frame.
+        QCOMPARE(boxes.first().size(), lines.size());
+        for (int i = 0; i < boxes.first().size(); ++i) {
+            const QRect box = boxes.first().at(i);
+            QVERIFY2(region.contains(box), qPrintable(QDebug::toString(box)));
+            if (i > 0)
+                QVERIFY(box.top() > boxes.first().at(i - 1).bottom() - box.height() / 2);
+        }
+        QVERIFY(m_engine->loaded);
+    }
+
+    void ocrFramesBatchKeepsRecordOrder()
+    {
+        const QImage latin = OcrTestImages::fixtureFrame(QStringLiteral("latin_1280x720"), 1500);
+        const QImage chinese = OcrTestImages::fixtureFrame(QStringLiteral("chinese_1280x720"), 1500);
+        QImage blank(1280, 720, QImage::Format_RGB32);
+        blank.fill(QColor(30, 45, 70));
+        OcrFrameData a(latin, 768, 960, 1500);
+        OcrFrameData b(blank, 768, 960, 1540);
+        OcrFrameData c(chinese, 768, 960, 1580);
+        QList<QStringList> texts{{QStringLiteral("kept")}};
+        QList<QList<QRect>> boxes;
+        m_engine->ocrFrames({&a, &b, &c}, texts, boxes);
+        QCOMPARE(texts, (QList<QStringList>{{"kept", "QTV", "Hello World"}, {}, {"QTV", "你好世界"}}));
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(boxes[0].size(), 2);
+        QVERIFY(boxes[1].isEmpty());
+        // A null source rectangle: boxes are in the whole frame's pixels.
+        QVERIFY(QRect(0, 0, 1280, 720).contains(boxes[2][1]));
+        QVERIFY(boxes[2][1].top() > 540);
+        QVERIFY(a.data && b.data && c.data);  // the records stay with the caller
+        texts.clear();
+        m_engine->ocrFrames({}, texts, boxes);
+        QVERIFY(texts.isEmpty());
+    }
+
+    void ocrFramesThrowsModelErrorsToTheCaller()
+    {
+        // The detection model needs canvas sides that are multiples of 32.
+        OcrFrameData odd(QImage(100, 50, QImage::Format_RGB32), 100, 50, 0);
+        QList<QStringList> texts;
+        QList<QList<QRect>> boxes;
+        QVERIFY_THROWS_EXCEPTION(std::exception, m_engine->ocrFrames({&odd}, texts, boxes));
+        QVERIFY(m_engine->loaded);
+    }
+
+    void ocrImageReadsLinesWithBoxes_data()
+    {
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("latin") << "latin_1280x720" << 6500LL << QStringList{"QTV", "Welcome to the show", "Second line here"};
+        QTest::newRow("chinese 1080p scaled") << "chinese_1280x720" << 1500LL << QStringList{"QTV", "你好世界"};
+        QTest::newRow("latin 1080p scaled") << "latin_1920x1080" << 9000LL << QStringList{"QTV", "Good night"};
+    }
+    void ocrImageReadsLinesWithBoxes()
+    {
+        QFETCH(QString, video);
+        QFETCH(qint64, ms);
+        QFETCH(QStringList, lines);
+        const QImage frame = OcrTestImages::fixtureFrame(video, ms);
+        QVERIFY(!frame.isNull());
+        QStringList got;
+        QList<QRect> boxes;
+        m_engine->ocrImage(frame, got, boxes);
+        // The wide boxes of this path may bring a blank at either end of a line.
+        for (QString &line : got)
+            line = line.trimmed();
+        QCOMPARE(got, lines);
+        QCOMPARE(boxes.size(), lines.size());
+        for (int i = 1; i < boxes.size(); ++i)
+            QVERIFY(boxes[i].top() > boxes[i - 1].top());
+        QVERIFY(boxes.last().intersects(QRect(0, frame.height() * 3 / 4, frame.width(), frame.height() / 4)));
+        QStringList onlyLines = m_engine->ocrImageLines(frame);
+        for (QString &line : onlyLines)
+            line = line.trimmed();
+        QCOMPARE(onlyLines, lines);
+        QVERIFY(m_engine->loaded);
+    }
+
+    void frameWithoutTextGivesNothing()
+    {
+        QImage blank(960, 540, QImage::Format_RGB32);
+        blank.fill(QColor(30, 45, 70));
+        QStringList lines;
+        QList<QRect> boxes;
+        m_engine->ocrImage(blank, lines, boxes);
+        QVERIFY(lines.isEmpty());
+        QVERIFY(boxes.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPPOCROnnxStrategy)
+#include "tst_ppocr_onnx_strategy.moc"

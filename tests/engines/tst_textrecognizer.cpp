@@ -1,0 +1,219 @@
+// Text recogniser: greedy CTC decoding, the character list, loading and its failures, and
+// reading real text lines with the real model, one crop and as a batch of frame records.
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/constants.h"
+#include "engines/ocrframedata.h"
+#include "engines/textrecognizer.h"
+#include "ocrtestimages.h"
+
+Q_DECLARE_METATYPE(std::vector<int>)
+
+namespace {
+// One step a class: a score of 1 for the class, 0 for the others.
+std::vector<float> oneHot(const std::vector<int> &classes, int classCount)
+{
+    std::vector<float> scores(classes.size() * size_t(classCount), 0.0f);
+    for (size_t t = 0; t < classes.size(); ++t)
+        scores[t * size_t(classCount) + size_t(classes[t])] = 1.0f;
+    return scores;
+}
+
+// A text line as a detector crop holds it: white text with a dark outline on a dark background.
+QImage lineCrop(const QString &text, const QString &family, int pixelSize = 32)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    const int width = QFontMetrics(font).horizontalAdvance(text) + pixelSize;
+    return OcrTestImages::subtitleImage(QSize(width, pixelSize * 3 / 2), {text}, family, pixelSize, 1.0);
+}
+
+QString readOne(TextRecognizer &recognizer, const QImage &crop) { return QString::fromStdString(recognizer.recognize(crop)); }
+}  // namespace
+
+class TestTextRecognizer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TextRecognizer> m_recognizer;
+    QString modelPath() const { return OcrTestImages::systemModelDir() + QStringLiteral("/rec.onnx"); }
+    QString keysPath() const { return OcrTestImages::systemModelDir() + QStringLiteral("/keys.txt"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(modelPath()), qPrintable(modelPath()));
+        m_recognizer = std::make_unique<TextRecognizer>(modelPath(), keysPath(), false);
+        QVERIFY2(m_recognizer->loaded, qPrintable(m_recognizer->status));
+        QVERIFY(OcrTestImages::fontInstalled(QStringLiteral("DejaVu Sans")));
+        QVERIFY(OcrTestImages::fontInstalled(QStringLiteral("WenQuanYi Micro Hei")));
+    }
+
+    void loadsModelAndCharacterList()
+    {
+        QCOMPARE(m_recognizer->status, modelPath() + QStringLiteral(" is OK \n") + keysPath() + QStringLiteral(" is OK \n"));
+        QCOMPARE(m_recognizer->inputHeight, 48);
+        QCOMPARE(m_recognizer->inputShapes.front().size(), size_t(4));
+        // Every class of the model but the blank has a character: the list's lines and " ".
+        QCOMPARE(qint64(m_recognizer->keys.size()) + 1, m_recognizer->outputShapes.front().back());
+        QCOMPARE(m_recognizer->keys.back(), std::string(" "));
+    }
+
+    void decodeScores_data()
+    {
+        QTest::addColumn<std::vector<int>>("classes");
+        QTest::addColumn<QString>("text");
+        // keys: a b c d e -> class k is keys[k - 1]
+        QTest::newRow("repeat after a blank counts again") << std::vector<int>{0, 3, 3, 0, 3, 5} << "cce";
+        QTest::newRow("plain repeats collapse") << std::vector<int>{1, 1, 1, 2, 2} << "ab";
+        QTest::newRow("only blanks") << std::vector<int>{0, 0, 0} << "";
+        QTest::newRow("class past the end of the keys yields nothing") << std::vector<int>{1, 6, 7, 2, 99} << "ab";
+        QTest::newRow("no steps") << std::vector<int>{} << "";
+    }
+    void decodeScores()
+    {
+        QFETCH(std::vector<int>, classes);
+        QFETCH(QString, text);
+        const std::vector<std::string> keys{"a", "b", "c", "d", "e"};
+        const std::vector<float> scores = oneHot(classes, 100);
+        std::vector<int> best;
+        QCOMPARE(QString::fromStdString(TextRecognizer::decodeScores(scores.data(), int64_t(classes.size()), 100, keys, &best)), text);
+        QCOMPARE(best, classes);
+    }
+
+    void decodeTiesAndLowScores()
+    {
+        const std::vector<std::string> keys{"a", "b"};
+        // Equal scores: the first (the blank) wins.
+        const std::vector<float> equal{0.5f, 0.5f, 0.5f};
+        std::vector<int> best;
+        QCOMPARE(TextRecognizer::decodeScores(equal.data(), 1, 3, keys, &best), std::string());
+        QCOMPARE(best, std::vector<int>{0});
+        // A step whose scores are all at most -10000 gives class 0.
+        const std::vector<float> low{-20000.0f, -10000.0f, -10000.0f};
+        QCOMPARE(TextRecognizer::decodeScores(low.data(), 1, 3, keys, &best), std::string());
+        QCOMPARE(best, std::vector<int>{0});
+        // Decoding against an empty list (keys.txt did not open) reads past nothing.
+        const std::vector<float> letters = oneHot({1, 2, 1}, 3);
+        QCOMPARE(TextRecognizer::decodeScores(letters.data(), 3, 3, {}, nullptr), std::string());
+    }
+
+    void characterListWithCrLfLines()
+    {
+        QTemporaryDir dir;
+        const QString keys = dir.filePath(QStringLiteral("keys.txt"));
+        QFile file(keys);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a\r\nb\r\n\r\n\xe5\xad\x97\r\n");  // a, b, an empty line, 字
+        file.close();
+        TextRecognizer recognizer(modelPath(), keys, false);
+        QVERIFY(recognizer.loaded);
+        QCOMPARE(recognizer.keys, (std::vector<std::string>{"a", "b", "", "\xe5\xad\x97", " "}));
+        const std::vector<float> scores = oneHot({1, 0, 5, 2, 4}, 6);
+        QCOMPARE(QString::fromStdString(TextRecognizer::decodeScores(scores.data(), 5, 6, recognizer.keys)),
+                 QStringLiteral("a b字"));
+    }
+
+    void missingCharacterListIsOnlyLogged()
+    {
+        TextRecognizer recognizer(modelPath(), QStringLiteral("/nonexistent/keys.txt"), false);
+        QVERIFY(recognizer.loaded);
+        QVERIFY(recognizer.keys.empty());
+        QVERIFY(recognizer.status.isEmpty());
+        QCOMPARE(readOne(recognizer, lineCrop(QStringLiteral("Hello"), QStringLiteral("DejaVu Sans"))), QString());
+    }
+
+    void loadFailures_data()
+    {
+        QTest::addColumn<QByteArray>("content");  // "-" for no file at all
+        QTest::newRow("missing file") << QByteArray("-");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("corrupt file") << QByteArray("\x08\x07garbage").repeated(100);
+    }
+    void loadFailures()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rec.onnx"));
+        if (content != "-") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        TextRecognizer recognizer(path, keysPath(), false);
+        QVERIFY(!recognizer.loaded);
+        QVERIFY(!recognizer.status.isEmpty());
+        QVERIFY(!recognizer.status.contains(QStringLiteral("is OK")));
+        // Not loaded: nothing is read, nothing crashes.
+        QCOMPARE(readOne(recognizer, lineCrop(QStringLiteral("Hello"), QStringLiteral("DejaVu Sans"))), QString());
+        OcrFrameData crop(QImage(10, 10, QImage::Format_RGB32), 960, 48, -1);
+        std::vector<OcrFrameData *> crops{&crop};
+        QCOMPARE(recognizer.recognizeBatch(crops, 960, 48), std::vector<std::string>(1));
+    }
+
+    void gpuRequestFallsBackToCpu()
+    {
+        Quorvin::openSettings().setValue(QLatin1String(PPOCRSetting_gpu_Device_location), 0);
+        TextRecognizer recognizer(modelPath(), keysPath(), true);
+        QVERIFY(recognizer.loaded);
+        QCOMPARE(readOne(recognizer, lineCrop(QStringLiteral("Hello"), QStringLiteral("DejaVu Sans"))), QStringLiteral("Hello"));
+    }
+
+    void recognizeReadsOneCrop_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("latin") << "The quick brown fox" << "DejaVu Sans";
+        QTest::newRow("chinese") << "今天天气很好" << "WenQuanYi Micro Hei";
+        QTest::newRow("mixed") << "Hello你好世界" << "WenQuanYi Micro Hei";
+    }
+    void recognizeReadsOneCrop()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, family);
+        const QImage crop = lineCrop(text, family);
+        QCOMPARE(readOne(*m_recognizer, crop).trimmed(), text);
+        // The crop is scaled to the model's height with its own width.
+        QCOMPARE(m_recognizer->inputWidth, int(std::ceil(float(crop.width()) / float(crop.height()) * 48.0f)));
+    }
+
+    void emptyCropReadsNothing_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("height 0") << QSize(50, 0);
+        QTest::newRow("width 0") << QSize(0, 50);
+        QTest::newRow("null") << QSize();
+    }
+    void emptyCropReadsNothing()
+    {
+        QFETCH(QSize, size);
+        const QImage crop = size.isValid() ? QImage(size, QImage::Format_RGB32) : QImage();
+        QCOMPARE(readOne(*m_recognizer, crop), QString());
+    }
+
+    void recognizeBatchReadsEachCropInOrder()
+    {
+        std::vector<OcrFrameData *> none;
+        QVERIFY(m_recognizer->recognizeBatch(none, 960, 48).empty());
+
+        OcrFrameData first(lineCrop(QStringLiteral("Good night"), QStringLiteral("DejaVu Sans")), 320, 48, -1);
+        OcrFrameData second(lineCrop(QStringLiteral("晚安朋友"), QStringLiteral("WenQuanYi Micro Hei")), 192, 48, -1);
+        std::vector<OcrFrameData *> crops{&first, &second};
+        const std::vector<std::string> texts = m_recognizer->recognizeBatch(crops, 960, 48);
+        QVERIFY(crops.empty());  // taken over and emptied; the records themselves stay intact
+        QVERIFY(first.data && second.data);
+        QCOMPARE(texts.size(), size_t(2));
+        QCOMPARE(QString::fromStdString(texts[0]).trimmed(), QStringLiteral("Good night"));
+        QCOMPARE(QString::fromStdString(texts[1]).trimmed(), QStringLiteral("晚安朋友"));
+    }
+};
+
+QTEST_MAIN(TestTextRecognizer)
+#include "tst_textrecognizer.moc"
