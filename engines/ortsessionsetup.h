@@ -12,7 +12,8 @@
 namespace Quorvin {
 
 // ONNX Runtime's own default ran a session on a single core here, so the thread counts are set
-// explicitly: one operator at a time (the OCR graphs are sequential), spread over every core.
+// explicitly: one operator at a time (the OCR graphs are sequential), spread over every core,
+// with idle workers sleeping rather than spinning.
 void setOcrSessionThreads(Ort::SessionOptions &options);
 
 // Model paths are UTF-8 file names on this platform.

@@ -13,6 +13,20 @@
 #include "platform/directml.h"
 
 namespace {
+// One session run over the caller's buffer as the model's only input, all outputs requested.
+std::vector<Ort::Value> runOnBuffer(Ort::Session &session, const std::vector<std::string> &inputNames,
+                                    const std::vector<std::string> &outputNames, std::vector<float> &buffer,
+                                    const std::vector<int64_t> &shape)
+{
+    Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
+    Ort::Value input = Ort::Value::CreateTensor<float>(memory, buffer.data(), buffer.size(), shape.data(), shape.size());
+    const char *inputName = inputNames.front().c_str();
+    std::vector<const char *> outputs;
+    for (const std::string &name : outputNames)
+        outputs.push_back(name.c_str());
+    return session.Run(Ort::RunOptions{nullptr}, &inputName, &input, 1, outputs.data(), outputs.size());
+}
+
 
 // (red / 255 - 0.5) * 2 for every byte value.
 struct RedTable
@@ -162,15 +176,7 @@ std::string TextRecognizer::recognize(QImage crop)
         }
     }
 
-    const std::vector<int64_t> shape = {1, inputShapes.front()[1], h, w};
-    Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
-    Ort::Value input = Ort::Value::CreateTensor<float>(memory, inputBuffer.data(), inputBuffer.size(), shape.data(), shape.size());
-    const char *inputName = inputNames.front().c_str();
-    std::vector<const char *> outputs;
-    for (const std::string &name : outputNames)
-        outputs.push_back(name.c_str());
-    std::vector<Ort::Value> output =
-        session->Run(Ort::RunOptions{nullptr}, &inputName, &input, 1, outputs.data(), outputs.size());
+    std::vector<Ort::Value> output = runOnBuffer(*session, inputNames, outputNames, inputBuffer, {1, inputShapes.front()[1], h, w});
 
     const std::vector<int64_t> outShape = output.front().GetTensorTypeAndShapeInfo().GetShape();
     if (outShape.size() != 3)
@@ -215,15 +221,7 @@ std::vector<std::string> TextRecognizer::recognizeBatch(std::vector<OcrFrameData
         }
     }
 
-    const std::vector<int64_t> shape = {int64_t(n), 3, height, width};
-    Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
-    Ort::Value input = Ort::Value::CreateTensor<float>(memory, inputBuffer.data(), inputBuffer.size(), shape.data(), shape.size());
-    const char *inputName = inputNames.front().c_str();
-    std::vector<const char *> outputs;
-    for (const std::string &name : outputNames)
-        outputs.push_back(name.c_str());
-    std::vector<Ort::Value> output =
-        session->Run(Ort::RunOptions{nullptr}, &inputName, &input, 1, outputs.data(), outputs.size());
+    std::vector<Ort::Value> output = runOnBuffer(*session, inputNames, outputNames, inputBuffer, {int64_t(n), 3, height, width});
 
     const std::vector<int64_t> outShape = output.front().GetTensorTypeAndShapeInfo().GetShape();
     if (outShape.size() == 3) {

@@ -1,6 +1,7 @@
 #include "engines/whisper_bin_gpu_strategy.h"
 
 #include "app/constants.h"
+#include "engines/mywhisperutils.h"
 #include "engines/voiceactivitydetector.h"
 #include "platform/audiodecoder.h"
 
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStringList>
 
 #include <cstdio>
 #include <limits>
@@ -43,25 +43,6 @@ VoiceActivityDetector *sharedDetector()
 }
 
 const QString kChineseHint = QStringLiteral("这是简体中文内容");
-
-// The speech languages as the speech descriptor lists them: "auto" and the library's own list,
-// ids 0 to its maximum, with the library's codes.
-QStringList speechCodes()
-{
-    QStringList codes{QStringLiteral("auto")};
-    for (int id = 0; id <= whisper_lang_max_id(); ++id)
-        codes << QString::fromUtf8(whisper_lang_str(id));
-    return codes;
-}
-
-QString speechCodeForId(int id)
-{
-    if (id == -1)
-        return QStringLiteral("auto");
-    if (id >= 0 && id <= whisper_lang_max_id())
-        return QString::fromUtf8(whisper_lang_str(id));
-    return QStringLiteral("en");
-}
 
 constexpr int kMarginSamples = 320;     // 20 ms of sound kept before and after a segment
 constexpr int kMinBufferSamples = 16011;  // plus one leading zero: every call gets over one second
@@ -231,8 +212,8 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &
 
     // 3.-5. Parameters, run language and prompt.
     whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-    const QStringList codes = speechCodes();
-    QString lang = codes.contains(language) ? language : QStringLiteral("auto");
+    const MyWhisperUtils speechLanguages;  // made on this thread, used only here
+    QString lang = speechLanguages.codes().contains(language) ? language : QStringLiteral("auto");
     QString prompt = lang == QLatin1String("zh") ? kChineseHint : QString();
     bool languageFixed = false;
 
@@ -296,7 +277,7 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &
 
         if (language == QLatin1String("auto") && lines.size() > 2 && !languageFixed) {
             const int id = whisper_full_lang_id(context);
-            lang = speechCodeForId(id);
+            lang = speechLanguages.codeForId(id);
             if (id == 1)
                 prompt += kChineseHint;
             languageFixed = true;

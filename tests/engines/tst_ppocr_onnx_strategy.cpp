@@ -155,6 +155,20 @@ private slots:
         chooseFolder(QLatin1String(kPPOCRSystemModel));
     }
 
+    void userFolderWithNonAsciiPath()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("我的模型 ü"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &name : kModelFiles)
+            QVERIFY(QFile::link(OcrTestImages::systemModelDir() + QLatin1Char('/') + name, folder + QLatin1Char('/') + name));
+        chooseFolder(folder);
+        PPOCR_onnx_strategy engine;
+        QVERIFY2(engine.loadModel(), qPrintable(engine.status));
+        QCOMPARE(engine.detPath, folder + QStringLiteral("/det.onnx"));
+        chooseFolder(QLatin1String(kPPOCRSystemModel));
+    }
+
     void otherFolderChoices_data()
     {
         QTest::addColumn<QString>("choice");

@@ -266,6 +266,17 @@ private slots:
             QVERIFY2(QRect(0, 0, 768, 144).contains(box.intersected(QRect(-20, -20, 808, 184))), qPrintable(QDebug::toString(box)));
     }
 
+    void recordOfAnotherCanvasSizeGetsNoBoxes()
+    {
+        const QImage frame = OcrTestImages::fixtureFrame(QStringLiteral("latin_1280x720"), 1500);
+        OcrFrameData decoder(frame, 768, 960, 0);
+        OcrFrameData preview(frame, 960, 768, 0);
+        const auto lists = m_detector->detectBatch({&decoder, &preview});
+        QCOMPARE(lists.size(), size_t(2));
+        QVERIFY(!lists[0].empty());
+        QVERIFY(lists[1].empty());
+    }
+
     void mergeSwitchMergesBatchBoxes()
     {
         // Two lines close together: with merging they become one box around both.
