@@ -1,11 +1,11 @@
 // Task list and batch runner: probing files, running the ready tasks of three engines in order,
 // stopping a batch, progress relays, and a list that changes while the runner waits.
 #include <QSignalSpy>
-
-#include <algorithm>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "app/constants.h"
 #include "core/my_video_suborc.h"
