@@ -1,0 +1,243 @@
+// Task list and batch runner: probing files, running the ready tasks of three engines in order,
+// stopping a batch, progress relays, and a list that changes while the runner waits.
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "app/constants.h"
+#include "core/my_video_suborc.h"
+#include "tasks/tasklistobj.h"
+#include "testsupport.h"
+#include "whispermodel.h"
+
+using TestSupport::fixture;
+
+namespace {
+constexpr int kReadyTimeoutMs = 30000;
+constexpr int kRunTimeoutMs = 240000;
+
+QList<int> ints(const QSignalSpy &spy)
+{
+    QList<int> values;
+    for (const QList<QVariant> &args : spy)
+        values << args.at(0).toInt();
+    return values;
+}
+bool hasLine(const QList<My_sub_ok> &lines, const QString &text)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const My_sub_ok &l) { return l.text.split(QLatin1Char('\n')).contains(text); });
+}
+}  // namespace
+
+class TestTaskListOBJ : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // Adds a file and waits until its task is ready; the range is cut short to keep runs quick.
+    My_video_subORC *addReady(TaskListOBJ &list, const QString &name, qint64 out = 3000)
+    {
+        const int before = list.tasks.size();
+        list.addFile(QUrl::fromLocalFile(fixture(name)));
+        if (list.tasks.size() != before + 1)
+            return nullptr;
+        My_video_subORC *task = list.tasks.last();
+        if (!QTest::qWaitFor([&] { return task->state == My_video_subORC::Ready; }, kReadyTimeoutMs))
+            return nullptr;
+        task->setInTimeRange(0);
+        task->setoutTimeRange(out);
+        return task;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString model = m_dir.filePath("ggml-tiny-test.bin");
+        QVERIFY(TestWhisperModel::write(model));
+        QSettings s = Quorvin::openSettings();
+        s.setValue(WhisperSetting_model_selection_name, model);
+        s.setValue(PPOCRSetting_PPselection_MaxThreadCount, 2);  // a small pool: CI has two cores
+        s.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
+    }
+
+    void probe_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("video") << fixture("latin_854x480.mp4") << true;
+        QTest::newRow("sound only") << fixture("speech_only.m4a") << true;
+        QTest::newRow("text file named .mp4") << fixture("not_a_video.mp4") << false;
+        QTest::newRow("folder") << TestSupport::fixturesDir() << false;
+        QTest::newRow("missing") << fixture("no_such_file.mp4") << false;
+    }
+    void probe()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, accepted);
+        TaskListOBJ list;
+        QCOMPARE(list.probeMedia(QUrl::fromLocalFile(path)), accepted);
+    }
+
+    void batchWithNothingToRun()
+    {
+        TaskListOBJ list;
+        QCOMPARE(list.projectVersion, qint16(1));
+        QCOMPARE(list.platform, QStringLiteral("win"));
+        QSignalSpy completed(&list, &TaskListOBJ::completedSig);
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        QSignalSpy progress(&list, &TaskListOBJ::progress_updataSig);
+        list.runTasks();
+        for (int state : {My_video_subORC::New, My_video_subORC::Finished, My_video_subORC::Error,
+                          My_video_subORC::Cancelled}) {
+            auto *task = new My_video_subORC;
+            task->state = state;
+            list.appendTask(task);
+        }
+        list.runTasks();
+        QCOMPARE(completed.count(), 2);
+        QCOMPARE(one.count(), 0);
+        QCOMPARE(progress.count(), 0);
+        for (My_video_subORC *task : list.tasks)
+            QVERIFY(task->state != My_video_subORC::Running);
+        qDeleteAll(list.tasks);
+    }
+
+    // A PaddleOCR video, a sound-only speech file and a second-OCR-engine video, one after another.
+    void threeEnginesRunInOrder()
+    {
+        TaskListOBJ list;
+        My_video_subORC *paddle = addReady(list, "latin_854x480.mp4");
+        My_video_subORC *speech = addReady(list, "speech_only.m4a");
+        My_video_subORC *second = addReady(list, "latin_1280x720.mp4");
+        QVERIFY(paddle && speech && second);
+        QCOMPARE(paddle->engineType, 4);
+        QCOMPARE(speech->engineType, 1);
+        second->engineType = 2;
+        second->languages = QStringList{QStringLiteral("en-US")};
+
+        QList<int> finishedOrder;
+        for (My_video_subORC *task : list.tasks)
+            connect(task, &My_video_subORC::completedSig, this, [&, task] { finishedOrder << list.tasks.indexOf(task); });
+        QSignalSpy completed(&list, &TaskListOBJ::completedSig);
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        QSignalSpy progress(&list, &TaskListOBJ::progress_updataSig);
+        list.runTasks();  // returns when the batch has ended
+
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(ints(one), (QList<int>{0, 1, 2}));
+        QCOMPARE(finishedOrder.mid(0, 3), (QList<int>{0, 1, 2}));
+        QList<int> tags = ints(progress);
+        tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+        QCOMPARE(tags, (QList<int>{0, 1, 2}));
+        for (My_video_subORC *task : list.tasks) {
+            QCOMPARE(task->state, int(My_video_subORC::Finished));
+            QVERIFY2(!task->results.isEmpty(), qPrintable(task->raw_path));
+        }
+        // The region is the whole frame, so a line may hold the logo beside the first subtitle.
+        QVERIFY(hasLine(paddle->results, QStringLiteral("Hello World")));
+        QVERIFY(hasLine(second->results, QStringLiteral("HelloWorld")));
+        qDeleteAll(list.tasks);
+    }
+
+    void stopDuringTheSecondTask()
+    {
+        TaskListOBJ list;
+        QVERIFY(addReady(list, "latin_854x480.mp4"));
+        QVERIFY(addReady(list, "latin_1280x720.mp4", 10000));
+        QVERIFY(addReady(list, "latin_854x480.mp4"));
+        list.tasks[0]->results = {};
+        My_sub_ok previous;
+        previous.text = QStringLiteral("from an earlier run");
+        list.tasks[1]->results = {previous};
+
+        QSignalSpy completed(&list, &TaskListOBJ::completedSig);
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        connect(&list, &TaskListOBJ::progress_updataSig, this, [&](int tag) {
+            if (tag == 1 && !list.stopRequested)
+                QTimer::singleShot(0, &list, &TaskListOBJ::stopTasks);
+        });
+        list.runTasks();
+
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(ints(one), QList<int>{0});
+        QCOMPARE(list.tasks[0]->state, int(My_video_subORC::Finished));
+        QCOMPARE(list.tasks[1]->state, int(My_video_subORC::Cancelled));
+        QCOMPARE(list.tasks[1]->results.size(), 1);
+        QCOMPARE(list.tasks[1]->results.first().text, previous.text);
+        QCOMPARE(list.tasks[2]->state, int(My_video_subORC::Ready));
+        qDeleteAll(list.tasks);
+    }
+
+    // The relay is removed after each run: a second batch does not report every step twice.
+    void progressRelayedOncePerStep()
+    {
+        TaskListOBJ list;
+        My_video_subORC *task = addReady(list, "latin_854x480.mp4");
+        QVERIFY(task);
+        for (int batch = 0; batch < 2; ++batch) {
+            QSignalSpy fromTask(task, &My_video_subORC::progress_updata);
+            QSignalSpy relayed(&list, &TaskListOBJ::progress_updataSig);
+            list.runTasks();
+            QCOMPARE(task->state, int(My_video_subORC::Finished));
+            QVERIFY(fromTask.count() > 1);
+            QCOMPARE(relayed.count(), fromTask.count());
+            QCOMPARE(ints(relayed), QList<int>(fromTask.count(), 0));
+            task->resetTask();
+            task->setInTimeRange(0);
+            task->setoutTimeRange(3000);
+            QCOMPARE(task->state, int(My_video_subORC::Ready));
+        }
+        qDeleteAll(list.tasks);
+    }
+
+    // Removing the running task ends the runner's wait; the task after it still runs.
+    void runningTaskRemoved()
+    {
+        TaskListOBJ list;
+        QVERIFY(addReady(list, "latin_1280x720.mp4", 10000));
+        My_video_subORC *next = addReady(list, "latin_854x480.mp4");
+        QVERIFY(next);
+        QSignalSpy completed(&list, &TaskListOBJ::completedSig);
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        bool removed = false;
+        connect(&list, &TaskListOBJ::progress_updataSig, this, [&](int tag) {
+            if (tag == 0 && !removed) {
+                removed = true;
+                QTimer::singleShot(0, &list, [&] { list.removeTask(0); });
+            }
+        });
+        list.runTasks();
+        QVERIFY(removed);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(list.tasks.size(), 1);
+        QCOMPARE(list.tasks.first(), next);
+        QCOMPARE(next->state, int(My_video_subORC::Finished));
+        QCOMPARE(ints(one), QList<int>{0});  // the task that moved up to position 0
+        qDeleteAll(list.tasks);
+    }
+
+    // A damaged engine type fails that task; the batch goes on.
+    void unknownEngineTypeFailsAndTheBatchGoesOn()
+    {
+        TaskListOBJ list;
+        My_video_subORC *broken = addReady(list, "latin_854x480.mp4");
+        My_video_subORC *good = addReady(list, "latin_854x480.mp4");
+        QVERIFY(broken && good);
+        broken->engineType = 7;
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        list.runTasks();
+        QCOMPARE(broken->state, int(My_video_subORC::Error));
+        QVERIFY(!broken->info.isEmpty());
+        QCOMPARE(good->state, int(My_video_subORC::Finished));
+        QCOMPARE(ints(one), (QList<int>{0, 1}));
+        qDeleteAll(list.tasks);
+    }
+};
+
+QTEST_MAIN(TestTaskListOBJ)
+#include "tst_tasklistobj.moc"
