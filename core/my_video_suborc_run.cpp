@@ -184,14 +184,18 @@ void My_video_subORC::onPlayerPosition(qint64 pos)
     if (!winOcr->hasRecognizer())
         setWinOCRLanguage();
     if (stopFlag) {
+        // Pausing can report a position at once, re-entering here: the run is cancelled first,
+        // so that the nested call finds it over and leaves the cancel's values alone.
+        if (m_playerPathActive) {
+            state = Cancelled;
+            lastPosition = pos;
+            if (frameThread) {
+                frameThread->done = true;
+                emit frameThread->cancelSig(0);
+            }
+        }
         if (player->playbackState() == QMediaPlayer::PlayingState)
             player->pause();
-        state = Cancelled;
-        lastPosition = pos;
-        if (frameThread) {
-            frameThread->done = true;
-            emit frameThread->cancelSig(0);
-        }
         return;
     }
     if (state != Running) {

@@ -119,6 +119,7 @@ private slots:
         QCOMPARE(speech->engineType, 1);
         second->engineType = 2;
         second->languages = QStringList{QStringLiteral("en-US")};
+        second->frameNumber_orc = 1;  // the player plays the range at normal speed
 
         QList<int> finishedOrder;
         for (My_video_subORC *task : list.tasks)
