@@ -14,33 +14,11 @@
 
 #include "engines/winocrengine.h"
 #include "testsupport.h"
+#include "textimage.h"
 
-namespace {
-
-const QString kLatinFont = QStringLiteral("DejaVu Sans");
-const QString kChineseFont = QStringLiteral("WenQuanYi Micro Hei");
-
-// Dark text on a light background, one painted line per entry, like a subtitle strip.
-QImage textImage(const QStringList &lines, const QString &family = kLatinFont, int pixelSize = 40)
-{
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    const QFontMetrics metrics(font);
-    int width = 200;
-    for (const QString &line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line) + 2 * pixelSize);
-    const int lineHeight = metrics.height() * 3 / 2;
-    QImage image(width, lineHeight * int(std::max<qsizetype>(lines.size(), 1)) + pixelSize, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(pixelSize, pixelSize / 2 + i * lineHeight + metrics.ascent(), lines[i]);
-    return image;
-}
-
-}  // namespace
+using TestSupport::kChineseFont;
+using TestSupport::kLatinFont;
+using TestSupport::textImage;
 
 class TestWinOcrEngine : public QObject
 {

@@ -8,24 +8,11 @@
 #include <QTest>
 
 #include "platform/textrecognizer.h"
+#include "textimage.h"
 
 namespace {
 
-QImage textImage(const QStringList &lines, int pixelSize = 40)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixelSize);
-    const QFontMetrics metrics(font);
-    const int lineHeight = metrics.height() * 3 / 2;
-    QImage image(900, lineHeight * int(lines.size()) + pixelSize, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(pixelSize, pixelSize / 2 + i * lineHeight + metrics.ascent(), lines[i]);
-    return image;
-}
+using TestSupport::textImage;
 
 QStringList tagsOf(const QList<Quorvin::RecognizerLanguage> &languages)
 {
