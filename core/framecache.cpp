@@ -96,6 +96,12 @@ void FrameCache::close()
     m_notEmpty.wakeAll();
 }
 
+qint64 FrameCache::queueLength()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_queue.size();
+}
+
 double FrameCache::ssim(const QImage &a, const QImage &b)
 {
     if (a.size() != b.size() || a.isNull())

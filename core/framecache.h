@@ -36,6 +36,8 @@ public:
     std::optional<Frame> take();
     // Any thread. Ends the run's queue: wakes every waiting taker.
     void close();
+    // Any thread. The number of frames queued and not yet taken.
+    qint64 queueLength();
 
     QString folderPath() const { return m_folder.path(); }
     QString pathFor(qint64 time) const;

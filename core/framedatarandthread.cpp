@@ -50,7 +50,7 @@ void FrameDataRandThread::loop()
         const std::optional<FrameCache::Frame> frame = cache->take();
         if (!frame)
             break;  // the cache was closed: the task has ended the run
-        qDebug() << "判断" << frame->time << out;
+        qDebug() << "判断" << frame->time << out << cache->queueLength();
         if (frame->time >= out) {
             // The end marker; its file stays until the cache is deleted.
             emit completedSig();
