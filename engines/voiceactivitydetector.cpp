@@ -80,15 +80,26 @@ void VoiceActivityDetector::resetAnalysis(int audioLengthSamples)
     m_audioLengthSamples = audioLengthSamples;
 }
 
+// Ends the current segment at `end` (samples) and starts a new, empty one.
+void VoiceActivityDetector::closeSegment(int end)
+{
+    m_currentSpeech.end = end;
+    m_speeches.push_back(m_currentSpeech);
+    m_currentSpeech = SpeechSegment();
+}
+
+void VoiceActivityDetector::clearMarkers()
+{
+    m_prevEnd = 0;
+    m_nextStart = 0;
+    m_tempEnd = 0;
+}
+
 void VoiceActivityDetector::finishAnalysis()
 {
     if (m_currentSpeech.start >= 0) {
-        m_currentSpeech.end = m_audioLengthSamples;
-        m_speeches.push_back(m_currentSpeech);
-        m_currentSpeech = SpeechSegment();
-        m_prevEnd = 0;
-        m_nextStart = 0;
-        m_tempEnd = 0;
+        closeSegment(m_audioLengthSamples);
+        clearMarkers();
         m_triggered = false;
     }
 }
@@ -178,22 +189,16 @@ void VoiceActivityDetector::advance(float probability)
 
     if (m_triggered && float(c - m_currentSpeech.start) > m_maxSpeechSamples) {
         if (m_prevEnd > 0) {
-            m_currentSpeech.end = m_prevEnd;
-            m_speeches.push_back(m_currentSpeech);
-            m_currentSpeech = SpeechSegment();
+            closeSegment(m_prevEnd);
             if (m_nextStart < m_prevEnd)
                 m_triggered = false;
             else
                 m_currentSpeech.start = m_nextStart;
         } else {
-            m_currentSpeech.end = c;
-            m_speeches.push_back(m_currentSpeech);
-            m_currentSpeech = SpeechSegment();
+            closeSegment(c);
             m_triggered = false;
         }
-        m_prevEnd = 0;
-        m_nextStart = 0;
-        m_tempEnd = 0;
+        clearMarkers();
         return;
     }
 
@@ -206,14 +211,12 @@ void VoiceActivityDetector::advance(float probability)
         if (c - m_tempEnd > m_minSilenceSamplesAtMaxSpeech)
             m_prevEnd = m_tempEnd;
         if (c - m_tempEnd >= m_minSilenceSamples) {
-            m_currentSpeech.end = m_tempEnd;
             if (m_tempEnd - m_currentSpeech.start > m_minSpeechSamples) {
-                m_speeches.push_back(m_currentSpeech);
-                m_currentSpeech = SpeechSegment();
+                closeSegment(m_tempEnd);
                 m_triggered = false;
-                m_prevEnd = 0;
-                m_nextStart = 0;
-                m_tempEnd = 0;
+                clearMarkers();
+            } else {
+                m_currentSpeech.end = m_tempEnd;
             }
         }
     }

@@ -66,6 +66,8 @@ private:
     void resetAnalysis(int audioLengthSamples);
     void advance(float probability);          // the state machine, one window
     void finishAnalysis();
+    void closeSegment(int end);      // pushes the current segment, ending at `end`
+    void clearMarkers();             // the silence and restart marks of the current segment
 
     // ONNX Runtime objects (made once; the buffers below are reused for every window).
     std::unique_ptr<Ort::Env> m_env;
