@@ -621,6 +621,7 @@ private slots:
         QTest::newRow("empty file") << "empty";
         QTest::newRow("data after the records") << "trailing";
         QTest::newRow("no such file") << "missing";
+        QTest::newRow("a list count inside a record far beyond the data") << "listcount";
     }
     void damagedFilesAreRefused()
     {
@@ -641,6 +642,15 @@ private slots:
             bytes.clear();
         else if (kind == QLatin1String("trailing"))
             bytes.append("garbage");
+        else if (kind == QLatin1String("listcount")) {
+            // A task record up to its sample list, whose count claims four thousand million.
+            bytes.clear();
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << qint16(1) << QStringLiteral("win") << qint64(1);
+            out << qint16(5) << fixture("latin_854x480.mp4") << QStringLiteral("latin_854x480.mp4") << qint64(0)
+                << qint64(1000) << qint64(0) << 0.0f << QString() << qint64(1000) << qint32(3) << 4.0 << QString()
+                << QStringList{QStringLiteral("en")} << QRect(0, 0, 10, 10) << quint32(0xFFFFFFF0u) << qint64(5);
+        }
         const QString path = m_dir.filePath(QStringLiteral("damaged.wquorvinocr"));
         QFile::remove(path);
         if (kind != QLatin1String("missing"))
