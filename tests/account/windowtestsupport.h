@@ -60,3 +60,34 @@ private:
 };
 
 }  // namespace WindowTest
+
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+
+namespace WindowTest {
+
+// Calls `act` once on the next modal dialog of type T that shows (a window run with exec()),
+// from inside its event loop. Gives up after `timeoutMs`.
+template<typename T>
+void onNextModal(QObject *context, std::function<void(T *)> act, int timeoutMs = 20000)
+{
+    auto *poll = new QTimer(context);
+    auto *waited = new int(0);
+    QObject::connect(poll, &QTimer::destroyed, [waited] { delete waited; });
+    QObject::connect(poll, &QTimer::timeout, context, [poll, act, waited, timeoutMs] {
+        *waited += 20;
+        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+        } else if (*waited > timeoutMs) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(20);
+}
+
+}  // namespace WindowTest
