@@ -62,12 +62,18 @@ void LoginWindow::onLoginClicked()
 
 void LoginWindow::onLoginSuccess()
 {
+    // Only a window on screen answers: the user page keeps a hidden one for its lifetime, which
+    // would otherwise repeat the message of a log-in made in another window.
+    if (!isVisible())
+        return;
     close();
     Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("登录成功"));
 }
 
 void LoginWindow::onLoginFailure(const QString &message)
 {
+    if (!isVisible())
+        return;
     Quorvin::showMessage(this, QMessageBox::Warning, tr("登录失败"), message);
 }
 

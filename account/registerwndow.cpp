@@ -100,16 +100,26 @@ void RegisterWndow::onToLoginClicked()
     window.exec();
 }
 
-void RegisterWndow::onCodeSuccess() { Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("验证码发送成功")); }
+// Only a window on screen answers the client's sign-up reports: the user page keeps a hidden
+// one for its lifetime.
+void RegisterWndow::onCodeSuccess()
+{
+    if (isVisible())
+        Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("验证码发送成功"));
+}
 
 void RegisterWndow::onCodeFailure(const QString &message)
 {
+    if (!isVisible())
+        return;
     Quorvin::showMessage(this, QMessageBox::Warning, tr("验证码发送失败"),
                          tr("验证码发送失败") + QStringLiteral("\n\n") + message);
 }
 
 void RegisterWndow::onRegisterSuccess()
 {
+    if (!isVisible())
+        return;
     Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("注册成功"));
     accept();
     LoginWindow window;
@@ -118,5 +128,7 @@ void RegisterWndow::onRegisterSuccess()
 
 void RegisterWndow::onRegisterFailure(const QString &message)
 {
+    if (!isVisible())
+        return;
     Quorvin::showMessage(this, QMessageBox::Warning, tr("注册失败"), tr("注册失败") + QStringLiteral("\n\n") + message);
 }

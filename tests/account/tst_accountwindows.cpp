@@ -102,6 +102,7 @@ private slots:
             QVERIFY(child<QCheckBox>(&window, "isSaveEmail_checkBox")->isChecked());
             child<QCheckBox>(&window, "isSaveEmail_checkBox")->click();  // forget it
             type(&window, "passwordLineEdit", QStringLiteral("pw123456"));
+            window.show();
             press(&window, "loginButton");
             QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages().size(), 3, 10000);
         }
@@ -125,6 +126,32 @@ private slots:
         const QJsonObject body = service.requests().last().json();
         QCOMPARE(body.value("email").toString(), QStringLiteral("me@site.cn"));
         QCOMPARE(body.value("password").toString(), QStringLiteral("pw123456"));
+    }
+
+    void everyOpenLoginWindowAnswersAHiddenOneStaysSilent_data()
+    {
+        QTest::addColumn<bool>("secondShown");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("second window open") << true << 2;
+        QTest::newRow("second window hidden") << false << 1;
+    }
+    void everyOpenLoginWindowAnswersAHiddenOneStaysSilent()
+    {
+        QFETCH(bool, secondShown);
+        QFETCH(int, messages);
+        WindowTest::Dialogs dialogs;
+        service.respond(kLogin, FakeResponse::json({{"code", 0}, {"token", "tok-two"}}));
+        LoginWindow first;
+        LoginWindow second;  // like the user page's own window, kept for the program's lifetime
+        first.show();
+        second.setVisible(secondShown);
+        type(&first, "emailLineEdit", QStringLiteral("me@site.cn"));
+        type(&first, "passwordLineEdit", QStringLiteral("pw123456"));
+        press(&first, "loginButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!first.isVisible(), 10000);
+        QTest::qWait(100);
+        QCOMPARE(dialogs.texts(), QStringList(messages, QStringLiteral("登录成功")));
+        QVERIFY(!second.isVisible());
     }
 
     // --- sign-up window
@@ -155,6 +182,7 @@ private slots:
         service.respond(kSignUpCode, FakeResponse::json({{"code", 0}}));
         WindowTest::Dialogs dialogs;
         RegisterWndow window;
+        window.show();
         fillRegister(&window, name, email, password, confirmation);
         press(&window, "send_email_pushButton");
         if (fault.isEmpty()) {
@@ -225,6 +253,7 @@ private slots:
         WindowTest::Dialogs dialogs;
         service.respond(kSignUpCode, FakeResponse::json({{"code", 2}, {"msg", "发送太频繁"}}));
         RegisterWndow window;
+        window.show();
         fillRegister(&window, QStringLiteral("nick"), QStringLiteral("a@b.cn"), QStringLiteral("pw1234"),
                      QStringLiteral("pw1234"));
         press(&window, "send_email_pushButton");
