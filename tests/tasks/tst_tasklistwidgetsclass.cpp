@@ -797,7 +797,7 @@ private slots:
         page.openEditor(5);  // no such row
         QCOMPARE(windows().size(), 2);
 
-        VideoQtWidgets *first = windows().first();
+        QPointer<VideoQtWidgets> first = windows().first();
         whenVisible(&page.listView()->chooser, [&] { page.listView()->chooser.findChild<QPushButton *>()->click(); });
         emit first->CopyAndPasteClick();
         QCOMPARE(page.taskList()->tasks.at(1)->cropRect, QRect(7, 7, 70, 70));
@@ -807,7 +807,9 @@ private slots:
         page.listView()->item(0)->setSelected(true);
         page.listView()->deleteSelected();
         QApplication::clipboard()->clear();
-        emit first->CopyAndPasteClick();  // its task is gone: nothing copied, nothing asked
+        // Its task is gone: the window may have closed itself; if not, nothing is copied or asked.
+        if (first)
+            emit first->CopyAndPasteClick();
         QVERIFY(QApplication::clipboard()->text().isEmpty());
         QVERIFY(!page.listView()->chooser.isVisible());
         for (VideoQtWidgets *w : windows())
