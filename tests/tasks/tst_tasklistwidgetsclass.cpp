@@ -376,6 +376,45 @@ private slots:
         QCOMPARE(page.taskList()->tasks.at(1)->state, int(My_video_subORC::Ready));
     }
 
+    // During a batch: "开始" again starts nothing, and the running row is deleted; the batch
+    // goes on with the row that moved up, and no row keeps the deleted task.
+    void rowsChangedDuringABatch()
+    {
+        DialogRecorder dialogs;
+        TaskListWidgetsClass page;
+        page.show();
+        QVERIFY(addReady(page, {QStringLiteral("latin_1280x720.mp4"), QStringLiteral("latin_854x480.mp4")}, 2000));
+        page.taskList()->tasks.at(0)->setoutTimeRange(10000);
+        QPointer<My_video_subORC> first = page.taskList()->tasks.at(0);
+        QPointer<My_video_subORC> second = page.taskList()->tasks.at(1);
+        QSignalSpy runs(&page, &TaskListWidgetsClass::runSig);
+        QSignalSpy one(page.taskList(), &TaskListOBJ::completeOneSig);
+        bool acted = false;
+        connect(page.taskList(), &TaskListOBJ::progress_updataSig, this, [&](int tag) {
+            if (tag == 0 && !acted) {
+                acted = true;
+                QTimer::singleShot(0, &page, [&] {
+                    button(page, "runpushButton")->click();  // returns at once: a batch runs
+                    page.listView()->clearSelection();
+                    page.listView()->item(0)->setSelected(true);
+                    button(page, "delpushButton")->click();
+                });
+            }
+        });
+        button(page, "runpushButton")->click();
+        QVERIFY(acted);
+        QCOMPARE(runs.count(), 1);
+        QVERIFY(!first);
+        QVERIFY(second);
+        QCOMPARE(second->state, int(My_video_subORC::Finished));
+        QCOMPARE(page.taskList()->tasks, QList<My_video_subORC *>{second.data()});
+        QCOMPARE(page.listView()->count(), 1);
+        QCOMPARE(page.listView()->rowWidget(0)->taskObject(), second.data());
+        QCOMPARE(one.count(), 1);
+        QCOMPARE(one.first().first().toInt(), 0);
+        QVERIFY(!page.running);
+    }
+
     // Another project opened while a batch runs: the batch ends, the old tasks are gone, the new
     // ones keep their state and are not run, and no row points at a deleted task.
     void projectOpenedDuringABatch()
