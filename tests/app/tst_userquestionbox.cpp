@@ -7,8 +7,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/mainwindow.h"
+#include "app/settingspanelqtwidgetsclass.h"
 #include "app/userquestionbox.h"
 #include "core/userquestion.h"
+
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
 
 class TestUserQuestionBox : public QObject
 {
@@ -33,6 +39,12 @@ private slots:
         QString title, text, okText, cancelText;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         bool parentless = false;
+        // The main window starts at the home page, so that a declined question visibly changes nothing.
+        MainWindow *window = MainWindow::instance();
+        auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+        QVERIFY(stack);
+        window->findChild<QToolButton *>(QStringLiteral("home_toolButton"))->click();
+        QCOMPARE(stack->currentIndex(), 0);
         QTimer::singleShot(0, this, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
@@ -45,9 +57,7 @@ private slots:
             cancelText = box->button(QMessageBox::Cancel)->text();
             QTest::mouseClick(box->button(QMessageBox::StandardButton(press)), Qt::LeftButton);
         });
-        if (accepted)
-            QTest::ignoreMessage(QtDebugMsg, "openSettingsTab 1");
-        else
+        if (!accepted)
             QTest::ignoreMessage(QtDebugMsg, "cancel!");
         QCOMPARE(Quorvin::askUserQuestion(question), accepted);
         QCOMPARE(title, question.title);
@@ -56,6 +66,15 @@ private slots:
         QVERIFY(parentless);
         QCOMPARE(okText, question.okText);
         QCOMPARE(cancelText, question.cancelText);
+        // Ok brings the main window's settings panel forward at the speech model page.
+        if (accepted) {
+            QCOMPARE(stack->currentWidget(), window->settingsPanel);
+            QCOMPARE(window->settingsPanel->tabWidget()->currentWidget()->objectName(), QStringLiteral("whisper_tab"));
+            QCOMPARE(window->currentIndex, 2);
+        } else {
+            QCOMPARE(stack->currentIndex(), 0);
+            QCOMPARE(window->currentIndex, 0);
+        }
     }
 };
 
