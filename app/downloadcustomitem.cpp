@@ -38,8 +38,10 @@ void DownloadCustomItem::refreshView()
     m_ui->infolabel->setStyleSheet(job.errorText.isEmpty() ? QString() : QStringLiteral("color: #c0392b;"));
     m_ui->infolabel->setToolTip(job.errorText);
 
-    // The text follows the progress; while a server gives no total size, data arriving counts.
-    const bool showsStop = job.percent > 0 || (job.running && job.bytesRead > 0);
+    // The text follows the progress of a download under way; while a server gives no total
+    // size, data arriving counts. A finished download's last percentage does not make a row
+    // that offers the download again read "停止".
+    const bool showsStop = job.running && (job.percent > 0 || job.bytesRead > 0);
     m_ui->pushButton->setIcon(QIcon(QLatin1String(showsStop ? kStopIcon : kDownloadIcon)));
     m_ui->pushButton->setText(showsStop ? tr("停止") : tr("下载"));
     m_ui->progressBar->hide();

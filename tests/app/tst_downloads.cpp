@@ -123,6 +123,12 @@ private slots:
         QCOMPARE(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("ggml-base.bin")});
         QCOMPARE(server->requestsFor("/repo/ggml-base.bin").last().headers.value("range"), QByteArray());
+        // Another folder without the file offers the download again, as a download.
+        QTemporaryDir other;
+        job.setDestDir(other.path());
+        QVERIFY(row.button->isVisible());
+        QCOMPARE(row.button->text(), QStringLiteral("下载"));
+        QVERIFY(!row.bar->isVisible());
     }
 
     void stopAndRestartBeginsAtTheFirstByte()

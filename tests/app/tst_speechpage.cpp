@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +97,8 @@ private slots:
         page.resize(640, 600);
         page.show();
         TestScreenshot::save(&page, QStringLiteral("settings_speech"));
+        child<QTabWidget>(&page, "tabWidget")->setCurrentIndex(0);
+        TestScreenshot::save(&page, QStringLiteral("settings_speech_downloads"));
     }
 
     void checkModel_data()
