@@ -60,7 +60,8 @@ bool UpdateChecker::readReply(const std::string &body)
     if (reply.is_discarded()) {
         // Find where the parser stops, for the diagnostic.
         try {
-            (void)json::parse(body);
+            const json again = json::parse(body);
+            Q_UNUSED(again);
         } catch (const json::parse_error &e) {
             std::cerr << "解析发生错误parse error at byte " << e.byte << std::endl;
         }

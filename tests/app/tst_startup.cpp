@@ -6,12 +6,15 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
 #include <QTranslator>
 
 #include "app/constants.h"
+#include "app/settingspanelqtwidgetsclass.h"
 #include "app/startup.h"
 #include "httptestserver.h"
+#include "screenshot.h"
 #include "tasks/userdialogs.h"
 
 class TestStartup : public QObject
@@ -57,6 +60,16 @@ private slots:
         QCOMPARE(QCoreApplication::translate("UpdateChecker", "下次再说"), english ? QStringLiteral("next time") : QStringLiteral("下次再说"));
         // The main window's own texts have no English form.
         QCOMPARE(QCoreApplication::translate("MainWindow", "项目列表"), QStringLiteral("项目列表"));
+        if (english) {
+            // How the settings look in English (the speech page, whose texts are longest).
+            SettingSpanelQtWidgetsClass panel;
+            panel.selectModelTab(SettingSpanelQtWidgetsClass::SpeechModelTab);
+            panel.resize(720, 640);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QCOMPARE(panel.tabWidget()->tabText(0), QStringLiteral("Whisper Settung"));
+            TestScreenshot::save(&panel, QStringLiteral("settings_panel_english"));
+        }
         QCoreApplication::removeTranslator(&translator);
     }
 
