@@ -34,8 +34,10 @@ void DownloadListOBJ::setup(QString fileName, QString size, QString address, QSt
     // nothing else can take its name or empty it while a transfer writes into it.
     const QString base = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("download")
                                                                       : QCoreApplication::applicationName();
-    m_tempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + base + QStringLiteral("-XXXXXX"));
-    if (m_tempDir->isValid()) {
+    const QString tempRoot = QDir::tempPath();
+    if (!tempRoot.isEmpty() && QFileInfo(tempRoot).isDir())
+        m_tempDir = std::make_unique<QTemporaryDir>(QDir(tempRoot).filePath(base + QStringLiteral("-XXXXXX")));
+    if (m_tempDir && m_tempDir->isValid()) {
         tempDir = m_tempDir->path();
     } else {
         // No temporary folder: a hidden folder inside the destination, so that an older file of
@@ -130,6 +132,8 @@ void DownloadListOBJ::finish()
             }
         }
     }
+    if (!m_tempDir)
+        QDir().rmdir(tempDir);  // the fallback folder inside the destination, when empty
     checkExists();
     if (!failure.isEmpty()) {
         errorText = failure;

@@ -13,6 +13,7 @@
 #include "app/downloadcustomitem.h"
 #include "app/downloadlistobj.h"
 #include "app/downloadlistwidgetsclass.h"
+#include "app/downloadtool.h"
 #include "httptestserver.h"
 #include "screenshot.h"
 
@@ -289,6 +290,52 @@ private slots:
         QVERIFY(sawBusyBar);
         QVERIFY(!percentMoved);
         QCOMPARE(readAll(dest.filePath(QStringLiteral("ggml-base.bin"))), kBody);
+    }
+
+    void nothingToSendEndsTheRowAtOnce_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("saveDir");
+        QTest::newRow("empty address") << QString() << QStringLiteral("TEMP");
+        QTest::newRow("folder that cannot be made") << server->url("/repo/ggml-tiny.bin") << QStringLiteral("/proc/quorvin-no/such");
+    }
+    void nothingToSendEndsTheRowAtOnce()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, saveDir);
+        QTemporaryDir temp;
+        DownloadTool tool(url, saveDir == QLatin1String("TEMP") ? temp.path() : saveDir);
+        QSignalSpy failed(&tool, &DownloadTool::sigDownloadFailed);
+        QSignalSpy finished(&tool, &DownloadTool::sigDownloadFinished);
+        const int before = server->requests().size();
+        tool.startDownload();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(server->requests().size(), before);
+    }
+
+    void withoutATemporaryFolderTheDownloadStillKeepsTheOldFile()
+    {
+        QTemporaryDir dest;
+        const QString target = dest.filePath(QStringLiteral("ggml-base.bin"));
+        writeFile(target, "older model");
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", "/proc");  // a folder where nobody can make folders
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-base.bin"), QString(), server->url("/slow/ggml-base.bin"), dest.path());
+        qputenv("TMPDIR", savedTmp);
+        QCOMPARE(job.tempDir, dest.path() + QStringLiteral("/.download"));
+        job.downloaded = false;
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(job.percent >= 20, 30000);
+        QCOMPARE(readAll(target), QByteArray("older model"));
+        QTRY_VERIFY_WITH_TIMEOUT(!job.running, 30000);
+        QVERIFY2(job.errorText.isEmpty(), qPrintable(job.errorText));
+        QCOMPARE(readAll(target), kBody);
+        QCOMPARE(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("ggml-base.bin")});
     }
 
     void presenceFollowsTheFolder()
