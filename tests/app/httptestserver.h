@@ -2,7 +2,7 @@
 // A small HTTP/1.1 server on 127.0.0.1 for the tests of the update check and the model downloads.
 // It runs on a thread of its own, so that blocking clients on the test's thread and Qt's network
 // access manager on the GUI thread can both talk to it. Each answer is a Route: a status, a body
-// sent whole or in timed pieces, an optional redirect, a delay, or no answer at all. A route
+// sent whole or in timed chunks, an optional redirect, a delay, or no answer at all. A route
 // with `ranges` answers a Range request with 206 and the asked part. Every request is recorded.
 
 #include <QByteArray>
@@ -29,8 +29,8 @@ struct Route
     int delayMs = 0;           // before the head is sent
     bool neverAnswer = false;  // accept, read, and keep silent
     bool sendLength = true;    // Content-Length; without it the body ends when the connection closes
-    int pieceBytes = 0;        // > 0: the body goes out in pieces of this size ...
-    int pieceIntervalMs = 0;   // ... one every this many ms
+    int chunkBytes = 0;        // > 0: the body goes out in chunks of this size ...
+    int chunkIntervalMs = 0;   // ... one every this many ms
     bool ranges = false;       // honour "Range: bytes=N-"
 };
 
@@ -124,21 +124,21 @@ public:
             out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         out += "\r\n";
         socket->write(out);
-        if (route.pieceBytes <= 0 || body.isEmpty()) {
+        if (route.chunkBytes <= 0 || body.isEmpty()) {
             socket->write(body);
             finish(socket);
             return;
         }
         auto rest = std::make_shared<QByteArray>(body);
         auto *timer = new QTimer(socket);
-        timer->setInterval(route.pieceIntervalMs);
+        timer->setInterval(route.chunkIntervalMs);
         connect(timer, &QTimer::timeout, socket, [this, socket, rest, timer, route] {
             if (socket->state() != QAbstractSocket::ConnectedState) {
                 timer->stop();
                 return;
             }
-            socket->write(rest->left(route.pieceBytes));
-            rest->remove(0, route.pieceBytes);
+            socket->write(rest->left(route.chunkBytes));
+            rest->remove(0, route.chunkBytes);
             if (rest->isEmpty()) {
                 timer->stop();
                 finish(socket);

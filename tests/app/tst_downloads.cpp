@@ -58,14 +58,14 @@ private slots:
         server = std::make_unique<TestHttp::Server>();
         TestHttp::Route whole;
         whole.body = kBody;
-        whole.pieceBytes = 32 * 1024;
-        whole.pieceIntervalMs = 5;
+        whole.chunkBytes = 32 * 1024;
+        whole.chunkIntervalMs = 5;
         whole.ranges = true;
         server->setRoute("/repo/ggml-base.bin", whole);
 
         TestHttp::Route slow = whole;
-        slow.pieceBytes = 16 * 1024;
-        slow.pieceIntervalMs = 40;  // about 1.5 s for the whole file
+        slow.chunkBytes = 16 * 1024;
+        slow.chunkIntervalMs = 40;  // about 1.5 s for the whole file
         server->setRoute("/slow/ggml-base.bin", slow);
 
         TestHttp::Route small;
