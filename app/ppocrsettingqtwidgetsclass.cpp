@@ -7,6 +7,7 @@
 
 #include "app/constants.h"
 #include "app/downloadlistobj.h"
+#include "app/offguithread.h"
 #include "app/weblinks.h"
 #include "engines/configurationmanager.h"
 #include "engines/ppocr_onnx_strategy.h"
@@ -128,16 +129,19 @@ void PPOCRSettingQtWidgetsClass::chooseSavePath()
 void PPOCRSettingQtWidgetsClass::verifyModel()
 {
     settings.sync();  // the engine reads the store through its own settings object
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    PPOCR_onnx_strategy engine;
-    engine.loadModel();
-    QApplication::restoreOverrideCursor();
-    if (engine.loaded) {
-        Quorvin::showMessage(this, QMessageBox::NoIcon, QString(), tr("可加载模型文件夹") + QLatin1Char('\n') + engine.status + QLatin1Char('\n'),
+    // A temporary engine of its own, made, loaded and destroyed on a worker while the window
+    // keeps painting.
+    const QPair<bool, QString> result = Quorvin::runOffGuiThread(this, [] {
+        PPOCR_onnx_strategy engine;
+        engine.loadModel();
+        return qMakePair(engine.loaded, engine.status);
+    });
+    if (result.first) {
+        Quorvin::showMessage(this, QMessageBox::NoIcon, QString(), tr("可加载模型文件夹") + QLatin1Char('\n') + result.second + QLatin1Char('\n'),
                              QMessageBox::Ok);
     } else {
         Quorvin::showMessage(this, QMessageBox::Warning, tr("不可加载模型文件夹"),
-                             tr("不可加模型文件夹") + QStringLiteral("\n\n") + engine.status + QLatin1Char('\n'), QMessageBox::Yes,
+                             tr("不可加模型文件夹") + QStringLiteral("\n\n") + result.second + QLatin1Char('\n'), QMessageBox::Yes,
                              QMessageBox::Yes);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "app/constants.h"
 #include "app/downloadlistobj.h"
+#include "app/offguithread.h"
 #include "app/weblinks.h"
 #include "engines/enumidentification_engine.h"
 #include "engines/myidentification_engine.h"
@@ -132,14 +133,16 @@ void WhisperCPPModelsSettingQtWidgetsClass::chooseSavePath()
 
 bool WhisperCPPModelsSettingQtWidgetsClass::checkModel()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Loading a large model takes seconds: on a worker, in a context of its own that is freed at
+    // once, while the window keeps painting.
     const QByteArray path = selectedModelPath.toUtf8();
-    whisper_context *context = whisper_init_from_file_with_params(path.constData(), whisper_context_default_params());
-    if (!context)
-        std::cerr << "error: failed to initialize whisper context\n";
-    const bool loaded = context != nullptr;
-    whisper_free(context);
-    QApplication::restoreOverrideCursor();
+    const bool loaded = Quorvin::runOffGuiThread(this, [path] {
+        whisper_context *context = whisper_init_from_file_with_params(path.constData(), whisper_context_default_params());
+        if (!context)
+            std::cerr << "error: failed to initialize whisper context\n";
+        whisper_free(context);
+        return context != nullptr;
+    });
     if (loaded)
         Quorvin::showMessage(this, QMessageBox::NoIcon, QString(), tr("可加载模型") + QLatin1Char('\n') + selectedModelPath, QMessageBox::Ok);
     else

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/constants.h"
@@ -337,7 +338,17 @@ private slots:
         Quorvin::openSettings().setValue(QLatin1String(PPOCRSetting_modelFolder_name),
                                          builtIn ? QString::fromLatin1(kPPOCRSystemModel) : empty.path());
         PPOCRSettingQtWidgetsClass page;
+        // The models load on a worker: meanwhile the GUI thread runs its events, with the page
+        // disabled so that no second check can start.
+        int ticksWhileDisabled = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] { ticksWhileDisabled += page.isEnabled() ? 0 : 1; });
+        tick.start(1);
         QTest::mouseClick(child<QPushButton>(&page, "verify_pushButton"), Qt::LeftButton);
+        tick.stop();
+        QVERIFY(page.isEnabled());
+        if (builtIn)
+            QVERIFY(ticksWhileDisabled > 0);
         QCOMPARE(dialogs.size(), 1);
         if (builtIn) {
             QCOMPARE(dialogs[0].icon, QMessageBox::NoIcon);
