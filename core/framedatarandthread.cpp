@@ -51,8 +51,8 @@ void FrameDataRandThread::loop()
         if (!frame)
             break;  // the cache was closed: the task has ended the run
         qDebug() << "判断" << frame->time << out << cache->queueLength();
-        if (frame->time >= out) {
-            // The end marker; its file stays until the cache is deleted.
+        if (frame->path.isEmpty() || frame->time >= out) {
+            // The end marker (queued without a file), also when the media ended before `out`.
             emit completedSig();
             done = true;
             break;
