@@ -37,6 +37,8 @@ QImage partOf(const QImage &image, const QRect &region)
 // A run that cannot start reports its end this long after asking its question, never from
 // inside run_mian: the batch runner waits for completedSig only once run_mian has returned.
 constexpr int kFailedRunCompletionDelayMs = 500;
+// How far before the end of its range a player may stop without the run counting as cut short.
+constexpr qint64 kEarlyEndSlackMs = 1000;
 // The canvas of the preview's OCR frame record.
 constexpr int kPreviewRecordWidth = 960;
 constexpr int kPreviewRecordHeight = 768;
@@ -344,8 +346,16 @@ void My_video_subORC::onPlayerStatusForRun(QMediaPlayer::MediaStatus status)
     if (status != QMediaPlayer::EndOfMedia || !m_runActive || m_runPath != RunPath::Player || state != Running
         || m_endMarkerPushed)
         return;
+    // Far before the end of the range (and of the media), the end means a file cut short or
+    // damaged, not a range read to its end.
+    const qint64 position = player->position();
+    const qint64 expectedEnd = duration > 0 ? qMin(timeRange_out, duration) : timeRange_out;
+    if (position + kEarlyEndSlackMs < expectedEnd) {
+        failRun(tr("The video ends at %1 ms, before %2 ms: the file is cut short or damaged").arg(position).arg(expectedEnd));
+        return;
+    }
     qDebug() << "结束";
-    pushEndMarker(qMax(player->position(), timeRange_out) + 50);
+    pushEndMarker(qMax(position, timeRange_out) + 50);
 }
 
 // The player cannot go on (the file went away or is damaged): the run fails with its text.

@@ -235,6 +235,54 @@ private slots:
         QCOMPARE(task->state, int(My_video_subORC::Error));
     }
 
+    // The file is cut short or overwritten while the task's player plays it, or the player fails:
+    // the player-driven run ends in state 4 with a text (the player's own, or that the video
+    // ended early), not as a finished run with the lines of a part of the range.
+    void playerRunThatCannotGoOn_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("overwritten") << "overwritten";
+        QTest::newRow("player error") << "error";
+    }
+    void playerRunThatCannotGoOn()
+    {
+        QFETCH(QString, damage);
+        const QString copy = m_dir.filePath("damaged_while_playing.mp4");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_video.path, copy));
+        auto task = bandTask(2, copy);
+        QVERIFY(task);
+        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+        task->run_mian();
+        QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
+        QString expected = QStringLiteral("cut short");
+        if (damage == "cut") {
+            QVERIFY(QFile::resize(copy, QFileInfo(copy).size() / 4));
+        } else if (damage == "overwritten") {
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray noise(int(file.size()), '\0');
+            quint32 x = 12345;
+            for (int i = 0; i < noise.size(); ++i) {
+                x = x * 1103515245u + 12345u;
+                noise[i] = char(x >> 24);
+            }
+            QCOMPARE(file.write(noise), noise.size());
+        } else {
+            // The player loses its media (as when the file goes away under a network share).
+            task->player->setSource(QUrl::fromLocalFile(m_dir.filePath("gone.mp4")));
+            expected.clear();
+        }
+        QVERIFY(completed.count() > 0 || completed.wait(kRunTimeoutMs));
+        QTest::qWait(500);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QVERIFY(!task->info.isEmpty());
+        QVERIFY2(task->info.contains(expected), qPrintable(task->info));
+        checkPreviousLinesKept(*task);
+    }
+
     // Engine type 0, kept in old task records, is PaddleOCR wherever a type is looked at.
     void engineTypeZeroRunsAsPaddleOcr()
     {
