@@ -20,17 +20,20 @@ FrameDataRandThread::~FrameDataRandThread()
 
 void FrameDataRandThread::run()
 {
-    // Nothing may leave the thread. A failed loop still ends the run, so that the task does not
-    // wait for an end marker that will never be taken.
+    // Nothing may leave the thread. A failed loop still ends the run, as a failure, so that the
+    // task neither waits for an end marker that will never be taken nor takes a part for the whole.
+    QString failure;
     try {
         loop();
         return;
     } catch (const std::exception &e) {
-        qWarning() << "frame worker failed:" << e.what();
+        failure = QStringLiteral("Frame recognition failed: %1").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        qWarning() << "frame worker failed";
+        failure = QStringLiteral("Frame recognition failed");
     }
+    qWarning().noquote() << failure;
     done = true;
+    emit runFailed(failure);
     emit completedSig();
 }
 

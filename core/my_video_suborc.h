@@ -154,7 +154,7 @@ public:
     WinOcrEngine *winOcr = nullptr;
     FrameCache *frameCache = nullptr;            // of the active player-driven run only
     FrameDataRandThread *frameThread = nullptr;  // of the active player-driven run only
-    MMFVideoDcode *decoder = nullptr;            // of the active (or last) decoder run
+    MMFVideoDcode *decoder = nullptr;            // of the active decoder run only
     QPixmap thumbnail;
     bool loadedFromProject = false;
     bool fileMissing = false;

@@ -67,7 +67,7 @@ void My_video_subORC::run_mian()
     endFrameWorker();
     // A decoder still draining the pool of a stopped run goes on by itself; this run gets its own.
     if (decoder) {
-        retire(decoder, nullptr, nullptr);
+        retire(decoder, nullptr, m_runStop);
         decoder = nullptr;
     }
 
@@ -182,6 +182,10 @@ void My_video_subORC::startPlayerPath()
     connect(frameThread, &FrameDataRandThread::addTextSig, this, [this, run](const My_sub &sample) {
         if (isCurrentRun(run))
             onRunSample(sample);
+    });
+    connect(frameThread, &FrameDataRandThread::runFailed, this, [this, run](const QString &reason) {
+        if (isCurrentRun(run))
+            failRun(reason);
     });
     connect(frameThread, &FrameDataRandThread::completedSig, this, [this, run] {
         if (isCurrentRun(run))
@@ -435,7 +439,7 @@ void My_video_subORC::onRunCompleted()
         // The decoder drains its pool and deletes its engines after its end; it is deleted once
         // its thread has finished.
         if (decoder) {
-            retire(decoder, nullptr, nullptr);
+            retire(decoder, nullptr, m_runStop);
             decoder = nullptr;
         }
     } catch (...) {
@@ -484,7 +488,8 @@ void My_video_subORC::endFrameWorker()
         frameCache->close();
     }
     if (frameThread) {
-        retire(frameThread, frameCache, nullptr);
+        // The worker polls the run's stop request: it lives as long as the worker.
+        retire(frameThread, frameCache, m_runStop);
     } else {
         delete frameCache;
     }
