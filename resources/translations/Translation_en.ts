@@ -150,6 +150,18 @@
         <source>Whisper模型(声学识别)</source>
         <translation>Whisper(Acoustic identification)</translation>
     </message>
+    <message>
+        <source>The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6</source>
+        <translation>The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6</translation>
+    </message>
+    <message>
+        <source>The video ends at %1 ms, before %2 ms: the file is cut short or damaged</source>
+        <translation>The video ends at %1 ms, before %2 ms: the file is cut short or damaged</translation>
+    </message>
+    <message>
+        <source>The file cannot be changed while the task runs</source>
+        <translation>The file cannot be changed while the task runs</translation>
+    </message>
 </context>
 <context>
     <name>PPOCRSettingQtWidgetsClass</name>
