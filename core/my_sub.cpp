@@ -12,17 +12,22 @@ const int kRegistered = [] {
 }();
 
 // Reads a value that older records do not have: when `present` says the value read is not one,
-// the stream is put back where it was, so those bytes are read again by what follows.
+// the stream is put back where it was, status included, so those bytes are read again by what
+// follows. (A look-ahead past the end of the data, or into bytes that are no string, is no error
+// of the older record.)
 template <typename T, typename Present>
 bool readOptional(QDataStream &in, T &value, Present present)
 {
     QIODevice *dev = in.device();
     const qint64 pos = dev ? dev->pos() : -1;
+    const QDataStream::Status before = in.status();
     in >> value;
     if (present(value))
         return true;
-    if (dev && pos >= 0)
-        dev->seek(pos);
+    if (dev && pos >= 0 && dev->seek(pos)) {
+        in.resetStatus();
+        in.setStatus(before);
+    }
     return false;
 }
 }  // namespace
