@@ -168,7 +168,7 @@ void My_video_subORC::startSpeechRun()
         speech->start();
     } else {
         state = Error;
-        info = QStringLiteral("load Model failed");
+        info = speech->modelFailure().isEmpty() ? QStringLiteral("load Model failed") : speech->modelFailure();
         emit err(info);
         askSpeechModelQuestion();
         failRunLater();
