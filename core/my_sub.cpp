@@ -1,5 +1,7 @@
 #include "core/my_sub.h"
 
+#include "core/streamlists.h"
+
 #include <QIODevice>
 #include <QUuid>
 
@@ -50,16 +52,19 @@ QDataStream &operator<<(QDataStream &out, const My_sub &sub)
 
 QDataStream &operator>>(QDataStream &in, My_sub &sub)
 {
-    in >> sub.time >> sub.texts;
+    in >> sub.time;
+    Quorvin::readList(in, sub.texts);
     qint16 flag = 0;
     if (readOptional(in, flag, [](qint16 f) { return f != -1; })) {
-        in >> sub.boxes;
+        Quorvin::readList(in, sub.boxes);
     } else {
         sub.flag = -1;
         sub.boxes.clear();
     }
     return in;
 }
+
+QDataStream &operator>>(QDataStream &in, QList<My_sub> &samples) { return Quorvin::readList(in, samples); }
 
 QDataStream &operator<<(QDataStream &out, const QList<My_sub_ok> &lines)
 {

@@ -15,6 +15,7 @@
 #include "core/getvideothumbnail.h"
 #include "core/mmfvideodcode.h"
 #include "core/srtqtime.h"
+#include "core/streamlists.h"
 #include "core/subtitlemerger.h"
 #include "core/taskrecord.h"
 #include "engines/ppocr_onnx_strategy.h"
@@ -522,14 +523,17 @@ bool Quorvin::readTaskRecord(QDataStream &in, My_video_subORC &task)
     bool stop = false;
     qint32 engineType = 0;
     in >> task.raw_path >> task.fileName >> task.timeRange_in >> task.timeRange_out >> task.lastPosition
-        >> task.progress >> task.outputPath >> task.duration >> state >> task.frameNumber_orc >> task.info
-        >> task.languages >> task.cropRect >> task.samples >> task.results >> stop >> engineType;
+        >> task.progress >> task.outputPath >> task.duration >> state >> task.frameNumber_orc >> task.info;
+    Quorvin::readList(in, task.languages);  // lists: their counts are not taken on trust
+    in >> task.cropRect >> task.samples >> task.results >> stop >> engineType;
     task.state = state;
     task.stopFlag = stop;
     task.engineType = engineType;
     if (version > 2) {
         qint32 exportMode = 0;
-        in >> task.isMultilingualTr >> task.sourceLanguage >> task.translationLanguages >> exportMode;
+        in >> task.isMultilingualTr >> task.sourceLanguage;
+        Quorvin::readList(in, task.translationLanguages);
+        in >> exportMode;
         task.exportMode = exportMode;
     }
     if (version > 3)

@@ -214,6 +214,46 @@ private slots:
         QCOMPARE(first, quint8(after[0]));
     }
 
+    // A list count read from damaged data is not taken on trust: reading allocates only for the
+    // elements that are really there (Qt's own reader would reserve room for all of them first,
+    // asking for hundreds of gigabytes here).
+    void hugeListCountsAreNotTrusted_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("sample list") << hex("ffffff00" "00000000000003e8") << "samples";
+        QTest::newRow("lines of a sample") << hex("00000001" "00000000000003e8" "fffffff0" "00000002") << "samples";
+        QTest::newRow("boxes of a sample")
+            << hex("00000001" "00000000000003e8" "00000000" "0001" "fffffff0" "00000001") << "samples";
+        QTest::newRow("samples of a line") << hex("00000001" "00000000000003e8" "00000000000007d0" "00000000"
+                                                  "9d800004" "0000")
+                                           << "lines";
+        QTest::newRow("languages of a task record")
+            << hex("0005" "00000002002f" "00000000") + fields4to18().left(60) + hex("f0000000")
+            << "task";
+    }
+    void hugeListCountsAreNotTrusted()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reader);
+        QDataStream in(bytes);
+        if (reader == QLatin1String("samples")) {
+            QList<My_sub> samples{sample(1, {"x"})};
+            in >> samples;
+            QVERIFY(samples.isEmpty());
+        } else if (reader == QLatin1String("lines")) {
+            QList<My_sub_ok> lines{My_sub_ok()};
+            in >> lines;
+            QVERIFY(lines.isEmpty());
+        } else {
+            My_video_subORC task;
+            in >> task;
+            QVERIFY(task.languages.isEmpty() || task.languages == QStringList{"en"});
+            QVERIFY(!task.loadedFromProject);
+        }
+        QVERIFY(in.status() != QDataStream::Ok);
+    }
+
     // A look-ahead never hides an error that was there before it.
     void lookAheadKeepsEarlierError()
     {
