@@ -16,6 +16,7 @@
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     FuzzSupport::startApplication(argc, argv);
+    FuzzSupport::warmUp<My_video_subORC>();
     return 0;
 }
 
