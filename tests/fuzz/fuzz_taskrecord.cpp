@@ -13,17 +13,57 @@
 #include "core/subtitlemerger.h"
 #include "core/taskrecord.h"
 
+namespace {
+
+// Making a task object starts a media player, which takes longer than reading a record hundreds of
+// times over: two tasks serve every input, their stored fields put back to a new task's values
+// before each.
+My_video_subORC *g_task = nullptr;
+My_video_subORC *g_copy = nullptr;
+
+My_video_subORC &fresh(My_video_subORC &task)
+{
+    task.raw_path.clear();
+    task.fileName.clear();
+    task.timeRange_in = -1;
+    task.timeRange_out = -1;
+    task.lastPosition = 0;
+    task.progress = 0;
+    task.outputPath.clear();
+    task.duration = 0;
+    task.state = My_video_subORC::New;
+    task.frameNumber_orc = 4.0;
+    task.info.clear();
+    task.languages = {QStringLiteral("en")};
+    task.cropRect = QRect();
+    task.samples.clear();
+    task.results.clear();
+    task.stopFlag = false;
+    task.engineType = 2;
+    task.isMultilingualTr = false;
+    task.sourceLanguage = QStringLiteral("auto");
+    task.translationLanguages.clear();
+    task.exportMode = 0;
+    task.reservedBytes = QByteArray();
+    task.vad = false;
+    task.smartFilter = false;
+    return task;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     FuzzSupport::startApplication(argc, argv);
-    FuzzSupport::warmUp<My_video_subORC>();
+    g_task = new My_video_subORC;  // kept until the process ends
+    g_copy = new My_video_subORC;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QDataStream in(FuzzSupport::bytes(data, size));
-    My_video_subORC task;
+    My_video_subORC &task = fresh(*g_task);
     const bool intact = Quorvin::readTaskRecord(in, task);
     (void)task.getInfoText();
     (void)task.getSrtText();
@@ -37,9 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QDataStream out(&again, QIODevice::WriteOnly);
             out << task;
         }
-        My_video_subORC copy;
         QDataStream back(again);
-        if (!Quorvin::readTaskRecord(back, copy))
+        if (!Quorvin::readTaskRecord(back, fresh(*g_copy)))
             std::abort();
     }
     return 0;

@@ -22,14 +22,6 @@ inline void startApplication(int *argc, char ***argv)
     (void)app;
 }
 
-// Makes and drops one `T` before the first input, so that what its construction sets up once per
-// process (the media framework behind the task's player) is not counted against an input.
-template <typename T>
-void warmUp()
-{
-    T once;
-}
-
 // The input as a byte array that does not copy it.
 inline QByteArray bytes(const uint8_t *data, size_t size)
 {
