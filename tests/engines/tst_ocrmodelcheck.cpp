@@ -29,16 +29,16 @@ QByteArray systemKeys()
 
 // "real:<file>" is a file of the built-in folder; "fp16:<det|rec>" and "uint8:<det|rec>" a model
 // made here with the input of that role and an output of that element type.
-QString modelFile(const QTemporaryDir &dir, const QString &spec)
+QString modelFile(const QTemporaryDir &dir, const QString &choice)
 {
-    const QString kind = spec.section(QLatin1Char(':'), 0, 0);
-    const QString role = spec.section(QLatin1Char(':'), 1);
+    const QString kind = choice.section(QLatin1Char(':'), 0, 0);
+    const QString role = choice.section(QLatin1Char(':'), 1);
     if (kind == QLatin1String("real"))
         return systemFile(role.toLatin1().constData());
     const int type = kind == QLatin1String("fp16") ? OnnxTestModel::Float16 : OnnxTestModel::Uint8;
     const std::vector<int64_t> shape =
         role == QLatin1String("det") ? std::vector<int64_t>{-1, 3, -1, -1} : std::vector<int64_t>{-1, 3, 48, -1};
-    const QString path = dir.filePath(QString(spec).replace(QLatin1Char(':'), QLatin1Char('_')) + QStringLiteral(".onnx"));
+    const QString path = dir.filePath(QString(choice).replace(QLatin1Char(':'), QLatin1Char('_')) + QStringLiteral(".onnx"));
     return OnnxTestModel::write(path, OnnxTestModel::castModel(shape, type, shape)) ? path : QString();
 }
 
