@@ -5,6 +5,9 @@
 #include <QThread>
 #include <QVideoSink>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/constants.h"
 #include "core/al_languageinfo.h"
 #include "core/framecache.h"
@@ -12,7 +15,9 @@
 #include "core/getvideothumbnail.h"
 #include "core/mmfvideodcode.h"
 #include "core/srtqtime.h"
+#include "core/streamlists.h"
 #include "core/subtitlemerger.h"
+#include "core/taskrecord.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/whisper_bin_gpu_strategy.h"
 #include "engines/winocrengine.h"
@@ -399,9 +404,12 @@ QString My_video_subORC::getInfoText() const
             + QString::number(identification.type) + QLatin1Char('\n');
     if (!identification.isSpeech) {
         text += QLatin1String("Frame_rate: ") + QString::number(frameNumber_orc, 'f', 2) + QLatin1Char('\n');
+        // In 64 bits: QRect's own int arithmetic overflows on a region that spans the int range.
+        const qint64 width = qint64(cropRect.right()) - cropRect.left() + 1;
+        const qint64 height = qint64(cropRect.bottom()) - cropRect.top() + 1;
         text += QLatin1String("cropRect: ") + QString::number(cropRect.x()) + QLatin1Char(',')
-                + QString::number(cropRect.y()) + QLatin1Char(',') + QString::number(cropRect.width()) + QLatin1Char(',')
-                + QString::number(cropRect.height()) + QLatin1Char('\n');
+                + QString::number(cropRect.y()) + QLatin1Char(',') + QString::number(width) + QLatin1Char(',')
+                + QString::number(height) + QLatin1Char('\n');
     }
     return text;
 }
@@ -460,7 +468,100 @@ QDataStream &operator<<(QDataStream &out, const My_video_subORC &task)
     return out;
 }
 
-QDataStream &operator>>(QDataStream &in, My_video_subORC &task)
+namespace {
+
+// Bounds of what a task record may hold. Far beyond any real value, but small enough that the
+// arithmetic done later on the values (frame intervals, box centres) cannot overflow.
+constexpr qint64 kMaxRecordTimeMs = qint64(1) << 40;  // about 35 years
+constexpr int kMaxRecordCoordinate = 1 << 24;          // pixels, for regions and text boxes
+constexpr double kMinFrameStep = 1.0;
+constexpr double kMaxFrameStep = 1000.0;
+
+bool timeInRange(qint64 ms) { return ms >= -kMaxRecordTimeMs && ms <= kMaxRecordTimeMs; }
+bool pointInRange(qint64 ms) { return ms >= 0 && ms <= kMaxRecordTimeMs; }
+bool coordinateInRange(int c) { return c >= -kMaxRecordCoordinate && c <= kMaxRecordCoordinate; }
+bool rectInRange(const QRect &r)
+{
+    return coordinateInRange(r.left()) && coordinateInRange(r.top()) && coordinateInRange(r.right())
+           && coordinateInRange(r.bottom());
+}
+bool samplesInRange(const QList<My_sub> &samples)
+{
+    for (const My_sub &s : samples) {
+        if (!timeInRange(s.time) || !std::all_of(s.boxes.cbegin(), s.boxes.cend(), rectInRange))
+            return false;
+    }
+    return true;
+}
+
+// Checks the values of a task record just read and puts every bad one back to a safe value, so
+// that even a caller that ignores the verdict never runs with them. Returns false when anything
+// had to be put right: the record is damaged.
+bool repairTaskRecord(qint16 version, My_video_subORC &task)
+{
+    bool intact = version >= 1 && version <= My_video_subORC::kRecordVersion;
+    if (task.raw_path.isEmpty())
+        intact = false;
+    if (task.state < My_video_subORC::New || task.state > My_video_subORC::Cancelled) {
+        task.state = My_video_subORC::Error;
+        intact = false;
+    }
+    // The frame step becomes the player's playback rate and the decoder's frame stride.
+    if (!std::isfinite(task.frameNumber_orc) || task.frameNumber_orc < kMinFrameStep
+        || task.frameNumber_orc > kMaxFrameStep) {
+        task.frameNumber_orc = std::isfinite(task.frameNumber_orc)
+                                   ? std::clamp(task.frameNumber_orc, kMinFrameStep, kMaxFrameStep)
+                                   : double(kDefaultFrameNumberOrc);
+        intact = false;
+    }
+    if (!(task.progress >= 0.0f && task.progress <= 1.0f)) {  // NaN fails both
+        task.progress = task.progress > 1.0f ? 1.0f : 0.0f;
+        intact = false;
+    }
+    // In and out points: -1 means "not set yet"; set points lie on the timeline, in before out.
+    for (qint64 *point : {&task.timeRange_in, &task.timeRange_out}) {
+        if (*point != -1 && !pointInRange(*point)) {
+            *point = -1;
+            intact = false;
+        }
+    }
+    if (task.timeRange_in >= 0 && task.timeRange_out >= 0 && task.timeRange_in > task.timeRange_out) {
+        task.timeRange_out = task.timeRange_in;
+        intact = false;
+    }
+    for (qint64 *value : {&task.lastPosition, &task.duration}) {
+        if (!pointInRange(*value)) {
+            *value = 0;
+            intact = false;
+        }
+    }
+    // The region: the default null rectangle, or one whose arithmetic stays inside int.
+    if (!rectInRange(task.cropRect)) {
+        task.cropRect = QRect();
+        intact = false;
+    }
+    if (task.engineType < 0 || task.engineType > 4) {
+        task.engineType = 4;
+        intact = false;
+    }
+    if (task.exportMode < 0 || task.exportMode > 3) {
+        task.exportMode = 0;
+        intact = false;
+    }
+    bool linesInRange = samplesInRange(task.samples);
+    for (const My_sub_ok &line : std::as_const(task.results))
+        linesInRange = linesInRange && timeInRange(line.intime) && timeInRange(line.outtime) && samplesInRange(line.list);
+    if (!linesInRange) {
+        task.samples.clear();
+        task.results.clear();
+        intact = false;
+    }
+    return intact;
+}
+
+}  // namespace
+
+bool Quorvin::readTaskRecord(QDataStream &in, My_video_subORC &task)
 {
     qint16 version = 0;
     in >> version;
@@ -468,22 +569,39 @@ QDataStream &operator>>(QDataStream &in, My_video_subORC &task)
     bool stop = false;
     qint32 engineType = 0;
     in >> task.raw_path >> task.fileName >> task.timeRange_in >> task.timeRange_out >> task.lastPosition
-        >> task.progress >> task.outputPath >> task.duration >> state >> task.frameNumber_orc >> task.info
-        >> task.languages >> task.cropRect >> task.samples >> task.results >> stop >> engineType;
+        >> task.progress >> task.outputPath >> task.duration >> state >> task.frameNumber_orc >> task.info;
+    Quorvin::readList(in, task.languages);  // lists: their counts are not taken on trust
+    in >> task.cropRect >> task.samples >> task.results >> stop >> engineType;
     task.state = state;
     task.stopFlag = stop;
     task.engineType = engineType;
     if (version > 2) {
         qint32 exportMode = 0;
-        in >> task.isMultilingualTr >> task.sourceLanguage >> task.translationLanguages >> exportMode;
+        in >> task.isMultilingualTr >> task.sourceLanguage;
+        Quorvin::readList(in, task.translationLanguages);
+        in >> exportMode;
         task.exportMode = exportMode;
     }
     if (version > 3)
         in >> task.reservedBytes;
     if (version > 4)
         in >> task.vad >> task.smartFilter;
-    task.loadedFromProject = true;
-    task.loadVideo(task.raw_path);
+    if (!repairTaskRecord(version, task))
+        in.setStatus(QDataStream::ReadCorruptData);  // kept as it is when the data ended early
+    if (in.status() != QDataStream::Ok) {
+        task.state = My_video_subORC::Error;
+        task.info = QStringLiteral("The task record is damaged");
+        return false;
+    }
+    return true;
+}
+
+QDataStream &operator>>(QDataStream &in, My_video_subORC &task)
+{
+    if (Quorvin::readTaskRecord(in, task)) {
+        task.loadedFromProject = true;
+        task.loadVideo(task.raw_path);
+    }
     return in;
 }
 

@@ -296,7 +296,7 @@ void My_video_subORC::startSpeechRun()
         speech->start();
     } else {
         state = Error;
-        info = QStringLiteral("load Model failed");
+        info = speech->modelFailure().isEmpty() ? QStringLiteral("load Model failed") : speech->modelFailure();
         emit err(info);
         askSpeechModelQuestion();
         completeRunLater(kFailedRunCompletionDelayMs);

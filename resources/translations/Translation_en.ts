@@ -896,4 +896,42 @@ The following videos differ in size! The regions may be misplaced
 4, Verify that the model is available</translation>
     </message>
 </context>
+<context>
+    <name>OcrModelCheck</name>
+    <message>
+        <source>%1: the model has no input or no output.</source>
+        <translation>%1: the model has no input or no output.</translation>
+    </message>
+    <message>
+        <source>%1: the model&apos;s input is not a tensor.</source>
+        <translation>%1: the model&apos;s input is not a tensor.</translation>
+    </message>
+    <message>
+        <source>%1: the model does not take a float image of three planes; its input is %2.</source>
+        <translation>%1: the model does not take a float image of three planes; its input is %2.</translation>
+    </message>
+    <message>
+        <source>%1: the model&apos;s output is not a tensor.</source>
+        <translation>%1: the model&apos;s output is not a tensor.</translation>
+    </message>
+    <message>
+        <source>%1: the model&apos;s output is not 32-bit float (element type %2).</source>
+        <translation>%1: the model&apos;s output is not 32-bit float (element type %2).</translation>
+    </message>
+    <message>
+        <source>%1: the model&apos;s output %2 has %3 dimensions where %4 are needed: is it the right model for this place?</source>
+        <translation>%1: the model&apos;s output %2 has %3 dimensions where %4 are needed: is it the right model for this place?</translation>
+    </message>
+    <message>
+        <source>%1 does not belong to the recognition model %2: the model reads %3 classes, the character list gives %4 (its %5 characters, the blank and the space).</source>
+        <translation>%1 does not belong to the recognition model %2: the model reads %3 classes, the character list gives %4 (its %5 characters, the blank and the space).</translation>
+    </message>
+</context>
+<context>
+    <name>Whisper_bin_GPU_strategy</name>
+    <message>
+        <source>The model file is damaged: %1</source>
+        <translation>The model file is damaged: %1</translation>
+    </message>
+</context>
 </TS>

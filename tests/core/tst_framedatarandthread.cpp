@@ -120,9 +120,8 @@ private slots:
         QTest::addColumn<QList<QStringList>>("texts");
         QTest::newRow("PaddleOCR") << 4
                                    << QList<QStringList>{{"Hello World"}, {"The quick brown fox"}, {"Welcome to the show", "Second line here"}};
-        // The second engine joins the words of a line without separator.
         QTest::newRow("second OCR engine") << 2
-                                           << QList<QStringList>{{"HelloWorld"}, {"Thequickbrownfox"}, {"Welcometotheshow", "Secondlinehere"}};
+                                           << QList<QStringList>{{"Hello World"}, {"The quick brown fox"}, {"Welcome to the show", "Second line here"}};
         QTest::newRow("unknown engine reads nothing") << 9 << QList<QStringList>{{}, {}, {}};
     }
     void recognisesFramesInOrderUpToTheMarker()

@@ -131,8 +131,7 @@ private slots:
         task->setoutTimeRange(7800);
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Finished));
-        // This engine joins the words of a line without blank.
-        const auto expected = expectedIn(m_video, 2500, 7800, withoutBlanks);
+        const auto expected = expectedIn(m_video, 2500, 7800);
         QCOMPARE(expected.size(), 2);
         QString why;
         QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
@@ -150,7 +149,7 @@ private slots:
         task->setoutTimeRange(task->duration);
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Finished));
-        const auto expected = expectedIn(m_video, 7800, m_video.durationMs, withoutBlanks);
+        const auto expected = expectedIn(m_video, 7800, m_video.durationMs);
         QCOMPARE(expected.size(), 1);
         QString why;
         QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));

@@ -278,7 +278,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("boxes");
         QTest::newRow("PaddleOCR") << 4 << kBand854 << true << "Welcome to the show\nSecond line here\n" << true;
-        QTest::newRow("second OCR engine") << 2 << kBand854 << true << "Welcometotheshow\nSecondlinehere\n" << false;
+        QTest::newRow("second OCR engine") << 2 << kBand854 << true << "Welcome to the show\nSecond line here\n" << false;
         QTest::newRow("region outside the frame") << 4 << QRect(900, 500, 50, 50) << false << QString() << false;
     }
     void preview()
