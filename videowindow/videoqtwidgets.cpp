@@ -103,7 +103,7 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     if (t->state == My_video_subORC::Finished) {
         m_ui->listWidget->setTask(t, this);
         m_ui->listWidget->refreshList();
-        connect(m_ui->listWidget, &SRTQListWidget::setVideoPosition, player, &QMediaPlayer::setPosition);
+        connect(m_ui->listWidget, &SRTQListWidget::setVideoPosition, this, &VideoQtWidgets::seekTo);
         m_ui->isShowSub_checkBox->show();
         m_ui->label_4->show();
     } else {
@@ -194,6 +194,8 @@ void VideoQtWidgets::onPositionChanged(qint64 pos)
             player->setPosition(0);
             // The output's scale is 0..1: 50 is full volume.
             audioOutput->setVolume(50.0);
+            rewindPending = true;
+            rewindWhenSettled(10);
         });
         player->pause();
         cropRectToView();
@@ -215,6 +217,32 @@ void VideoQtWidgets::onPositionChanged(qint64 pos)
     showSubtitleAt(pos);
 }
 
+void VideoQtWidgets::seekTo(qint64 ms)
+{
+    if (!player)
+        return;
+    rewindPending = false;  // the user's own seek wins over the opening rewind
+    player->setPosition(ms);
+}
+
+void VideoQtWidgets::rewindWhenSettled(int attempts)
+{
+    // The media backend drops a seek that arrives while the pause of the first frames is still
+    // completing (it then reads its position as the target and skips the seek): while the paused
+    // player has not come back to the start, ask again a little later.
+    QTimer::singleShot(100, this, [this, attempts] {
+        if (!rewindPending || !player || player->playbackState() != QMediaPlayer::PausedState
+            || player->position() < 100) {
+            rewindPending = false;
+            return;
+        }
+        player->setPosition(1);
+        player->setPosition(0);
+        if (attempts > 1)
+            rewindWhenSettled(attempts - 1);
+    });
+}
+
 // --- time range ------------------------------------------------------------------------------
 
 namespace {
@@ -231,7 +259,7 @@ void VideoQtWidgets::onInTimeUpdate(double f)
     if (!player)
         return;
     const auto t = qint64(player->duration() * f);
-    player->setPosition(t);
+    seekTo(t);
     if (rangeEditable(task)) {
         task->timeRange_in = t;
         task->samples.clear();
@@ -245,7 +273,7 @@ void VideoQtWidgets::onOutTimeUpdate(double f)
     if (!player)
         return;
     const auto t = qint64(player->duration() * f);
-    player->setPosition(t);
+    seekTo(t);
     if (rangeEditable(task)) {
         task->timeRange_out = t;
         task->samples.clear();
@@ -259,7 +287,7 @@ void VideoQtWidgets::onNowTimeUpdate(double f)
     if (!player)
         return;
     const auto t = qint64(player->duration() * f);
-    player->setPosition(t);
+    seekTo(t);
     m_ui->nowtimelabel->setText(timeText(t));
 }
 
@@ -329,11 +357,11 @@ void VideoQtWidgets::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Left:
         if (player)
-            player->setPosition(player->position() - 2000);
+            seekTo(player->position() - 2000);
         break;
     case Qt::Key_Right:
         if (player)
-            player->setPosition(player->position() + 2000);
+            seekTo(player->position() + 2000);
         break;
     default:
         QWidget::keyPressEvent(event);
