@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -57,13 +58,30 @@ My_sub_ok line(qint64 in, qint64 out, const QString &text)
     return l;
 }
 
+// Chooses the action with this text in the next popup menu that opens.
+void chooseMenuAction(const QString &text)
+{
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu) {
+        QTimer::singleShot(10, [text] { chooseMenuAction(text); });
+        return;
+    }
+    for (QAction *a : menu->actions())
+        if (a->text() == text) {
+            menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+        }
+    menu->close();
+}
+
 }  // namespace
 
 class tst_VideoQtWidgets : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QString m_anamorphic;  // 720 x 480 frames shown at 16:9
+    QString m_anamorphic;  // 720 x 480 frames meant to be shown at 16:9
 
     std::unique_ptr<My_video_subORC> openTask(const QString &path)
     {
@@ -166,7 +184,7 @@ private slots:
         QTest::addColumn<QSize>("frame");  // pixels of the decoded frames
         QTest::newRow("1280x720") << TestSupport::fixture("latin_1280x720.mp4") << QSize(1280, 720);
         QTest::newRow("854x480, odd scale") << TestSupport::fixture("latin_854x480.mp4") << QSize(854, 480);
-        QTest::newRow("anamorphic 720x480 shown at 16:9") << QString() << QSize(720, 480);
+        QTest::newRow("anamorphic 720x480, sample aspect 32:27") << QString() << QSize(720, 480);
     }
 
     // The region the user drags over the picture reaches the task in frame pixels: the subtitle
@@ -202,7 +220,8 @@ private slots:
         QVERIFY(qAbs(r.width() - frame.width()) <= 2 * frame.width() / box.width() + 1);
         QVERIFY(qAbs(r.height() - frame.height() / 4) <= 2 * sy + 1);
         QVERIFY(qAbs(r.left()) <= 2 * frame.width() / box.width());
-        saveShot(w, QStringLiteral("video_window_region_") + QString::fromLatin1(QTest::currentDataTag()).section(',', 0, 0));
+        saveShot(w, QStringLiteral("video_window_region_")
+                        + QString::fromLatin1(QTest::currentDataTag()).section(',', 0, 0).replace(' ', '_'));
         w->close();
     }
 
@@ -401,6 +420,16 @@ private slots:
         const qint64 middle = task->results.at(2).intime + (task->results.at(2).outtime - task->results.at(2).intime) / 2;
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(w->mediaPlayer()->position() - middle) < 100, kPlayerTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(list->currentRow(), 2, kPlayerTimeoutMs);
+
+        // "Insert current time" of a row's start field takes the player's position; the subtitle
+        // takes it when editing the field finishes.
+        auto *start = list->rowWidget(3)->findChild<QLineEdit *>("lineEdit");
+        QTimer::singleShot(0, this, [] { chooseMenuAction(QStringLiteral("插入当前时间点")); });
+        emit start->customContextMenuRequested(QPoint(5, 5));
+        const qint64 now = w->mediaPlayer()->position();
+        QCOMPARE(start->text(), QTime::fromMSecsSinceStartOfDay(int(now)).toString("hh:mm:ss,zzz"));
+        emit start->editingFinished();
+        QCOMPARE(task->results.at(3).intime, now);
 
         QTest::qWait(500);  // let the picture settle for the screenshot
         saveShot(w, QStringLiteral("video_window_finished"));
