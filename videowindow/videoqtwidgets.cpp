@@ -396,6 +396,10 @@ void VideoQtWidgets::cropRectToTask()
     if (!task)
         return;
     const QSize v = videoResolution();
+    // No known picture size (a file without video, or one not read yet): no region can be
+    // derived, and the task keeps the one it has.
+    if (v.isEmpty())
+        return;
     const QRect &s = viewCropRect;
     const QRect &i = itemRect;
     const double sx = i.width() == 0 ? 1.0 : double(v.width()) / i.width();
@@ -439,7 +443,7 @@ void VideoQtWidgets::resizeEvent(QResizeEvent *)
     const QSize view = m_ui->graphicsView->size();
     videoItem->setSize(QSizeF(view.width() - 30, view.height() - 30));
     // The scene is the video item's box: a region dragged beyond it does not scroll the view.
-    scene->setSceneRect(videoItem->boundingRect());
+    scene->setSceneRect(QRectF(QPointF(0, 0), videoItem->size()));
     rescaleCropItem();
 }
 

@@ -518,6 +518,48 @@ private slots:
         QTRY_VERIFY(w.isNull());
     }
 
+    // The task goes while the export dialog runs over the window: the dialog returns, the window
+    // closes and goes, and nothing uses the deleted task.
+    void taskDeletedUnderTheExportDialog()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        task->results = {line(0, 1000, "one")};
+        task->state = My_video_subORC::Finished;
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        bool sawDialog = false;
+        QTimer::singleShot(300, this, [&] {
+            sawDialog = qobject_cast<ExportCaptionsVC *>(QApplication::activeModalWidget()) != nullptr;
+            task.reset();
+        });
+        child<QPushButton>(w, "export_button")->click();
+        QVERIFY(sawDialog);
+        QTRY_VERIFY(w.isNull());
+    }
+
+    void regionKeptWithoutAPictureSize()
+    {
+        // A file with sound only: no picture size, so a region drawn over it changes nothing.
+        auto task = openTask(TestSupport::fixture(QStringLiteral("speech_only.m4a")));
+        QVERIFY(task);
+        task->cropRect = QRect(10, 20, 300, 100);
+        auto *w = new VideoQtWidgets;
+        QPointer<VideoQtWidgets> guard = w;
+        w->setTask(task.get());
+        w->resize(900, 500);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::qWaitFor([w] { return w->isInitialised(); }, 20000);  // sound plays on, unseen
+        QTest::qWait(200);
+        const QPointF before = cropItemOf(w)->rect().topLeft();
+        dragRegion(w, cropItemOf(w)->rect().center().toPoint(), QPoint(20, 20));
+        QCOMPARE(cropItemOf(w)->rect().topLeft(), before + QPointF(20, 20));
+        QCOMPARE(task->cropRect, QRect(10, 20, 300, 100));
+        w->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
     // A run of the task goes on while a window is opened and closed on it: the window leaves the
     // run's range and samples alone, and a stop then ends the run as cancelled with the earlier
     // subtitles kept.
