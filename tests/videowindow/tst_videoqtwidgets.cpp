@@ -446,6 +446,8 @@ private slots:
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
         task->results = {line(0, 1000, "one")};
+        task->results[0].translations.insert("en", "un");
+        task->translationLanguages = {"en"};
         task->state = My_video_subORC::Finished;
         QPointer<VideoQtWidgets> w = openWindow(task.get());
         QVERIFY(w->isInitialised());
@@ -459,6 +461,23 @@ private slots:
         });
         child<QPushButton>(w, "export_button")->click();
         QTRY_VERIFY(seen.isNull());
+
+        // Translation: modal; what it changes reaches the rows when it leaves.
+        auto *list = child<SRTQListWidget>(w, "listWidget");
+        QVERIFY(!list->rowWidget(0)->findChild<QWidget *>("textEdit_2")->isVisibleTo(list->rowWidget(0)));
+        bool sawTranslation = false;
+        QTimer::singleShot(200, this, [&] {
+            QDialog *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            sawTranslation = dialog && dialog->inherits("TranslationVC");
+            if (auto *multi = dialog ? dialog->findChild<QCheckBox *>("isMultilingualTr_checkBox") : nullptr)
+                multi->click();
+            if (dialog)
+                dialog->reject();
+        });
+        child<QPushButton>(w, "toTranslationVC_pushButton")->click();
+        QVERIFY(sawTranslation);
+        QVERIFY(task->isMultilingualTr);
+        QVERIFY(list->rowWidget(0)->findChild<QWidget *>("textEdit_2")->isVisibleTo(list->rowWidget(0)));
 
         // Find: a separate window above the others, closed with the video window.
         child<QPushButton>(w, "find_pushButton")->click();
