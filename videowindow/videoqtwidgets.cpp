@@ -483,6 +483,12 @@ void VideoQtWidgets::openFindWindow()
 
 void VideoQtWidgets::closeEvent(QCloseEvent *event)
 {
+    // A second close (the task deleted before the closed window has gone) reports nothing again.
+    if (closed) {
+        event->accept();
+        return;
+    }
+    closed = true;
     qDebug() << "close";
     emit closeSig();
     stopSubPosAnalysis();

@@ -155,6 +155,7 @@ private:
     QPointer<My_video_subORC> task;           // not owned; the task list owns it
     bool initialised = false;                 // first frames shown, region and range placed
     bool rewindPending = false;               // the opening rewind to 0 may still need repeating
+    bool closed = false;                      // closeSig sent, media released
     QString previewHtml;                      // enlarged preview tooltip; null until a preview
     QPointer<SrtFindVC> findWindow;           // the last find window opened from here
 

@@ -519,8 +519,10 @@ private slots:
             w->close();
         QCOMPARE(closed.count(), 1);
         QVERIFY(player.isNull());
-        QTRY_VERIFY(w.isNull());
-        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QCOMPARE(w->getPosition(), 0);
+        task.reset();  // before the window has gone: no second report
+        QCOMPARE(closed.count(), 1);
+        QTRY_VERIFY(w.isNull());  // deleted on close
     }
 
     void taskDeletedWhileTheWindowIsOpen()
