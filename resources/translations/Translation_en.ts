@@ -70,6 +70,88 @@
     </message>
 </context>
 <context>
+    <name>ExportCaptionsVC</name>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>导出失败！</source>
+        <translation>Export failed!</translation>
+    </message>
+    <message>
+        <source>内容为空</source>
+        <translation>The content is empty</translation>
+    </message>
+    <message>
+        <source>拷贝完成</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>保存srt文件</source>
+        <translation>Save srt file</translation>
+    </message>
+    <message>
+        <source>保存txt文件</source>
+        <translation>Save txt file</translation>
+    </message>
+    <message>
+        <source>Files (*.srt)</source>
+        <translation>Files (*.srt)</translation>
+    </message>
+    <message>
+        <source>Files (*.txt)</source>
+        <translation>Files (*.txt)</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %1：%2</source>
+        <translation>Cannot write the file %1: %2</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
+    <name>ExportCaptionsVCClass</name>
+    <message>
+        <source>字幕输出排版方式：</source>
+        <translation>Subtitle layout:</translation>
+    </message>
+    <message>
+        <source>仅输出原文</source>
+        <translation>Original text only</translation>
+    </message>
+    <message>
+        <source>仅输出译文</source>
+        <translation>Translation only</translation>
+    </message>
+    <message>
+        <source>输出双语字幕(译文排下方)</source>
+        <translation>Bilingual subtitles (translation below)</translation>
+    </message>
+    <message>
+        <source>输出双语字幕(译文排上方)</source>
+        <translation>Bilingual subtitles (translation above)</translation>
+    </message>
+    <message>
+        <source>字幕类型：</source>
+        <translation>Subtitle type:</translation>
+    </message>
+    <message>
+        <source>结果预览：</source>
+        <translation>Preview:</translation>
+    </message>
+    <message>
+        <source>拷贝</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
+    </message>
+</context>
+<context>
     <name>GeneralSetting</name>
     <message>
         <source>简体中文</source>
@@ -161,6 +243,37 @@
     <message>
         <source>The file cannot be changed while the task runs</source>
         <translation>The file cannot be changed while the task runs</translation>
+    </message>
+</context>
+<context>
+    <name>OcrModelCheck</name>
+    <message>
+        <source>%1: the model has no input or no output.</source>
+        <translation>%1: the model has no input or no output.</translation>
+    </message>
+    <message>
+        <source>%1: the model's input is not a tensor.</source>
+        <translation>%1: the model's input is not a tensor.</translation>
+    </message>
+    <message>
+        <source>%1: the model does not take a float image of three planes; its input is %2.</source>
+        <translation>%1: the model does not take a float image of three planes; its input is %2.</translation>
+    </message>
+    <message>
+        <source>%1: the model's output is not a tensor.</source>
+        <translation>%1: the model's output is not a tensor.</translation>
+    </message>
+    <message>
+        <source>%1: the model's output is not 32-bit float (element type %2).</source>
+        <translation>%1: the model's output is not 32-bit float (element type %2).</translation>
+    </message>
+    <message>
+        <source>%1: the model's output %2 has %3 dimensions where %4 are needed: is it the right model for this place?</source>
+        <translation>%1: the model's output %2 has %3 dimensions where %4 are needed: is it the right model for this place?</translation>
+    </message>
+    <message>
+        <source>%1 does not belong to the recognition model %2: the model reads %3 classes, the character list gives %4 (its %5 characters, the blank and the space).</source>
+        <translation>%1 does not belong to the recognition model %2: the model reads %3 classes, the character list gives %4 (its %5 characters, the blank and the space).</translation>
     </message>
 </context>
 <context>
@@ -332,6 +445,35 @@ then enter it in the graphics hardware position.
     </message>
 </context>
 <context>
+    <name>SRTCustomItem</name>
+    <message>
+        <source>error format '00:00:00,000'</source>
+        <translation>error format '00:00:00,000'</translation>
+    </message>
+    <message>
+        <source>插入当前时间点</source>
+        <translation>Insert current time</translation>
+    </message>
+    <message>
+        <source>识别当前时间内容</source>
+        <translation>Recognize the current frame</translation>
+    </message>
+</context>
+<context>
+    <name>SRTCustomItemClass</name>
+    <message>
+        <source>译文</source>
+        <translation>Translation</translation>
+    </message>
+</context>
+<context>
+    <name>SRTQListWidget</name>
+    <message>
+        <source>新建字幕块</source>
+        <translation>New subtitle block</translation>
+    </message>
+</context>
+<context>
     <name>SettingSpanelQtWidgetsClassClass</name>
     <message>
         <source>设置</source>
@@ -348,6 +490,56 @@ then enter it in the graphics hardware position.
     <message>
         <source>通用设置</source>
         <translation>General settings</translation>
+    </message>
+</context>
+<context>
+    <name>SrtFindVC</name>
+    <message>
+        <source>查找和替换</source>
+        <translation>Find and replace</translation>
+    </message>
+    <message>
+        <source>没有查到 %1 匹配内容</source>
+        <translation>No match for %1</translation>
+    </message>
+    <message>
+        <source>先查找</source>
+        <translation>Search first</translation>
+    </message>
+    <message>
+        <source>请先查找</source>
+        <translation>Please search first</translation>
+    </message>
+</context>
+<context>
+    <name>SrtFindVCClass</name>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>替换</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>查找内容：</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>替换内容：</source>
+        <translation>Replace with:</translation>
+    </message>
+    <message>
+        <source>替换全部</source>
+        <translation>Replace all</translation>
+    </message>
+    <message>
+        <source>查找上一处</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>查找下一处</source>
+        <translation>Next</translation>
     </message>
 </context>
 <context>
@@ -773,6 +965,25 @@ The following videos differ in size! The regions may be misplaced
     </message>
 </context>
 <context>
+    <name>VideoQtWidgetsClass</name>
+    <message>
+        <source>主要语言</source>
+        <translation>language</translation>
+    </message>
+    <message>
+        <source>识别间隔</source>
+        <translation>recognition rate</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>preview</translation>
+    </message>
+    <message>
+        <source>保存返回列表</source>
+        <translation>save return list</translation>
+    </message>
+</context>
+<context>
     <name>WhisperCPPModelsSettingQtWidgetsClass</name>
     <message>
         <source>选择保存目录</source>
@@ -894,37 +1105,6 @@ The following videos differ in size! The regions may be misplaced
 2, Copy the model file to the model storage location
 3, Select the downloaded model
 4, Verify that the model is available</translation>
-    </message>
-</context>
-<context>
-    <name>OcrModelCheck</name>
-    <message>
-        <source>%1: the model has no input or no output.</source>
-        <translation>%1: the model has no input or no output.</translation>
-    </message>
-    <message>
-        <source>%1: the model&apos;s input is not a tensor.</source>
-        <translation>%1: the model&apos;s input is not a tensor.</translation>
-    </message>
-    <message>
-        <source>%1: the model does not take a float image of three planes; its input is %2.</source>
-        <translation>%1: the model does not take a float image of three planes; its input is %2.</translation>
-    </message>
-    <message>
-        <source>%1: the model&apos;s output is not a tensor.</source>
-        <translation>%1: the model&apos;s output is not a tensor.</translation>
-    </message>
-    <message>
-        <source>%1: the model&apos;s output is not 32-bit float (element type %2).</source>
-        <translation>%1: the model&apos;s output is not 32-bit float (element type %2).</translation>
-    </message>
-    <message>
-        <source>%1: the model&apos;s output %2 has %3 dimensions where %4 are needed: is it the right model for this place?</source>
-        <translation>%1: the model&apos;s output %2 has %3 dimensions where %4 are needed: is it the right model for this place?</translation>
-    </message>
-    <message>
-        <source>%1 does not belong to the recognition model %2: the model reads %3 classes, the character list gives %4 (its %5 characters, the blank and the space).</source>
-        <translation>%1 does not belong to the recognition model %2: the model reads %3 classes, the character list gives %4 (its %5 characters, the blank and the space).</translation>
     </message>
 </context>
 <context>
