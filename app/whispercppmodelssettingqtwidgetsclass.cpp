@@ -16,6 +16,7 @@
 #include "engines/enumidentification_engine.h"
 #include "engines/myidentification_engine.h"
 #include "engines/whisper_bin_gpu_strategy.h"
+#include "engines/whispermodelcheck.h"
 #include "tasks/userdialogs.h"
 #include "ui_whispercppmodelssettingqtwidgetsclass.h"
 
@@ -136,7 +137,14 @@ bool WhisperCPPModelsSettingQtWidgetsClass::checkModel()
     // Loading a large model takes seconds: on a worker, in a context of its own that is freed at
     // once, while the window keeps painting.
     const QByteArray path = selectedModelPath.toUtf8();
-    const bool loaded = Quorvin::runOffGuiThread(this, [path] {
+    const QString modelPath = selectedModelPath;
+    const bool loaded = Quorvin::runOffGuiThread(this, [path, modelPath] {
+        // A damaged model with a valid header would make the library allocate without bound.
+        const QString damage = WhisperModelCheck::damage(modelPath);
+        if (!damage.isEmpty()) {
+            std::cerr << "error: the model file is damaged: " << damage.toStdString() << '\n';
+            return false;
+        }
         whisper_context *context = whisper_init_from_file_with_params(path.constData(), whisper_context_default_params());
         if (!context)
             std::cerr << "error: failed to initialize whisper context\n";

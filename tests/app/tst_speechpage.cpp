@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -104,13 +105,29 @@ private slots:
     void checkModel_data()
     {
         QTest::addColumn<bool>("loads");
-        QTest::newRow("tiny model loads") << true;
-        QTest::newRow("text file does not") << false;
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("tiny model loads") << true << false;
+        QTest::newRow("text file does not") << false << false;
+        // A model whose header promises more than the file holds never reaches the library,
+        // which would otherwise allocate without bound or fail with an unreadable message.
+        QTest::newRow("model cut short does not") << false << true;
     }
     void checkModel()
     {
         QFETCH(bool, loads);
-        const QString path = QFileInfo(loads ? modelPath : textPath).absoluteFilePath();
+        QFETCH(bool, damaged);
+        QString path = QFileInfo(loads ? modelPath : textPath).absoluteFilePath();
+        const QString damagedPath = folder.filePath(QStringLiteral("ggml-damaged.bin"));
+        auto removeDamaged = qScopeGuard([&] { QFile::remove(damagedPath); });
+        if (damaged) {
+            QFile source(modelPath);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QFile cut(damagedPath);
+            QVERIFY(cut.open(QIODevice::WriteOnly));
+            QCOMPARE(cut.write(source.read(4096)), qint64(4096));
+            cut.close();
+            path = QFileInfo(damagedPath).absoluteFilePath();
+        }
         Quorvin::openSettings().setValue(QLatin1String(WhisperSetting_model_selection_name), path);
         WhisperCPPModelsSettingQtWidgetsClass page;
         QCOMPARE(models(&page)->currentData().toString(), path);

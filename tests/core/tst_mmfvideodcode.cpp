@@ -388,8 +388,8 @@ void TestMMFVideoDcode::enginesThatCannotRecogniseDoNotStallTheRun_data()
     QTest::addColumn<QString>("detectorModel");  // file copied as det.onnx; empty: none
     // No model at all: the engines do not load.
     QTest::newRow("not loaded") << QString();
-    // The recogniser's model in the detector's place loads, but fails on the frame's shape.
-    QTest::newRow("recognition throws") << QStringLiteral("rec.onnx");
+    // The recogniser's model in the detector's place: refused when the engines load.
+    QTest::newRow("wrong model in the detector's place") << QStringLiteral("rec.onnx");
 }
 
 void TestMMFVideoDcode::enginesThatCannotRecogniseDoNotStallTheRun()
@@ -414,8 +414,7 @@ void TestMMFVideoDcode::enginesThatCannotRecogniseDoNotStallTheRun()
     decoder.inTime = 0;
     decoder.outTime = 400;
     const RunRecord run = runToEnd(decoder);
-    // One engine, ten frames: the engine came back after each; an unrecognised frame is not
-    // reported as a frame without text.
+    // No frame is reported as a frame without text.
     QVERIFY(run.samples.isEmpty());
     QCOMPARE(run.events.count("completed"), 1);
     QCOMPARE(run.events.last(), QString("completed"));
@@ -423,14 +422,9 @@ void TestMMFVideoDcode::enginesThatCannotRecogniseDoNotStallTheRun()
     // Either way the run failed, with a reason, rather than ending as a run without text.
     QCOMPARE(run.failures.size(), 1);
     QCOMPARE(run.events.at(run.events.size() - 2), QString("failed"));
-    if (detectorModel.isEmpty()) {
-        // Not one engine loaded: the run fails at once, without decoding a frame.
-        QVERIFY2(run.failures.first().startsWith("No OCR engine could be loaded"), qPrintable(run.failures.first()));
-        QVERIFY(run.progress.isEmpty());
-    } else {
-        QCOMPARE(run.progress.size(), 10);
-        QCOMPARE(run.failures.first(), QString("None of the 10 sampled frames could be recognised"));
-    }
+    // Not one engine loaded: the run fails at once, without decoding a frame.
+    QVERIFY2(run.failures.first().startsWith("No OCR engine could be loaded"), qPrintable(run.failures.first()));
+    QVERIFY(run.progress.isEmpty());
 }
 
 void TestMMFVideoDcode::damagedVideoFailsTheRun_data()

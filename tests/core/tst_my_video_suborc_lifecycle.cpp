@@ -162,7 +162,7 @@ private slots:
             QVERIFY(task->results.first().text != previousLine().text);
             return;
         }
-        auto expected = expectedIn(m_video, 0, m_video.durationMs, engineType == 2 ? withoutBlanks : nullptr);
+        auto expected = expectedIn(m_video, 0, m_video.durationMs);
         QString why;
         QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
     }

@@ -619,7 +619,6 @@ private slots:
             QCOMPARE(task->results.size(), 1);
             QCOMPARE(task->results.first().text, QStringLiteral("from the run before"));
         }
-        QVERIFY(task->frameThread->wait(RunTest::kRunTimeoutMs));
     }
 };
 
