@@ -206,7 +206,9 @@ SubtitleAreaAnalysis::Result SubtitleAreaAnalysis::runWorker()
         }
         const QRect region = findSubtitleArea([shared] { return shared->cancelled.load(); },
                                               [this, shared](int value, int, const QString &) {
-                                                  if (value > 99 || shared->cancelled)
+                                                  // The first sample reports -2, which a
+                                                  // progress range of 0..100 ignores.
+                                                  if (value < 0 || value > 99 || shared->cancelled)
                                                       return;
                                                   QMetaObject::invokeMethod(
                                                       this, [this, value] { emit progressChanged(value); },

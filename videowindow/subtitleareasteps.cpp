@@ -215,8 +215,11 @@ QRect subtitleRegion(const QList<BoxGroup> &groups, const QRect &dominant, doubl
     const QRect inflated = region;
     for (const BoxGroup &group : groups) {
         for (const QRect &box : group.boxes) {
+            // Half a line of margin around a line taken in, so that its text does not touch
+            // the region's edge.
             if (box.intersects(inflated))
-                region = region.united(box);
+                region = region.united(box.adjusted(-box.height() / 2, -box.height() / 2, box.height() / 2,
+                                                    box.height() / 2));
         }
     }
     return region.intersected(QRect(QPoint(0, 0), frame));

@@ -43,7 +43,8 @@ QRect dominantBox(const QList<BoxGroup> &groups, int tolerance = 5);
 
 // The recognition region around the dominant box: the box widened and clipped as by
 // inflateAndClampRect, grown to take in every box of the groups that meets it (the other lines of
-// a subtitle of several lines, a longer subtitle in the same band), and cut at the frame's edges.
+// a subtitle of several lines, a longer subtitle in the same band) with half its height of margin
+// on every side, and cut at the frame's edges.
 // Null when `dominant` is null or `frame` is empty.
 QRect subtitleRegion(const QList<BoxGroup> &groups, const QRect &dominant, double factor, const QSize &frame);
 

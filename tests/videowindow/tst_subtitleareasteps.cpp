@@ -173,14 +173,15 @@ private slots:
         QTest::addColumn<QRect>("expected");
         const QSize frame(1280, 720);
         // kLine widened 2.5 times about its centre: (140, 555) 1000 x 150.
+        // Lines that meet it are taken in with half their height of margin on every side.
         QTest::newRow("one line: the widened box")
             << QList<QList<QRect>>{{kLine}} << kLine << frame << QRect(140, 555, 1000, 150);
         QTest::newRow("the upper line of a two-line subtitle is taken in")
             << QList<QList<QRect>>{{kLine}, {QRect(420, 600, 440, 60), QRect(300, 525, 680, 50)}} << kLine << frame
-            << QRect(140, 525, 1000, 180);
+            << QRect(140, 500, 1000, 205);
         QTest::newRow("a longer line in the band widens it, cut at the frame")
             << QList<QList<QRect>>{{kLine}, {QRect(60, 598, 1260, 64)}} << kLine << frame
-            << QRect(60, 555, 1220, 150);
+            << QRect(28, 555, 1252, 150);
         QTest::newRow("boxes elsewhere stay out")
             << QList<QList<QRect>>{{kLine, kLogo}, {QRect(100, 100, 300, 50)}} << kLine << frame
             << QRect(140, 555, 1000, 150);
