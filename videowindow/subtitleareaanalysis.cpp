@@ -109,6 +109,27 @@ void SubtitleAreaAnalysis::cancelAndWait()
     m_shared.reset();
 }
 
+QString SubtitleAreaAnalysis::outcomeText(Outcome outcome, const QString &detail)
+{
+    QString text;
+    switch (outcome) {
+    case Outcome::Found:
+        return QString();
+    case Outcome::Cancelled:
+        text = tr("分析已取消，识别区域保持不变。");
+        break;
+    case Outcome::NotFound:
+        text = tr("没有找到位置固定的字幕，识别区域保持不变。");
+        break;
+    case Outcome::Failed:
+        text = tr("分析字幕位置失败，识别区域保持不变。");
+        break;
+    }
+    if (!detail.trimmed().isEmpty())
+        text += QLatin1Char('\n') + detail.trimmed();
+    return text;
+}
+
 QList<qint64> SubtitleAreaAnalysis::sampleTimes(qint64 durationMs, const std::function<quint64(quint64)> &draw)
 {
     qint64 step = durationMs / kSampleCount;

@@ -76,6 +76,10 @@ public:
     // draws given by `draw(upper)` (uniform in 0..upper inclusive). Any thread.
     static QList<qint64> sampleTimes(qint64 durationMs, const std::function<quint64(quint64)> &draw);
 
+    // What the user is told when an analysis ends without a region (the region stays as it
+    // was); `detail` is the reason the worker gave, if any.
+    static QString outcomeText(Outcome outcome, const QString &detail);
+
 signals:
     // A new percent value (0..99) while the analysis runs.
     void progressChanged(int percent);
