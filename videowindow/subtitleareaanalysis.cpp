@@ -294,6 +294,9 @@ void SubtitleAreaAnalysis::startCapture(qint64 time, quint64 request)
     m_frameConnection = connect(m_sink, &QVideoSink::videoFrameChanged, this, &SubtitleAreaAnalysis::finishCapture,
                                 Qt::QueuedConnection);
     m_captureTimer.start();
+    // A stopped player (at the end of the file, say) shows no frame for a seek; a paused one does.
+    if (m_player->playbackState() == QMediaPlayer::StoppedState)
+        m_player->pause();
     m_player->setPosition(time);
 }
 

@@ -74,13 +74,16 @@ private slots:
     void findsTheSubtitleBand_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("1280x720") << "latin_1280x720";
-        QTest::newRow("1920x1080") << "latin_1920x1080";
-        QTest::newRow("Chinese 1280x720") << "chinese_1280x720";
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("1280x720") << "latin_1280x720" << false;
+        QTest::newRow("1920x1080") << "latin_1920x1080" << false;
+        QTest::newRow("Chinese 1280x720") << "chinese_1280x720" << false;
+        QTest::newRow("player stopped at the end") << "latin_1280x720" << true;
     }
     void findsTheSubtitleBand()
     {
         QFETCH(QString, name);
+        QFETCH(bool, stopped);
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
         auto task = openTask(video.path);
         QVERIFY(task);
@@ -89,6 +92,11 @@ private slots:
         task->setCropRect(userRegion);
         Player p;
         QVERIFY(p.open(video.path));
+        if (stopped) {
+            p.player.setPosition(video.durationMs - 200);
+            p.player.play();
+            QTRY_COMPARE_WITH_TIMEOUT(p.player.playbackState(), QMediaPlayer::StoppedState, 30000);
+        }
 
         SubtitleAreaAnalysis analysis(task.get(), &p.player, &p.sink);
         QSignalSpy progress(&analysis, &SubtitleAreaAnalysis::progressChanged);
