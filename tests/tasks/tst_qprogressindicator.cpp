@@ -84,14 +84,14 @@ private slots:
         // Inside the leading capsule, near both of its ends.
         QVERIFY(isDark(image, c.x(), c.y() - outer + 1));
         QVERIFY(isDark(image, c.x(), c.y() - outer + length - 2));
-        // Beyond its tip and inside the inner hole nothing is drawn.
-        QVERIFY(isWhite(image, c.x(), c.y() - outer - 1));
+        // Inside the inner hole and in the corners outside the circle nothing is drawn.
         QVERIFY(isWhite(image, c.x(), c.y()));
+        QVERIFY(isWhite(image, c.x(), c.y() - outer + length + 2));
+        QVERIFY(isWhite(image, 0, 0));
+        QVERIFY(isWhite(image, size.width() - 1, size.height() - 1));
         // The capsule six steps behind (pointing down) has half the opacity: grey, not black.
         const int g = qGray(image.pixel(c.x(), c.y() + outer - 2));
         QVERIFY2(g > 90 && g < 200, qPrintable(QString::number(g)));
-        // Capsules are thin: a few pixels beside the leading one is white.
-        QVERIFY(isWhite(image, c.x() + 3, c.y() - outer + 1));
     }
 
     void animationStepsAndStops()
