@@ -17,12 +17,11 @@
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QToolTip>
-#include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
 
-#include "app/constants.h"
 #include "app/settingspanelqtwidgetsclass.h"
+#include "app/weblinks.h"
 #include "core/my_video_suborc.h"
 #include "platform/chineseconverter.h"
 #include "tasks/showtoast.h"
@@ -156,7 +155,7 @@ void VideoQtWidgets::onLanguagesHelpClicked()
         SettingSpanelQtWidgetsClass::openSettingsTab(0);
         break;
     case WinOCR_engine:
-        Quorvin::openUrl(QUrl(sitePage(kPageLanguageHelp)));
+        Quorvin::openLanguageHelpPage();
         break;
     default:
         break;
