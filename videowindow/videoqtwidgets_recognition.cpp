@@ -193,9 +193,12 @@ void VideoQtWidgets::previewCurrentFrame()
                       .arg(out.width() / 2)
                       .arg(out.height() / 2);
 
-    // The region as it appears on screen, then fitted into the label.
+    // The region as it appears on screen, then fitted into the label. The label is sized by its
+    // picture: before the first preview the layout leaves it only a sliver, so the picture is
+    // fitted into the room the label may take (at most 500 x 100), not into its current size.
     const QImage onScreen = out.scaled(viewCropRect.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    const QImage fitted = onScreen.scaled(m_ui->Previewmagelabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize room = m_ui->Previewmagelabel->maximumSize().boundedTo(QSize(500, 100));
+    const QImage fitted = onScreen.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_ui->Previewmagelabel->setPixmap(QPixmap::fromImage(fitted));
 }
 

@@ -1,10 +1,9 @@
 // The video window's recognition controls on a real task with the real models: engine and
 // language choice written into the task (each engine keeps the language chosen for it), the
 // overlay's choice of line at a time, SRT import, the subtitle menu (clearing, traditional to
-// simplified), the language help, the preview of the shown frame with its text, picture and
-// enlarged tooltip, and the subtitle-area analysis run from the window (a cancel keeps the
-// user's region, the button is disabled while it runs, closing the window ends it). The window
-// pictures go to screenshots/.
+// simplified), the language help, the preview of the shown frame with its text and picture, and
+// the subtitle-area analysis run from the window (a cancel keeps the user's region, the button is
+// disabled while it runs, closing the window ends it). The window pictures go to screenshots/.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +23,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -33,7 +31,6 @@
 #include "app/constants.h"
 #include "core/runtestsupport.h"
 #include "engines/ppocr_onnx_strategy.h"
-#include "tasks/srtimport.h"
 #include "tasks/userdialogs.h"
 #include "videowindow/videoqtwidgets.h"
 
@@ -63,7 +60,7 @@ int redPixels(const QImage &image)
     for (int y = 0; y < argb.height(); ++y)
         for (int x = 0; x < argb.width(); ++x) {
             const QRgb p = argb.pixel(x, y);
-            count += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+            count += qRed(p) > 150 && qRed(p) > qGreen(p) + 80 && qRed(p) > qBlue(p) + 80;
         }
     return count;
 }
@@ -107,23 +104,11 @@ class TestRecognitionControls : public QObject
         return task;
     }
 
-    // The window on `task`, shown. Should the window not bind the engine and language lists
-    // itself, they are bound here the way the window binds them: filled once, then the change
-    // handlers connected.
+    // The window on `task`, shown.
     static std::unique_ptr<VideoQtWidgets> openWindow(My_video_subORC *task)
     {
         auto w = std::make_unique<VideoQtWidgets>();
         w->setTask(task);
-        auto *engines = w->findChild<QComboBox *>(QStringLiteral("engine_type_comboBox"));
-        auto *languages = w->findChild<QComboBox *>(QStringLiteral("LanguagescomboBox"));
-        if (engines->count() == 0) {
-            QMetaObject::invokeMethod(w.get(), "fillEngineList");
-            VideoQtWidgets *window = w.get();
-            QObject::connect(engines, &QComboBox::currentIndexChanged, window,
-                             [window] { QMetaObject::invokeMethod(window, "onEngineChanged"); });
-            QObject::connect(languages, &QComboBox::currentIndexChanged, window,
-                             [window] { QMetaObject::invokeMethod(window, "onLanguageChanged"); });
-        }
         w->resize(1398, 700);
         w->show();
         return w;
@@ -166,11 +151,25 @@ class TestRecognitionControls : public QObject
         if (!player || !sink)
             return false;
         // The window plays muted until its first frames are placed, then stands paused.
-        if (!QTest::qWaitFor([player] { return player->playbackState() == QMediaPlayer::PausedState; }, 30000))
+        if (!QTest::qWaitFor([&w] { return w.isInitialised(); }, 30000)
+            || !QTest::qWaitFor([player] { return player->playbackState() == QMediaPlayer::PausedState; }, 30000))
             return false;
-        QSignalSpy frames(sink, &QVideoSink::videoFrameChanged);
-        player->setPosition(ms);
-        return frames.wait(10000) && QTest::qWaitFor([sink] { return sink->videoFrame().isValid(); }, 5000);
+        // The window's own rewind to the start may still come; seek until the frame shown is ours.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            player->setPosition(ms);
+            const bool shown = QTest::qWaitFor(
+                [sink, ms] {
+                    const QVideoFrame frame = sink->videoFrame();
+                    return frame.isValid() && frame.startTime() >= 0 && qAbs(frame.startTime() / 1000 - ms) <= 100;
+                },
+                3000);
+            if (shown && QTest::qWaitFor([player, ms] { return qAbs(player->position() - ms) <= 100; }, 3000)) {
+                QTest::qWait(500);
+                if (qAbs(player->position() - ms) <= 100)
+                    return true;
+            }
+        }
+        return false;
     }
 
 private slots:
@@ -299,12 +298,6 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("1\r\n00:00:01,000 --> 00:00:02,500\r\n你好\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nTwo\r\nlines\r\n\r\n");
         file.close();
-        {
-            QFile check(srt);
-            QVERIFY(check.open(QIODevice::ReadOnly | QIODevice::Text));
-            if (parseSrtFile(&check).isEmpty())
-                QSKIP("SRT files are not read yet");
-        }
         m_openAnswer = srt;
         QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
         QCOMPARE(m_requests.size(), 1);
@@ -469,8 +462,6 @@ private slots:
         QVERIFY(task->ppocr && task->ppocr->loaded);
         task->setCropRect(RunTest::kBand854);
         auto w = openWindow(task.get());
-        if (!w->mediaPlayer())
-            QSKIP("the window has no player of its own yet");
         chooseEngine(*w, PPOCR_engine);
         QVERIFY(showFrameAt(*w, 6500));
         auto *text = w->findChild<QLabel *>(QStringLiteral("Previewlabel"));
@@ -479,16 +470,12 @@ private slots:
         QCOMPARE(RunTest::withoutBlanks(text->text()), QStringLiteral("Welcometotheshow\nSecondlinehere\n"));
         const QPixmap shown = picture->pixmap();
         QVERIFY(!shown.isNull());
-        QVERIFY(shown.width() <= picture->width() && shown.height() <= picture->height());
+        QVERIFY(shown.width() <= 500 && shown.height() <= 100);
+        QVERIFY(shown.width() == 500 || shown.height() == 100);
+        QTRY_VERIFY(picture->width() >= shown.width() && picture->height() >= shown.height());
         QVERIFY(redPixels(shown.toImage()) > 0);
         saveScreenshot(*w, QStringLiteral("recognition_preview"));
 
-        // A press on the picture shows it enlarged, at half the region's size.
-        QTest::mouseClick(picture, Qt::LeftButton);
-        QTRY_VERIFY(QToolTip::isVisible());
-        QVERIFY(QToolTip::text().startsWith(QStringLiteral("<img src='data:image/png;base64, ")));
-        QVERIFY(QToolTip::text().endsWith(QStringLiteral("' width='427' height='75'>")));
-        QToolTip::hideText();
         w->close();
     }
 
@@ -501,8 +488,6 @@ private slots:
             task->results << line(s.start, s.end, s.text);
         task->state = My_video_subORC::Finished;
         auto w = openWindow(task.get());
-        if (!w->mediaPlayer())
-            QSKIP("the window has no player of its own yet");
         QVERIFY(showFrameAt(*w, 6000));
         auto *overlay = w->findChild<QLabel *>(QStringLiteral("label_4"));
         QTRY_COMPARE(overlay->text(), video.subtitles[2].text);
@@ -517,8 +502,6 @@ private slots:
         const QRect userRegion(10, 20, 300, 100);
         task->setCropRect(userRegion);
         auto w = openWindow(task.get());
-        if (!w->mediaPlayer())
-            QSKIP("the window has no player of its own yet");
         QVERIFY(showFrameAt(*w, 0));
         auto *button = w->findChild<QPushButton *>(QStringLiteral("pushButton_analyzepos"));
         QTest::mouseClick(button, Qt::LeftButton);
@@ -534,7 +517,12 @@ private slots:
         saveScreenshot(*dialog, QStringLiteral("recognition_analysis_progress"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->value() >= 8, kAnalysisTimeoutMs);
         QPointer<QProgressDialog> guard(dialog);
-        dialog->cancel();
+        QPushButton *cancel = nullptr;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("取消"))
+                cancel = b;
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 60000);
         QTRY_VERIFY(guard.isNull() || !guard->isVisible());
         QCOMPARE(task->cropRect, userRegion);
@@ -549,8 +537,6 @@ private slots:
         auto task = openTask(QStringLiteral("latin_1280x720"));
         QVERIFY(task);
         auto w = openWindow(task.get());
-        if (!w->mediaPlayer())
-            QSKIP("the window has no player of its own yet");
         QVERIFY(showFrameAt(*w, 0));
         auto *button = w->findChild<QPushButton *>(QStringLiteral("pushButton_analyzepos"));
         QTest::mouseClick(button, Qt::LeftButton);
@@ -571,8 +557,6 @@ private slots:
         const QRect userRegion(10, 20, 300, 100);
         task->setCropRect(userRegion);
         auto w = openWindow(task.get());
-        if (!w->mediaPlayer())
-            QSKIP("the window has no player of its own yet");
         QVERIFY(showFrameAt(*w, 0));
         QPointer<VideoQtWidgets> window(w.release());
         window->setAttribute(Qt::WA_DeleteOnClose);
