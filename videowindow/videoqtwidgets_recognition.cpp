@@ -1,49 +1,383 @@
 // The video window's recognition controls: engine and language choice, preview of the shown
 // frame, the subtitle overlay, SRT import, the subtitle menu and the subtitle-area analysis.
-// (Placeholders; filled in with the controls themselves.)
+// GUI thread throughout; the analysis' worker runs on the global thread pool (subtitleareaanalysis.h).
 
 #include "videowindow/videoqtwidgets.h"
 
+#include <QAction>
+#include <QBuffer>
+#include <QCursor>
+#include <QDebug>
 #include <QEvent>
+#include <QFile>
+#include <QGraphicsVideoItem>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QProgressDialog>
+#include <QToolTip>
+#include <QVideoFrame>
+#include <QVideoSink>
 
+#include "app/settingspanelqtwidgetsclass.h"
+#include "app/weblinks.h"
+#include "core/my_video_suborc.h"
+#include "platform/chineseconverter.h"
+#include "tasks/showtoast.h"
+#include "tasks/srtimport.h"
+#include "tasks/srtqlistwidget.h"
+#include "tasks/userdialogs.h"
+#include "ui_videoqtwidgets.h"
+#include "videowindow/subtitleareaanalysis.h"
+
+namespace {
+// Item data of the engine list: the engine type (the window reads it), and the language last
+// chosen for that engine in this window, so that switching back to an engine restores it.
+constexpr int kEngineTypeRole = Qt::UserRole;
+constexpr int kEngineLanguageRole = Qt::UserRole + 1;
+
+// Set while fillEngineList runs: the first filling shows the task's choice and writes nothing.
+bool s_fillingEngineList = false;
+}  // namespace
+
+// The running subtitle-area analysis and its progress dialog. Released when the analysis ends;
+// releasing it earlier (the window closing or going away) ends the worker first.
 struct VideoQtWidgets::SubPosAnalysis
 {
+    QPointer<SubtitleAreaAnalysis> run;  // child of the window
+    QPointer<QProgressDialog> dialog;    // parent: the window's parent (none for a top-level window)
+
+    ~SubPosAnalysis()
+    {
+        if (run) {
+            run->disconnect();
+            run->cancelAndWait();
+            run->deleteLater();
+        }
+        if (dialog) {
+            dialog->disconnect();
+            dialog->close();
+            dialog->deleteLater();
+        }
+    }
 };
 
-void VideoQtWidgets::fillEngineList() {}
-void VideoQtWidgets::onEngineChanged() {}
-void VideoQtWidgets::onLanguageChanged() {}
-void VideoQtWidgets::onLanguagesHelpClicked() {}
-void VideoQtWidgets::previewCurrentFrame() {}
-void VideoQtWidgets::showPreviewToolTip() {}
-void VideoQtWidgets::showSubtitleAt(qint64 pos) { Q_UNUSED(pos); }
-void VideoQtWidgets::importSrtFile() {}
-void VideoQtWidgets::showSubtitleMenu() {}
-void VideoQtWidgets::analyzeSubPosUI() {}
+// --- engine and language ---
+
+void VideoQtWidgets::fillEngineList()
+{
+    if (!task)
+        return;
+    const QList<EngineInfo> infos = task->identification.engineInfos();
+    QComboBox *engines = m_ui->engine_type_comboBox;
+    const QSignalBlocker blocker(engines);
+    engines->clear();
+    for (const EngineInfo &info : infos)
+        engines->addItem(info.icon, info.name, info.engineType);
+    const int index = engines->findData(task->identification.type, kEngineTypeRole);
+    if (index >= 0)
+        engines->setCurrentIndex(index);
+    if (engines->currentIndex() >= 0 && engines->currentData(kEngineTypeRole).toInt() == task->identification.type)
+        engines->setItemData(engines->currentIndex(), task->identification.language, kEngineLanguageRole);
+    s_fillingEngineList = true;
+    onEngineChanged();
+    s_fillingEngineList = false;
+}
+
+void VideoQtWidgets::onEngineChanged()
+{
+    if (!task)
+        return;
+    const bool firstFilling = s_fillingEngineList;
+    QComboBox *engines = m_ui->engine_type_comboBox;
+    const int type = engines->currentData(kEngineTypeRole).toInt();
+    task->setEngineType(type);
+
+    const QString remembered = engines->currentData(kEngineLanguageRole).toString();
+    const QList<LanguageEntry> langs = task->identification.languagesOfSelected();
+    QComboBox *languages = m_ui->LanguagescomboBox;
+    int index = -1;
+    {
+        // One write of the language below, instead of one per clear and add.
+        const QSignalBlocker blocker(languages);
+        languages->clear();
+        for (const LanguageEntry &entry : langs)
+            languages->addItem(entry.name, entry.code);
+        index = remembered.isEmpty() ? -1 : languages->findData(remembered);
+        languages->setCurrentIndex(index >= 0 ? index : (languages->count() > 0 ? 0 : -1));
+    }
+    // The first filling shows the task's stored language and changes nothing in the task; a
+    // change of engine writes the language now shown: the one last chosen for that engine here,
+    // otherwise the engine's first.
+    if (!firstFilling)
+        onLanguageChanged();
+
+    switch (task->identification.isSpeech) {
+    case 1:
+        m_ui->Preview_pushButton->setEnabled(false);
+        m_ui->FrameNumber_double->setEnabled(false);
+        m_ui->checkBox_VAD->show();
+        m_ui->checkBox_subtitle_filtering->hide();
+        break;
+    case 0:
+        m_ui->Preview_pushButton->setEnabled(true);
+        m_ui->FrameNumber_double->setEnabled(true);
+        m_ui->checkBox_VAD->hide();
+        m_ui->checkBox_subtitle_filtering->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void VideoQtWidgets::onLanguageChanged()
+{
+    if (!task)
+        return;
+    const QString code = m_ui->LanguagescomboBox->currentData().toString();
+    task->identification.setLanguage(code);
+    task->languages = QStringList{code};
+    if (task->identification.type == WinOCR_engine)
+        task->setWinOCRLanguage();
+    QComboBox *engines = m_ui->engine_type_comboBox;
+    if (engines->currentIndex() >= 0)
+        engines->setItemData(engines->currentIndex(), code, kEngineLanguageRole);
+    qDebug() << "oooo" << code;
+}
+
+void VideoQtWidgets::onLanguagesHelpClicked()
+{
+    if (!task)
+        return;
+    switch (task->identification.type) {
+    case Whisper_engine:
+        SettingSpanelQtWidgetsClass::openSettingsTab(0);
+        break;
+    case WinOCR_engine:
+        Quorvin::openLanguageHelpPage();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- preview ---
 
 bool VideoQtWidgets::recognizeCurrentFrame(QImage *outImage, QString *outText)
 {
-    Q_UNUSED(outImage);
-    Q_UNUSED(outText);
-    return false;
+    if (!task || !videoItem || !videoItem->videoSink())
+        return false;
+    QImage frame = videoItem->videoSink()->videoFrame().toImage();
+    return task->preview_ORC_V2(&frame, outText, outImage);
+}
+
+void VideoQtWidgets::previewCurrentFrame()
+{
+    if (!task)
+        return;
+    QImage out;
+    QString text;
+    if (!recognizeCurrentFrame(&out, &text)) {
+        qDebug() << "预览识别失败erro: " << task->info;
+        return;
+    }
+    m_ui->Previewlabel->setText(text);
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    out.save(&buffer, "PNG", 100);
+    previewHtml = QStringLiteral("<img src='data:image/png;base64, %0' width='%1' height='%2'>")
+                      .arg(QString::fromLatin1(png.toBase64()))
+                      .arg(out.width() / 2)
+                      .arg(out.height() / 2);
+
+    // The region as it appears on screen, then fitted into the label. The label is sized by its
+    // picture: before the first preview the layout leaves it only a sliver, so the picture is
+    // fitted into the room the label may take (at most 500 x 100), not into its current size.
+    const QImage onScreen = out.scaled(viewCropRect.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QSize room = m_ui->Previewmagelabel->maximumSize().boundedTo(QSize(500, 100));
+    const QImage fitted = onScreen.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_ui->Previewmagelabel->setPixmap(QPixmap::fromImage(fitted));
+}
+
+void VideoQtWidgets::showPreviewToolTip()
+{
+    if (previewHtml.isNull())
+        return;
+    QToolTip::setPalette(QPalette(Qt::white));
+    QToolTip::showText(QCursor::pos(), previewHtml, this);
 }
 
 bool VideoQtWidgets::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_ui->Previewmagelabel) {
+        if (event->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            showPreviewToolTip();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            qDebug() << "双击预览图";
+            showPreviewToolTip();
+            return true;
+        }
+    } else if (watched == this && event->type() == QEvent::Close) {
+        // Before the window releases the player that a running analysis seeks.
+        stopSubPosAnalysis();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+// --- overlay ---
+
+void VideoQtWidgets::showSubtitleAt(qint64 pos)
+{
+    if (!task)
+        return;
+    for (const My_sub_ok &line : std::as_const(task->results)) {
+        if (line.intime <= pos && pos <= line.outtime) {
+            m_ui->label_4->setText(line.text);
+            return;
+        }
+    }
+    m_ui->label_4->setText(QString());
+}
+
+// --- import and menu ---
+
+void VideoQtWidgets::importSrtFile()
+{
+    if (!task)
+        return;
+    const QString path = Quorvin::getOpenFileName(this, tr("添加SRT字幕文件"), QString(), tr("Files (*.srt)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug() << "Error opening file.";
+        return;
+    }
+    const QList<SrtEntry> entries = parseSrtFile(&file);
+    if (entries.isEmpty()) {
+        Quorvin::showMessage(this, QMessageBox::Warning, QStringLiteral("错误"), QStringLiteral("没有字幕内容"),
+                             QMessageBox::Ok);
+        return;
+    }
+    for (const SrtEntry &entry : entries) {
+        My_sub_ok line;
+        line.intime = entry.startMs;
+        line.outtime = entry.endMs;
+        line.text = entry.text;
+        task->results.append(line);
+    }
+    m_ui->listWidget->refreshList();
+}
+
+void VideoQtWidgets::showSubtitleMenu()
+{
+    if (!task)
+        return;
+    QMenu menu(this);
+    QAction *clearAll = menu.addAction(tr("删除所有字幕内容"));
+    QAction *simplify = menu.addAction(tr("繁体转简体"));
+    QAction *chosen = menu.exec(QCursor::pos());
+    if (!task || !chosen)
+        return;
+    if (chosen == clearAll) {
+        task->results.clear();
+        m_ui->listWidget->refreshList();
+    } else if (chosen == simplify) {
+        for (My_sub_ok &line : task->results)
+            line.text = QString::fromStdWString(toSimplifiedChinese(line.text.toStdWString()));
+        m_ui->listWidget->refreshList();
+        showToast(tr("转换完成"));
+    }
+}
+
+std::wstring VideoQtWidgets::toSimplifiedChinese(const std::wstring &text)
+{
+    // Phrase by phrase; a text that cannot be converted stays as it was.
+    const QString source = QString::fromStdWString(text);
+    return Quorvin::toSimplifiedChinese(QStringList{source}).value(0, source).toStdWString();
+}
+
+// --- subtitle-area analysis ---
+
+void VideoQtWidgets::analyzeSubPosUI()
+{
+    // One analysis at a time: the button is disabled while one runs.
+    if (!task || !player || !videoItem || !videoItem->videoSink() || analysis)
+        return;
+    auto state = std::make_shared<SubPosAnalysis>();
+    SubtitleAreaAnalysis *run = new SubtitleAreaAnalysis(task, player, videoItem->videoSink(), this);
+    state->run = run;
+
+    // Window-modal under the window's parent: a top-level window has none, so it blocks nothing.
+    QProgressDialog *dialog = new QProgressDialog(QStringLiteral("正在分析字幕位置... 请等待"), QStringLiteral("取消"),
+                                                  0, 100, parentWidget());
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(0);
+    dialog->setValue(5);
+    dialog->show();
+    state->dialog = dialog;
+
+    connect(dialog, &QProgressDialog::canceled, run, [run] {
+        qDebug() << "取消";
+        run->cancel();
+    });
+    connect(run, &SubtitleAreaAnalysis::progressChanged, dialog, &QProgressDialog::setValue);
+    connect(run, &SubtitleAreaAnalysis::finished, this,
+            [this](SubtitleAreaAnalysis::Outcome outcome, QRect region, QString message) {
+                if (analysis && analysis->dialog)
+                    analysis->dialog->setValue(100);
+                analysis.reset();  // closes the dialog and releases the finished analysis
+                m_ui->pushButton_analyzepos->setEnabled(true);
+                if (!task)
+                    return;
+                if (outcome == SubtitleAreaAnalysis::Outcome::Found) {
+                    task->setCropRect(region);
+                    cropRectToView();
+                    return;
+                }
+                // The user's region stays; say why.
+                Quorvin::showMessage(this,
+                                     outcome == SubtitleAreaAnalysis::Outcome::Cancelled ? QMessageBox::Information
+                                                                                         : QMessageBox::Warning,
+                                     SubtitleAreaAnalysis::tr("分析字幕位置"),
+                                     SubtitleAreaAnalysis::outcomeText(outcome, message));
+            });
+
+    // Closing the window ends the analysis before the player goes (eventFilter).
+    installEventFilter(this);
+    analysis = state;
+    m_ui->pushButton_analyzepos->setEnabled(false);
+    if (!run->start()) {
+        analysis.reset();
+        m_ui->pushButton_analyzepos->setEnabled(true);
+    }
 }
 
 QRect VideoQtWidgets::findSubtitleArea(const std::function<bool()> &isCancelled,
                                        const std::function<void(int, int, QString)> &progress)
 {
-    Q_UNUSED(isCancelled);
-    Q_UNUSED(progress);
-    return QRect();
+    // The worker of the running analysis (pool thread); the analysis object does the sampling.
+    const std::shared_ptr<SubPosAnalysis> state = analysis;
+    if (!state || !state->run)
+        return QRect();
+    return state->run->findSubtitleArea(isCancelled, [&progress](int value, int second, const QString &message) {
+        progress(value, second, message);
+    });
 }
 
-void VideoQtWidgets::stopSubPosAnalysis() {}
-
-std::wstring VideoQtWidgets::toSimplifiedChinese(const std::wstring &text)
+void VideoQtWidgets::stopSubPosAnalysis()
 {
-    return text;
+    if (!analysis)
+        return;
+    // Releasing the state cancels the worker and waits for it; the player is not touched again.
+    analysis.reset();
+    m_ui->pushButton_analyzepos->setEnabled(true);
 }

@@ -556,6 +556,25 @@ Settings file: %1</translation>
     </message>
 </context>
 <context>
+    <name>SubtitleAreaAnalysis</name>
+    <message>
+        <source>分析字幕位置</source>
+        <translation>Analyse subtitle position</translation>
+    </message>
+    <message>
+        <source>分析已取消，识别区域保持不变。</source>
+        <translation>The analysis was cancelled; the recognition region is unchanged.</translation>
+    </message>
+    <message>
+        <source>没有找到位置固定的字幕，识别区域保持不变。</source>
+        <translation>No subtitles in a fixed position were found; the recognition region is unchanged.</translation>
+    </message>
+    <message>
+        <source>分析字幕位置失败，识别区域保持不变。</source>
+        <translation>The subtitle position could not be analysed; the recognition region is unchanged.</translation>
+    </message>
+</context>
+<context>
     <name>TaskCustomItem</name>
     <message>
         <source>文件丢失</source>
@@ -962,6 +981,29 @@ The following videos differ in size! The regions may be misplaced
     <message>
         <source>服务器没有返回登录凭据</source>
         <translation>The server returned no sign-in token</translation>
+    </message>
+</context>
+<context>
+    <name>VideoQtWidgets</name>
+    <message>
+        <source>添加SRT字幕文件</source>
+        <translation>Add SRT subtitle file</translation>
+    </message>
+    <message>
+        <source>Files (*.srt)</source>
+        <translation>Files (*.srt)</translation>
+    </message>
+    <message>
+        <source>删除所有字幕内容</source>
+        <translation>Delete all subtitles</translation>
+    </message>
+    <message>
+        <source>繁体转简体</source>
+        <translation>Traditional to Simplified Chinese</translation>
+    </message>
+    <message>
+        <source>转换完成</source>
+        <translation>Conversion complete</translation>
     </message>
 </context>
 <context>

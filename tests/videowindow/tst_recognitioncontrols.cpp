@@ -1,0 +1,579 @@
+// The video window's recognition controls on a real task with the real models: engine and
+// language choice written into the task (each engine keeps the language chosen for it), the
+// overlay's choice of line at a time, SRT import, the subtitle menu (clearing, traditional to
+// simplified), the language help, the preview of the shown frame with its text and picture, and
+// the subtitle-area analysis run from the window (a cancel keeps the user's region, the button is
+// disabled while it runs, closing the window ends it). The window pictures go to screenshots/.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QGraphicsScene>
+#include <QGraphicsVideoItem>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <memory>
+
+#include "app/constants.h"
+#include "core/runtestsupport.h"
+#include "engines/ppocr_onnx_strategy.h"
+#include "tasks/userdialogs.h"
+#include "videowindow/videoqtwidgets.h"
+
+namespace {
+constexpr int kAnalysisTimeoutMs = 300000;
+
+void saveScreenshot(QWidget &widget, const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(dir);
+    QVERIFY(widget.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+My_sub_ok line(qint64 in, qint64 out, const QString &text)
+{
+    My_sub_ok l;
+    l.intime = in;
+    l.outtime = out;
+    l.text = text;
+    return l;
+}
+
+int redPixels(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb p = argb.pixel(x, y);
+            count += qRed(p) > 150 && qRed(p) > qGreen(p) + 80 && qRed(p) > qBlue(p) + 80;
+        }
+    return count;
+}
+
+// Picks the action `text` of the popup menu that opens next, or closes it when `text` is empty.
+void answerNextMenu(const QString &text, QStringList *offered)
+{
+    QTimer::singleShot(200, [text, offered] {
+        QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions())
+            *offered << a->text();
+        if (text.isEmpty()) {
+            menu->close();
+            return;
+        }
+        for (QAction *a : menu->actions()) {
+            if (a->text() == text) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+}
+}  // namespace
+
+class TestRecognitionControls : public QObject
+{
+    Q_OBJECT
+    QList<Quorvin::DialogRequest> m_requests;
+    QString m_openAnswer;
+
+    std::unique_ptr<My_video_subORC> openTask(const QString &name)
+    {
+        auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(TestSupport::fixtureVideo(name).path));
+        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+            return nullptr;
+        return task;
+    }
+
+    // The window on `task`, shown.
+    static std::unique_ptr<VideoQtWidgets> openWindow(My_video_subORC *task)
+    {
+        auto w = std::make_unique<VideoQtWidgets>();
+        w->setTask(task);
+        w->resize(1398, 700);
+        w->show();
+        return w;
+    }
+
+    static void chooseEngine(VideoQtWidgets &w, int type)
+    {
+        auto *engines = w.findChild<QComboBox *>(QStringLiteral("engine_type_comboBox"));
+        const int index = engines->findData(type);
+        QVERIFY(index >= 0);
+        engines->setCurrentIndex(index);
+    }
+    static void chooseLanguage(VideoQtWidgets &w, const QString &code)
+    {
+        auto *languages = w.findChild<QComboBox *>(QStringLiteral("LanguagescomboBox"));
+        const int index = languages->findData(code);
+        QVERIFY(index >= 0);
+        languages->setCurrentIndex(index);
+    }
+    static QString shownLanguage(VideoQtWidgets &w)
+    {
+        return w.findChild<QComboBox *>(QStringLiteral("LanguagescomboBox"))->currentData().toString();
+    }
+
+    // The window's video sink, and a wait until the player has placed its first frames.
+    static QVideoSink *sinkOf(VideoQtWidgets &w)
+    {
+        auto *view = w.findChild<QGraphicsView *>(QStringLiteral("graphicsView"));
+        if (!view || !view->scene())
+            return nullptr;
+        for (QGraphicsItem *item : view->scene()->items())
+            if (auto *video = dynamic_cast<QGraphicsVideoItem *>(item))
+                return video->videoSink();
+        return nullptr;
+    }
+    static bool showFrameAt(VideoQtWidgets &w, qint64 ms)
+    {
+        QMediaPlayer *player = w.mediaPlayer();
+        QVideoSink *sink = sinkOf(w);
+        if (!player || !sink)
+            return false;
+        // The window plays muted until its first frames are placed, then stands paused.
+        if (!QTest::qWaitFor([&w] { return w.isInitialised(); }, 30000)
+            || !QTest::qWaitFor([player] { return player->playbackState() == QMediaPlayer::PausedState; }, 30000))
+            return false;
+        // The window's own rewind to the start may still come; seek until the frame shown is ours.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            player->setPosition(ms);
+            const bool shown = QTest::qWaitFor(
+                [sink, ms] {
+                    const QVideoFrame frame = sink->videoFrame();
+                    return frame.isValid() && frame.startTime() >= 0 && qAbs(frame.startTime() / 1000 - ms) <= 100;
+                },
+                3000);
+            if (shown && QTest::qWaitFor([player, ms] { return qAbs(player->position() - ms) <= 100; }, 3000)) {
+                QTest::qWait(500);
+                if (qAbs(player->position() - ms) <= 100)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RunTest::useBuiltInOcrModels();
+        Quorvin::setDialogHandler([this](const Quorvin::DialogRequest &r) {
+            m_requests << r;
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            if (!m_openAnswer.isNull())
+                a.paths = QStringList{m_openAnswer};
+            return a;
+        });
+    }
+    void init()
+    {
+        m_requests.clear();
+        m_openAnswer = QString();
+    }
+    void cleanupTestCase() { Quorvin::setDialogHandler({}); }
+
+    void engineSwitchingKeepsEachEnginesLanguage()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        // A second-OCR-engine task whose language is the third of that engine's list.
+        task->setEngineType(WinOCR_engine);
+        const QList<LanguageEntry> winLanguages = task->identification.languagesOfSelected();
+        QVERIFY(winLanguages.size() >= 3);
+        const QString third = winLanguages.at(2).code;
+        task->setLanguage(third);
+        auto w = openWindow(task.get());
+        auto *preview = w->findChild<QPushButton *>(QStringLiteral("Preview_pushButton"));
+        auto *frameStep = w->findChild<QDoubleSpinBox *>(QStringLiteral("FrameNumber_double"));
+        auto *vad = w->findChild<QCheckBox *>(QStringLiteral("checkBox_VAD"));
+        auto *filter = w->findChild<QCheckBox *>(QStringLiteral("checkBox_subtitle_filtering"));
+
+        // The first filling shows the task's choice and changes nothing.
+        QCOMPARE(shownLanguage(*w), third);
+        QCOMPARE(task->engineType, int(WinOCR_engine));
+        QCOMPARE(task->languages, QStringList{third});
+        QVERIFY(preview->isEnabled());
+        QVERIFY(vad->isHidden() && !filter->isHidden());
+
+        chooseEngine(*w, PPOCR_engine);
+        QCOMPARE(task->engineType, int(PPOCR_engine));
+        QCOMPARE(task->identification.type, int(PPOCR_engine));
+        QCOMPARE(task->languages, QStringList{QStringLiteral("other")});
+        QCOMPARE(task->identification.language, QStringLiteral("other"));
+
+        chooseEngine(*w, Whisper_engine);
+        QCOMPARE(task->engineType, int(Whisper_engine));
+        QCOMPARE(task->languages, QStringList{QStringLiteral("auto")});
+        QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("LanguagescomboBox"))->currentText(), QStringLiteral("自动"));
+        QVERIFY(!preview->isEnabled() && !frameStep->isEnabled());
+        QVERIFY(!vad->isHidden() && filter->isHidden());
+        chooseLanguage(*w, QStringLiteral("zh"));
+        QCOMPARE(task->languages, QStringList{QStringLiteral("zh")});
+        QCOMPARE(task->identification.language, QStringLiteral("zh"));
+        saveScreenshot(*w, QStringLiteral("recognition_controls_speech"));
+
+        // Back to the second OCR engine: its own language comes back, into the task too.
+        chooseEngine(*w, WinOCR_engine);
+        QCOMPARE(shownLanguage(*w), third);
+        QCOMPARE(task->languages, QStringList{third});
+        QCOMPARE(task->identification.language, third);
+        QVERIFY(preview->isEnabled() && frameStep->isEnabled());
+        QVERIFY(vad->isHidden() && !filter->isHidden());
+
+        chooseEngine(*w, Whisper_engine);
+        QCOMPARE(task->languages, QStringList{QStringLiteral("zh")});
+        w->close();
+    }
+
+    void firstFillingKeepsALanguageTheEngineDoesNotList()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->setEngineType(PPOCR_engine);
+        task->setLanguage(QStringLiteral("en"));
+        auto w = openWindow(task.get());
+        QCOMPARE(task->languages, QStringList{QStringLiteral("en")});
+        QCOMPARE(task->identification.language, QStringLiteral("en"));
+        QCOMPARE(shownLanguage(*w), QStringLiteral("other"));
+        w->close();
+    }
+
+    void overlayChoosesTheLine_data()
+    {
+        QTest::addColumn<qint64>("pos");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("before every line") << qint64(999) << "";
+        QTest::newRow("at a start") << qint64(1000) << "A";
+        QTest::newRow("overlap: the earlier in the list") << qint64(1700) << "A";
+        QTest::newRow("exactly at an end") << qint64(2000) << "A";
+        QTest::newRow("after the first ends") << qint64(2001) << "B";
+        QTest::newRow("in a gap") << qint64(3500) << "";
+        QTest::newRow("last line's end") << qint64(5000) << "C\nsecond";
+        QTest::newRow("after every line") << qint64(5001) << "";
+    }
+    void overlayChoosesTheLine()
+    {
+        QFETCH(qint64, pos);
+        QFETCH(QString, shown);
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->results = {line(1000, 2000, "A"), line(1500, 3000, "B"), line(4000, 5000, "C\nsecond")};
+        auto w = openWindow(task.get());
+        auto *overlay = w->findChild<QLabel *>(QStringLiteral("label_4"));
+        overlay->setText(QStringLiteral("old"));
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleAt", Q_ARG(qint64, pos)));
+        QCOMPARE(overlay->text(), shown);
+        w->close();
+    }
+
+    void importAppendsAfterTheTasksSubtitles()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->results = {line(50000, 52000, QStringLiteral("existing"))};
+        auto w = openWindow(task.get());
+        QTemporaryDir dir;
+        const QString srt = dir.filePath(QStringLiteral("import.srt"));
+        QFile file(srt);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\r\n00:00:01,000 --> 00:00:02,500\r\n你好\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nTwo\r\nlines\r\n\r\n");
+        file.close();
+        m_openAnswer = srt;
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        QCOMPARE(m_requests.size(), 1);
+        QCOMPARE(m_requests[0].kind, Quorvin::DialogRequest::OpenFileName);
+        QCOMPARE(m_requests[0].title, QStringLiteral("添加SRT字幕文件"));
+        QCOMPARE(m_requests[0].filter, QStringLiteral("Files (*.srt)"));
+        QCOMPARE(task->results.size(), 3);
+        QCOMPARE(task->results[0].text, QStringLiteral("existing"));
+        QCOMPARE(task->results[1].intime, 1000);
+        QCOMPARE(task->results[1].outtime, 2500);
+        QCOMPARE(task->results[1].text, QStringLiteral("你好"));
+        QCOMPARE(task->results[2].text, QStringLiteral("Two\nlines"));
+        QCOMPARE(task->results[2].intime, 3000);
+        QVERIFY(task->results[1].uuid != task->results[2].uuid);
+        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        w->close();
+    }
+
+    void importWithoutSubtitles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("chooseFile");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("no file chosen") << QByteArray() << false << false;
+        QTest::newRow("a file without blocks") << QByteArray("just some text\n") << true << true;
+        QTest::newRow("an empty file") << QByteArray() << true << true;
+    }
+    void importWithoutSubtitles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, chooseFile);
+        QFETCH(bool, warned);
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->results = {line(1000, 2000, QStringLiteral("kept"))};
+        auto w = openWindow(task.get());
+        QTemporaryDir dir;
+        const QString srt = dir.filePath(QStringLiteral("empty.srt"));
+        QFile file(srt);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        m_openAnswer = chooseFile ? srt : QString();
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        QCOMPARE(task->results.size(), 1);
+        QCOMPARE(m_requests.size(), warned ? 2 : 1);
+        if (warned) {
+            QCOMPARE(m_requests[1].kind, Quorvin::DialogRequest::Message);
+            QCOMPARE(m_requests[1].title, QStringLiteral("错误"));
+            QCOMPARE(m_requests[1].text, QStringLiteral("没有字幕内容"));
+            QCOMPARE(m_requests[1].icon, QMessageBox::Warning);
+        }
+        w->close();
+    }
+
+    void menuConvertsToSimplified()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        My_sub_ok first = line(1000, 2000, QStringLiteral("繁體中文字幕 No.1"));
+        first.translations.insert(QStringLiteral("zh"), QStringLiteral("乾燥"));
+        task->results = {first, line(3000, 4000, QStringLiteral("天氣很乾燥，乾隆皇帝")), line(5000, 6000, QString())};
+        auto w = openWindow(task.get());
+        QStringList offered;
+        answerNextMenu(QStringLiteral("繁体转简体"), &offered);
+        // The confirmation closes itself; it is read before it does.
+        QString toast;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&toast] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                toast = box->text();
+        });
+        poll.start(50);
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
+        poll.stop();
+        QCOMPARE(offered, (QStringList{QStringLiteral("删除所有字幕内容"), QStringLiteral("繁体转简体")}));
+        QCOMPARE(toast, QStringLiteral("转换完成"));
+        QCOMPARE(task->results.size(), 3);
+        QCOMPARE(task->results[0].text, QStringLiteral("繁体中文字幕 No.1"));
+        QCOMPARE(task->results[0].translations.value(QStringLiteral("zh")), QStringLiteral("乾燥"));
+        QCOMPARE(task->results[1].text, QStringLiteral("天气很干燥，乾隆皇帝"));
+        QCOMPARE(task->results[2].text, QString());
+        w->close();
+    }
+
+    void menuOnAnEmptyListStillConfirms()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        auto w = openWindow(task.get());
+        QStringList offered;
+        answerNextMenu(QStringLiteral("繁体转简体"), &offered);
+        QString toast;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&toast] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                toast = box->text();
+        });
+        poll.start(50);
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
+        QCOMPARE(toast, QStringLiteral("转换完成"));
+        QVERIFY(task->results.isEmpty());
+        w->close();
+    }
+
+    void menuClearsOrLeavesTheList_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("left");
+        QTest::newRow("delete all") << "删除所有字幕内容" << 0;
+        QTest::newRow("closed without a choice") << "" << 2;
+    }
+    void menuClearsOrLeavesTheList()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, left);
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->results = {line(1000, 2000, QStringLiteral("乾燥")), line(3000, 4000, QStringLiteral("B"))};
+        auto w = openWindow(task.get());
+        QStringList offered;
+        answerNextMenu(action, &offered);
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
+        QCOMPARE(offered.size(), 2);
+        QCOMPARE(task->results.size(), left);
+        if (left)
+            QCOMPARE(task->results[0].text, QStringLiteral("乾燥"));
+        QVERIFY(m_requests.isEmpty());
+        w->close();
+    }
+
+    void languageHelp_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("opensPage");
+        QTest::newRow("second OCR engine: the language help page") << int(WinOCR_engine) << true;
+        QTest::newRow("PaddleOCR: nothing") << int(PPOCR_engine) << false;
+        QTest::newRow("speech: the settings, no page") << int(Whisper_engine) << false;
+    }
+    void languageHelp()
+    {
+        QFETCH(int, engine);
+        QFETCH(bool, opensPage);
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        auto w = openWindow(task.get());
+        chooseEngine(*w, engine);
+        m_requests.clear();
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "onLanguagesHelpClicked"));
+        QCOMPARE(m_requests.size(), opensPage ? 1 : 0);
+        if (opensPage) {
+            QCOMPARE(m_requests[0].kind, Quorvin::DialogRequest::OpenUrl);
+            QCOMPARE(m_requests[0].url, QUrl(sitePage(kPageLanguageHelp)));
+        }
+        w->close();
+    }
+
+    void previewOfTheShownFrame()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        QVERIFY(task->ppocr && task->ppocr->loaded);
+        task->setCropRect(RunTest::kBand854);
+        auto w = openWindow(task.get());
+        chooseEngine(*w, PPOCR_engine);
+        QVERIFY(showFrameAt(*w, 6500));
+        auto *text = w->findChild<QLabel *>(QStringLiteral("Previewlabel"));
+        auto *picture = w->findChild<QLabel *>(QStringLiteral("Previewmagelabel"));
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Preview_pushButton")), Qt::LeftButton);
+        QCOMPARE(RunTest::withoutBlanks(text->text()), QStringLiteral("Welcometotheshow\nSecondlinehere\n"));
+        const QPixmap shown = picture->pixmap();
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown.width() <= 500 && shown.height() <= 100);
+        QVERIFY(shown.width() == 500 || shown.height() == 100);
+        QTRY_VERIFY(picture->width() >= shown.width() && picture->height() >= shown.height());
+        QVERIFY(redPixels(shown.toImage()) > 0);
+        saveScreenshot(*w, QStringLiteral("recognition_preview"));
+
+        w->close();
+    }
+
+    void overlayOverTheFrame()
+    {
+        auto task = openTask(QStringLiteral("chinese_1280x720"));
+        QVERIFY(task);
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("chinese_1280x720"));
+        for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
+            task->results << line(s.start, s.end, s.text);
+        task->state = My_video_subORC::Finished;
+        auto w = openWindow(task.get());
+        QVERIFY(showFrameAt(*w, 6000));
+        auto *overlay = w->findChild<QLabel *>(QStringLiteral("label_4"));
+        QTRY_COMPARE(overlay->text(), video.subtitles[2].text);
+        saveScreenshot(*w, QStringLiteral("recognition_overlay"));
+        w->close();
+    }
+
+    void analysisCancelKeepsTheRegion()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        const QRect userRegion(10, 20, 300, 100);
+        task->setCropRect(userRegion);
+        auto w = openWindow(task.get());
+        QVERIFY(showFrameAt(*w, 0));
+        auto *button = w->findChild<QPushButton *>(QStringLiteral("pushButton_analyzepos"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QProgressDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<QProgressDialog *>([] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (qobject_cast<QProgressDialog *>(top) && top->isVisible())
+                    return top;
+            return static_cast<QWidget *>(nullptr);
+        }())));
+        QCOMPARE(dialog->labelText(), QStringLiteral("正在分析字幕位置... 请等待"));
+        QVERIFY(!button->isEnabled());
+        saveScreenshot(*dialog, QStringLiteral("recognition_analysis_progress"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->value() >= 8, kAnalysisTimeoutMs);
+        QPointer<QProgressDialog> guard(dialog);
+        QPushButton *cancel = nullptr;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("取消"))
+                cancel = b;
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 60000);
+        QTRY_VERIFY(guard.isNull() || !guard->isVisible());
+        QCOMPARE(task->cropRect, userRegion);
+        QCOMPARE(m_requests.size(), 1);
+        QCOMPARE(m_requests[0].icon, QMessageBox::Information);
+        QCOMPARE(m_requests[0].text, QStringLiteral("分析已取消，识别区域保持不变。"));
+        w->close();
+    }
+
+    void analysisFindsTheRegionFromTheWindow()
+    {
+        auto task = openTask(QStringLiteral("latin_1280x720"));
+        QVERIFY(task);
+        auto w = openWindow(task.get());
+        QVERIFY(showFrameAt(*w, 0));
+        auto *button = w->findChild<QPushButton *>(QStringLiteral("pushButton_analyzepos"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), kAnalysisTimeoutMs);
+        QVERIFY(m_requests.isEmpty());
+        // The subtitle band of the fixture, under its logo.
+        QVERIFY(task->cropRect.top() > 100 && task->cropRect.bottom() < 720);
+        QVERIFY(task->cropRect.contains(QRect(346, 593, 590, 58)));
+        saveScreenshot(*w, QStringLiteral("recognition_analysis_region"));
+        w->close();
+    }
+
+    void closingEndsARunningAnalysis()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        const QRect userRegion(10, 20, 300, 100);
+        task->setCropRect(userRegion);
+        auto w = openWindow(task.get());
+        QVERIFY(showFrameAt(*w, 0));
+        QPointer<VideoQtWidgets> window(w.release());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_analyzepos")), Qt::LeftButton);
+        QTest::qWait(1500);
+        QElapsedTimer timer;
+        timer.start();
+        window->close();
+        QVERIFY(timer.elapsed() < 30000);
+        QTRY_VERIFY(window.isNull());
+        // Nothing of the analysis remains or reaches the task.
+        QTest::qWait(1500);
+        QCOMPARE(task->cropRect, userRegion);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(!(qobject_cast<QProgressDialog *>(top) && top->isVisible()));
+    }
+};
+
+QTEST_MAIN(TestRecognitionControls)
+#include "tst_recognitioncontrols.moc"
