@@ -60,6 +60,8 @@ inline QList<TestSupport::ExpectedSubtitle> expectedIn(const TestSupport::Fixtur
     return lines;
 }
 
+inline QString withoutBlanks(QString text) { return text.remove(QLatin1Char(' ')); }
+
 // Each line of a text trimmed: the PaddleOCR engine's one-image path puts a blank before a line
 // read from several items, and the merge trims only the ends of a subtitle's whole text.
 inline QString linesTrimmed(const QString &text)

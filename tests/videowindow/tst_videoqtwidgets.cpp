@@ -233,7 +233,7 @@ private slots:
         QPointer<VideoQtWidgets> w = openWindow(task.get());
         QVERIFY(w->isInitialised());
         const QRect before = cropItemOf(w)->rect().toRect();
-        for (QSize size : {QSize(900, 500), QSize(1600, 900), QSize(1100, 700)}) {
+        for (QSize size : {QSize(1150, 500), QSize(1600, 900), QSize(1250, 700)}) {
             w->resize(size);
             QTRY_COMPARE(w->size(), size);
         }
