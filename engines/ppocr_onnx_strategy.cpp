@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 
 #include "app/constants.h"
@@ -13,7 +14,7 @@
 #include "engines/textrecognizer.h"
 
 namespace {
-// Canvas of the recogniser's batch input: every crop is run alone on a 960 x 48 tensor.
+// Canvas of a crop for the recogniser: at most 960 wide, 48 high.
 constexpr int kCropCanvasWidth = 960;
 constexpr int kCropCanvasHeight = 48;
 
@@ -152,37 +153,62 @@ void PPOCR_onnx_strategy::ocrFrames(const std::vector<OcrFrameData *> &records, 
     // Each crop is owned here, so that an exception from a session leaks none of them.
     struct Crop
     {
-        size_t record;
         QRect mapped;
         std::unique_ptr<OcrFrameData> data;
     };
-    std::vector<Crop> crops;
     for (size_t i = 0; i < boxLists.size() && i < records.size(); ++i) {
         std::vector<QRect> &list = boxLists[i];
         if (list.empty() || !records[i])
             continue;
         std::stable_sort(list.begin(), list.end(), byTop);
         const QImage view = records[i]->toImage();
+        std::vector<Crop> crops;
         for (const QRect &box : list) {
             const QImage crop = view.copy(box);
             // A crop without height has no width to fit to the line height: it holds no text.
             if (crop.isNull() || crop.width() <= 0 || crop.height() <= 0)
                 continue;
-            const int w = crop.size().scaled(kCropCanvasWidth, kCropCanvasHeight, Qt::KeepAspectRatio).width();
-            const int cropWidth = std::min(w + 64 - (w % 32), kCropCanvasWidth);
+            const int cropWidth = cropCanvasWidth(crop.size());
             const QImage fitted = crop.scaled(cropWidth, kCropCanvasHeight, Qt::KeepAspectRatio, Qt::FastTransformation);
-            crops.push_back({i, records[i]->mapToSource(box),
+            crops.push_back({records[i]->mapToSource(box),
                              std::make_unique<OcrFrameData>(fitted, cropWidth, kCropCanvasHeight, -1)});
         }
-    }
+        if (crops.empty())
+            continue;
 
-    std::vector<QList<OcrItem>> items(records.size());
-    for (Crop &crop : crops) {
-        std::vector<OcrFrameData *> one{crop.data.get()};
-        const std::vector<std::string> read = recognizer->recognizeBatch(one, kCropCanvasWidth, kCropCanvasHeight);
-        const QString text = read.empty() ? QString() : QString::fromStdString(read.front());
-        items[crop.record].append({crop.mapped, text});
+        // Each crop runs on a tensor of its own record's width (its zero bytes included), not of
+        // the full 960: the columns beyond it only cost time (a 1920 x 180 line: 97 -> 57 ms).
+        // Zeros after a narrower crop in a wider tensor made the model read spaces, so only the
+        // crops of a record that share a width run together.
+        std::vector<std::string> read(crops.size());
+        std::map<int, std::vector<size_t>> byWidth;
+        for (size_t k = 0; k < crops.size(); ++k)
+            byWidth[int(crops[k].data->width)].push_back(k);
+        for (const auto &[width, members] : byWidth) {
+            std::vector<OcrFrameData *> batch;
+            batch.reserve(members.size());
+            for (size_t k : members)
+                batch.push_back(crops[k].data.get());
+            const std::vector<std::string> batchTexts = recognizer->recognizeBatch(batch, width, kCropCanvasHeight);
+            for (size_t m = 0; m < members.size() && m < batchTexts.size(); ++m)
+                read[members[m]] = batchTexts[m];
+        }
+        QList<OcrItem> items;
+        for (size_t k = 0; k < crops.size(); ++k) {
+            // The crop record's zero bytes now end the tensor, with no grey columns after them;
+            // the model then sometimes reads them as spaces. A space at the end of an item is
+            // never text.
+            QString text = QString::fromStdString(read[k]);
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            items.append({crops[k].mapped, text});
+        }
+        groupLines(items, 0.5, texts[qsizetype(i)], boxes[qsizetype(i)]);
     }
-    for (size_t i = 0; i < records.size(); ++i)
-        groupLines(items[i], 0.5, texts[qsizetype(i)], boxes[qsizetype(i)]);
+}
+
+int PPOCR_onnx_strategy::cropCanvasWidth(QSize cropSize)
+{
+    const int w = cropSize.scaled(kCropCanvasWidth, kCropCanvasHeight, Qt::KeepAspectRatio).width();
+    return std::min(w + 64 - (w % 32), kCropCanvasWidth);
 }
