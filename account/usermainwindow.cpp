@@ -1,11 +1,115 @@
 #include "account/usermainwindow.h"
 
+#include <QDebug>
+
+#include "account/userinfowindow.h"
+#include "account/usermodule.h"
+#include "tasks/qprogressindicator.h"
+#include "tasks/userdialogs.h"
+#include "ui_usermainwindow.h"
+
 UserMainWindow::UserMainWindow(QWidget *parent)
     : QWidget(parent)
+    , m_ui(new Ui::UserMainWindow)
 {
+    m_ui->setupUi(this);
+    busyIndicator = new QProgressIndicator(this);
+    busyIndicator->setColor(Qt::gray);
+    busyIndicator->startAnimation();
+    busyIndicator->hide();
+    m_ui->qProg_horizontalLayout->addWidget(busyIndicator);
+    connect(m_ui->loan_pushButton, &QPushButton::clicked, this, &UserMainWindow::onLoginButtonClicked);
+    connect(m_ui->re_pushButton, &QPushButton::clicked, this, &UserMainWindow::showRegisterWindow);
 }
 
-void UserMainWindow::setCurrentTab(int index)
+UserMainWindow::~UserMainWindow() { delete m_ui; }
+
+void UserMainWindow::setCurrentTab(int index) { m_ui->tabWidget->setCurrentIndex(index); }
+
+void UserMainWindow::showEvent(QShowEvent *event)
 {
-    Q_UNUSED(index);
+    if (firstShow) {
+        qDebug() << "第一次";
+        firstShow = false;
+        connectUserModule();
+    }
+    QWidget::showEvent(event);
+    updateLoginState();
+}
+
+void UserMainWindow::connectUserModule()
+{
+    userModule = UserModule::instance();
+    connect(userModule, &UserModule::start_qProgressSig, busyIndicator, &QWidget::show);
+    connect(userModule, &UserModule::end_qProgressSig, busyIndicator, &QWidget::hide);
+    connect(userModule, &UserModule::UpdataDataSig, this, &UserMainWindow::updateLoginState);
+    connect(userModule, &UserModule::signOutSuccess, this, [] {
+        Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("退出登录成功"));
+    });
+    connect(userModule, &UserModule::net_errorFailure, this, [this](const QString &message) {
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("网络请求错误"),
+                             tr("网络请求错误") + QStringLiteral("\n") + message);
+    });
+    connect(userModule, &UserModule::net_error403Failure, this, &UserMainWindow::askToLogInAfterForbidden);
+    connect(userModule, &UserModule::getUserInfoFailure, this, &UserMainWindow::askToLogInAfterInfoFailure);
+    updateLoginState();
+}
+
+void UserMainWindow::askToLogInAfterForbidden(const QString &message)
+{
+    const int choice = Quorvin::showChoice(nullptr, QMessageBox::Warning, QString(),
+                                           tr("服务器拒绝请求!请重新登录") + QStringLiteral("\n")
+                                               + tr("服务器拒绝请求!请重新登录") + QStringLiteral("\n") + message,
+                                           {tr("去登录"), tr("取消")}, 0);
+    if (choice == 0) {
+        showLoginWindow();
+        qDebug() << "User clicked 去登录 button";
+    } else {
+        qDebug() << "User clicked 取消 button or closed the dialog";
+    }
+}
+
+void UserMainWindow::askToLogInAfterInfoFailure()
+{
+    const int choice = Quorvin::showChoice(this, QMessageBox::Warning, tr("获取信息失败"), tr("需要重新登录才能继续"),
+                                           {tr("去登录"), tr("取消")}, 0);
+    if (choice == 0)
+        showLoginWindow();
+}
+
+void UserMainWindow::updateLoginState()
+{
+    if (!userModule)
+        return;
+    if (userModule->isLoggedIn()) {
+        m_ui->loan_pushButton->setText(tr("退出登录"));
+        m_ui->re_pushButton->hide();
+    } else {
+        m_ui->loan_pushButton->setText(tr("登录"));
+        m_ui->re_pushButton->show();
+    }
+}
+
+void UserMainWindow::onLoginButtonClicked()
+{
+    if (!userModule)
+        return;
+    if (userModule->isLoggedIn())
+        userModule->signOut();
+    else
+        showLoginWindow();
+}
+
+void UserMainWindow::showLoginWindow()
+{
+    loginWindow.setWindowModality(Qt::ApplicationModal);
+    loginWindow.exec();
+    if (userModule && userModule->isLoggedIn())
+        m_ui->userInfoWidget->refreshUserInfo();
+}
+
+void UserMainWindow::showRegisterWindow()
+{
+    registerWindow.setWindowModality(Qt::ApplicationModal);
+    registerWindow.exec();
 }

@@ -67,6 +67,22 @@ inline QString sitePage(const char *path) { return QLatin1String(kSiteBase) + QL
 // Client code that the account service client sends with every request.
 inline constexpr const char kClientType[] = "1030";
 
+// The account and translation web service: its base address (absolute, ending in "/") is a
+// setting; plain http is accepted only for a loopback host.
+#ifndef QUORVIN_ACCOUNT_SERVICE_BASE
+#define QUORVIN_ACCOUNT_SERVICE_BASE "https://api.orvalle.com/"
+#endif
+inline constexpr const char kAccountServiceBaseKey[] = "user_info/serviceBase";
+inline constexpr const char kDefaultAccountServiceBase[] = QUORVIN_ACCOUNT_SERVICE_BASE;
+// Log-in window and account client keys.
+inline constexpr const char kUserEmailKey[] = "user_info/userEmail";
+inline constexpr const char kIsSaveEmailKey[] = "user_info/isSaveEmail";
+// Older versions kept the account token here, scrambled; it now lives in the system keyring and
+// a value found here is moved there and removed.
+inline constexpr const char kLegacyAuthTokenKey[] = "user_info/authToken";
+// The agreement page under the site base, opened by the sign-up window.
+inline constexpr const char kPageUserAgreement[] = "/%e7%94%a8%e6%88%b7%e5%8d%8f%e8%ae%ae";
+
 // Side-bar accent, and the two style templates whose placeholder colour it replaces.
 inline constexpr const char kAccentColor[] = "#24A5DE";
 inline constexpr const char kStylePlaceholderColor[] = "#0099cc";

@@ -32,3 +32,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 pkg_check_modules(OPENCC REQUIRED IMPORTED_TARGET opencc)
+
+# The system keyring (Secret Service or KWallet over D-Bus) keeps the account token; Debian's
+# qtkeychain-qt6-dev. D-Bus itself is asked first whether a keyring is there at all.
+find_package(Qt6 REQUIRED COMPONENTS DBus)
+find_package(Qt6Keychain REQUIRED)

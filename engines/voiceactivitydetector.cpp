@@ -3,6 +3,7 @@
 #include <onnxruntime_cxx_api.h>
 
 #include <QFile>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <array>
@@ -36,12 +37,36 @@ VoiceActivityDetector::VoiceActivityDetector(const QString &modelPath, int sampl
         m_status = QStringLiteral("ONNX Runtime could not start: %1").arg(QString::fromUtf8(e.what()));
         return;
     }
-    loadModel(modelPath);
+    loadModelLocked(modelPath);
 }
 
 VoiceActivityDetector::~VoiceActivityDetector() = default;
 
+bool VoiceActivityDetector::isLoaded() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_session != nullptr;
+}
+
+QString VoiceActivityDetector::status() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_status;
+}
+
+std::vector<SpeechSegment> VoiceActivityDetector::speechSegments() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_speeches;
+}
+
 bool VoiceActivityDetector::loadModel(const QString &modelPath)
+{
+    QMutexLocker lock(&m_mutex);
+    return loadModelLocked(modelPath);
+}
+
+bool VoiceActivityDetector::loadModelLocked(const QString &modelPath)
 {
     m_session.reset();
     if (!m_env) {
@@ -106,6 +131,24 @@ void VoiceActivityDetector::finishAnalysis()
 
 bool VoiceActivityDetector::detectSpeech(const std::vector<float> &samples)
 {
+    QMutexLocker lock(&m_mutex);
+    return detectSpeechLocked(samples);
+}
+
+bool VoiceActivityDetector::detectSpeech(const std::vector<float> &samples, std::vector<SpeechSegment> *segments,
+                                         QString *error)
+{
+    QMutexLocker lock(&m_mutex);
+    const bool ok = detectSpeechLocked(samples);
+    if (segments)
+        *segments = m_speeches;
+    if (error)
+        *error = ok ? QString() : m_status;
+    return ok;
+}
+
+bool VoiceActivityDetector::detectSpeechLocked(const std::vector<float> &samples)
+{
     const int length = int(std::min<size_t>(samples.size(), size_t(INT32_MAX)));
     resetAnalysis(length);
     if (!m_session) {
@@ -129,6 +172,7 @@ bool VoiceActivityDetector::detectSpeech(const std::vector<float> &samples)
 
 void VoiceActivityDetector::detectSpeechFromProbabilities(const std::vector<float> &probabilities, int audioLengthSamples)
 {
+    QMutexLocker lock(&m_mutex);
     resetAnalysis(audioLengthSamples);
     for (size_t i = 0; i < probabilities.size() && (long long)(i + 1) * m_windowSamples <= audioLengthSamples; ++i)
         advance(probabilities[i]);

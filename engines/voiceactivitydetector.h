@@ -4,10 +4,13 @@
 // Runtime on the CPU, window after window, and a two-threshold state machine with minimum
 // durations over the per-window speech probabilities.
 //
-// Not safe for concurrent use: one analysis at a time, on the caller's thread. No ONNX Runtime
-// exception leaves the class: a model that cannot be loaded leaves isLoaded() false, a failed
-// analysis returns false, both with a readable status().
+// Any thread. One detector may be shared by several threads: its analyses run one at a time (a
+// caller waits for the analysis in progress), and the overload of detectSpeech() that hands the
+// segments back takes them from its own analysis. No ONNX Runtime exception leaves the class: a
+// model that cannot be loaded leaves isLoaded() false, a failed analysis returns false, both with
+// a readable status().
 
+#include <QMutex>
 #include <QString>
 
 #include <cstdint>
@@ -46,28 +49,37 @@ public:
 
     // (Re)creates the session from the model file; false (status() says why) when it cannot.
     bool loadModel(const QString &modelPath);
-    bool isLoaded() const { return m_session != nullptr; }
-    QString status() const { return m_status; }
+    bool isLoaded() const;
+    QString status() const;
 
     // Analyses the whole sound; the segments are then in speechSegments(). False when the model is
     // not loaded or a model run failed (status() says why); the segments are then empty.
     bool detectSpeech(const std::vector<float> &samples);
+    // The same, handing back the segments of this very analysis and, on failure, its reason: the
+    // form to use when other threads analyse with the same detector.
+    bool detectSpeech(const std::vector<float> &samples, std::vector<SpeechSegment> *segments, QString *error);
 
     // The same segmentation on given per-window speech probabilities (window i covers samples
     // [i * windowSamples, (i + 1) * windowSamples)) for a sound of audioLengthSamples samples.
     // Needs no model.
     void detectSpeechFromProbabilities(const std::vector<float> &probabilities, int audioLengthSamples);
 
-    std::vector<SpeechSegment> speechSegments() const { return m_speeches; }
+    // The segments of the last analysis, whichever thread ran it.
+    std::vector<SpeechSegment> speechSegments() const;
     int windowSamples() const { return int(m_windowSamples); }
 
 private:
+    bool loadModelLocked(const QString &modelPath);
+    bool detectSpeechLocked(const std::vector<float> &samples);
     bool predictWindow(const float *window);  // runs the model on one window, then advance()
     void resetAnalysis(int audioLengthSamples);
     void advance(float probability);          // the state machine, one window
     void finishAnalysis();
     void closeSegment(int end);      // pushes the current segment, ending at `end`
     void clearMarkers();             // the silence and restart marks of the current segment
+
+    // Held for every use of the session, the parameters' buffers and the analysis state below.
+    mutable QMutex m_mutex;
 
     // ONNX Runtime objects (made once; the buffers below are reused for every window).
     std::unique_ptr<Ort::Env> m_env;

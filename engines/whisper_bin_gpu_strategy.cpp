@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -23,6 +24,10 @@ struct SharedContext
     whisper_context *context = nullptr;
     int holds = 0;               // runs (or inits waiting for their run) that use the context
     bool freeRequested = false;  // freed when the last hold is given back
+    // The context carries the state of one transcription: runs of several tasks (a stopped run
+    // still ending while the next one starts) take turns, one call and the reading of its results
+    // at a time. Never held together with `mutex`.
+    QMutex use;
 };
 
 SharedContext &shared()
@@ -47,6 +52,8 @@ const QString kChineseHint = QStringLiteral("这是简体中文内容");
 constexpr int kMarginSamples = 320;     // 20 ms of sound kept before and after a segment
 constexpr int kMinBufferSamples = 16011;  // plus one leading zero: every call gets over one second
 constexpr int kThreads = 6;
+// How often a run waiting for its turn at the context looks at its stop flag.
+constexpr int kTurnPollMs = 50;
 
 }  // namespace
 
@@ -186,9 +193,21 @@ void Whisper_bin_GPU_strategy::run_slots()
     }
     emit finished(lines);
     emit updateUI();
-    if (context)
+    // Diagnostics only: skipped rather than waited for while another run transcribes.
+    if (context && shared().use.tryLock()) {
         whisper_print_timings(context);
+        shared().use.unlock();
+    }
     releaseHold();
+}
+
+bool Whisper_bin_GPU_strategy::takeTurn()
+{
+    while (!shared().use.tryLock(kTurnPollMs)) {
+        if (stopRequested())
+            return false;
+    }
+    return true;
 }
 
 QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &samples, QString *failure)
@@ -199,12 +218,12 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &
     // 2. Segments.
     std::vector<SpeechSegment> segments;
     if (vad) {
-        VoiceActivityDetector *detector = sharedDetector();
-        if (!detector->detectSpeech(samples)) {
-            *failure = QStringLiteral("Voice activity detection failed: %1").arg(detector->status());
+        // Shared by every task: the segments and the reason come from this run's own analysis.
+        QString error;
+        if (!sharedDetector()->detectSpeech(samples, &segments, &error)) {
+            *failure = QStringLiteral("Voice activity detection failed: %1").arg(error);
             return {};
         }
-        segments = detector->speechSegments();
     } else {
         segments.push_back({0, sampleCount});
     }
@@ -217,7 +236,12 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &
     QString prompt = lang == QLatin1String("zh") ? kChineseHint : QString();
     bool languageFixed = false;
 
-    whisper_reset_timings(context);
+    if (!takeTurn())
+        return lines;
+    {
+        std::unique_lock<QMutex> turn(shared().use, std::adopt_lock);
+        whisper_reset_timings(context);
+    }
 
     std::vector<float> buffer;
     for (int i = 0; i < segmentCount; ++i) {
@@ -259,6 +283,9 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &
         params.abort_callback = &Whisper_bin_GPU_strategy::abortCallback;
         params.abort_callback_user_data = this;
 
+        if (!takeTurn())
+            break;
+        std::unique_lock<QMutex> turn(shared().use, std::adopt_lock);
         // A failed or aborted call simply reports fewer segments.
         whisper_full(context, params, buffer.data(), int(buffer.size()));
 
@@ -282,6 +309,7 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &
                 prompt += kChineseHint;
             languageFixed = true;
         }
+        turn.unlock();
 
         if (stopRequested())
             break;

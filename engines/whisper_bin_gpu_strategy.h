@@ -11,6 +11,8 @@
 //
 // Threads: init(), isModelLoaded(), freeWhisperContext() and the destructor on the GUI thread;
 // the run (decoding, detection, transcription, the library's callbacks) on the worker's thread.
+// Runs of several workers may overlap: they take turns at the shared context, one library call
+// at a time, and at the shared voice-activity detector.
 // Signals other than failed() from init() are emitted on the worker's thread.
 
 #include "core/my_sub.h"
@@ -70,6 +72,9 @@ private:
     static bool abortCallback(void *userData);
     bool stopRequested() const { return stopFlag && stopFlag->load(); }
     QList<My_sub_ok> transcribe(const std::vector<float> &samples, QString *failure);
+    // Waits for this run's turn at the shared context (then held until the caller unlocks it);
+    // false, without the turn, when the run is stopped while it waits.
+    bool takeTurn();
     void releaseHold();
 
     QString language = QStringLiteral("auto");

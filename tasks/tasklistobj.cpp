@@ -1,5 +1,6 @@
 #include "tasks/tasklistobj.h"
 
+#include <QDataStream>
 #include <QDebug>
 #include <QEventLoop>
 #include <QMediaPlayer>
@@ -9,11 +10,19 @@
 #include <QVideoSink>
 
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "core/my_video_suborc.h"
 #include "platform/mediaprobe.h"
 
 TaskListOBJ::TaskListOBJ(QObject *parent) : QObject(parent) {}
+
+TaskListOBJ::~TaskListOBJ()
+{
+    const QList<My_video_subORC *> owned = std::exchange(tasks, {});
+    qDeleteAll(owned);
+}
 
 bool TaskListOBJ::appendTask(My_video_subORC *task)
 {
@@ -31,8 +40,18 @@ bool TaskListOBJ::addFile(QUrl url)
 
 bool TaskListOBJ::removeTask(int index)
 {
+    // The runner counts by position: whatever stood behind the removed task moves up a place.
+    if (m_runPosition >= 0 && index <= m_runPosition)
+        --m_runPosition;
     delete tasks.takeAt(index);
     return true;
+}
+
+void TaskListOBJ::replaceTasks(const QList<My_video_subORC *> &newTasks)
+{
+    ++m_generation;
+    const QList<My_video_subORC *> old = std::exchange(tasks, newTasks);
+    qDeleteAll(old);
 }
 
 bool TaskListOBJ::probeMedia(QUrl url)
@@ -78,10 +97,13 @@ bool TaskListOBJ::probeMedia(QUrl url)
 
 void TaskListOBJ::runTasks()
 {
+    QPointer<TaskListOBJ> self(this);
     stopRequested = false;
-    for (int i = 0; i < tasks.size(); ++i) {
+    const quint64 generation = m_generation;
+    for (m_runPosition = 0; m_runPosition < tasks.size(); ++m_runPosition) {
+        const int i = m_runPosition;
         // A guarded pointer: the task may be deleted (row removed, project opened) while the
-        // runner waits for it; its destruction then ends the wait.
+        // runner waits for it; its destruction then ends the wait, and it is not touched again.
         QPointer<My_video_subORC> task = tasks.at(i);
         if (task->state != My_video_subORC::Ready)
             continue;
@@ -101,22 +123,20 @@ void TaskListOBJ::runTasks()
         task->run_mian();
         if (task && !completed)  // a run may end before run_mian returns
             loop.exec();
+        if (!self)
+            return;  // the list itself was deleted meanwhile
         for (const QMetaObject::Connection &c : connections)
             disconnect(c);
 
-        if (!task) {
-            // Deleted while it ran: not completed, and whatever stood after it moved up a place.
-            if (stopRequested)
-                break;
-            --i;
-            continue;
-        }
-        if (!stopRequested)
-            emit completeOneSig(i);
-        else
+        if (m_generation != generation)
+            break;  // another project replaced the list: its tasks are not this batch's
+        if (stopRequested)
             break;
-        i = tasks.indexOf(task.data());  // rows in front of it may have been removed meanwhile
+        if (!task)
+            continue;  // deleted while it ran: not completed; removeTask moved the position back
+        emit completeOneSig(m_runPosition);  // rows in front of it may have been removed meanwhile
     }
+    m_runPosition = -1;
     emit completedSig();
 }
 
@@ -125,4 +145,64 @@ void TaskListOBJ::stopTasks()
     QMutexLocker lock(&mutex);
     stopRequested = true;
     emit stopSig();
+}
+
+bool TaskListOBJ::readProject(QDataStream &in, ProjectData &data, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        qDeleteAll(data.tasks);
+        data.tasks.clear();
+        if (error)
+            *error = why;
+        if (in.status() == QDataStream::Ok)
+            in.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    };
+    qint64 count = 0;
+    in >> data.version >> data.platform >> count;
+    if (in.status() != QDataStream::Ok)
+        return fail(QStringLiteral("header cut short"));
+    if (count < 0)
+        return fail(QStringLiteral("negative task count"));
+    try {
+        // One record at a time, as long as there is data: a damaged count cannot make this loop
+        // or allocate ahead of the data.
+        for (qint64 i = 0; i < count; ++i) {
+            if (in.atEnd())
+                return fail(QStringLiteral("%1 of %2 task records").arg(i).arg(count));
+            auto *task = new My_video_subORC;
+            data.tasks.append(task);
+            in >> *task;
+            if (in.status() != QDataStream::Ok)
+                return fail(QStringLiteral("task record %1 is damaged").arg(i + 1));
+            qDebug() << "读取工程" << task->raw_path;
+        }
+    } catch (const std::bad_alloc &) {
+        // A damaged list count inside a record asks for more memory than there is.
+        return fail(QStringLiteral("task record too large"));
+    }
+    if (!in.atEnd() && data.version == 1)
+        return fail(QStringLiteral("data after the last task record"));
+    return true;
+}
+
+QDataStream &operator<<(QDataStream &out, const TaskListOBJ &list)
+{
+    out << list.projectVersion << list.platform << qint64(list.tasks.size());
+    for (const My_video_subORC *task : list.tasks)
+        out << *task;
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, TaskListOBJ &list)
+{
+    TaskListOBJ::ProjectData data;
+    if (!TaskListOBJ::readProject(in, data))
+        return in;
+    list.projectVersion = data.version;
+    list.platform = data.platform;
+    list.recordCount = data.tasks.size();
+    for (My_video_subORC *task : std::as_const(data.tasks))
+        list.appendTask(task);
+    return in;
 }

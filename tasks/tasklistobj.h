@@ -3,6 +3,9 @@
 // whether a file can become a task, and the batch runner that runs the ready tasks one after
 // another. GUI thread only: the runner and the probe wait in nested event loops, so the window
 // keeps handling events, and anything may change the list while they wait.
+//
+// Ownership: the list deletes its tasks when they are removed, when the list is replaced (another
+// project opened) and in its destructor.
 
 #include <QList>
 #include <QMutex>
@@ -11,19 +14,26 @@
 #include <QUrl>
 
 class My_video_subORC;
+class QDataStream;
 
 class TaskListOBJ : public QObject
 {
     Q_OBJECT
 public:
     explicit TaskListOBJ(QObject *parent = nullptr);
+    // Deletes the tasks. A batch waiting in its nested loop then ends without touching the list.
+    ~TaskListOBJ() override;
 
     // Takes ownership. Always true.
     bool appendTask(My_video_subORC *task);
     // Makes a task for the file and opens it; it becomes ready when its thumbnail has arrived.
     bool addFile(QUrl url);
-    // Deletes the task at a valid position. Always true.
+    // Deletes the task at a valid position. Always true. A running batch goes on with the task
+    // that moved into the freed position.
     bool removeTask(int index);
+    // Deletes every task and takes `newTasks` (owned from now on) in their place: another project
+    // was opened. A running batch ends; it never runs the tasks of the new list.
+    void replaceTasks(const QList<My_video_subORC *> &newTasks);
     QList<My_video_subORC *> taskList() const { return tasks; }
 
     // Whether the media player opens the file and reports a duration. Waits (in a nested loop)
@@ -38,6 +48,19 @@ public:
     qint64 recordCount = 0;  // task records announced by the last project header read
     QMutex mutex;            // held while a stop is requested and signalled
 
+    // A project file read completely into tasks that belong to no list yet.
+    struct ProjectData
+    {
+        qint16 version = 0;
+        QString platform;
+        QList<My_video_subORC *> tasks;  // owned by the caller
+    };
+    // Reads a project file (header and task records). The file comes from outside: reading stops
+    // at a bad stream status or the end of the data, and a file that does not read completely is
+    // refused: false, `error` set, no task left over. Nothing is allocated from the count the
+    // header claims.
+    static bool readProject(QDataStream &in, ProjectData &data, QString *error = nullptr);
+
 public slots:
     // One batch over the ready tasks; returns when the batch has ended (completedSig).
     void runTasks();
@@ -48,4 +71,14 @@ signals:
     void completedSig();
     void stopSig();
     void completeOneSig(int tag);
+
+private:
+    int m_runPosition = -1;      // position of the task the running batch is at; -1 without a batch
+    quint64 m_generation = 0;    // counts replacements of the whole list
 };
+
+// The project file: version, platform, task count, then the task records in list order.
+QDataStream &operator<<(QDataStream &out, const TaskListOBJ &list);
+// Reads the same layout and appends the tasks read (see TaskListOBJ::readProject; a damaged file
+// appends nothing and leaves the stream's status bad).
+QDataStream &operator>>(QDataStream &in, TaskListOBJ &list);

@@ -1,10 +1,424 @@
 #include "tasks/tasklistwidgetsclass.h"
 
-TaskListWidgetsClass::TaskListWidgetsClass(QWidget *parent)
-    : QWidget(parent)
+#include <QApplication>
+#include <QDataStream>
+#include <QDebug>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "app/constants.h"
+#include "core/my_video_suborc.h"
+#include "tasks/tasklistobj.h"
+#include "tasks/taskqlistwidget.h"
+#include "tasks/textfilewriter.h"
+#include "tasks/userdialogs.h"
+#include "ui_tasklistwidgetsclass.h"
+#include "videowindow/videoqtwidgets.h"
+
+namespace {
+
+constexpr char kOutPathKey[] = "info/outpath";
+constexpr int kRefreshDelayMs = 2000;
+
+QString projectFilter() { return QStringLiteral("Files (*.wquorvinocr)"); }
+
+QString moviesOrHome()
 {
+    const QStringList movies = QStandardPaths::standardLocations(QStandardPaths::MoviesLocation);
+    return movies.isEmpty() ? QDir::homePath() : movies.first();
+}
+
+// A message box that accepts itself after two seconds. Goes through the dialog seam, so a test's
+// handler answers it; a real box is found as the active modal widget showing this text.
+void showClosingMessage(QWidget *parent, const QString &text)
+{
+    QTimer::singleShot(2000, parent, [text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->text() == text)
+            box->accept();
+    });
+    Quorvin::showMessage(parent, QMessageBox::NoIcon, QString(), text);
+}
+
+}  // namespace
+
+TaskListWidgetsClass::TaskListWidgetsClass(QWidget *parent)
+    : QWidget(parent),
+      m_ui(new Ui::TaskListWidgetsClassClass),
+      settings(QLatin1String(Quorvin::kSettingsOrganization), QLatin1String(Quorvin::kSettingsApplication))
+{
+    m_ui->setupUi(this);
+
+    const QString stored = settings.value(QLatin1String(kOutPathKey)).toString();
+    const QFileInfo storedInfo(stored);
+    if (!stored.isEmpty() && storedInfo.exists() && storedInfo.isWritable()) {
+        outputFolder = stored;
+    } else {
+        outputFolder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/quorvinocr");
+        QDir().mkpath(outputFolder);
+    }
+
+    taskListObj = new TaskListOBJ(this);
+    m_ui->listWidget->setTaskList(taskListObj);
+    m_ui->listWidget->rebuildItems();
+
+    connect(this, &TaskListWidgetsClass::runSig, taskListObj, &TaskListOBJ::runTasks);
+    connect(this, &TaskListWidgetsClass::stopSig, taskListObj, &TaskListOBJ::stopTasks);
+    connect(taskListObj, &TaskListOBJ::progress_updataSig, m_ui->listWidget, &TaskQListWidget::refreshItems);
+    connect(taskListObj, &TaskListOBJ::completedSig, this, [this] {
+        m_ui->listWidget->refreshItems();
+        running = false;
+        if (m_ui->Cancel_pIndicator->isVisible())
+            m_ui->Cancel_pIndicator->hide();
+    });
+    connect(taskListObj, &TaskListOBJ::completeOneSig, this, [this](int) { autoSaveProject(); });
+    connect(m_ui->listWidget, &TaskQListWidget::editpushButt, this, [this](int index) {
+        openEditor(index);
+        return 0;
+    });
+    connect(m_ui->listWidget, &TaskQListWidget::delitemSig, this, [this](int) { showListOrDropZone(); });
+
+    connect(m_ui->addpushButton, &QPushButton::clicked, this, &TaskListWidgetsClass::chooseFiles);
+    connect(m_ui->drag_pushButton, &QPushButton::clicked, this, &TaskListWidgetsClass::chooseFiles);
+    connect(m_ui->delpushButton, &QPushButton::clicked, m_ui->listWidget, &TaskQListWidget::deleteSelected);
+    connect(m_ui->toallsrt_pushButton, &QPushButton::clicked, this, [this] { exportAll(0); });
+    connect(m_ui->toalltxt_pushButton, &QPushButton::clicked, this, [this] { exportAll(1); });
+    connect(m_ui->runpushButton, &QPushButton::clicked, this, &TaskListWidgetsClass::startBatch);
+    connect(m_ui->stoppushButton, &QPushButton::clicked, this, &TaskListWidgetsClass::stopBatch);
+    connect(m_ui->saveproject_pushButton, &QPushButton::clicked, this, [this] { saveProject(true); });
+    connect(m_ui->openproject_pushButton, &QPushButton::clicked, this, &TaskListWidgetsClass::openProject);
+
+    m_ui->Cancel_pIndicator->setColor(Qt::gray);
+    m_ui->Cancel_pIndicator->startAnimation();
+    m_ui->Cancel_pIndicator->hide();
+
+    setAcceptDrops(true);
+    m_ui->listWidget->setAcceptDrops(true);
+    showListOrDropZone();
+}
+
+TaskListWidgetsClass::~TaskListWidgetsClass()
+{
+    delete m_ui;
+}
+
+TaskQListWidget *TaskListWidgetsClass::listView() const
+{
+    return m_ui->listWidget;
 }
 
 void TaskListWidgetsClass::stopAll()
 {
+    m_ui->stoppushButton->click();
+}
+
+void TaskListWidgetsClass::showListOrDropZone()
+{
+    const bool hasTasks = !taskListObj->tasks.isEmpty();
+    m_ui->listWidget->setVisible(hasTasks);
+    m_ui->Drag_ui_widget->setVisible(!hasTasks);
+}
+
+void TaskListWidgetsClass::refreshLater()
+{
+    QTimer::singleShot(kRefreshDelayMs, m_ui->listWidget, &TaskQListWidget::refreshItems);
+}
+
+void TaskListWidgetsClass::chooseFiles()
+{
+    const QStringList paths = Quorvin::getOpenFileNames(this, tr("选择视频文件"), moviesOrHome());
+    if (!paths.isEmpty())
+        addFiles(paths);
+}
+
+void TaskListWidgetsClass::addFiles(const QStringList &paths)
+{
+    QStringList accepted;
+    QStringList refused;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir() || !info.exists())
+            continue;
+        // The probe waits in a nested event loop; the page stays usable meanwhile.
+        if (taskListObj->probeMedia(QUrl::fromLocalFile(path)))
+            accepted.append(path);
+        else
+            refused.append(path);
+    }
+    qDebug() << "ok" << accepted;
+    qDebug() << "no" << refused;
+
+    for (const QString &path : std::as_const(accepted))
+        taskListObj->addFile(QUrl::fromLocalFile(path));
+    m_ui->listWidget->setRowToRestore(taskListObj->tasks.size() - 1);
+    m_ui->listWidget->rebuildItems();
+    refreshLater();
+
+    if (!refused.isEmpty()) {
+        QString text;
+        for (const QString &path : std::as_const(refused))
+            text += path + QLatin1Char('\n');
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("以下文件不能导入"), text, QMessageBox::Ok);
+    }
+    showListOrDropZone();
+}
+
+void TaskListWidgetsClass::exportAll(int mode)
+{
+    const QString folder = Quorvin::getExistingDirectory(this, tr("选择保存目录"), moviesOrHome());
+    if (folder.isEmpty())
+        return;
+    outputFolder = folder;
+    settings.setValue(QLatin1String(kOutPathKey), folder);
+    const QString extension = mode == 0 ? QStringLiteral("srt") : QStringLiteral("txt");
+    const QDir dir(folder);
+
+    struct Job
+    {
+        QPointer<My_video_subORC> task;
+        QString target;
+    };
+    QList<Job> jobs;
+    QStringList notWritten;  // file names of the tasks skipped or failed
+    for (My_video_subORC *task : taskListObj->taskList()) {
+        if (task->state != My_video_subORC::Finished) {
+            notWritten.append(task->fileName);
+            continue;
+        }
+        const QString base = QFileInfo(task->raw_path).baseName();
+        QString target = dir.absoluteFilePath(base + QLatin1Char('.') + extension);
+        for (int n = 1; QFileInfo::exists(target); ++n)
+            target = dir.absoluteFilePath(base + QLatin1Char('_') + QString::number(n) + QLatin1Char('.') + extension);
+        // A placeholder at once, so that a later task of the same base name takes the next number.
+        QFile placeholder(target);
+        if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly) || placeholder.write("file") != 4) {
+            qDebug() << "export failed" << target << placeholder.errorString();
+            placeholder.close();
+            notWritten.append(task->fileName);
+            continue;
+        }
+        placeholder.close();
+        jobs.append({task, target});
+    }
+
+    int written = 0;
+    for (const Job &job : std::as_const(jobs)) {
+        QString error;
+        const QString text = job.task ? (mode == 0 ? job.task->getSrtText() : job.task->getTxtText()) : QString();
+        if (job.task && Quorvin::writeTextFile(job.target, text, &error)) {
+            job.task->outputPath = job.target;
+            ++written;
+        } else {
+            qDebug() << "export failed" << job.target << error;
+            QFile::remove(job.target);  // the placeholder of a file that was not written
+            notWritten.append(job.task ? job.task->fileName : QFileInfo(job.target).fileName());
+        }
+    }
+
+    const int total = written + notWritten.size();
+    QString text = tr("成功：") + QStringLiteral(" %1 / %2").arg(written).arg(total) + QStringLiteral("\n\n") + tr("失败:")
+                   + QStringLiteral(" %1 / %2").arg(notWritten.size()).arg(total) + QLatin1Char('\n');
+    for (const QString &name : std::as_const(notWritten))
+        text += name + QLatin1Char('\n');
+    const int choice = Quorvin::showChoice(this, QMessageBox::Information, tr("导出统计"), text,
+                                           {tr("显示输出文件夹"), tr("关闭")}, 0);
+    if (choice == 0)
+        Quorvin::showInFileManager(outputFolder);
+}
+
+void TaskListWidgetsClass::startBatch()
+{
+    if (!taskListObj->tasks.isEmpty())
+        autoSaveProject();
+    else
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"), tr("列表为空,先添加文件"), QMessageBox::Yes);
+    if (running)
+        return;  // pressed again during a batch
+    running = true;
+    emit runSig();  // runs the whole batch; completedSig has cleared `running` by the time it returns
+}
+
+void TaskListWidgetsClass::stopBatch()
+{
+    if (!running)
+        return;
+    emit stopSig();
+    m_ui->Cancel_pIndicator->show();
+}
+
+void TaskListWidgetsClass::openEditor(int index)
+{
+    QPointer<My_video_subORC> task = taskListObj->tasks.value(index);
+    if (!task)
+        return;
+    auto *window = new VideoQtWidgets;  // top level; deletes itself when closed
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setTask(task);
+    window->show();
+    connect(window, &VideoQtWidgets::closeSig, m_ui->listWidget, &TaskQListWidget::refreshItems);
+    connect(window, &VideoQtWidgets::CopyAndPasteClick, this, [this, task] {
+        m_ui->listWidget->refreshItems();
+        if (!task)
+            return;  // the window's task was deleted (row deleted, another project opened)
+        m_ui->listWidget->copyAttributes(task);
+        m_ui->listWidget->selectAll();
+        m_ui->listWidget->copyPasteAttributes(1);
+    });
+}
+
+bool TaskListWidgetsClass::saveProject(bool showSuccess)
+{
+    if (taskListObj->tasks.isEmpty()
+        && Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"), tr("列表为空,是否继续保存"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return false;
+
+    QString target = projectPath;
+    if (target.isNull()) {
+        target = Quorvin::getSaveFileName(this, tr("保存工程"), QString(), projectFilter());
+        if (target.isEmpty())
+            return false;
+        if (QFileInfo(target).suffix().isEmpty())
+            target += QStringLiteral(".wquorvinocr");
+    }
+
+    // The old file stays until the new one is complete: a failed save loses nothing.
+    QSaveFile file(target);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+        QDataStream out(&file);
+        out << *taskListObj;
+        ok = out.status() == QDataStream::Ok;
+        if (!ok)
+            file.cancelWriting();
+        ok = file.commit() && ok;
+    }
+    if (!ok) {
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"),
+                             tr("保存失败，原文件未改动") + QLatin1Char('\n') + target + QLatin1Char('\n') + file.errorString());
+        return false;
+    }
+    projectPath = target;
+    if (showSuccess)
+        showClosingMessage(this, tr("保存成功") + QLatin1Char('\n') + target);
+    return true;
+}
+
+void TaskListWidgetsClass::openProject()
+{
+    if (!taskListObj->tasks.isEmpty()
+        && Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"),
+                                tr("打开新项目，会覆盖当前项目。是否打开"), QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    const QString path = Quorvin::getOpenFileName(this, tr("打开工程"), QString(), projectFilter());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix() == QLatin1String("quorvinocr"))
+        return;
+    loadProject(path);
+}
+
+bool TaskListWidgetsClass::loadProject(const QString &path)
+{
+    const auto refuse = [&](const QString &why) {
+        qDebug() << "工程文件不能读取" << path << why;
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"),
+                             tr("不是工程文件，或者文件已损坏，未能打开") + QLatin1Char('\n') + path, QMessageBox::Ok);
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    // Read completely into tasks of their own first; the tasks in use are deleted only after that.
+    TaskListOBJ::ProjectData data;
+    QDataStream in(&file);
+    QString error;
+    if (!TaskListOBJ::readProject(in, data, &error))
+        return refuse(error);
+    file.close();
+
+    if (data.version != taskListObj->projectVersion)
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"),
+                             tr("工程版本和本软件版本不一致，可能打不开") + QLatin1Char('\n') + tr("工程版本号:")
+                                 + QString::number(data.version),
+                             QMessageBox::Yes);
+
+    for (My_video_subORC *task : std::as_const(data.tasks)) {
+        const QFileInfo source(task->raw_path);
+        if (!source.exists() || !source.isReadable()) {
+            qDebug() << "文件不存在,或者没有权限读取" << task->raw_path;
+            task->fileMissing = true;
+        }
+    }
+    // A running batch ends here: the runner never touches the deleted tasks nor runs the new ones.
+    taskListObj->replaceTasks(data.tasks);
+    projectPath = path;
+    m_ui->listWidget->rebuildItems();
+    showListOrDropZone();
+    refreshLater();
+    return true;
+}
+
+bool TaskListWidgetsClass::autoSaveProject()
+{
+    const QSettings fresh(QLatin1String(Quorvin::kSettingsOrganization), QLatin1String(Quorvin::kSettingsApplication));
+    if (!fresh.value(QLatin1String(QSettings_KEY_GeneralSettin_IsAutoSaveProject), kDefaultIsAutoSaveProject).toBool())
+        return true;
+    if (projectPath.isNull()) {
+        if (Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"), tr("自动保存必须设置保存工程文件"),
+                                 QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes) {
+            qDebug() << "NO";
+            return false;
+        }
+        qDebug() << "Yes";
+        saveProject(true);
+        return true;
+    }
+    saveProject(false);
+    return true;
+}
+
+void TaskListWidgetsClass::keyPressEvent(QKeyEvent *event)
+{
+    qDebug() << "key" << event->key();
+    if (event->key() == Qt::Key_S && (event->modifiers() & Qt::ControlModifier)) {
+        saveProject(true);
+        return;
+    }
+    if (event->key() == Qt::Key_Delete) {
+        m_ui->listWidget->deleteSelected();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TaskListWidgetsClass::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TaskListWidgetsClass::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    if (!paths.isEmpty())
+        addFiles(paths);
 }

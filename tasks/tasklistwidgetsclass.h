@@ -1,17 +1,71 @@
 #pragma once
-// The task list page: the start page of the main window. (Placeholder of the page's interface,
-// filled in with the page itself.)
+// The task list page, start page of the main window: a drop zone or the list of tasks, adding
+// and deleting files, exporting every finished task, opening and saving projects, and starting
+// and stopping the batch. It owns the task list (TaskListOBJ) and its view. GUI thread only.
+//
+// While a batch runs, the run button's handler waits inside runSig() (the runner's nested event
+// loops); every other button, key and drop keeps working meanwhile.
 
+#include <QSettings>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
+
+class TaskListOBJ;
+class TaskQListWidget;
+namespace Ui {
+class TaskListWidgetsClassClass;
+}
 
 class TaskListWidgetsClass : public QWidget
 {
     Q_OBJECT
 public:
     explicit TaskListWidgetsClass(QWidget *parent = nullptr);
+    ~TaskListWidgetsClass() override;
 
     // Presses the stop button, exactly as the user would. GUI thread.
     void stopAll();
 
+    void chooseFiles();
+    // Probes the files and adds those the media player can open; folders and missing paths are
+    // skipped, refused files listed in a warning.
+    void addFiles(const QStringList &paths);
+    void exportAll(int mode);  // 0 SRT, 1 plain text
+    void startBatch();
+    void stopBatch();
+    void openEditor(int index);
+
+    // The project file. saveProject: true when a file was written. loadProject: true when the
+    // file was read and replaced the list; a file that does not read completely is refused with
+    // a warning and the list stays as it was.
+    bool saveProject(bool showSuccess);
+    void openProject();
+    bool loadProject(const QString &path);
+    bool autoSaveProject();
+
+    TaskListOBJ *taskList() const { return taskListObj; }
+    TaskQListWidget *listView() const;
+    Ui::TaskListWidgetsClassClass *form() const { return m_ui; }
+
     bool running = false;  // a batch is running
+    QString projectPath;   // the current project file; null until one was saved or opened
+    QString outputFolder;  // the folder of the last export of all tasks
+
+signals:
+    void runSig();
+    void stopSig();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void showListOrDropZone();
+    void refreshLater();
+
+    Ui::TaskListWidgetsClassClass *m_ui = nullptr;
+    TaskListOBJ *taskListObj = nullptr;
+    QSettings settings;
 };

@@ -1,28 +1,157 @@
 #pragma once
-// The editor window of one task. (Placeholder of the window's interface, filled in with the
-// window itself.)
+// The editor window of one task: plays the task's file with a player of its own, shows the
+// recognition region over the picture, sets the time range, engine, language, frame step and
+// filters, previews a recognition of the shown frame, finds the subtitle area, and edits the
+// task's subtitle list against the playing video. Every choice is written into the task at once;
+// the window holds no copy that would need saving, and it never starts a run itself.
+//
+// Threads: GUI thread only. The subtitle-area analysis is the only work that leaves it; its
+// seeks and frame captures are carried out on the GUI thread on its behalf.
+//
+// Ownership: the task list owns the task; the window holds it through a guarded pointer and
+// closes itself when the task is destroyed. The window owns its player, audio output, video item
+// and region item. A closed window deletes itself (WA_DeleteOnClose), its player with it.
+//
+// The definitions are split in two: videoqtwidgets.cpp (player, keys, region mapping, range,
+// dock and its dialogs) and videoqtwidgets_recognition.cpp (engine and language choice, preview,
+// overlay, subtitle import and menu, subtitle-area analysis).
 
 #include <QImage>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAudioOutput;
+class QGraphicsScene;
+class QGraphicsVideoItem;
+class QMediaPlayer;
+class QVideoSink;
+class CropItem;
 class My_video_subORC;
+class SrtFindVC;
+
+QT_BEGIN_NAMESPACE
+namespace Ui {
+class VideoQtWidgetsClass;
+}
+QT_END_NAMESPACE
 
 class VideoQtWidgets : public QWidget
 {
     Q_OBJECT
 public:
     explicit VideoQtWidgets(QWidget *parent = nullptr);
+    ~VideoQtWidgets() override;
 
-    // Binds the window to its task (the task list owns the task). Called once, right after
-    // construction.
+    // Binds the window to its task (not owned). Called once, right after construction.
     void setTask(My_video_subORC *task);
-    // The player's position in ms; 0 without a player.
+    // The player's position in ms; 0 when the window holds no player (closed).
     qint64 getPosition() const;
-    // Recognises the shown frame through the task; false when nothing could be recognised.
-    bool recognizeCurrentFrame(QImage &image, QString &text);
+    // Recognises the frame the window shows through the task (region, selected engine): true
+    // with the text in `outText` and the region with its boxes in `outImage`.
+    bool recognizeCurrentFrame(QImage *outImage, QString *outText);
+
+    // --- region mapping between the scene (video item box) and video pixels ---
+    // Item to task: the task's `cropRect` := `viewCropRect` scaled from `itemRect` to the video.
+    void cropRectToTask();
+    // Task to item: places the region item from the task's `cropRect` in the current item box.
+    void cropRectToView();
+    // The video size the mappings scale to: the resolution of the window's own player, or of the
+    // task when the player reports none yet.
+    QSize videoResolution() const;
+
+    // Read by tests and by the other half of the window.
+    My_video_subORC *boundTask() const;
+    QMediaPlayer *mediaPlayer() const { return player; }
+
+    // The state of one running subtitle-area analysis; defined with the analysis.
+    struct SubPosAnalysis;
 
 signals:
     void closeSig();
     void CopyAndPasteClick();
+
+public slots:
+    void play();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    // Player position reports: first-frame placement, playhead, time label, list, overlay.
+    void onPositionChanged(qint64 pos);
+    // The slider's fractions.
+    void onInTimeUpdate(double f);
+    void onOutTimeUpdate(double f);
+    void onNowTimeUpdate(double f);
+    // Region item released: remember the mapping and write the region into the task.
+    void onCropUpdate(QRect rect);
+
+    void setInAtPlayhead();
+    void setOutAtPlayhead();
+    void slowDown();
+    void speedUp();
+
+    void openExportDialog();
+    void openTranslationDialog();
+    void openFindWindow();
+
+    // --- engine and language choice, preview, overlay, import, menu, analysis
+    //     (videoqtwidgets_recognition.cpp) ---
+    void fillEngineList();
+    void onEngineChanged();
+    void onLanguageChanged();
+    void onLanguagesHelpClicked();
+    void previewCurrentFrame();
+    void showPreviewToolTip();
+    void showSubtitleAt(qint64 pos);
+    void importSrtFile();
+    void showSubtitleMenu();
+    void analyzeSubPosUI();
+
+private:
+    // Rescales the region item from the last mapping to the current item box (after a resize).
+    void rescaleCropItem();
+    // Releases player, video item and region item once; safe to call again.
+    void releaseMedia();
+    // Time texts of the labels.
+    static QString timeText(qint64 ms);
+
+    // The subtitle-area analysis worker (pool thread): samples 40 frames, detects text boxes and
+    // returns the widened dominant box in video pixels.
+    QRect findSubtitleArea(const std::function<bool()> &isCancelled,
+                           const std::function<void(int, int, QString)> &progress);
+    // Asks a running analysis to stop and to leave the player alone (window closing).
+    void stopSubPosAnalysis();
+
+public:
+    // Traditional to simplified Chinese, character for character (same length).
+    static std::wstring toSimplifiedChinese(const std::wstring &text);
+
+private:
+    Ui::VideoQtWidgetsClass *m_ui = nullptr;
+
+    QMediaPlayer *player = nullptr;           // owned, no Qt parent, made in setTask
+    QAudioOutput *audioOutput = nullptr;      // owned, no Qt parent
+    QGraphicsVideoItem *videoItem = nullptr;  // owned (scene item)
+    CropItem *cropItem = nullptr;             // owned (scene item)
+    QGraphicsScene *scene = nullptr;          // child of the window
+    QRect itemRect{0, 0, 0, 0};               // video item box at the last mapping, scene px
+    QRect viewCropRect{0, 0, 200, 200};       // region at the last mapping, scene px
+    QPointer<My_video_subORC> task;           // not owned; the task list owns it
+    bool initialised = false;                 // first frames shown, region and range placed
+    QString previewHtml;                      // enlarged preview tooltip; null until a preview
+    QPointer<SrtFindVC> findWindow;           // the last find window opened from here
+
+    // State of the running subtitle-area analysis (null when none runs); its definition is with
+    // the analysis. Shared with the worker, so it outlives the window while the worker ends.
+    std::shared_ptr<SubPosAnalysis> analysis;
 };

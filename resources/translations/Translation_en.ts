@@ -53,4 +53,85 @@
         <translation>Whisper(Acoustic identification)</translation>
     </message>
 </context>
+<context>
+    <name>TranslationVC</name>
+    <message>
+        <source>多语言设置</source>
+        <translation>Multilingual settings</translation>
+    </message>
+    <message>
+        <source>错误!</source>
+        <translation>Error!</translation>
+    </message>
+    <message>
+        <source>错误!没有处理对象</source>
+        <translation>Error! No task to process</translation>
+    </message>
+    <message>
+        <source>翻译失败</source>
+        <translation>Translation failed</translation>
+    </message>
+    <message>
+        <source>服务器的回复缺少译文</source>
+        <translation>the server&apos;s reply holds no translation</translation>
+    </message>
+    <message>
+        <source>翻译成功</source>
+        <translation>Translation succeeded</translation>
+    </message>
+    <message>
+        <source>登录才能继续</source>
+        <translation>Log in to continue</translation>
+    </message>
+    <message>
+        <source>去登录</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TranslationVCClass</name>
+    <message>
+        <source>启动多语言字幕</source>
+        <translation>Enable multilingual subtitles</translation>
+    </message>
+    <message>
+        <source>字幕原语言:</source>
+        <translation>Subtitle source language:</translation>
+    </message>
+    <message>
+        <source>翻译目标语言</source>
+        <translation>Translation target language</translation>
+    </message>
+    <message>
+        <source>一键翻译</source>
+        <translation>Translate</translation>
+    </message>
+</context>
+<context>
+    <name>UserModule</name>
+    <message>
+        <source>服务器的回复无法识别</source>
+        <translation>The server&apos;s reply could not be read</translation>
+    </message>
+    <message>
+        <source>email is Empty</source>
+        <translation>email is Empty</translation>
+    </message>
+    <message>
+        <source>email or password or mailcode is Empty</source>
+        <translation>email or password or mailcode is Empty</translation>
+    </message>
+    <message>
+        <source>请求超时</source>
+        <translation>Request timed out</translation>
+    </message>
+    <message>
+        <source>服务器没有返回登录凭据</source>
+        <translation>The server returned no sign-in token</translation>
+    </message>
+</context>
 </TS>

@@ -7,10 +7,13 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <limits>
+#include <memory>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::vector<float>)
@@ -222,6 +225,46 @@ private slots:
         QVERIFY(!vad.status().isEmpty());
         QVERIFY(!vad.detectSpeech(std::vector<float>(16000, 0.1f)));
         QVERIFY(vad.speechSegments().empty());
+    }
+
+    // Speech runs of several tasks share one detector: analyses from two threads at once each
+    // get the segments of their own sound.
+    void analysesFromTwoThreadsAtOnce()
+    {
+        const std::vector<float> speech = decode(TestSupport::fixture(QStringLiteral("speech.wav")));
+        std::vector<float> shifted(16000 * 3, 0.0f);  // the same speech 3 s later, and a 1 s tail
+        shifted.insert(shifted.end(), speech.begin(), speech.end());
+        shifted.insert(shifted.end(), 16000, 0.0f);
+        VoiceActivityDetector vad(modelPath(), 16000, 32, 0.5f, 1500, 400, 250, kInf);
+        QVERIFY(vad.isLoaded());
+        std::vector<SpeechSegment> expectedA, expectedB;
+        QString error;
+        QVERIFY(vad.detectSpeech(speech, &expectedA, &error));
+        QVERIFY(vad.detectSpeech(shifted, &expectedB, &error));
+        QCOMPARE(int(expectedA.size()), 2);
+        QVERIFY(expectedB != expectedA);
+
+        constexpr int kRounds = 6;
+        std::atomic_int wrongA{0}, wrongB{0};
+        auto analyse = [&](const std::vector<float> &samples, const std::vector<SpeechSegment> &expected, std::atomic_int &wrong) {
+            for (int i = 0; i < kRounds; ++i) {
+                std::vector<SpeechSegment> found;
+                QString why;
+                if (!vad.detectSpeech(samples, &found, &why) || found != expected)
+                    ++wrong;
+            }
+        };
+        std::unique_ptr<QThread> a(QThread::create([&] { analyse(speech, expectedA, wrongA); }));
+        std::unique_ptr<QThread> b(QThread::create([&] { analyse(shifted, expectedB, wrongB); }));
+        a->start();
+        b->start();
+        QVERIFY(a->wait(120000));
+        QVERIFY(b->wait(120000));
+        QCOMPARE(wrongA.load(), 0);
+        QCOMPARE(wrongB.load(), 0);
+        // The plain form still reports the last analysis.
+        QVERIFY(vad.detectSpeech(speech));
+        QCOMPARE(vad.speechSegments(), expectedA);
     }
 
     void failedModelRunIsReported()

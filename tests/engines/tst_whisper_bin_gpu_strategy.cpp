@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <limits>
@@ -332,6 +333,96 @@ private slots:
         Whisper_bin_GPU_strategy other;
         const RunResult r = runWorker(other, speech, 0, 10000, false, &stop);
         QCOMPARE(r.lines.first().text, QStringLiteral("lo"));
+    }
+
+    // Runs of two tasks at once (a stopped run still ending while the next task starts, or two
+    // batches): they share the one model context and the one voice-activity detector, and each
+    // gets the lines of its own sound.
+    void twoTranscriptionsAtOnce_data()
+    {
+        QTest::addColumn<bool>("vadA");
+        QTest::addColumn<bool>("vadB");
+        QTest::newRow("both in voiced segments") << true << true;
+        QTest::newRow("voiced segments and the whole range") << true << false;
+    }
+    void twoTranscriptionsAtOnce()
+    {
+        QFETCH(bool, vadA);
+        QFETCH(bool, vadB);
+        const QString speech = TestSupport::fixture(QStringLiteral("speech.wav"));
+        const auto segmentsA = segmentsOf(m_fourPhrases);
+        const auto segmentsB = segmentsOf(speech);
+        QCOMPARE(int(segmentsA.size()), 4);
+        QCOMPARE(int(segmentsB.size()), 2);
+
+        for (int round = 0; round < 3; ++round) {
+            Whisper_bin_GPU_strategy a, b;
+            std::atomic_bool stop{false};
+            QList<My_sub_ok> linesA, linesB;
+            QStringList failures;
+            QMutex mutex;
+            for (auto *w : {&a, &b}) {
+                connect(w, &Whisper_bin_GPU_strategy::finished, w, [&, w](const QList<My_sub_ok> &lines) {
+                    QMutexLocker lock(&mutex);
+                    (w == &a ? linesA : linesB) = lines;
+                }, Qt::DirectConnection);
+                connect(w, &Whisper_bin_GPU_strategy::failed, w, [&](const QString &t) {
+                    QMutexLocker lock(&mutex);
+                    failures << t;
+                }, Qt::DirectConnection);
+            }
+            a.init(m_fourPhrases, 0, 60000, &stop, QStringLiteral("en"));
+            b.init(speech, 0, 10000, &stop, QStringLiteral("auto"));
+            QVERIFY(a.isModelLoaded() && b.isModelLoaded());
+            a.vad = vadA;
+            b.vad = vadB;
+            a.start();
+            b.start();
+            QVERIFY(a.wait(120000));
+            QVERIFY(b.wait(120000));
+            QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+            QCOMPARE(linesA.size(), vadA ? 4 : 1);
+            QCOMPARE(linesB.size(), vadB ? 2 : 1);
+            for (int i = 0; i < linesA.size(); ++i)
+                QCOMPARE(linesA[i].intime, vadA ? qint64(segmentsA[size_t(i)].start * 0.0625) : qint64(0));
+            for (int i = 0; i < linesB.size(); ++i)
+                QCOMPARE(linesB[i].intime, vadB ? qint64(segmentsB[size_t(i)].start * 0.0625) : qint64(0));
+        }
+    }
+
+    // A run that waits for its turn at the shared context while another transcribes ends as soon
+    // as it is stopped, without a line.
+    void stopWhileWaitingForTheContext()
+    {
+        Whisper_bin_GPU_strategy busy, waiting;
+        std::atomic_bool keepGoing{false}, stopWaiting{false};
+        std::atomic_bool waitingFinished{false};
+        QList<My_sub_ok> waitingLines{My_sub_ok()};
+        connect(&waiting, &Whisper_bin_GPU_strategy::finished, &waiting, [&](const QList<My_sub_ok> &lines) {
+            waitingLines = lines;
+            waitingFinished = true;
+        }, Qt::DirectConnection);
+        // The busy run holds the context inside its first call until the waiting one has ended.
+        std::atomic_bool inCall{false};
+        connect(&busy, &Whisper_bin_GPU_strategy::progress_updataSig, &busy, [&](float) {
+            inCall = true;
+            const QDeadlineTimer deadline(60000);
+            while (!waitingFinished && !deadline.hasExpired())
+                QThread::msleep(5);
+        }, Qt::DirectConnection);
+        busy.init(m_fourPhrases, 0, 60000, &keepGoing, QStringLiteral("en"));
+        waiting.init(TestSupport::fixture(QStringLiteral("speech.wav")), 0, 10000, &stopWaiting, QStringLiteral("en"));
+        busy.vad = true;
+        busy.start();
+        QTRY_VERIFY_WITH_TIMEOUT(inCall, 60000);
+        waiting.start();
+        QTest::qWait(300);
+        QVERIFY(!waitingFinished);  // it waits for its turn
+        stopWaiting = true;
+        QVERIFY(waiting.wait(30000));
+        QVERIFY(waitingFinished);
+        QVERIFY(waitingLines.isEmpty());
+        QVERIFY(busy.wait(120000));
     }
 
     void initWithoutRunKeepsNoHold()

@@ -1,5 +1,8 @@
 // Task list and batch runner: probing files, running the ready tasks of three engines in order,
 // stopping a batch, progress relays, and a list that changes while the runner waits.
+#include <QDir>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,7 +107,6 @@ private slots:
         QCOMPARE(progress.count(), 0);
         for (My_video_subORC *task : list.tasks)
             QVERIFY(task->state != My_video_subORC::Running);
-        qDeleteAll(list.tasks);
     }
 
     // A PaddleOCR video, a sound-only speech file and a second-OCR-engine video, one after another.
@@ -142,7 +144,6 @@ private slots:
         // The region is the whole frame, so a line may hold the logo beside the first subtitle.
         QVERIFY(hasLine(paddle->results, QStringLiteral("Hello World")));
         QVERIFY(hasLine(second->results, QStringLiteral("HelloWorld")));
-        qDeleteAll(list.tasks);
     }
 
     void stopDuringTheSecondTask()
@@ -171,7 +172,6 @@ private slots:
         QCOMPARE(list.tasks[1]->results.size(), 1);
         QCOMPARE(list.tasks[1]->results.first().text, previous.text);
         QCOMPARE(list.tasks[2]->state, int(My_video_subORC::Ready));
-        qDeleteAll(list.tasks);
     }
 
     // The relay is removed after each run: a second batch does not report every step twice.
@@ -193,7 +193,6 @@ private slots:
             task->setoutTimeRange(3000);
             QCOMPARE(task->state, int(My_video_subORC::Ready));
         }
-        qDeleteAll(list.tasks);
     }
 
     // Removing the running task ends the runner's wait; the task after it still runs.
@@ -219,7 +218,6 @@ private slots:
         QCOMPARE(list.tasks.first(), next);
         QCOMPARE(next->state, int(My_video_subORC::Finished));
         QCOMPARE(ints(one), QList<int>{0});  // the task that moved up to position 0
-        qDeleteAll(list.tasks);
     }
 
     // A damaged engine type fails that task; the batch goes on.
@@ -236,7 +234,140 @@ private slots:
         QVERIFY(!broken->info.isEmpty());
         QCOMPARE(good->state, int(My_video_subORC::Finished));
         QCOMPARE(ints(one), (QList<int>{0, 1}));
-        qDeleteAll(list.tasks);
+    }
+
+    // The list owns its tasks: removing one, replacing the list and destroying it delete them.
+    void listDeletesItsTasks()
+    {
+        auto *list = new TaskListOBJ;
+        QPointer<My_video_subORC> a = new My_video_subORC;
+        QPointer<My_video_subORC> b = new My_video_subORC;
+        QPointer<My_video_subORC> c = new My_video_subORC;
+        list->appendTask(a);
+        list->appendTask(b);
+        list->appendTask(c);
+        list->removeTask(1);
+        QVERIFY(!b);
+        QCOMPARE(list->tasks, (QList<My_video_subORC *>{a, c}));
+
+        QPointer<My_video_subORC> d = new My_video_subORC;
+        list->replaceTasks({d});
+        QVERIFY(!a);
+        QVERIFY(!c);
+        QCOMPARE(list->tasks, QList<My_video_subORC *>{d});
+        delete list;
+        QVERIFY(!d);
+    }
+
+    // A player-driven run keeps its frames in a temporary folder; nothing of it is left once the
+    // list (and with it the task) is gone.
+    void noTemporaryFolderLeftBehind()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toLocal8Bit());
+        auto restore = qScopeGuard([&] {
+            if (oldTmp.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTmp);
+        });
+        auto *list = new TaskListOBJ;
+        My_video_subORC *task = addReady(*list, "latin_1280x720.mp4", 2000);
+        QVERIFY(task);
+        task->engineType = 2;
+        task->languages = QStringList{QStringLiteral("en-US")};
+        task->frameNumber_orc = 1;
+        QSignalSpy progress(list, &TaskListOBJ::progress_updataSig);
+        list->runTasks();
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QVERIFY(progress.count() > 0);
+        delete list;
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // Another project opened during a batch replaces the list: the batch ends and runs none of
+    // the new tasks.
+    void replacedListEndsTheBatch()
+    {
+        TaskListOBJ list;
+        QPointer<My_video_subORC> running = addReady(list, "latin_1280x720.mp4", 10000);
+        QVERIFY(running);
+        QPointer<My_video_subORC> fresh1 = new My_video_subORC;
+        QPointer<My_video_subORC> fresh2 = new My_video_subORC;
+        fresh1->state = My_video_subORC::Ready;
+        fresh2->state = My_video_subORC::Ready;
+        QSignalSpy completed(&list, &TaskListOBJ::completedSig);
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        bool replaced = false;
+        connect(&list, &TaskListOBJ::progress_updataSig, this, [&](int) {
+            if (!replaced) {
+                replaced = true;
+                QTimer::singleShot(0, &list, [&] { list.replaceTasks({fresh1, fresh2}); });
+            }
+        });
+        list.runTasks();
+        QVERIFY(replaced);
+        QVERIFY(!running);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(one.count(), 0);
+        QVERIFY(fresh1 && fresh2);
+        QCOMPARE(fresh1->state, int(My_video_subORC::Ready));
+        QCOMPARE(fresh2->state, int(My_video_subORC::Ready));
+    }
+
+    // The running task and the one in front of it are removed while it runs: the runner goes on
+    // with the task that now stands first, skipping nothing.
+    void runningAndFrontTasksRemoved()
+    {
+        TaskListOBJ list;
+        My_video_subORC *first = addReady(list, "latin_854x480.mp4", 1000);
+        QPointer<My_video_subORC> second = addReady(list, "latin_1280x720.mp4", 10000);
+        My_video_subORC *third = addReady(list, "latin_854x480.mp4", 1000);
+        My_video_subORC *fourth = addReady(list, "latin_854x480.mp4", 1000);
+        QVERIFY(first && second && third && fourth);
+        QSignalSpy completed(&list, &TaskListOBJ::completedSig);
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        bool removed = false;
+        connect(&list, &TaskListOBJ::progress_updataSig, this, [&](int tag) {
+            if (tag == 1 && !removed) {
+                removed = true;
+                QTimer::singleShot(0, &list, [&] {
+                    list.removeTask(1);
+                    list.removeTask(0);
+                });
+            }
+        });
+        list.runTasks();
+        QVERIFY(removed);
+        QVERIFY(!second);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(list.tasks, (QList<My_video_subORC *>{third, fourth}));
+        QCOMPARE(third->state, int(My_video_subORC::Finished));
+        QCOMPARE(fourth->state, int(My_video_subORC::Finished));
+        QCOMPARE(ints(one), (QList<int>{0, 0, 1}));
+    }
+
+    // The list itself deleted while its batch waits: the runner returns without touching it.
+    void listDeletedDuringItsBatch()
+    {
+        QPointer<TaskListOBJ> list = new TaskListOBJ;
+        QPointer<My_video_subORC> task = addReady(*list, "latin_1280x720.mp4", 10000);
+        QVERIFY(task);
+        bool deleted = false;
+        connect(list, &TaskListOBJ::progress_updataSig, this, [&](int) {
+            if (!deleted) {
+                deleted = true;
+                QTimer::singleShot(0, this, [&] { delete list.data(); });
+            }
+        });
+        QSignalSpy completed(list.data(), &TaskListOBJ::completedSig);
+        list->runTasks();
+        QVERIFY(deleted);
+        QVERIFY(!list);
+        QVERIFY(!task);
+        QCOMPARE(completed.count(), 0);
     }
 };
 

@@ -1,0 +1,103 @@
+#include "account/resetpassworddialog.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+#include "account/usermodule.h"
+#include "tasks/userdialogs.h"
+#include "ui_resetpassworddialog.h"
+
+ResetpasswordDialog::ResetpasswordDialog(QWidget *parent)
+    : QDialog(parent)
+    , m_ui(new Ui::ResetpasswordDialog)
+{
+    m_ui->setupUi(this);
+    m_ui->password_lineEdit->setEchoMode(QLineEdit::Password);
+    m_ui->password_2_lineEdit->setEchoMode(QLineEdit::Password);
+    userModule = UserModule::instance();
+    connect(m_ui->send_email_pushButton, &QPushButton::clicked, this, &ResetpasswordDialog::onSendCodeClicked);
+    connect(m_ui->register_pushButton, &QPushButton::clicked, this, &ResetpasswordDialog::onResetClicked);
+}
+
+ResetpasswordDialog::~ResetpasswordDialog() { delete m_ui; }
+
+void ResetpasswordDialog::showFault(const QString &message)
+{
+    Quorvin::showMessage(this, QMessageBox::Critical, tr("错误!"), tr("错误!") + QStringLiteral("\n\n") + message);
+}
+
+bool ResetpasswordDialog::checkInput()
+{
+    const QString email = m_ui->email_lineEdit->text();
+    const QString password = m_ui->password_lineEdit->text();
+    const QString confirmation = m_ui->password_2_lineEdit->text();
+    static const QRegularExpression emailPattern(
+        QStringLiteral("^\\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}\\b$"));
+    if (email.isEmpty() || password.isEmpty() || confirmation.isEmpty()) {
+        showFault(tr("输入不能为空"));
+        return false;
+    }
+    if (!emailPattern.match(email).hasMatch()) {
+        showFault(tr("邮箱格式不对,请重新输入"));
+        return false;
+    }
+    if (password != confirmation) {
+        showFault(tr("2次输入密码不一致!"));
+        return false;
+    }
+    if (password.size() <= 5) {
+        showFault(tr("请输入6-20个非空白字符密码"));
+        return false;
+    }
+    return true;
+}
+
+void ResetpasswordDialog::setWaiting(bool waiting)
+{
+    // The requests wait in a local event loop: a second press meanwhile would start a second
+    // wait inside the first.
+    m_ui->send_email_pushButton->setEnabled(!waiting);
+    m_ui->register_pushButton->setEnabled(!waiting);
+}
+
+void ResetpasswordDialog::onSendCodeClicked()
+{
+    if (!checkInput())
+        return;
+    QString message;
+    QPointer<ResetpasswordDialog> alive(this);
+    setWaiting(true);
+    const int result = userModule->getResetPasswordCode(m_ui->email_lineEdit->text(), message);
+    if (!alive)
+        return;
+    setWaiting(false);
+    if (result != 0)
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("验证码发送失败"),
+                             tr("验证码发送失败") + QStringLiteral("\n\n") + message);
+    else
+        Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("验证码发送成功"));
+}
+
+void ResetpasswordDialog::onResetClicked()
+{
+    if (!checkInput())
+        return;
+    if (m_ui->emailCode_lineEdit->text().isEmpty()) {
+        showFault(tr("邮箱验证码不能为空"));
+        return;
+    }
+    QString message;
+    QPointer<ResetpasswordDialog> alive(this);
+    setWaiting(true);
+    const int result = userModule->resetPassword(m_ui->email_lineEdit->text(), m_ui->password_lineEdit->text(),
+                                                 m_ui->emailCode_lineEdit->text(), message);
+    if (!alive)
+        return;
+    setWaiting(false);
+    if (result != 0) {
+        Quorvin::showMessage(this, QMessageBox::Critical, tr("重置失败"), tr("重置失败") + QStringLiteral("\n\n") + message);
+        return;
+    }
+    Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("重置成功"));
+    accept();
+}

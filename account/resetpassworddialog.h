@@ -1,0 +1,28 @@
+#pragma once
+// Resets a forgotten password with a code mailed to the account's address. Both requests wait
+// for their answer (UserModule::waitTimeout()) with the dialog's buttons disabled. GUI thread only.
+
+#include <QDialog>
+
+namespace Ui {
+class ResetpasswordDialog;
+}
+class UserModule;
+
+class ResetpasswordDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ResetpasswordDialog(QWidget *parent = nullptr);
+    ~ResetpasswordDialog() override;
+
+private:
+    bool checkInput();
+    void showFault(const QString &message);
+    void setWaiting(bool waiting);
+    void onSendCodeClicked();
+    void onResetClicked();
+
+    Ui::ResetpasswordDialog *m_ui;
+    UserModule *userModule = nullptr;
+};

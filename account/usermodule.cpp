@@ -1,0 +1,530 @@
+#include "account/usermodule.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QMessageAuthenticationCode>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSettings>
+#include <QSysInfo>
+#include <QTimer>
+
+#include "account/loginwindow.h"
+#include "account/tokenkeyring.h"
+#include "app/constants.h"
+#include "platform/machineid.h"
+
+namespace {
+
+UserModule *s_instance = nullptr;
+
+// Stands in for the machine identifier where the system keeps none. It must never change: older
+// versions scrambled the stored token with it.
+constexpr char kFallbackMachineId[] = "quorvinocr-no-machine-id-0001";
+// Key of the hash that turns the machine identifier into the identifier the service sees, so
+// that the raw machine identifier never leaves the machine and other programs' values differ.
+constexpr char kDeviceIdKey[] = "quorvinocr/device_uuid/v1";
+
+QString rawMachineId()
+{
+    const QByteArray id = Quorvin::machineUniqueId();
+    return id.isEmpty() ? QString::fromLatin1(kFallbackMachineId) : QString::fromUtf8(id);
+}
+
+// The operation a request was sent for travels with it, so the router needs no URL comparison.
+constexpr QNetworkRequest::Attribute kOperationAttribute = QNetworkRequest::User;
+
+QByteArray bodyBytes(const QJsonObject &body) { return QJsonDocument(body).toJson(QJsonDocument::Indented); }
+
+}  // namespace
+
+UserModule *UserModule::instance(QObject *parent)
+{
+    if (!s_instance)
+        new UserModule(parent);
+    return s_instance;
+}
+
+UserModule::UserModule(QObject *parent)
+    : QObject(parent)
+{
+    if (s_instance) {
+        qWarning() << "错误对象已经在运行了UserModule instance already exists. Returning existing instance.";
+        m_inert = true;
+        return;
+    }
+    clientType = QString::fromLatin1(kClientType);
+    deviceName = QSysInfo::machineHostName();
+    deviceId = getDeviceId();
+    tokenKey = QString::fromLatin1(kLegacyAuthTokenKey);
+    m_keyring = new TokenKeyring(this);
+
+    // A token that an older version left in the settings file moves into the keyring.
+    QSettings settings = Quorvin::openSettings();
+    if (settings.contains(tokenKey)) {
+        const QString legacy = decodeToken(settings.value(tokenKey).toString(), rawMachineId());
+        settings.remove(tokenKey);
+        settings.sync();
+        if (usableToken(legacy)) {
+            token = legacy;
+            m_tokenChangedSinceStart = true;
+            m_keyring->write(legacy);
+        }
+    }
+    if (token.isEmpty()) {
+        connect(m_keyring, &TokenKeyring::readFinished, this, [this](const QString &stored) {
+            // A log-in or sign-out during the read wins over what was stored before it.
+            if (!m_tokenChangedSinceStart && usableToken(stored))
+                token = stored;
+        });
+        m_keyring->startRead();
+    }
+
+    connect(&manager, &QNetworkAccessManager::finished, this, &UserModule::handleALLResponse);
+    s_instance = this;
+}
+
+UserModule::~UserModule()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+QString UserModule::getDeviceId()
+{
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(rawMachineId().toUtf8(), QByteArray(kDeviceIdKey),
+                                                                 QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+QString UserModule::encodeToken(QString plain, QString id)
+{
+    const QByteArray key = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256);
+    QByteArray data = plain.toUtf8();
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(data[i] ^ key[i % key.size()]);
+    return QString::fromLatin1(data.toBase64());
+}
+
+QString UserModule::decodeToken(QString stored, QString id)
+{
+    if (stored.isEmpty())
+        return QString();
+    const QByteArray key = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256);
+    QByteArray data = QByteArray::fromBase64(stored.toLatin1());
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(data[i] ^ key[i % key.size()]);
+    return QString::fromUtf8(data);
+}
+
+bool UserModule::usableToken(const QString &candidate)
+{
+    // The token travels in a header: a line break or other control character would split it.
+    if (candidate.isEmpty())
+        return false;
+    for (QChar c : candidate) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+QUrl UserModule::serviceBase()
+{
+    const QUrl fallback(QString::fromLatin1(kDefaultAccountServiceBase));
+    const QString text = Quorvin::openSettings().value(QString::fromLatin1(kAccountServiceBaseKey)).toString();
+    if (text.isEmpty())
+        return fallback;
+    QUrl url(text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/'), QUrl::StrictMode);
+    bool ok = url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() && !url.hasQuery()
+              && !url.hasFragment();
+    if (ok && url.scheme() == QLatin1String("http")) {
+        // Plain http only to this machine (a local test service); the account's secrets never
+        // travel unencrypted over a network.
+        const QString host = url.host();
+        ok = host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+    } else if (ok) {
+        ok = url.scheme() == QLatin1String("https");
+    }
+    if (!ok) {
+        // The text itself is not shown: it may carry credentials.
+        qWarning() << "account service address refused (https, or http to this machine only); using the built-in one";
+        return fallback;
+    }
+    return url;
+}
+
+const char *UserModule::pathOf(Operation op)
+{
+    switch (op) {
+    case Operation::Login: return "api/v2/user/login/";
+    case Operation::SignUp: return "api/v2/user/signin/";
+    case Operation::SignUpCode: return "api/v1/user/mailcode/";
+    case Operation::ResetCode:
+    case Operation::NewPassword: return "api/v1/user/password/reset/";
+    case Operation::TokenRefresh: return "api/v2/user/token/refresh/";
+    case Operation::UserInfo: return "api/v2/user/user/";
+    case Operation::Translation: return "api/v1/shop/utils/translation/";
+    case Operation::None: break;
+    }
+    return "";
+}
+
+QNetworkRequest UserModule::makeRequest(Operation op, bool withToken, int transferTimeoutMs) const
+{
+    QNetworkRequest request(QUrl(serviceBase().toString() + QLatin1String(pathOf(op))));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (withToken)
+        request.setRawHeader("Token", token.toUtf8());
+    if (transferTimeoutMs > 0)
+        request.setTransferTimeout(transferTimeoutMs);
+    request.setAttribute(kOperationAttribute, int(op));
+    return request;
+}
+
+QNetworkReply *UserModule::send(Operation op, const QByteArray &verb, const QJsonObject &body, bool withToken,
+                                int transferTimeoutMs)
+{
+    const QNetworkRequest request = makeRequest(op, withToken, transferTimeoutMs);
+    if (verb == "GET")
+        return manager.get(request);
+    if (verb == "POST")
+        return manager.post(request, bodyBytes(body));
+    return manager.sendCustomRequest(request, verb, bodyBytes(body));
+}
+
+UserModule::Answer UserModule::readAnswer(QNetworkReply *reply) const
+{
+    Answer answer;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &error);
+    const QJsonValue code = doc.object().value(QLatin1String("code"));
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || !code.isDouble()) {
+        answer.msg = tr("服务器的回复无法识别");
+        return answer;
+    }
+    answer.valid = true;
+    answer.object = doc.object();
+    answer.code = code.toInt();
+    answer.msg = answer.object.value(QLatin1String("msg")).toString();
+    return answer;
+}
+
+void UserModule::ensureTokenLoaded()
+{
+    if (m_keyring && m_keyring->isReading())
+        m_keyring->waitForRead();
+}
+
+bool UserModule::isLoggedIn() const { return loggedIn; }
+
+bool UserModule::hasToken() const { return !token.isEmpty(); }
+
+void UserModule::setToken(QString newToken)
+{
+    token = newToken;
+    m_tokenChangedSinceStart = true;
+    if (m_keyring)
+        m_keyring->write(newToken);
+}
+
+void UserModule::login(QString email, QString password)
+{
+    if (m_inert)
+        return;
+    QJsonObject body{{QStringLiteral("email"), email},
+                     {QStringLiteral("password"), password},
+                     {QStringLiteral("device_uuid"), deviceId},
+                     {QStringLiteral("client_type"), clientType},
+                     {QStringLiteral("device_name"), deviceName}};
+    send(Operation::Login, "POST", body, false, m_transferTimeoutMs);
+    emit start_qProgressSig();
+}
+
+void UserModule::emailRegister(QString username, QString email, QString mailcode, QString password, QString invite)
+{
+    if (m_inert)
+        return;
+    QJsonObject body{{QStringLiteral("username"), username},
+                     {QStringLiteral("email"), email},
+                     {QStringLiteral("mailcode"), mailcode},
+                     {QStringLiteral("password"), password},
+                     {QStringLiteral("invite"), invite}};
+    send(Operation::SignUp, "POST", body, false, m_transferTimeoutMs);
+    emit start_qProgressSig();
+}
+
+void UserModule::getRegisterCode(QString username, QString email)
+{
+    if (m_inert)
+        return;
+    QJsonObject body{{QStringLiteral("username"), username}, {QStringLiteral("email"), email}};
+    send(Operation::SignUpCode, "POST", body, false, m_transferTimeoutMs);
+    emit start_qProgressSig();
+}
+
+int UserModule::waitForAnswer(QNetworkReply *reply, QString &errorMessage)
+{
+    bool done = false;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+    QByteArray body;
+    QEventLoop loop;
+    // Runs after the router (which the manager connected first) and reads what this call needs
+    // before anything can delete the reply.
+    connect(reply, &QNetworkReply::finished, &loop, [&] {
+        done = true;
+        error = reply->error();
+        errorText = reply->errorString();
+        if (reply->isOpen())
+            body = reply->readAll();
+        loop.quit();
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (!done) {
+            qDebug() << "Request timeout";
+            reply->abort();  // finishes the reply at once, with its error
+        }
+        loop.quit();
+    });
+    timer.start(m_waitMs);
+    if (!done)
+        loop.exec();
+    reply->deleteLater();
+
+    if (!done || error != QNetworkReply::NoError) {
+        errorMessage = done ? errorText : tr("请求超时");
+        return -1;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    const QJsonValue code = doc.object().value(QLatin1String("code"));
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject() || !code.isDouble()) {
+        errorMessage = tr("服务器的回复无法识别");
+        return -1;
+    }
+    if (code.toInt() == 0)
+        return 0;
+    errorMessage = doc.object().value(QLatin1String("msg")).toString();
+    return -1;
+}
+
+int UserModule::getResetPasswordCode(QString email, QString &errorMessage)
+{
+    if (email.isEmpty()) {
+        errorMessage = tr("email is Empty");
+        return -1;
+    }
+    if (m_inert)
+        return -1;
+    QJsonObject body{{QStringLiteral("email"), email}};
+    return waitForAnswer(send(Operation::ResetCode, "POST", body, false, 0), errorMessage);
+}
+
+int UserModule::resetPassword(QString email, QString password, QString mailcode, QString &errorMessage)
+{
+    if (email.isEmpty() || password.isEmpty() || mailcode.isEmpty()) {
+        errorMessage = tr("email or password or mailcode is Empty");
+        return -1;
+    }
+    if (m_inert)
+        return -1;
+    QJsonObject body{{QStringLiteral("email"), email},
+                     {QStringLiteral("password"), password},
+                     {QStringLiteral("mailcode"), mailcode}};
+    return waitForAnswer(send(Operation::NewPassword, "PATCH", body, false, 0), errorMessage);
+}
+
+void UserModule::tokenRefresh()
+{
+    if (m_inert)
+        return;
+    ensureTokenLoaded();
+    if (token.isEmpty()) {
+        emit getUserInfoFailure(QStringLiteral(" "));
+        return;
+    }
+    QJsonObject body{{QStringLiteral("device_uuid"), deviceId},
+                     {QStringLiteral("client_type"), clientType},
+                     {QStringLiteral("device_name"), deviceName}};
+    send(Operation::TokenRefresh, "POST", body, true, m_transferTimeoutMs);
+    emit start_qProgressSig();
+}
+
+void UserModule::getUserInfo()
+{
+    if (m_inert)
+        return;
+    ensureTokenLoaded();
+    if (token.isEmpty()) {
+        emit getUserInfoFailure(QStringLiteral(" "));
+        return;
+    }
+    send(Operation::UserInfo, "GET", QJsonObject(), true, m_transferTimeoutMs);
+    emit start_qProgressSig();
+}
+
+void UserModule::signOut()
+{
+    QSettings settings = Quorvin::openSettings();
+    settings.remove(tokenKey);
+    loggedIn = false;
+    setToken(QString());
+    emit signOutSuccess();
+    emit UpdataDataSig();
+}
+
+void UserModule::requestTranslation(QString format_type, QString source_language, QString target_language,
+                                    QJsonObject source_text)
+{
+    ensureTokenLoaded();
+    if (token.isEmpty()) {
+        emit translationCompleted(false, 4, QStringLiteral("没有token"), QJsonObject());
+        return;
+    }
+    if (target_language.isEmpty() || format_type.isEmpty() || source_language.isEmpty() || source_text.isEmpty()) {
+        emit translationCompleted(false, 1, QStringLiteral("内容为空!不能翻译"), QJsonObject());
+        return;
+    }
+    if (source_language == target_language) {
+        emit translationCompleted(false, 1, QStringLiteral("译文语言和原文不能相同"), QJsonObject());
+        return;
+    }
+    QJsonObject body{{QStringLiteral("format_type"), format_type},
+                     {QStringLiteral("source_language"), source_language},
+                     {QStringLiteral("target_language"), target_language},
+                     {QStringLiteral("source_text"), source_text}};
+    QNetworkReply *reply = send(Operation::Translation, "POST", body, true, m_translationTimeoutMs);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        qDebug() << "开始请求翻译。。。01";
+        if (reply->error() != QNetworkReply::NoError) {
+            emit translationCompleted(false, 1, QStringLiteral("Error: ") + reply->errorString(), QJsonObject());
+        } else {
+            const Answer answer = readAnswer(reply);
+            if (!answer.valid) {
+                emit translationCompleted(false, 1, QStringLiteral("Error: ") + answer.msg, QJsonObject());
+            } else if (answer.code != 0) {
+                emit translationCompleted(false, answer.code, answer.msg, answer.object);
+            } else {
+                qDebug() << "请求翻译成功。。。01";
+                emit translationCompleted(true, 0, QStringLiteral("请求完成"), answer.object);
+            }
+        }
+        reply->deleteLater();
+    });
+}
+
+void UserModule::showLoginDialog()
+{
+    LoginWindow window;
+    window.exec();
+}
+
+void UserModule::handleALLResponse(QNetworkReply *reply)
+{
+    emit end_qProgressSig();
+    if (reply->error() != QNetworkReply::NoError) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 403) {
+            qWarning() << "Request failed with 403 Forbidden error.";
+            // The service no longer takes the token this request carried: forget it, so the
+            // page offers the log-in instead of a sign-out that the service would not honour.
+            if (!reply->request().rawHeader("Token").isEmpty() && !token.isEmpty()
+                && reply->request().rawHeader("Token") == token.toUtf8()) {
+                loggedIn = false;
+                setToken(QString());
+                emit UpdataDataSig();
+            }
+            emit net_error403Failure(reply->errorString());
+        } else {
+            emit net_errorFailure(QStringLiteral("\nstatusCode:") + QString::number(status) + QStringLiteral("\n")
+                                  + reply->errorString());
+        }
+        reply->deleteLater();
+        return;
+    }
+    switch (Operation(reply->request().attribute(kOperationAttribute).toInt())) {
+    case Operation::Login: handleLoginResponse(reply); break;
+    case Operation::UserInfo: handleGetUserInfoResponse(reply); break;
+    case Operation::SignUpCode: handlegetRegisterCodeResponse(reply); break;
+    case Operation::SignUp: handlegetEmailRegisterResponse(reply); break;
+    case Operation::TokenRefresh: handleTokenRefreshResponse(reply); break;
+    default: break;  // the translation and the password-reset calls read their own replies
+    }
+}
+
+void UserModule::handleLoginResponse(QNetworkReply *reply)
+{
+    const Answer answer = readAnswer(reply);
+    if (answer.valid && answer.code == 0) {
+        const QString newToken = answer.object.value(QLatin1String("token")).toString();
+        if (usableToken(newToken)) {
+            setToken(newToken);
+            loggedIn = true;
+            emit loginSuccess(newToken);
+        } else {
+            emit loginFailure(tr("服务器没有返回登录凭据"));
+        }
+    } else {
+        emit loginFailure(answer.msg);
+    }
+    emit UpdataDataSig();
+    reply->deleteLater();
+}
+
+void UserModule::handleGetUserInfoResponse(QNetworkReply *reply)
+{
+    const Answer answer = readAnswer(reply);
+    if (answer.valid && answer.code == 0) {
+        const QJsonObject data = answer.object.value(QLatin1String("data")).toObject();
+        emit getUserInfoSuccess(data.value(QLatin1String("username")).toString(),
+                                data.value(QLatin1String("email")).toString());
+    } else {
+        emit getUserInfoFailure(answer.msg);
+    }
+    reply->deleteLater();
+}
+
+void UserModule::handlegetRegisterCodeResponse(QNetworkReply *reply)
+{
+    const Answer answer = readAnswer(reply);
+    if (answer.valid && answer.code == 0)
+        emit getRegisterCodeSuccess();
+    else
+        emit getRegisterCodeFailure(answer.msg);
+    reply->deleteLater();
+}
+
+void UserModule::handlegetEmailRegisterResponse(QNetworkReply *reply)
+{
+    const Answer answer = readAnswer(reply);
+    if (answer.valid && answer.code == 0)
+        emit emailRegisterCodeSuccess();
+    else
+        emit emailRegisterFailure(answer.msg);
+    reply->deleteLater();
+}
+
+void UserModule::handleTokenRefreshResponse(QNetworkReply *reply)
+{
+    const Answer answer = readAnswer(reply);
+    if (answer.valid && answer.code == 0) {
+        const QString newToken = answer.object.value(QLatin1String("token")).toString();
+        if (usableToken(newToken)) {
+            setToken(newToken);
+            emit tokenRefreshSuccess();
+        } else {
+            emit tokenRefreshFailure(tr("服务器没有返回登录凭据"));
+        }
+    } else {
+        emit tokenRefreshFailure(answer.msg);
+    }
+    reply->deleteLater();
+}

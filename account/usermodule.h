@@ -1,0 +1,139 @@
+#pragma once
+// The one client of the account and translation web service: log-in, sign-up with a mailed
+// code, the two steps of a password reset, token refresh, account information, local sign-out
+// and the translation of a task's subtitles. Outcomes arrive as pairs of signals named after
+// the operation; the two password-reset calls wait for their answer and return 0 or -1.
+//
+// Threads: created by instance() on the GUI thread and used there only; every reply, handler
+// and signal runs on the GUI thread. The client lives until the program ends.
+//
+// The account token is kept in memory and in the system keyring (TokenKeyring), never in the
+// settings file. Passwords and tokens never reach the diagnostic output.
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkReply;
+class QNetworkRequest;
+class TokenKeyring;
+
+class UserModule : public QObject
+{
+    Q_OBJECT
+public:
+    // Waits of the two password-reset calls, and the transfer time-outs (no data for that long
+    // ends a request with an error) of the other requests, in milliseconds.
+    static constexpr int kDefaultWaitMs = 5000;
+    static constexpr int kDefaultTransferTimeoutMs = 30000;
+    static constexpr int kDefaultTranslationTimeoutMs = 120000;
+
+    // The one client, created on the first call. Callers pass no parent.
+    static UserModule *instance(QObject *parent = nullptr);
+    // Only instance() should construct: a second object stays inert and warns.
+    explicit UserModule(QObject *parent = nullptr);
+    ~UserModule() override;
+
+    void login(QString email, QString password);
+    void emailRegister(QString username, QString email, QString mailcode, QString password, QString invite);
+    void getRegisterCode(QString username, QString email);
+    // Wait up to waitTimeout() for the answer while processing events; 0 on success, -1 with
+    // `errorMessage` set on failure.
+    int getResetPasswordCode(QString email, QString &errorMessage);
+    int resetPassword(QString email, QString password, QString mailcode, QString &errorMessage);
+    void tokenRefresh();
+    void getUserInfo();
+    void signOut();
+    void setToken(QString token);
+    bool isLoggedIn() const;
+    bool hasToken() const;
+    void requestTranslation(QString format_type, QString source_language, QString target_language,
+                            QJsonObject source_text);
+    // Runs a log-in window modally; the caller learns the outcome from the client's state.
+    void showLoginDialog();
+
+    // The service base from the settings: an absolute https address ending in "/", or http for
+    // a loopback host; anything else falls back to the built-in address.
+    static QUrl serviceBase();
+    // The identifier sent as "device_uuid": a keyed hash of the machine's own identifier.
+    QString deviceIdentifier() const { return deviceId; }
+
+    int waitTimeout() const { return m_waitMs; }
+    void setWaitTimeout(int ms) { m_waitMs = ms; }
+    void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
+    void setTranslationTimeout(int ms) { m_translationTimeoutMs = ms; }
+
+    // The scrambled form in which older versions kept the token in the settings (XOR with the
+    // SHA-256 of the device identifier, Base64). Only read, to move such a token into the keyring.
+    static QString encodeToken(QString token, QString deviceId);
+    static QString decodeToken(QString stored, QString deviceId);
+
+signals:
+    void net_errorFailure(QString errorMessage);
+    void net_error403Failure(QString errorMessage);
+    void loginSuccess(QString token);
+    void loginFailure(QString errorMessage);
+    void signOutSuccess();
+    void getUserInfoSuccess(QString username, QString email);
+    void getUserInfoFailure(QString errorMessage);
+    void getRegisterCodeSuccess();
+    void getRegisterCodeFailure(QString errorMessage);
+    void emailRegisterCodeSuccess();
+    void emailRegisterFailure(QString errorMessage);
+    void tokenRefreshSuccess();
+    void tokenRefreshFailure(QString errorMessage);
+    void translationCompleted(bool success, int statusCode, QString errorMessage, QJsonObject responseData);
+    void UpdataDataSig();
+    void start_qProgressSig();
+    void end_qProgressSig();
+
+public slots:
+    void handleALLResponse(QNetworkReply *reply);
+    void handleLoginResponse(QNetworkReply *reply);
+    void handleGetUserInfoResponse(QNetworkReply *reply);
+    void handlegetRegisterCodeResponse(QNetworkReply *reply);
+    void handlegetEmailRegisterResponse(QNetworkReply *reply);
+    void handleTokenRefreshResponse(QNetworkReply *reply);
+
+private:
+    enum class Operation { None, Login, SignUp, SignUpCode, ResetCode, NewPassword, TokenRefresh, UserInfo, Translation };
+
+    // A reply body as the service's answer. `valid` is false for a body that is not a JSON
+    // object with a numeric "code": such a reply counts as a refusal with `msg` saying so.
+    struct Answer
+    {
+        bool valid = false;
+        int code = -1;
+        QString msg;
+        QJsonObject object;
+    };
+    Answer readAnswer(QNetworkReply *reply) const;
+
+    static const char *pathOf(Operation op);
+    QString getDeviceId();
+    QNetworkRequest makeRequest(Operation op, bool withToken, int transferTimeoutMs) const;
+    QNetworkReply *send(Operation op, const QByteArray &verb, const QJsonObject &body, bool withToken,
+                        int transferTimeoutMs);
+    int waitForAnswer(QNetworkReply *reply, QString &errorMessage);
+    // Waits for the token read from the keyring at start, when it has not finished yet.
+    void ensureTokenLoaded();
+    void adoptToken(const QString &token);
+    static bool usableToken(const QString &token);
+
+    QString deviceId;
+    QString deviceName;
+    QString clientType;
+    QNetworkAccessManager manager;
+    bool loggedIn = false;
+    QString token;
+    QString tokenKey;
+
+    TokenKeyring *m_keyring = nullptr;
+    bool m_tokenChangedSinceStart = false;
+    bool m_inert = false;
+    int m_waitMs = kDefaultWaitMs;
+    int m_transferTimeoutMs = kDefaultTransferTimeoutMs;
+    int m_translationTimeoutMs = kDefaultTranslationTimeoutMs;
+};

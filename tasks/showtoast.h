@@ -1,0 +1,8 @@
+#pragma once
+// A short confirmation in a modal message box that closes itself after two seconds (or earlier
+// when the user presses OK). Returns once the box has closed; meanwhile a nested event loop runs,
+// so timers, signals and network replies go on. GUI thread only.
+
+#include <QString>
+
+void showToast(const QString &text);

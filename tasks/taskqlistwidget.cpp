@@ -1,0 +1,334 @@
+#include "tasks/taskqlistwidget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QMenu>
+#include <QMutexLocker>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "core/my_video_suborc.h"
+#include "tasks/myclipdata.h"
+#include "tasks/showtoast.h"
+#include "tasks/taskcustomitem.h"
+#include "tasks/tasklistobj.h"
+#include "tasks/textfilewriter.h"
+#include "tasks/userdialogs.h"
+
+TaskQListWidget::TaskQListWidget(QWidget *parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setStyleSheet(QStringLiteral("QListWidget::item:selected {background-color: rgba(34, 69, 65, 71);border: 3px solid "
+                                 "rgb(62, 103, 152);border-radius:3px;}"));
+    connect(this, &QListWidget::customContextMenuRequested, this, &TaskQListWidget::showContextMenu);
+}
+
+void TaskQListWidget::setTaskList(TaskListOBJ *list)
+{
+    taskListObj = list;
+}
+
+TaskCustomItem *TaskQListWidget::rowWidget(int row) const
+{
+    QListWidgetItem *it = item(row);
+    return it ? qobject_cast<TaskCustomItem *>(itemWidget(it)) : nullptr;
+}
+
+void TaskQListWidget::rebuildItems()
+{
+    QMutexLocker lock(&mutex);
+    const QList<My_video_subORC *> tasks = taskListObj ? taskListObj->taskList() : QList<My_video_subORC *>();
+    clear();
+    for (int i = 0; i < tasks.size(); ++i) {
+        auto *row = new TaskCustomItem(tasks.at(i), i);
+        connect(row, &TaskCustomItem::editpushButt, this, [this](int tag) {
+            emit editpushButt(tag);
+            return 0;
+        });
+        auto *it = new QListWidgetItem;
+        it->setSizeHint(row->size());
+        addItem(it);
+        setItemWidget(it, row);
+    }
+    if (rowToRestore >= 0 && rowToRestore < count())
+        setCurrentRow(rowToRestore);
+    else
+        setCurrentRow(-1);
+    update();
+}
+
+void TaskQListWidget::refreshItems()
+{
+    for (int row = 0; row < count(); ++row)
+        if (TaskCustomItem *w = rowWidget(row))
+            w->refreshView();
+}
+
+QList<My_video_subORC *> TaskQListWidget::selectedTasks() const
+{
+    QList<int> rows;
+    for (QListWidgetItem *it : selectedItems())
+        rows.append(row(it));
+    std::sort(rows.begin(), rows.end());
+    QList<My_video_subORC *> tasks;
+    for (int r : rows)
+        if (TaskCustomItem *w = rowWidget(r))
+            if (My_video_subORC *task = w->taskObject())
+                tasks.append(task);
+    return tasks;
+}
+
+QMenu *TaskQListWidget::createContextMenu()
+{
+    if (selectedItems().isEmpty())
+        return nullptr;
+    auto *menu = new QMenu(this);
+    menu->addAction(tr("显示源文件"), this, [this] { showFile(0); });
+    menu->addAction(tr("显示输出文件"), this, [this] { showFile(1); });
+    menu->addSeparator();
+    menu->addAction(tr("打开编辑器"), this, [this] {
+        QList<int> rows;
+        for (QListWidgetItem *it : selectedItems())
+            rows.append(row(it));
+        if (!rows.isEmpty())
+            emit editpushButt(*std::min_element(rows.begin(), rows.end()));
+    });
+    menu->addSeparator();
+    menu->addAction(tr("拷贝属性"), this, [this] { copyPasteAttributes(0); });
+    menu->addAction(tr("粘贴属性"), this, [this] { copyPasteAttributes(1); });
+    menu->addSeparator();
+    menu->addAction(tr("重置"), this, [this] { resetSelected(0); });
+    menu->addAction(tr("仅重置状态"), this, [this] { resetSelected(1); });
+    menu->addAction(tr("状态设置完成"), this, [this] { setSelectedFinished(); });
+    menu->addSeparator();
+    menu->addAction(tr("导出srt字幕"), this, [this] { exportSelected(0); });
+    menu->addAction(tr("导出txt文本"), this, [this] { exportSelected(1); });
+    menu->addSeparator();
+    menu->addAction(tr("删除"), this, [this] { deleteSelected(); });
+    return menu;
+}
+
+void TaskQListWidget::showContextMenu(const QPoint &)
+{
+    QMenu *menu = createContextMenu();
+    if (!menu)
+        return;
+    menu->exec(QCursor::pos());
+    delete menu;
+}
+
+void TaskQListWidget::showFile(int which)
+{
+    for (My_video_subORC *task : selectedTasks()) {
+        const QString path = which == 0 ? task->raw_path : task->outputPath;
+        Quorvin::showInFileManager(path);  // an empty path (never exported) does nothing
+    }
+}
+
+void TaskQListWidget::resetSelected(int mode)
+{
+    QList<QPointer<My_video_subORC>> tasks;
+    for (My_video_subORC *task : selectedTasks())
+        tasks.append(task);
+    for (const QPointer<My_video_subORC> &task : tasks) {
+        if (!task)
+            continue;
+        if (mode == 0)
+            task->resetTask();
+        else
+            task->state = My_video_subORC::Ready;
+        refreshItems();
+    }
+}
+
+void TaskQListWidget::setSelectedFinished()
+{
+    for (My_video_subORC *task : selectedTasks()) {
+        task->state = My_video_subORC::Finished;
+        refreshItems();
+    }
+}
+
+void TaskQListWidget::exportSelected(int mode)
+{
+    const QList<My_video_subORC *> tasks = selectedTasks();
+    if (tasks.isEmpty())
+        return;
+    QPointer<My_video_subORC> task = tasks.first();
+    const QString text = mode == 0 ? task->getSrtText() : task->getTxtText();
+    const QString proposed = QFileInfo(task->fileName).baseName();
+    const QString path = mode == 0
+                             ? Quorvin::getSaveFileName(this, tr("保存srt文件"), proposed, QStringLiteral("Files (*.srt)"))
+                             : Quorvin::getSaveFileName(this, tr("保存txt文件"), proposed, QStringLiteral("Files (*.txt)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!Quorvin::writeTextFile(path, text, &error))
+        qDebug() << "export failed" << path << error;
+}
+
+void TaskQListWidget::deleteSelected()
+{
+    QList<int> rows;
+    for (QListWidgetItem *it : selectedItems())
+        rows.append(row(it));
+    std::sort(rows.begin(), rows.end());
+    QList<int> deleted;
+    for (auto r = rows.crbegin(); r != rows.crend(); ++r) {
+        TaskCustomItem *w = rowWidget(*r);
+        const int index = w ? w->index : *r;
+        QPointer<My_video_subORC> task = w ? w->taskObject() : nullptr;
+        QListWidgetItem *it = takeItem(*r);
+        removeItemWidget(it);
+        delete w;
+        delete it;
+        // The list may have changed since the rows were built (a batch or a load in between):
+        // remove the row's own task, wherever it stands now.
+        if (taskListObj && task) {
+            const int position = taskListObj->tasks.indexOf(task.data());
+            if (position >= 0)
+                taskListObj->removeTask(position);
+        }
+        emit delitemSig(index);
+        rowToRestore = index;
+        deleted.append(index);
+    }
+    qDebug() << "删除" << deleted;
+    rebuildItems();
+}
+
+void TaskQListWidget::copyAttributes(My_video_subORC *task)
+{
+    if (!task)
+        return;
+    MyClipData clip;
+    clip.takeFrom(*task);
+    const QString text = clip.toClipboardText();
+    QApplication::clipboard()->setText(text);
+    qDebug() << "---" << clip.engineType << text.size();
+}
+
+bool TaskQListWidget::readClipboardRecord(MyClipData &clip, bool warn)
+{
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty()) {
+        if (warn)
+            Quorvin::showMessage(this, QMessageBox::Warning, tr("错误"), tr("粘贴板没有内容"));
+        return false;
+    }
+    if (!clip.fromClipboardText(text)) {
+        if (warn)
+            Quorvin::showMessage(this, QMessageBox::Warning, tr("错误"), tr("粘贴板内容格式不正确！请从新复制"));
+        return false;
+    }
+    return true;
+}
+
+void TaskQListWidget::copyPasteAttributes(int mode)
+{
+    if (mode == 0) {
+        const QList<My_video_subORC *> tasks = selectedTasks();
+        if (tasks.isEmpty())
+            return;
+        copyAttributes(tasks.first());
+        QString text = tr("拷贝完成");
+        if (tasks.size() > 1)
+            text += tr("/n 仅拷贝选中的第一项");
+        showToast(text);
+        clearSelection();
+        return;
+    }
+    MyClipData clip;
+    if (!readClipboardRecord(clip, true))
+        return;
+    showAttributeChooser();
+}
+
+void TaskQListWidget::buildChooser()
+{
+    chooser.setWindowTitle(tr("选择要粘贴设置属性"));
+    chooser.resize(300, 150);
+    auto *grid = new QGridLayout(&chooser);
+    const QStringList texts{tr("识别框"), tr("识别帧间隔"), tr("识别主语言(识别引擎)"), tr("VAD设置和智能过滤"),
+                            tr("识别时间范围出入点")};
+    for (int i = 0; i < texts.size(); ++i) {
+        auto *box = new QCheckBox(texts.at(i), &chooser);
+        box->setProperty("optionId", i + 1);
+        box->setChecked(i < 4);
+        grid->addWidget(box, i, 0);
+        chooserBoxes.append(box);
+    }
+    auto *ok = new QPushButton(tr("确定"), &chooser);
+    grid->addWidget(ok, 5, 0);
+    connect(ok, &QPushButton::clicked, this, &TaskQListWidget::applyAttributes);
+}
+
+void TaskQListWidget::showAttributeChooser()
+{
+    if (chooserBoxes.isEmpty())
+        buildChooser();
+    chooser.setModal(true);
+    chooser.exec();
+}
+
+void TaskQListWidget::applyAttributes()
+{
+    MyClipData clip;
+    if (!readClipboardRecord(clip, false))
+        return;  // the clipboard changed meanwhile: the chooser stays open
+
+    QString mismatches;
+    QList<int> rows;
+    for (QListWidgetItem *it : selectedItems())
+        rows.append(row(it));
+    std::sort(rows.begin(), rows.end());
+    for (int r : rows) {
+        TaskCustomItem *w = rowWidget(r);
+        My_video_subORC *task = w ? w->taskObject() : nullptr;
+        if (!task)
+            continue;
+        for (QCheckBox *box : chooserBoxes) {
+            if (!box->isChecked())
+                continue;
+            switch (box->property("optionId").toInt()) {
+            case 1: {
+                const QSize size = task->metaData.value(QMediaMetaData::Resolution).toSize();
+                if (clip.videoSize.width() != size.width() || clip.videoSize.height() != size.height()) {
+                    const auto sizeText = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+                    mismatches += tr("%1  %2...  模板：%3  视频：%4 \n")
+                                      .arg(r + 1)
+                                      .arg(task->fileName.left(6), sizeText(clip.videoSize), sizeText(size));
+                }
+                task->setCropRect(clip.cropRect);  // not scaled to the other video's size
+                break;
+            }
+            case 2: task->setFrameNumber_orc(clip.frameNumber_orc); break;
+            case 3:
+                task->setEngineType(clip.engineType);
+                if (!clip.languages.isEmpty())
+                    task->setLanguage(clip.languages.last());
+                break;
+            case 4:
+                task->vad = clip.vad;
+                task->smartFilter = clip.smartFilter;
+                break;
+            case 5:
+                task->setInTimeRange(clip.timeRange_in);
+                task->setoutTimeRange(clip.timeRange_out);
+                break;
+            }
+        }
+    }
+    chooser.close();
+    if (mismatches.isEmpty())
+        showToast(tr("粘贴完成"));
+    else
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("粘贴完成"),
+                             tr("粘贴完成\n以下视频尺寸不一致！可能导致错位\n") + mismatches);
+    refreshItems();
+}

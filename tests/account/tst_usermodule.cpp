@@ -1,0 +1,533 @@
+// The account client against a local fake service: what each request carries, how replies,
+// refusals, HTTP errors, malformed bodies and silence are reported, where the token is kept and
+// which device identifier leaves the machine.
+#include <QtTest>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "account/tokenkeyring.h"
+#include "accounttestsupport.h"
+#include "platform/machineid.h"
+
+using AccountTest::freshClient;
+
+namespace {
+const QString kLogin = QStringLiteral("/api/v2/user/login/");
+const QString kSignUp = QStringLiteral("/api/v2/user/signin/");
+const QString kSignUpCode = QStringLiteral("/api/v1/user/mailcode/");
+const QString kReset = QStringLiteral("/api/v1/user/password/reset/");
+const QString kRefresh = QStringLiteral("/api/v2/user/token/refresh/");
+const QString kUserInfo = QStringLiteral("/api/v2/user/user/");
+
+QJsonObject ok(QJsonObject extra = {})
+{
+    extra.insert(QStringLiteral("code"), 0);
+    return extra;
+}
+QJsonObject refused(int code, const QString &msg)
+{
+    return QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg}};
+}
+
+QString settingsFileText()
+{
+    QSettings settings = Quorvin::openSettings();
+    settings.sync();
+    QFile file(settings.fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// The scrambled form of older versions, written out here on its own: XOR with the SHA-256 of
+// the identifier, Base64.
+QString legacyScramble(const QString &token, const QString &id)
+{
+    const QByteArray key = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256);
+    QByteArray data = token.toUtf8();
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(data[i] ^ key[i % 32]);
+    return QString::fromLatin1(data.toBase64());
+}
+}  // namespace
+
+class tst_UserModule : public QObject
+{
+    Q_OBJECT
+    FakeAccountService service;
+
+    // Logs in through the fake service and returns the client holding `token`.
+    UserModule *loggedInClient(const QString &token = QStringLiteral("tok-123"))
+    {
+        UserModule *client = freshClient();
+        service.respond(kLogin, FakeResponse::json(ok({{QStringLiteral("token"), token}})));
+        QSignalSpy success(client, &UserModule::loginSuccess);
+        client->login(QStringLiteral("a@b.cn"), QStringLiteral("secret-pw"));
+        if (!success.wait(10000))
+            return nullptr;
+        service.clearRequests();
+        return client;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AccountTest::isolateFromKeyring();
+        QVERIFY(service.start());
+    }
+
+    void init()
+    {
+        QSettings settings = Quorvin::openSettings();
+        settings.clear();
+        settings.sync();
+        AccountTest::pointAt(service);
+        service.clearRequests();
+    }
+
+    void instanceIsOneObjectAndASecondConstructionStaysInert()
+    {
+        UserModule *client = freshClient();
+        QCOMPARE(UserModule::instance(), client);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("instance already exists")));
+        UserModule second;
+        QCOMPARE(UserModule::instance(), client);
+        second.login(QStringLiteral("a@b.cn"), QStringLiteral("pw"));
+        QTest::qWait(200);
+        QVERIFY(service.requests().isEmpty());
+    }
+
+    void loginSendsItsRequestAndKeepsTheToken()
+    {
+        UserModule *client = freshClient();
+        service.respond(kLogin, FakeResponse::json(ok({{QStringLiteral("token"), QStringLiteral("tok-abc")}})));
+        QSignalSpy start(client, &UserModule::start_qProgressSig);
+        QSignalSpy end(client, &UserModule::end_qProgressSig);
+        QSignalSpy success(client, &UserModule::loginSuccess);
+        QSignalSpy update(client, &UserModule::UpdataDataSig);
+        client->login(QStringLiteral("a@b.cn"), QStringLiteral("secret-pw"));
+        QCOMPARE(start.count(), 1);
+        QVERIFY(success.wait(10000));
+        QCOMPARE(success.at(0).at(0).toString(), QStringLiteral("tok-abc"));
+        QCOMPARE(end.count(), 1);
+        QCOMPARE(update.count(), 1);
+        QVERIFY(client->isLoggedIn());
+
+        QCOMPARE(service.requests().size(), 1);
+        const FakeRequest r = service.requests().at(0);
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.path, kLogin);
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
+        QVERIFY(!r.hasHeader("Token"));
+        const QJsonObject body = r.json();
+        QCOMPARE(body.keys(), (QStringList{"client_type", "device_name", "device_uuid", "email", "password"}));
+        QCOMPARE(body.value("email").toString(), QStringLiteral("a@b.cn"));
+        QCOMPARE(body.value("password").toString(), QStringLiteral("secret-pw"));
+        QCOMPARE(body.value("client_type").toString(), QStringLiteral("1030"));
+        QCOMPARE(body.value("device_name").toString(), QSysInfo::machineHostName());
+        // The body is the indented JSON form.
+        QVERIFY(r.body.contains("\n    \""));
+
+        // The new token goes with the next request that needs one.
+        service.respond(kUserInfo, FakeResponse::json(ok()));
+        QSignalSpy info(client, &UserModule::getUserInfoSuccess);
+        client->getUserInfo();
+        QVERIFY(info.wait(10000));
+        QCOMPARE(service.requests().last().header("Token"), QByteArray("tok-abc"));
+    }
+
+    void loginRefusals_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<QString>("message");  // empty: any non-empty text
+        QTest::newRow("service refuses") << FakeResponse::json(refused(7, QStringLiteral("密码错误")))
+                                         << QStringLiteral("密码错误");
+        QTest::newRow("body is not JSON") << FakeResponse::raw(200, "<html>busy</html>") << QString();
+        QTest::newRow("JSON array") << FakeResponse::raw(200, "[0]") << QString();
+        QTest::newRow("no code") << FakeResponse::json({{QStringLiteral("token"), QStringLiteral("t")}}) << QString();
+        QTest::newRow("code as text") << FakeResponse::json({{QStringLiteral("code"), QStringLiteral("0")},
+                                                             {QStringLiteral("token"), QStringLiteral("t")}})
+                                      << QString();
+        QTest::newRow("accepted without token") << FakeResponse::json(ok()) << QString();
+        QTest::newRow("token with line break")
+            << FakeResponse::json(ok({{QStringLiteral("token"), QStringLiteral("a\r\nX-Evil: 1")}})) << QString();
+    }
+    void loginRefusals()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(QString, message);
+        UserModule *client = freshClient();
+        service.respond(kLogin, response);
+        QSignalSpy success(client, &UserModule::loginSuccess);
+        QSignalSpy failure(client, &UserModule::loginFailure);
+        QSignalSpy update(client, &UserModule::UpdataDataSig);
+        client->login(QStringLiteral("a@b.cn"), QStringLiteral("pw"));
+        QVERIFY(failure.wait(10000));
+        if (message.isEmpty())
+            QVERIFY(!failure.at(0).at(0).toString().trimmed().isEmpty());
+        else
+            QCOMPARE(failure.at(0).at(0).toString(), message);
+        QCOMPARE(success.count(), 0);
+        QCOMPARE(update.count(), 1);
+        QVERIFY(!client->isLoggedIn());
+        QVERIFY(!client->hasToken());
+    }
+
+    void networkErrorsReachTheRouterOnly_data()
+    {
+        QTest::addColumn<int>("status");   // -1: connection refused
+        QTest::newRow("HTTP 500") << 500;
+        QTest::newRow("HTTP 404") << 404;
+        QTest::newRow("connection refused") << -1;
+    }
+    void networkErrorsReachTheRouterOnly()
+    {
+        QFETCH(int, status);
+        UserModule *client = freshClient();
+        if (status < 0) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+            const quint16 port = closed.serverPort();
+            closed.close();
+            QSettings settings = Quorvin::openSettings();
+            settings.setValue(QString::fromLatin1(kAccountServiceBaseKey), QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        } else {
+            service.respond(kLogin, FakeResponse::raw(status, "{\"code\":0,\"token\":\"t\"}"));
+        }
+        QSignalSpy netError(client, &UserModule::net_errorFailure);
+        QSignalSpy failure(client, &UserModule::loginFailure);
+        QSignalSpy update(client, &UserModule::UpdataDataSig);
+        client->login(QStringLiteral("a@b.cn"), QStringLiteral("pw"));
+        QVERIFY(netError.wait(10000));
+        const QString text = netError.at(0).at(0).toString();
+        QVERIFY2(text.startsWith(QStringLiteral("\nstatusCode:%1\n").arg(qMax(status, 0))), qPrintable(text));
+        QTest::qWait(100);
+        QCOMPARE(failure.count(), 0);
+        QCOMPARE(update.count(), 0);
+        QVERIFY(!client->isLoggedIn());
+    }
+
+    void signUpAndItsCode()
+    {
+        UserModule *client = freshClient();
+        service.respond(kSignUpCode, FakeResponse::json(ok()));
+        service.respond(kSignUp, FakeResponse::json(refused(3, QStringLiteral("验证码错误"))));
+        QSignalSpy codeOk(client, &UserModule::getRegisterCodeSuccess);
+        QSignalSpy signUpFailed(client, &UserModule::emailRegisterFailure);
+        QSignalSpy start(client, &UserModule::start_qProgressSig);
+        client->getRegisterCode(QStringLiteral("nick"), QStringLiteral("a@b.cn"));
+        QVERIFY(codeOk.wait(10000));
+        client->emailRegister(QStringLiteral("nick"), QStringLiteral("a@b.cn"), QStringLiteral("1234"),
+                              QStringLiteral("pw123456"), QString());
+        QVERIFY(signUpFailed.wait(10000));
+        QCOMPARE(signUpFailed.at(0).at(0).toString(), QStringLiteral("验证码错误"));
+        QCOMPARE(start.count(), 2);
+
+        const QList<FakeRequest> r = service.requests();
+        QCOMPARE(r.size(), 2);
+        QCOMPARE(r[0].path, kSignUpCode);
+        QCOMPARE(r[0].json(), (QJsonObject{{"username", "nick"}, {"email", "a@b.cn"}}));
+        QCOMPARE(r[1].path, kSignUp);
+        QCOMPARE(r[1].json(), (QJsonObject{{"username", "nick"}, {"email", "a@b.cn"}, {"mailcode", "1234"},
+                                           {"password", "pw123456"}, {"invite", ""}}));
+
+        service.respond(kSignUp, FakeResponse::json(ok()));
+        QSignalSpy signUpOk(client, &UserModule::emailRegisterCodeSuccess);
+        client->emailRegister(QStringLiteral("nick"), QStringLiteral("a@b.cn"), QStringLiteral("1234"),
+                              QStringLiteral("pw123456"), QStringLiteral("INV"));
+        QVERIFY(signUpOk.wait(10000));
+        QCOMPARE(service.requests().last().json().value("invite").toString(), QStringLiteral("INV"));
+    }
+
+    void accountInformation()
+    {
+        UserModule *client = loggedInClient(QStringLiteral("tok-info"));
+        QVERIFY(client);
+        service.respond(kUserInfo, FakeResponse::json(ok({{QStringLiteral("data"),
+                                                           QJsonObject{{"username", "小明"}, {"email", "x@y.cn"}}}})));
+        QSignalSpy info(client, &UserModule::getUserInfoSuccess);
+        client->getUserInfo();
+        QVERIFY(info.wait(10000));
+        QCOMPARE(info.at(0).at(0).toString(), QStringLiteral("小明"));
+        QCOMPARE(info.at(0).at(1).toString(), QStringLiteral("x@y.cn"));
+        const FakeRequest r = service.requests().last();
+        QCOMPARE(r.method, QByteArray("GET"));
+        QCOMPARE(r.path, kUserInfo);
+        QCOMPARE(r.header("Token"), QByteArray("tok-info"));
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
+
+        service.respond(kUserInfo, FakeResponse::json(refused(9, QStringLiteral("token过期"))));
+        QSignalSpy failure(client, &UserModule::getUserInfoFailure);
+        client->getUserInfo();
+        QVERIFY(failure.wait(10000));
+        QCOMPARE(failure.at(0).at(0).toString(), QStringLiteral("token过期"));
+    }
+
+    void withoutTokenNothingIsSent()
+    {
+        UserModule *client = freshClient();
+        QSignalSpy failure(client, &UserModule::getUserInfoFailure);
+        QSignalSpy start(client, &UserModule::start_qProgressSig);
+        client->getUserInfo();
+        client->tokenRefresh();
+        QCOMPARE(failure.count(), 2);
+        QCOMPARE(failure.at(0).at(0).toString(), QStringLiteral(" "));
+        QCOMPARE(failure.at(1).at(0).toString(), QStringLiteral(" "));
+        QCOMPARE(start.count(), 0);
+        QTest::qWait(200);
+        QVERIFY(service.requests().isEmpty());
+    }
+
+    void forbiddenSignsTheTokenOut()
+    {
+        UserModule *client = loggedInClient(QStringLiteral("tok-old"));
+        QVERIFY(client);
+        service.respond(kUserInfo, FakeResponse::raw(403, "{\"code\":0}"));
+        QSignalSpy end(client, &UserModule::end_qProgressSig);
+        QSignalSpy forbidden(client, &UserModule::net_error403Failure);
+        QSignalSpy other(client, &UserModule::net_errorFailure);
+        QSignalSpy infoOk(client, &UserModule::getUserInfoSuccess);
+        QSignalSpy infoFailed(client, &UserModule::getUserInfoFailure);
+        QSignalSpy update(client, &UserModule::UpdataDataSig);
+        client->getUserInfo();
+        QVERIFY(forbidden.wait(10000));
+        QCOMPARE(end.count(), 1);
+        QCOMPARE(other.count(), 0);
+        QCOMPARE(infoOk.count(), 0);
+        QCOMPARE(infoFailed.count(), 0);
+        QVERIFY(!client->isLoggedIn());
+        QVERIFY(!client->hasToken());
+        QVERIFY(update.count() >= 1);
+    }
+
+    void tokenRefresh()
+    {
+        UserModule *client = loggedInClient(QStringLiteral("tok-1"));
+        QVERIFY(client);
+        service.respond(kRefresh, FakeResponse::json(ok({{QStringLiteral("token"), QStringLiteral("tok-2")}})));
+        QSignalSpy refreshed(client, &UserModule::tokenRefreshSuccess);
+        client->tokenRefresh();
+        QVERIFY(refreshed.wait(10000));
+        const FakeRequest r = service.requests().last();
+        QCOMPARE(r.path, kRefresh);
+        QCOMPARE(r.header("Token"), QByteArray("tok-1"));
+        QCOMPARE(r.json().keys(), (QStringList{"client_type", "device_name", "device_uuid"}));
+        QVERIFY(client->isLoggedIn());
+
+        service.respond(kRefresh, FakeResponse::json(ok()));  // accepted, but no token
+        QSignalSpy failed(client, &UserModule::tokenRefreshFailure);
+        client->tokenRefresh();
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(service.requests().last().header("Token"), QByteArray("tok-2"));
+
+        service.respond(kRefresh, FakeResponse::json(refused(5, QStringLiteral("设备不符"))));
+        client->tokenRefresh();
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(failed.last().at(0).toString(), QStringLiteral("设备不符"));
+        QCOMPARE(service.requests().last().header("Token"), QByteArray("tok-2"));
+    }
+
+    void signOutForgetsTheToken()
+    {
+        UserModule *client = loggedInClient();
+        QVERIFY(client);
+        QSignalSpy signedOut(client, &UserModule::signOutSuccess);
+        QSignalSpy update(client, &UserModule::UpdataDataSig);
+        client->signOut();
+        QCOMPARE(signedOut.count(), 1);
+        QCOMPARE(update.count(), 1);
+        QVERIFY(!client->isLoggedIn());
+        QVERIFY(!client->hasToken());
+        client->signOut();  // while signed out: reported again
+        QCOMPARE(signedOut.count(), 2);
+    }
+
+    void passwordReset_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");  // "*": any non-empty text
+        QTest::newRow("accepted") << FakeResponse::json(ok()) << 0 << QString();
+        QTest::newRow("refused") << FakeResponse::json(refused(2, QStringLiteral("没有这个邮箱"))) << -1
+                                 << QStringLiteral("没有这个邮箱");
+        QTest::newRow("HTTP 500") << FakeResponse::raw(500, "oops") << -1 << QStringLiteral("*");
+        QTest::newRow("not JSON") << FakeResponse::raw(200, "oops") << -1 << QStringLiteral("*");
+        QTest::newRow("no answer") << FakeResponse::silent() << -1 << QStringLiteral("*");
+    }
+    void passwordReset()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        UserModule *client = freshClient();
+        service.respond(kReset, response);
+        QSignalSpy start(client, &UserModule::start_qProgressSig);
+
+        QString error;
+        QCOMPARE(client->getResetPasswordCode(QStringLiteral("a@b.cn"), error), result);
+        QCOMPARE(service.requests().size(), 1);
+        QCOMPARE(service.requests()[0].method, QByteArray("POST"));
+        QCOMPARE(service.requests()[0].json(), (QJsonObject{{"email", "a@b.cn"}}));
+
+        QString error2;
+        QCOMPARE(client->resetPassword(QStringLiteral("a@b.cn"), QStringLiteral("newpw1"), QStringLiteral("8888"), error2),
+                 result);
+        QCOMPARE(service.requests().size(), 2);
+        QCOMPARE(service.requests()[1].method, QByteArray("PATCH"));
+        QCOMPARE(service.requests()[1].path, kReset);
+        QCOMPARE(service.requests()[1].json(), (QJsonObject{{"email", "a@b.cn"}, {"password", "newpw1"}, {"mailcode", "8888"}}));
+        QVERIFY(!service.requests()[1].hasHeader("Token"));
+        QCOMPARE(start.count(), 0);
+
+        for (const QString &e : {error, error2}) {
+            if (message == QLatin1String("*"))
+                QVERIFY(!e.isEmpty());
+            else
+                QCOMPARE(e, message);
+        }
+    }
+
+    void passwordResetChecksItsInput()
+    {
+        UserModule *client = freshClient();
+        QString error;
+        QCOMPARE(client->getResetPasswordCode(QString(), error), -1);
+        QCOMPARE(error, QStringLiteral("email is Empty"));
+        QCOMPARE(client->resetPassword(QStringLiteral("a@b.cn"), QStringLiteral("pw"), QString(), error), -1);
+        QCOMPARE(error, QStringLiteral("email or password or mailcode is Empty"));
+        QTest::qWait(100);
+        QVERIFY(service.requests().isEmpty());
+    }
+
+    void silentServiceEndsWithTransferTimeout()
+    {
+        UserModule *client = loggedInClient();
+        QVERIFY(client);
+        service.respond(kUserInfo, FakeResponse::silent());
+        QSignalSpy end(client, &UserModule::end_qProgressSig);
+        QSignalSpy netError(client, &UserModule::net_errorFailure);
+        client->getUserInfo();
+        QVERIFY(netError.wait(20000));
+        QCOMPARE(end.count(), 1);
+    }
+
+    void tokenNeverReachesTheSettingsFile()
+    {
+        UserModule *client = loggedInClient(QStringLiteral("tok-SECRET-4711"));
+        QVERIFY(client);
+        service.respond(kRefresh, FakeResponse::json(ok({{QStringLiteral("token"), QStringLiteral("tok-SECRET-4712")}})));
+        QSignalSpy refreshed(client, &UserModule::tokenRefreshSuccess);
+        client->tokenRefresh();
+        QVERIFY(refreshed.wait(10000));
+        const QString text = settingsFileText();
+        QVERIFY(!text.contains(QStringLiteral("SECRET")));
+        QVERIFY(!text.contains(QStringLiteral("authToken")));
+        QVERIFY(!Quorvin::openSettings().contains(QString::fromLatin1(kLegacyAuthTokenKey)));
+        // Nor in any scrambled form of older versions.
+        QVERIFY(!text.contains(UserModule::encodeToken(QStringLiteral("tok-SECRET-4712"), client->deviceIdentifier())));
+    }
+
+    void oldStoredTokenMovesOutOfTheSettings()
+    {
+        const QByteArray raw = Quorvin::machineUniqueId();
+        const QString oldId = raw.isEmpty() ? QStringLiteral("quorvinocr-no-machine-id-0001") : QString::fromUtf8(raw);
+        {
+            QSettings settings = Quorvin::openSettings();
+            settings.setValue(QString::fromLatin1(kLegacyAuthTokenKey), legacyScramble(QStringLiteral("tok-legacy-é"), oldId));
+            settings.sync();
+        }
+        UserModule *client = freshClient();
+        QVERIFY(client->hasToken());
+        QVERIFY(!Quorvin::openSettings().contains(QString::fromLatin1(kLegacyAuthTokenKey)));
+        QVERIFY(!settingsFileText().contains(QStringLiteral("authToken")));
+        service.respond(kUserInfo, FakeResponse::json(ok()));
+        QSignalSpy info(client, &UserModule::getUserInfoSuccess);
+        client->getUserInfo();
+        QVERIFY(info.wait(10000));
+        QCOMPARE(QString::fromUtf8(service.requests().last().header("Token")), QStringLiteral("tok-legacy-é"));
+        QVERIFY(!client->isLoggedIn());  // a stored token does not sign in by itself
+    }
+
+    void deviceIdentifierIsNotTheMachineId()
+    {
+        UserModule *client = freshClient();
+        service.respond(kLogin, FakeResponse::json(refused(1, QStringLiteral("x"))));
+        QSignalSpy failure(client, &UserModule::loginFailure);
+        client->login(QStringLiteral("a@b.cn"), QStringLiteral("pw"));
+        QVERIFY(failure.wait(10000));
+        const QString sent = service.requests().last().json().value("device_uuid").toString();
+        const QByteArray raw = Quorvin::machineUniqueId();
+        QVERIFY(!raw.isEmpty());  // the test machine has one
+        QVERIFY(!sent.contains(QString::fromUtf8(raw), Qt::CaseInsensitive));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(sent).hasMatch());
+        // Stable for the machine: a new client sends the same.
+        QCOMPARE(freshClient()->deviceIdentifier(), sent);
+    }
+
+    void secretsStayOutOfTheDiagnostics()
+    {
+        AccountTest::MessageLog log;
+        UserModule *client = loggedInClient(QStringLiteral("tok-LEAK-1"));
+        QVERIFY(client);
+        service.respond(kUserInfo, FakeResponse::raw(403, "{}"));
+        QSignalSpy forbidden(client, &UserModule::net_error403Failure);
+        client->getUserInfo();
+        QVERIFY(forbidden.wait(10000));
+        service.respond(kReset, FakeResponse::silent());
+        QString error;
+        client->resetPassword(QStringLiteral("a@b.cn"), QStringLiteral("pw-LEAK-2"), QStringLiteral("1"), error);
+        QVERIFY(!log.all().contains(QStringLiteral("LEAK")));
+        QVERIFY(!log.all().contains(QStringLiteral("secret-pw")));
+    }
+
+    void serviceBase_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("base");  // empty: the built-in address
+        QTest::newRow("https") << "https://svc.example.org/v" << "https://svc.example.org/v/";
+        QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:8080/" << "http://127.0.0.1:8080/";
+        QTest::newRow("http to localhost") << "http://localhost:9/" << "http://localhost:9/";
+        QTest::newRow("http to ::1") << "http://[::1]:9/" << "http://[::1]:9/";
+        QTest::newRow("http elsewhere") << "http://svc.example.org/" << QString();
+        QTest::newRow("http to a look-alike") << "http://127.0.0.1.example.org/" << QString();
+        QTest::newRow("other scheme") << "ftp://svc.example.org/" << QString();
+        QTest::newRow("no host") << "https:///x/" << QString();
+        QTest::newRow("credentials") << "https://u:p@svc.example.org/" << QString();
+        QTest::newRow("not an address") << "svc example" << QString();
+        QTest::newRow("unset") << "" << QString();
+    }
+    void serviceBase()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, base);
+        QSettings settings = Quorvin::openSettings();
+        if (setting.isEmpty())
+            settings.remove(QString::fromLatin1(kAccountServiceBaseKey));
+        else
+            settings.setValue(QString::fromLatin1(kAccountServiceBaseKey), setting);
+        settings.sync();
+        if (base.isEmpty()) {
+            QCOMPARE(UserModule::serviceBase().toString(), QString::fromLatin1(kDefaultAccountServiceBase));
+            QVERIFY(UserModule::serviceBase().scheme() == QLatin1String("https"));
+        } else {
+            QCOMPARE(UserModule::serviceBase().toString(), base);
+        }
+    }
+
+    void noKeyringWithoutASessionBus()
+    {
+        // The tests run without a session bus: the store says so at once and reads nothing.
+        QVERIFY(!TokenKeyring::keyringAvailable());
+        TokenKeyring keyring;
+        QSignalSpy read(&keyring, &TokenKeyring::readFinished);
+        keyring.write(QStringLiteral("tok"));
+        keyring.startRead();
+        QVERIFY(read.wait(10000));
+        QCOMPARE(read.at(0).at(0).toString(), QString());
+    }
+};
+
+QTEST_MAIN(tst_UserModule)
+#include "tst_usermodule.moc"

@@ -1,0 +1,205 @@
+// Task rows: texts, dot colours and extras per state, the missing-file row and its relink, and
+// a row that outlives its task.
+#include <QtTest>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/my_video_suborc.h"
+#include "dialogrecorder.h"
+#include "tasks/taskcustomitem.h"
+#include "testsupport.h"
+
+namespace {
+template<class T>
+T *child(QWidget &row, const char *name)
+{
+    T *w = row.findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no %s", name);
+    return w;
+}
+QLabel *label(QWidget &row, const char *name) { return child<QLabel>(row, name); }
+QPushButton *button(QWidget &row, const char *name) { return child<QPushButton>(row, name); }
+
+QColor dotCentre(QLabel *label)
+{
+    return label->pixmap().toImage().pixelColor(5, 5);
+}
+}  // namespace
+
+class tst_TaskCustomItem : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rowWithoutTask()
+    {
+        TaskCustomItem row;
+        QCOMPARE(row.index, -1);
+        QVERIFY(!row.taskObject());
+        QCOMPARE(row.size(), QSize(500, 81));
+        QCOMPARE(button(row, "editpushButt")->text(), QStringLiteral("编辑"));
+    }
+
+    void stateShown_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("dot");
+        QTest::addColumn<bool>("progressShown");
+        QTest::addColumn<bool>("relinkShown");
+        QTest::newRow("new") << 0 << false << "未知状态" << QColor(81, 79, 189) << false << false;
+        QTest::newRow("ready") << 1 << false << "读取" << QColor(142, 142, 146) << false << false;
+        QTest::newRow("running") << 2 << false << "识别中" << QColor(78, 201, 176) << true << false;
+        QTest::newRow("finished") << 3 << false << "完成" << QColor(0, 220, 84) << false << false;
+        QTest::newRow("error") << 4 << false << "错误" << QColor(255, 59, 48) << false << false;
+        QTest::newRow("cancelled") << 5 << false << "取消" << QColor(255, 142, 0) << false << false;
+        QTest::newRow("missing file over a finished task") << 3 << true << "文件丢失" << QColor(255, 59, 48) << false
+                                                           << true;
+    }
+    void stateShown()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, missing);
+        QFETCH(QString, text);
+        QFETCH(QColor, dot);
+        QFETCH(bool, progressShown);
+        QFETCH(bool, relinkShown);
+        My_video_subORC task;
+        task.raw_path = QStringLiteral("/videos/clip.mp4");
+        task.fileName = QStringLiteral("clip.mp4");
+        task.duration = 3723000;  // 1 h 2 min 3 s
+        task.state = state;
+        task.fileMissing = missing;
+        task.progress = 0.505f;
+        task.info = QStringLiteral("decoder failed");
+        TaskCustomItem row(&task, 3);
+        row.show();
+        QCOMPARE(row.index, 3);
+        QCOMPARE(label(row, "name_label")->text(), QStringLiteral("clip.mp4"));
+        QCOMPARE(label(row, "durationlabel")->text(), QStringLiteral("01:02:03"));
+        QVERIFY(label(row, "info_label")->text().contains(QStringLiteral("TimeRange")));
+        QCOMPARE(label(row, "state_label")->text(), text);
+        QCOMPARE(dotCentre(label(row, "state_image_label")), dot);
+        QCOMPARE(label(row, "state_image_label")->pixmap().size(), QSize(10, 10));
+        QCOMPARE(label(row, "state_image_label")->pixmap().toImage().pixelColor(0, 0).alpha(), 0);  // round dot
+        QCOMPARE(child<QProgressBar>(row, "progressBar")->isVisible(), progressShown);
+        QCOMPARE(button(row, "Relink_pushButton")->isVisible(), relinkShown);
+        if (progressShown)
+            QCOMPARE(child<QProgressBar>(row, "progressBar")->value(), 50);
+        QCOMPARE(label(row, "state_label")->toolTip(), state == 4 && !missing ? task.info : QString());
+    }
+
+    void unknownStateLeavesTheRowAsItWas()
+    {
+        My_video_subORC task;
+        task.state = 3;
+        TaskCustomItem row(&task, 0);
+        task.state = 9;
+        row.refreshView();
+        QCOMPARE(label(row, "state_label")->text(), QStringLiteral("完成"));
+        QCOMPARE(dotCentre(label(row, "state_image_label")), QColor(0, 220, 84));
+    }
+
+    void refreshedWhenTheRunCompletes()
+    {
+        My_video_subORC task;
+        task.state = 2;
+        TaskCustomItem row(&task, 0);
+        QCOMPARE(label(row, "state_label")->text(), QStringLiteral("识别中"));
+        task.state = 3;
+        emit task.completedSig();
+        QCOMPARE(label(row, "state_label")->text(), QStringLiteral("完成"));
+    }
+
+    void editButtonReportsThePosition()
+    {
+        My_video_subORC task;
+        TaskCustomItem row(&task, 4);
+        QSignalSpy spy(&row, &TaskCustomItem::editpushButt);
+        button(row, "editpushButt")->click();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().first().toInt(), 4);
+    }
+
+    // A moved video: the row offers to relink; after choosing the file the row shows the state.
+    void relinkAMissingFile()
+    {
+        DialogRecorder dialogs;
+        const QString video = TestSupport::fixture(QStringLiteral("latin_854x480.mp4"));
+        dialogs.paths = {{video}};
+        My_video_subORC task;
+        task.raw_path = QStringLiteral("/moved/latin_854x480.mp4");
+        task.state = 3;
+        task.fileMissing = true;
+        TaskCustomItem row(&task, 0);
+        row.show();
+        QVERIFY(button(row, "Relink_pushButton")->isVisible());
+        button(row, "Relink_pushButton")->click();
+        const auto asked = dialogs.ofKind(Quorvin::DialogRequest::OpenFileName);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().title, QStringLiteral("链接文件"));
+        QCOMPARE(asked.first().directory, QStringLiteral("/moved/latin_854x480.mp4"));
+        QCOMPARE(asked.first().filter, QStringLiteral("Files (*)"));
+        QVERIFY(!task.fileMissing);
+        QCOMPARE(task.raw_path, video);
+        QVERIFY(!button(row, "Relink_pushButton")->isVisible());
+        QCOMPARE(label(row, "state_label")->text(), QStringLiteral("完成"));
+    }
+
+    void cancelledRelinkChangesNothing()
+    {
+        DialogRecorder dialogs;  // no path: cancelled
+        My_video_subORC task;
+        task.raw_path = QStringLiteral("/moved/a.mp4");
+        task.fileMissing = true;
+        TaskCustomItem row(&task, 0);
+        button(row, "Relink_pushButton")->click();
+        QVERIFY(task.fileMissing);
+        QCOMPARE(task.raw_path, QStringLiteral("/moved/a.mp4"));
+    }
+
+    void rowOutlivesItsTask()
+    {
+        auto *task = new My_video_subORC;
+        task->state = 1;
+        TaskCustomItem row(task, 0);
+        delete task;
+        QVERIFY(!row.taskObject());
+        row.refreshView();       // nothing to show, nothing touched
+        row.chooseRelinkFile();  // no dialog either
+        QCOMPARE(label(row, "state_label")->text(), QStringLiteral("读取"));
+    }
+
+    void screenshotOfRows()
+    {
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        QList<My_video_subORC *> tasks;
+        const QStringList names{QStringLiteral("ready.mp4"), QStringLiteral("running.mp4"), QStringLiteral("done.mp4"),
+                                QStringLiteral("failed.mp4"), QStringLiteral("missing.mp4")};
+        for (int i = 0; i < names.size(); ++i) {
+            auto *task = new My_video_subORC(&page);
+            task->fileName = names.at(i);
+            task->duration = 65000 * (i + 1);
+            task->timeRange_in = 0;
+            task->timeRange_out = task->duration;
+            task->cropRect = QRect(0, 600, 1280, 120);
+            task->state = i == 4 ? 3 : i + 1;
+            task->progress = 0.42f;
+            task->fileMissing = i == 4;
+            task->info = QStringLiteral("decoder failed");
+            layout->addWidget(new TaskCustomItem(task, i));
+        }
+        page.resize(640, 5 * 85);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        saveScreenshot(&page, QStringLiteral("taskcustomitem_states"));
+    }
+};
+
+QTEST_MAIN(tst_TaskCustomItem)
+#include "tst_taskcustomitem.moc"

@@ -1,0 +1,505 @@
+// The task list view: rows per task, the deletion rules and the current row after them, the
+// context menu's operations on the selected rows, and copy and paste of recognition attributes
+// through the clipboard and the chooser.
+#include <QtTest>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QMediaMetaData>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "core/my_video_suborc.h"
+#include "dialogrecorder.h"
+#include "tasks/myclipdata.h"
+#include "tasks/taskcustomitem.h"
+#include "tasks/tasklistobj.h"
+#include "tasks/taskqlistwidget.h"
+
+namespace {
+
+My_video_subORC *makeTask(const QString &path, int state, QSize size = QSize(1280, 720))
+{
+    auto *task = new My_video_subORC;
+    task->raw_path = path;
+    task->fileName = QFileInfo(path).fileName();
+    task->state = state;
+    task->duration = 10000;
+    task->timeRange_in = 0;
+    task->timeRange_out = 10000;
+    task->cropRect = QRect(0, 0, size.width(), size.height());
+    task->metaData.insert(QMediaMetaData::Resolution, size);
+    My_sub_ok line;
+    line.intime = 1000;
+    line.outtime = 2500;
+    line.text = QStringLiteral("第一行\nsecond line");
+    task->results = {line};
+    My_sub sample;
+    sample.time = 1000;
+    sample.texts = QStringList{QStringLiteral("第一行")};
+    task->samples = {sample};
+    return task;
+}
+
+// Runs `act` once `w` is shown (a modal dialog opened by the code under test).
+void whenVisible(QWidget *w, std::function<void()> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, w, act] {
+        if (w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act();
+        }
+    });
+    timer->start();
+}
+
+// The text of the self-closing message box while it is shown, captured by polling.
+class ToastWatcher : public QObject
+{
+public:
+    ToastWatcher()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible() && !texts.contains(box->text()))
+                    texts.append(box->text());
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+}  // namespace
+
+class tst_TaskQListWidget : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A view over `n` tasks named a0.mp4, a1.mp4, ... in states `states` (ready by default).
+    void fill(TaskListOBJ &list, TaskQListWidget &view, int n, QList<int> states = {})
+    {
+        for (int i = 0; i < n; ++i)
+            list.appendTask(makeTask(m_dir.filePath(QStringLiteral("a%1.mp4").arg(i)), states.value(i, 1)));
+        view.setTaskList(&list);
+        view.rebuildItems();
+    }
+    void selectRows(TaskQListWidget &view, int first, int last)
+    {
+        view.clearSelection();
+        for (int r = first; r <= last; ++r)
+            view.item(r)->setSelected(true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+    }
+    void cleanup() { QApplication::clipboard()->clear(); }
+
+    void viewSettings()
+    {
+        TaskQListWidget view;
+        QCOMPARE(view.selectionMode(), QAbstractItemView::ContiguousSelection);
+        QCOMPARE(view.contextMenuPolicy(), Qt::CustomContextMenu);
+    }
+
+    void rowsFollowTheList()
+    {
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 3);
+        QCOMPARE(view.count(), 3);
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(view.rowWidget(r)->taskObject(), list.tasks.at(r));
+            QCOMPARE(view.rowWidget(r)->index, r);
+            QCOMPARE(view.item(r)->sizeHint(), QSize(500, 81));
+        }
+        QCOMPARE(view.currentRow(), 0);
+        QSignalSpy edit(&view, &TaskQListWidget::editpushButt);
+        view.rowWidget(2)->findChild<QPushButton *>(QStringLiteral("editpushButt"))->click();
+        QCOMPARE(edit.count(), 1);
+        QCOMPARE(edit.first().first().toInt(), 2);
+    }
+
+    void deletionRules_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QList<int>>("signalled");
+        QTest::addColumn<int>("current");
+        QTest::newRow("rows 2 to 4 of six") << 6 << 2 << 4 << QList<int>{4, 3, 2} << 2;
+        QTest::newRow("the last row") << 6 << 5 << 5 << QList<int>{5} << -1;
+        QTest::newRow("the first row") << 3 << 0 << 0 << QList<int>{0} << 0;
+        QTest::newRow("every row") << 2 << 0 << 1 << QList<int>{1, 0} << -1;
+    }
+    void deletionRules()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QList<int>, signalled);
+        QFETCH(int, current);
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, rows);
+        QList<QPointer<My_video_subORC>> tasks;
+        for (My_video_subORC *t : list.tasks)
+            tasks.append(t);
+        QSignalSpy deleted(&view, &TaskQListWidget::delitemSig);
+        selectRows(view, first, last);
+        view.deleteSelected();
+
+        QList<int> got;
+        for (const auto &args : deleted)
+            got.append(args.first().toInt());
+        QCOMPARE(got, signalled);
+        QCOMPARE(view.count(), rows - (last - first + 1));
+        QCOMPARE(list.tasks.size(), view.count());
+        for (int i = 0; i < rows; ++i)
+            QCOMPARE(tasks.at(i).isNull(), i >= first && i <= last);  // the list deleted exactly these
+        for (int r = 0; r < view.count(); ++r)
+            QCOMPARE(view.rowWidget(r)->taskObject(), list.tasks.at(r));
+        QCOMPARE(view.currentRow(), current);
+    }
+
+    // Rows built before the list changed still remove their own task, never a neighbour.
+    void deleteAfterTheListChangedUnderneath()
+    {
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 3);
+        QPointer<My_video_subORC> second = list.tasks.at(1);
+        QPointer<My_video_subORC> third = list.tasks.at(2);
+        list.removeTask(0);  // e.g. by another view; the rows still count from the old list
+        selectRows(view, 2, 2);
+        view.deleteSelected();
+        QVERIFY(second);
+        QVERIFY(!third);
+        QCOMPARE(list.tasks.size(), 1);
+    }
+
+    void contextMenuEntries()
+    {
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 2);
+        view.clearSelection();
+        QVERIFY(!view.createContextMenu());  // nothing selected: no menu
+        selectRows(view, 0, 0);
+        std::unique_ptr<QMenu> menu(view.createContextMenu());
+        QVERIFY(menu);
+        QStringList entries;
+        for (QAction *a : menu->actions())
+            entries.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(entries, (QStringList{"显示源文件", "显示输出文件", "-", "打开编辑器", "-", "拷贝属性", "粘贴属性", "-",
+                                       "重置", "仅重置状态", "状态设置完成", "-", "导出srt字幕", "导出txt文本", "-",
+                                       "删除"}));
+    }
+
+    void openEditorEntryGivesTheFirstSelectedRow()
+    {
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 4);
+        selectRows(view, 1, 3);
+        QSignalSpy edit(&view, &TaskQListWidget::editpushButt);
+        std::unique_ptr<QMenu> menu(view.createContextMenu());
+        for (QAction *a : menu->actions())
+            if (a->text() == QStringLiteral("打开编辑器"))
+                a->trigger();
+        QCOMPARE(edit.count(), 1);
+        QCOMPARE(edit.first().first().toInt(), 1);
+    }
+
+    void exportOnlyTheFirstSelected_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("srt") << 0 << "保存srt文件" << "Files (*.srt)"
+                             << QByteArray("1\r\n00:00:01,000 --> 00:00:02,500\r\n第一行\r\nsecond line\r\n\r\n");
+        QTest::newRow("txt") << 1 << "保存txt文件" << "Files (*.txt)" << QByteArray("第一行\r\nsecond line\r\n");
+    }
+    void exportOnlyTheFirstSelected()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, caption);
+        QFETCH(QString, filter);
+        QFETCH(QByteArray, expected);
+        DialogRecorder dialogs;
+        const QString target = m_dir.filePath(QStringLiteral("one_%1.out").arg(mode));
+        QFile::remove(target);
+        dialogs.paths = {{target}};
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 4, {3, 3, 3, 3});
+        list.tasks[2]->results.first().text = QStringLiteral("not this one");
+        selectRows(view, 1, 3);
+        view.exportSelected(mode);
+
+        const auto asked = dialogs.ofKind(Quorvin::DialogRequest::SaveFileName);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().title, caption);
+        QCOMPARE(asked.first().filter, filter);
+        QCOMPARE(asked.first().directory, QStringLiteral("a1"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes, expected);  // UTF-8, no byte-order mark, CR LF
+        QVERIFY(list.tasks[1]->outputPath.isEmpty());
+    }
+
+    void showFile()
+    {
+        DialogRecorder dialogs;
+        TaskListOBJ list;
+        TaskQListWidget view;
+        // A name a shell would take apart: it must reach the desktop as one path.
+        QDir(m_dir.path()).mkpath(QStringLiteral("x; rm -rf y"));
+        const QString odd = m_dir.filePath(QStringLiteral("x; rm -rf y/$(touch z) a.mp4"));
+        list.appendTask(makeTask(odd, 3));
+        list.appendTask(makeTask(m_dir.filePath(QStringLiteral("b.mp4")), 3));
+        view.setTaskList(&list);
+        view.rebuildItems();
+        selectRows(view, 0, 1);
+
+        view.showFile(1);  // never exported: empty output paths do nothing
+        QVERIFY(dialogs.ofKind(Quorvin::DialogRequest::OpenUrl).isEmpty());
+
+        view.showFile(0);
+        const auto opened = dialogs.ofKind(Quorvin::DialogRequest::OpenUrl);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened.at(0).url, QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("x; rm -rf y"))));
+        QCOMPARE(opened.at(1).url, QUrl::fromLocalFile(m_dir.path()));
+
+        list.tasks[1]->outputPath = m_dir.path();  // a folder is opened itself
+        view.showFile(1);
+        QCOMPARE(dialogs.ofKind(Quorvin::DialogRequest::OpenUrl).size(), 3);
+        QCOMPARE(dialogs.ofKind(Quorvin::DialogRequest::OpenUrl).last().url, QUrl::fromLocalFile(m_dir.path()));
+    }
+
+    void stateEntries()
+    {
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 3, {3, 4, 3});
+        list.tasks[1]->info = QStringLiteral("failed");
+        selectRows(view, 0, 1);
+        view.resetSelected(1);  // state only
+        QCOMPARE(list.tasks[0]->state, 1);
+        QCOMPARE(list.tasks[1]->state, 1);
+        QCOMPARE(list.tasks[0]->results.size(), 1);  // nothing else changes
+        QCOMPARE(list.tasks[0]->samples.size(), 1);
+        QCOMPARE(list.tasks[2]->state, 3);
+        QCOMPARE(view.rowWidget(0)->findChild<QLabel *>(QStringLiteral("state_label"))->text(), QStringLiteral("读取"));
+
+        view.setSelectedFinished();
+        QCOMPARE(list.tasks[0]->state, 3);
+        QCOMPARE(list.tasks[1]->state, 3);
+        QCOMPARE(view.rowWidget(1)->findChild<QLabel *>(QStringLiteral("state_label"))->text(), QStringLiteral("完成"));
+
+        list.tasks[0]->cropRect = QRect(5, 5, 10, 10);
+        view.resetSelected(0);  // full reset
+        QCOMPARE(list.tasks[0]->state, 1);
+        QVERIFY(list.tasks[0]->results.isEmpty());
+        QVERIFY(list.tasks[0]->samples.isEmpty());
+        QCOMPARE(list.tasks[0]->cropRect, QRect(0, 0, 1280, 720));
+    }
+
+    void copyTheFirstSelected()
+    {
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 3);
+        list.tasks[1]->cropRect = QRect(1, 2, 30, 40);
+        list.tasks[1]->frameNumber_orc = 7;
+        selectRows(view, 1, 2);
+        ToastWatcher toast;
+        view.copyPasteAttributes(0);
+        QCOMPARE(toast.texts, QStringList{QStringLiteral("拷贝完成/n 仅拷贝选中的第一项")});
+        QVERIFY(view.selectedItems().isEmpty());
+        MyClipData clip;
+        QVERIFY(clip.fromClipboardText(QApplication::clipboard()->text()));
+        QCOMPARE(clip.cropRect, QRect(1, 2, 30, 40));
+        QCOMPARE(clip.frameNumber_orc, 7.0);
+
+        selectRows(view, 0, 0);
+        ToastWatcher single;
+        view.copyPasteAttributes(0);
+        QCOMPARE(single.texts, QStringList{QStringLiteral("拷贝完成")});
+    }
+
+    void pasteRefused_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QString() << "粘贴板没有内容";
+        QTest::newRow("another program's text") << QStringLiteral("some words") << "粘贴板内容格式不正确！请从新复制";
+        QTest::newRow("frame step 0")
+            << QStringLiteral("AAAAAgAAAAoAAAAUAAAAbQAAAEUAAAeAAAAEOAAAAAAAAAAAAAAABAAAAAEAAAAEAGUAbgEAAAAAAAAAA+gAAAAAAAATiA==")
+            << "粘贴板内容格式不正确！请从新复制";
+    }
+    void pasteRefused()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, message);
+        DialogRecorder dialogs;
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 2);
+        selectRows(view, 0, 1);
+        QApplication::clipboard()->setText(clipboard);
+        view.copyPasteAttributes(1);
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().first().title, QStringLiteral("错误"));
+        QCOMPARE(dialogs.messages().first().text, message);
+        QVERIFY(!view.chooser.isVisible());
+    }
+
+    // Only the in and out points ticked: they change and the collected samples go; nothing else.
+    void pasteOnlyTheTimeRange()
+    {
+        DialogRecorder dialogs;
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 3);
+        My_video_subORC *source = list.tasks[0];
+        source->timeRange_in = 2000;
+        source->timeRange_out = 7000;
+        source->cropRect = QRect(9, 9, 99, 99);
+        source->frameNumber_orc = 9;
+        view.copyAttributes(source);
+        source->timeRange_in = 0;
+
+        selectRows(view, 1, 2);
+        whenVisible(&view.chooser, [&] {
+            QCOMPARE(view.chooserBoxes.size(), 5);
+            for (QCheckBox *box : view.chooserBoxes)
+                box->setChecked(box->property("optionId").toInt() == 5);
+            QList<QPushButton *> buttons = view.chooser.findChildren<QPushButton *>();
+            QCOMPARE(buttons.size(), 1);
+            buttons.first()->click();
+        });
+        ToastWatcher toast;
+        view.copyPasteAttributes(1);
+        QVERIFY(!view.chooser.isVisible());
+        QCOMPARE(toast.texts, QStringList{QStringLiteral("粘贴完成")});
+        for (int i : {1, 2}) {
+            My_video_subORC *task = list.tasks[i];
+            QCOMPARE(task->timeRange_in, qint64(2000));
+            QCOMPARE(task->timeRange_out, qint64(7000));
+            QVERIFY(task->samples.isEmpty());
+            QCOMPARE(task->results.size(), 1);
+            QCOMPARE(task->cropRect, QRect(0, 0, 1280, 720));
+            QCOMPARE(task->frameNumber_orc, 4.0);
+        }
+        QCOMPARE(list.tasks[0]->timeRange_in, qint64(0));  // not selected
+        QVERIFY(dialogs.messages().isEmpty());
+    }
+
+    // A 1920 x 1080 region pasted to a 1280 x 720 task in the third row: copied unchanged, and
+    // the warning lists that row.
+    void pasteRegionToAnotherSize()
+    {
+        DialogRecorder dialogs;
+        TaskListOBJ list;
+        TaskQListWidget view;
+        list.appendTask(makeTask(m_dir.filePath(QStringLiteral("source.mp4")), 1, QSize(1920, 1080)));
+        list.appendTask(makeTask(m_dir.filePath(QStringLiteral("same.mp4")), 1, QSize(1920, 1080)));
+        list.appendTask(makeTask(m_dir.filePath(QStringLiteral("smaller_video.mp4")), 1, QSize(1280, 720)));
+        view.setTaskList(&list);
+        view.rebuildItems();
+        list.tasks[0]->cropRect = QRect(100, 900, 1700, 150);
+        list.tasks[0]->engineType = 4;
+        list.tasks[0]->languages = QStringList{QStringLiteral("japan")};
+        view.copyAttributes(list.tasks[0]);
+
+        view.selectAll();
+        whenVisible(&view.chooser, [&] {
+            for (QCheckBox *box : view.chooserBoxes)
+                QCOMPARE(box->isChecked(), box->property("optionId").toInt() != 5);  // the first ticks
+            view.chooser.findChild<QPushButton *>()->click();
+        });
+        view.copyPasteAttributes(1);
+        QCOMPARE(dialogs.messages().size(), 1);
+        const Quorvin::DialogRequest warning = dialogs.messages().first();
+        QCOMPARE(warning.title, QStringLiteral("粘贴完成"));
+        QCOMPARE(warning.text, QStringLiteral("粘贴完成\n以下视频尺寸不一致！可能导致错位\n"
+                                              "3  smalle...  模板：1920x1080  视频：1280x720 \n"));
+        for (My_video_subORC *task : list.tasks) {
+            QCOMPARE(task->cropRect, QRect(100, 900, 1700, 150));
+            QCOMPARE(task->engineType, 4);
+            QCOMPARE(task->languages, QStringList{QStringLiteral("japan")});
+        }
+    }
+
+    // The chooser is built once: the ticks stay as the user left them, with one button.
+    void chooserKeepsItsTicks()
+    {
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 1);
+        view.copyAttributes(list.tasks[0]);
+        selectRows(view, 0, 0);
+        whenVisible(&view.chooser, [&] {
+            view.chooserBoxes.at(0)->setChecked(false);
+            view.chooserBoxes.at(4)->setChecked(true);
+            saveScreenshot(&view.chooser, QStringLiteral("attribute_chooser"));
+            view.chooser.reject();  // closed without pasting
+        });
+        view.copyPasteAttributes(1);
+        whenVisible(&view.chooser, [&] {
+            QCOMPARE(view.chooser.windowTitle(), QStringLiteral("选择要粘贴设置属性"));
+            QCOMPARE(view.chooserBoxes.size(), 5);
+            QVERIFY(!view.chooserBoxes.at(0)->isChecked());
+            QVERIFY(view.chooserBoxes.at(4)->isChecked());
+            QCOMPARE(view.chooser.findChildren<QPushButton *>().size(), 1);
+            QCOMPARE(view.chooser.findChild<QPushButton *>()->text(), QStringLiteral("确定"));
+            view.chooser.reject();
+        });
+        view.copyPasteAttributes(1);
+    }
+
+    // The clipboard changed while the chooser was open: nothing is applied, the chooser stays.
+    void clipboardChangedWhileChoosing()
+    {
+        DialogRecorder dialogs;
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 2);
+        list.tasks[0]->cropRect = QRect(1, 1, 2, 2);
+        view.copyAttributes(list.tasks[0]);
+        selectRows(view, 1, 1);
+        whenVisible(&view.chooser, [&] {
+            QApplication::clipboard()->setText(QStringLiteral("something else"));
+            view.chooser.findChild<QPushButton *>()->click();
+            QVERIFY(view.chooser.isVisible());
+            view.chooser.reject();
+        });
+        view.copyPasteAttributes(1);
+        QCOMPARE(list.tasks[1]->cropRect, QRect(0, 0, 1280, 720));
+    }
+};
+
+QTEST_MAIN(tst_TaskQListWidget)
+#include "tst_taskqlistwidget.moc"
