@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <map>
 #include <memory>
 
 #include "app/constants.h"
@@ -14,7 +13,7 @@
 #include "engines/textrecognizer.h"
 
 namespace {
-// Canvas of a crop for the recogniser: at most 960 wide, 48 high.
+// Canvas of the recogniser's input: every crop is run alone on a 960 x 48 tensor.
 constexpr int kCropCanvasWidth = 960;
 constexpr int kCropCanvasHeight = 48;
 
@@ -176,32 +175,14 @@ void PPOCR_onnx_strategy::ocrFrames(const std::vector<OcrFrameData *> &records, 
         if (crops.empty())
             continue;
 
-        // Each crop runs on a tensor of its own record's width (its zero bytes included), not of
-        // the full 960: the columns beyond it only cost time (a 1920 x 180 line: 97 -> 57 ms).
-        // Zeros after a narrower crop in a wider tensor made the model read spaces, so only the
-        // crops of a record that share a width run together.
-        std::vector<std::string> read(crops.size());
-        std::map<int, std::vector<size_t>> byWidth;
-        for (size_t k = 0; k < crops.size(); ++k)
-            byWidth[int(crops[k].data->width)].push_back(k);
-        for (const auto &[width, members] : byWidth) {
-            std::vector<OcrFrameData *> batch;
-            batch.reserve(members.size());
-            for (size_t k : members)
-                batch.push_back(crops[k].data.get());
-            const std::vector<std::string> batchTexts = recognizer->recognizeBatch(batch, width, kCropCanvasHeight);
-            for (size_t m = 0; m < members.size() && m < batchTexts.size(); ++m)
-                read[members[m]] = batchTexts[m];
-        }
+        // Every crop runs alone on a 960 x 48 tensor: its record's pixels and zero bytes, then
+        // zeros to 960. Tensors of the crop's own width (a 1920 x 180 line: 97 -> 57 ms) read
+        // different texts: blanks between words dropped, moved or added at the end.
         QList<OcrItem> items;
-        for (size_t k = 0; k < crops.size(); ++k) {
-            // The crop record's zero bytes now end the tensor, with no grey columns after them;
-            // the model then sometimes reads them as spaces. A space at the end of an item is
-            // never text.
-            QString text = QString::fromStdString(read[k]);
-            while (text.endsWith(QLatin1Char(' ')))
-                text.chop(1);
-            items.append({crops[k].mapped, text});
+        for (Crop &crop : crops) {
+            std::vector<OcrFrameData *> one{crop.data.get()};
+            const std::vector<std::string> read = recognizer->recognizeBatch(one, kCropCanvasWidth, kCropCanvasHeight);
+            items.append({crop.mapped, read.empty() ? QString() : QString::fromStdString(read.front())});
         }
         groupLines(items, 0.5, texts[qsizetype(i)], boxes[qsizetype(i)]);
     }

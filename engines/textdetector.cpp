@@ -95,20 +95,25 @@ TextDetector::~TextDetector()
 namespace {
 // The detector's maps shrink its input by 32 in each direction, so a tensor side is a multiple of it.
 int roundUpTo32(int side) { return (std::max(side, 1) + 31) / 32 * 32; }
+// Black canvas kept beyond the picture before the tensor ends. The model's map near the picture's
+// edges depends on what lies beyond them: with less, boxes came out a few pixels different from
+// those on the whole canvas (32 and 64 moved a box at a region's top edge up by 5 pixels, and
+// with no margin texts changed: "Welcome to theshow" for "Welcome to the show").
+constexpr int kCanvasMargin = 128;
 }  // namespace
 
 std::vector<int64_t> TextDetector::imageTensor(const QImage &image, std::vector<float> &buffer, double *scale) const
 {
     // Only ever scaled down, into the top-left of a black square canvas of limitSide. The tensor
-    // covers the part of the canvas the picture fills, rounded up to 32: the rest of the canvas is
-    // black and holds no text.
+    // covers the part of the canvas the picture fills and 128 pixels more, rounded up to 32: the
+    // rest of the canvas is black and holds no text.
     const double s = std::min({double(limitSide) / image.width(), double(limitSide) / image.height(), 1.0});
     if (scale)
         *scale = s;
     const int drawnWidth = int(image.width() * s);
     const int drawnHeight = int(image.height() * s);
-    const int width = std::min(roundUpTo32(drawnWidth), limitSide);
-    const int height = std::min(roundUpTo32(drawnHeight), limitSide);
+    const int width = std::min(roundUpTo32(drawnWidth + kCanvasMargin), limitSide);
+    const int height = std::min(roundUpTo32(drawnHeight + kCanvasMargin), limitSide);
     QImage canvas(width, height, QImage::Format_RGB32);
     canvas.fill(Qt::black);
     {
@@ -392,7 +397,7 @@ QSize TextDetector::batchTensorSize(const std::vector<OcrFrameData *> &records)
         width = std::max(width, filled.width());
         height = std::max(height, filled.height());
     }
-    return {std::min(roundUpTo32(width), canvasWidth), std::min(roundUpTo32(height), canvasHeight)};
+    return {std::min(roundUpTo32(width + kCanvasMargin), canvasWidth), std::min(roundUpTo32(height + kCanvasMargin), canvasHeight)};
 }
 
 std::vector<int64_t> TextDetector::batchTensor(const std::vector<OcrFrameData *> &records, std::vector<float> &buffer,

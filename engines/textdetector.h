@@ -49,8 +49,9 @@ public:
     std::vector<std::vector<QRect>> detectBatch(const std::vector<OcrFrameData *> &records);
 
     // The input tensors, callable without a model. Both cover only the part of their canvas that
-    // the picture fills, rounded up to 32 (and at most the canvas): the rest of a canvas is zero
-    // and holds no text, and the boxes keep their canvas coordinates.
+    // the picture fills and 128 pixels of canvas beyond it, rounded up to 32 (and at most the
+    // canvas): the rest of a canvas is zero and holds no text, and the boxes keep their canvas
+    // coordinates.
     // One image: the image scaled down (never up) by `*scale` into the top-left of a black
     // limitSide square, every plane made from the red component with its own mean and deviation.
     // Fills `buffer` and returns the shape {1, 3, H, W}.
@@ -61,8 +62,8 @@ public:
     // shape when the first record is missing or its canvas is empty.
     std::vector<int64_t> batchTensor(const std::vector<OcrFrameData *> &records, std::vector<float> &buffer,
                                      std::vector<bool> *usable = nullptr) const;
-    // The H x W of batchTensor: the largest picture of the records of the first record's canvas
-    // size (its sourceSize fitted into the canvas; the whole canvas when it is unknown).
+    // The W x H of batchTensor, from the largest picture of the records of the first record's
+    // canvas size (its sourceSize fitted into the canvas; the whole canvas when it is unknown).
     static QSize batchTensorSize(const std::vector<OcrFrameData *> &records);
 
     // The steps after the model, callable without one:

@@ -85,22 +85,23 @@ private slots:
         }
     }
 
-    // The tensor covers the rows and columns the pictures fill, rounded up to 32; the canvas's
-    // zero bytes inside it are normalised like any black pixel.
+    // The tensor covers the rows and columns the pictures fill and 128 more, rounded up to 32, at
+    // most the canvas; the canvas's zero bytes inside it are normalised like any black pixel.
     void detectorBatchCoversThePicture_data()
     {
         QTest::addColumn<QList<QSize>>("pictures");
         QTest::addColumn<QSize>("canvas");
         QTest::addColumn<Shape>("shape");
         QTest::newRow("1920 x 180 strip in the decoder's canvas: 768 x 72")
-            << QList<QSize>{{1920, 180}} << QSize(768, 960) << Shape{1, 3, 96, 768};
-        QTest::newRow("1280 x 240 region: 768 x 144") << QList<QSize>{{1280, 240}} << QSize(768, 960) << Shape{1, 3, 160, 768};
+            << QList<QSize>{{1920, 180}} << QSize(768, 960) << Shape{1, 3, 224, 768};
+        QTest::newRow("1280 x 240 region: 768 x 144") << QList<QSize>{{1280, 240}} << QSize(768, 960) << Shape{1, 3, 288, 768};
         QTest::newRow("1080p frame in the preview canvas: 960 x 540")
-            << QList<QSize>{{1920, 1080}} << QSize(960, 768) << Shape{1, 3, 544, 960};
-        QTest::newRow("tall picture: 720 x 960") << QList<QSize>{{600, 800}} << QSize(768, 960) << Shape{1, 3, 960, 736};
+            << QList<QSize>{{1920, 1080}} << QSize(960, 768) << Shape{1, 3, 672, 960};
+        QTest::newRow("tall picture: 720 x 960") << QList<QSize>{{600, 800}} << QSize(768, 960) << Shape{1, 3, 960, 768};
         QTest::newRow("a batch takes its largest picture")
-            << QList<QSize>{{1920, 180}, {1280, 240}} << QSize(768, 960) << Shape{2, 3, 160, 768};
-        QTest::newRow("exact multiple of 32 stays") << QList<QSize>{{640, 64}} << QSize(640, 480) << Shape{1, 3, 64, 640};
+            << QList<QSize>{{1920, 180}, {1280, 240}} << QSize(768, 960) << Shape{2, 3, 288, 768};
+        QTest::newRow("a multiple of 32 gets 128 more") << QList<QSize>{{640, 64}} << QSize(640, 480) << Shape{1, 3, 192, 640};
+        QTest::newRow("picture filling its canvas") << QList<QSize>{{64, 32}} << QSize(64, 32) << Shape{1, 3, 32, 64};
     }
     void detectorBatchCoversThePicture()
     {
@@ -157,15 +158,16 @@ private slots:
     }
 
     // The one-image path: every plane from the red component with its own mean and deviation;
-    // a picture is scaled down (never up) into a black canvas covered to the next multiple of 32.
+    // a picture is scaled down (never up) into a black canvas covered 128 pixels beyond it, to the
+    // next multiple of 32.
     void detectorImageTensor_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("scale");
         QTest::addColumn<Shape>("shape");
-        QTest::newRow("640 x 360 as it is") << QSize(640, 360) << 1.0 << Shape{1, 3, 384, 640};
-        QTest::newRow("1920 x 1080 halved") << QSize(1920, 1080) << 0.5 << Shape{1, 3, 544, 960};
-        QTest::newRow("small 100 x 20") << QSize(100, 20) << 1.0 << Shape{1, 3, 32, 128};
+        QTest::newRow("640 x 360 as it is") << QSize(640, 360) << 1.0 << Shape{1, 3, 512, 768};
+        QTest::newRow("1920 x 1080 halved") << QSize(1920, 1080) << 0.5 << Shape{1, 3, 672, 960};
+        QTest::newRow("small 100 x 20") << QSize(100, 20) << 1.0 << Shape{1, 3, 160, 256};
         QTest::newRow("square 960 fills the canvas") << QSize(960, 960) << 1.0 << Shape{1, 3, 960, 960};
     }
     void detectorImageTensor()
