@@ -1,5 +1,7 @@
 #include "core/my_sub.h"
 
+#include "core/streamlists.h"
+
 #include <QIODevice>
 #include <QUuid>
 
@@ -12,17 +14,22 @@ const int kRegistered = [] {
 }();
 
 // Reads a value that older records do not have: when `present` says the value read is not one,
-// the stream is put back where it was, so those bytes are read again by what follows.
+// the stream is put back where it was, status included, so those bytes are read again by what
+// follows. (A look-ahead past the end of the data, or into bytes that are no string, is no error
+// of the older record.)
 template <typename T, typename Present>
 bool readOptional(QDataStream &in, T &value, Present present)
 {
     QIODevice *dev = in.device();
     const qint64 pos = dev ? dev->pos() : -1;
+    const QDataStream::Status before = in.status();
     in >> value;
     if (present(value))
         return true;
-    if (dev && pos >= 0)
-        dev->seek(pos);
+    if (dev && pos >= 0 && dev->seek(pos)) {
+        in.resetStatus();
+        in.setStatus(before);
+    }
     return false;
 }
 }  // namespace
@@ -45,16 +52,19 @@ QDataStream &operator<<(QDataStream &out, const My_sub &sub)
 
 QDataStream &operator>>(QDataStream &in, My_sub &sub)
 {
-    in >> sub.time >> sub.texts;
+    in >> sub.time;
+    Quorvin::readList(in, sub.texts);
     qint16 flag = 0;
     if (readOptional(in, flag, [](qint16 f) { return f != -1; })) {
-        in >> sub.boxes;
+        Quorvin::readList(in, sub.boxes);
     } else {
         sub.flag = -1;
         sub.boxes.clear();
     }
     return in;
 }
+
+QDataStream &operator>>(QDataStream &in, QList<My_sub> &samples) { return Quorvin::readList(in, samples); }
 
 QDataStream &operator<<(QDataStream &out, const QList<My_sub_ok> &lines)
 {

@@ -43,7 +43,10 @@ struct My_sub_ok
 QDataStream &operator<<(QDataStream &out, const My_sub &sub);
 // Reads the current form and the older one that ends after its lines (flag -1, no boxes).
 QDataStream &operator>>(QDataStream &in, My_sub &sub);
-// QList<My_sub> uses Qt's own list forms: count, then the records; a failed element clears the list.
+// QList<My_sub> is written in Qt's own list form: count, then the records. The reader clears the
+// list, and a failed element clears it and stops, as Qt's does; but it does not take the count on
+// trust (see streamlists.h).
+QDataStream &operator>>(QDataStream &in, QList<My_sub> &samples);
 
 QDataStream &operator<<(QDataStream &out, const QList<My_sub_ok> &lines);
 // Reads the current form and the older one without format tag and translation map.

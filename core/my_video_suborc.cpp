@@ -5,6 +5,9 @@
 #include <QThread>
 #include <QVideoSink>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/constants.h"
 #include "core/al_languageinfo.h"
 #include "core/framecache.h"
@@ -12,11 +15,14 @@
 #include "core/getvideothumbnail.h"
 #include "core/mmfvideodcode.h"
 #include "core/srtqtime.h"
+#include "core/streamlists.h"
 #include "core/subtitlemerger.h"
+#include "core/taskrecord.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/whisper_bin_gpu_strategy.h"
 #include "engines/winocrengine.h"
 #include "platform/mediaprobe.h"
+#include "platform/videostreamprobe.h"
 
 namespace {
 
@@ -69,15 +75,37 @@ My_video_subORC::My_video_subORC(QUrl url) : My_video_subORC(static_cast<QObject
 My_video_subORC::~My_video_subORC()
 {
     qDebug() << "释放对象" << raw_path;
-    // Workers still running see the stop request at their next check; then wait for them, so
-    // that no thread object is destroyed with its thread running.
+    // Every worker still running is told to stop and waited for, so that no thread object is
+    // destroyed with its thread running.
     stopFlag = true;
+    if (m_runStop)
+        *m_runStop = true;
+    if (m_speechStop)
+        *m_speechStop = true;
+    // A thumbnail worker may wait up to seconds for its player: it is asked to end and left to
+    // delete itself, so that removing a task just added does not freeze the window.
     const QList<GetVideoThumbnail *> thumbnailWorkers = findChildren<GetVideoThumbnail *>(Qt::FindDirectChildrenOnly);
-    for (GetVideoThumbnail *worker : thumbnailWorkers)
-        waitFor(worker);
+    for (GetVideoThumbnail *worker : thumbnailWorkers) {
+        worker->disconnect(this);
+        worker->requestInterruption();
+        worker->setParent(nullptr);
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        if (worker->isFinished())
+            worker->deleteLater();
+    }
     waitFor(speech);
     endFrameWorker();
-    delete decoder;  // waits for a decoder run still draining its pool
+    for (const RetiredWorker &worker : std::as_const(m_retired)) {
+        if (worker.stop)
+            *worker.stop = true;
+    }
+    while (!m_retired.isEmpty()) {
+        const RetiredWorker worker = m_retired.takeFirst();
+        worker.thread->wait();  // a decoder drains its pool first
+        delete worker.thread;
+        delete worker.companion;
+    }
+    delete decoder;
     decoder = nullptr;
 
     if (player)
@@ -106,6 +134,7 @@ void My_video_subORC::loadVideo(QString path)
     connect(player, &QMediaPlayer::positionChanged, this, &My_video_subORC::onPlayerPosition, Qt::UniqueConnection);
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onPlayerStatusForRun,
             Qt::UniqueConnection);
+    connect(player, &QMediaPlayer::errorOccurred, this, &My_video_subORC::onPlayerErrorForRun, Qt::UniqueConnection);
 
     auto *thumbnailWorker = new GetVideoThumbnail(this);
     thumbnailWorker->setUrl(QUrl::fromLocalFile(path));
@@ -114,23 +143,35 @@ void My_video_subORC::loadVideo(QString path)
     connect(thumbnailWorker, &QThread::finished, thumbnailWorker, &QObject::deleteLater);
     thumbnailWorker->start();
 
+    // The old speech worker may still end a stopped run: only its own stop request is set (the
+    // task's belongs to its runs), and it is deleted once its thread has finished.
     if (speech) {
-        stopFlag = true;
-        waitFor(speech);
-        delete speech;
-        stopFlag = false;
+        disconnect(speech, nullptr, this, nullptr);
+        retire(speech, nullptr, m_speechStop);
+        m_speechStop.reset();
     }
     speech = new Whisper_bin_GPU_strategy;
 }
 
-void My_video_subORC::relink(QUrl url)
+bool My_video_subORC::relink(QUrl url)
 {
+    if (m_runActive) {
+        // The run's workers read the file and the task's engines: another file would pull them
+        // from under it.
+        info = tr("The file cannot be changed while the task runs");
+        emit err(info);
+        return false;
+    }
     loadVideo(url.toLocalFile());
     fileMissing = false;
+    return true;
 }
 
 void My_video_subORC::resetTask()
 {
+    // A running task is stopped first: its run ends (cancelled) and the batch goes on.
+    if (m_runActive)
+        stop_slots();
     lastPosition = 0;
     samples.clear();
     results.clear();
@@ -143,10 +184,15 @@ void My_video_subORC::resetTask()
     frameNumber_orc = frameStepFromSettings();
     languages.clear();
     setLanguage(WinOcrEngine::userLanguageTag());
-    const QSize size = metaData.value(QMediaMetaData::Resolution).toSize();
+    const QSize size = pictureSize();
     cropRect = QRect(0, 0, size.width(), size.height());
     vad = false;
     smartFilter = false;
+}
+
+QSize My_video_subORC::pictureSize() const
+{
+    return videoSize.isValid() ? videoSize : metaData.value(QMediaMetaData::Resolution).toSize();
 }
 
 bool My_video_subORC::setLanguage(QString language)
@@ -237,6 +283,11 @@ void My_video_subORC::readMediaInfo()
             setLanguage(offered.first().code);
     }
     videoSize = metaData.value(QMediaMetaData::Resolution).toSize();
+    // Some containers (MPEG transport streams) give the player no resolution: ask the container.
+    if (!videoSize.isValid() && !player->videoTracks().isEmpty()) {
+        if (const auto stream = Quorvin::probeVideoStream(raw_path))
+            videoSize = stream->frameSize;
+    }
     if (!loadedFromProject) {
         if (supported)
             state = Ready;
@@ -353,9 +404,12 @@ QString My_video_subORC::getInfoText() const
             + QString::number(identification.type) + QLatin1Char('\n');
     if (!identification.isSpeech) {
         text += QLatin1String("Frame_rate: ") + QString::number(frameNumber_orc, 'f', 2) + QLatin1Char('\n');
+        // In 64 bits: QRect's own int arithmetic overflows on a region that spans the int range.
+        const qint64 width = qint64(cropRect.right()) - cropRect.left() + 1;
+        const qint64 height = qint64(cropRect.bottom()) - cropRect.top() + 1;
         text += QLatin1String("cropRect: ") + QString::number(cropRect.x()) + QLatin1Char(',')
-                + QString::number(cropRect.y()) + QLatin1Char(',') + QString::number(cropRect.width()) + QLatin1Char(',')
-                + QString::number(cropRect.height()) + QLatin1Char('\n');
+                + QString::number(cropRect.y()) + QLatin1Char(',') + QString::number(width) + QLatin1Char(',')
+                + QString::number(height) + QLatin1Char('\n');
     }
     return text;
 }
@@ -414,7 +468,100 @@ QDataStream &operator<<(QDataStream &out, const My_video_subORC &task)
     return out;
 }
 
-QDataStream &operator>>(QDataStream &in, My_video_subORC &task)
+namespace {
+
+// Bounds of what a task record may hold. Far beyond any real value, but small enough that the
+// arithmetic done later on the values (frame intervals, box centres) cannot overflow.
+constexpr qint64 kMaxRecordTimeMs = qint64(1) << 40;  // about 35 years
+constexpr int kMaxRecordCoordinate = 1 << 24;          // pixels, for regions and text boxes
+constexpr double kMinFrameStep = 1.0;
+constexpr double kMaxFrameStep = 1000.0;
+
+bool timeInRange(qint64 ms) { return ms >= -kMaxRecordTimeMs && ms <= kMaxRecordTimeMs; }
+bool pointInRange(qint64 ms) { return ms >= 0 && ms <= kMaxRecordTimeMs; }
+bool coordinateInRange(int c) { return c >= -kMaxRecordCoordinate && c <= kMaxRecordCoordinate; }
+bool rectInRange(const QRect &r)
+{
+    return coordinateInRange(r.left()) && coordinateInRange(r.top()) && coordinateInRange(r.right())
+           && coordinateInRange(r.bottom());
+}
+bool samplesInRange(const QList<My_sub> &samples)
+{
+    for (const My_sub &s : samples) {
+        if (!timeInRange(s.time) || !std::all_of(s.boxes.cbegin(), s.boxes.cend(), rectInRange))
+            return false;
+    }
+    return true;
+}
+
+// Checks the values of a task record just read and puts every bad one back to a safe value, so
+// that even a caller that ignores the verdict never runs with them. Returns false when anything
+// had to be put right: the record is damaged.
+bool repairTaskRecord(qint16 version, My_video_subORC &task)
+{
+    bool intact = version >= 1 && version <= My_video_subORC::kRecordVersion;
+    if (task.raw_path.isEmpty())
+        intact = false;
+    if (task.state < My_video_subORC::New || task.state > My_video_subORC::Cancelled) {
+        task.state = My_video_subORC::Error;
+        intact = false;
+    }
+    // The frame step becomes the player's playback rate and the decoder's frame stride.
+    if (!std::isfinite(task.frameNumber_orc) || task.frameNumber_orc < kMinFrameStep
+        || task.frameNumber_orc > kMaxFrameStep) {
+        task.frameNumber_orc = std::isfinite(task.frameNumber_orc)
+                                   ? std::clamp(task.frameNumber_orc, kMinFrameStep, kMaxFrameStep)
+                                   : double(kDefaultFrameNumberOrc);
+        intact = false;
+    }
+    if (!(task.progress >= 0.0f && task.progress <= 1.0f)) {  // NaN fails both
+        task.progress = task.progress > 1.0f ? 1.0f : 0.0f;
+        intact = false;
+    }
+    // In and out points: -1 means "not set yet"; set points lie on the timeline, in before out.
+    for (qint64 *point : {&task.timeRange_in, &task.timeRange_out}) {
+        if (*point != -1 && !pointInRange(*point)) {
+            *point = -1;
+            intact = false;
+        }
+    }
+    if (task.timeRange_in >= 0 && task.timeRange_out >= 0 && task.timeRange_in > task.timeRange_out) {
+        task.timeRange_out = task.timeRange_in;
+        intact = false;
+    }
+    for (qint64 *value : {&task.lastPosition, &task.duration}) {
+        if (!pointInRange(*value)) {
+            *value = 0;
+            intact = false;
+        }
+    }
+    // The region: the default null rectangle, or one whose arithmetic stays inside int.
+    if (!rectInRange(task.cropRect)) {
+        task.cropRect = QRect();
+        intact = false;
+    }
+    if (task.engineType < 0 || task.engineType > 4) {
+        task.engineType = 4;
+        intact = false;
+    }
+    if (task.exportMode < 0 || task.exportMode > 3) {
+        task.exportMode = 0;
+        intact = false;
+    }
+    bool linesInRange = samplesInRange(task.samples);
+    for (const My_sub_ok &line : std::as_const(task.results))
+        linesInRange = linesInRange && timeInRange(line.intime) && timeInRange(line.outtime) && samplesInRange(line.list);
+    if (!linesInRange) {
+        task.samples.clear();
+        task.results.clear();
+        intact = false;
+    }
+    return intact;
+}
+
+}  // namespace
+
+bool Quorvin::readTaskRecord(QDataStream &in, My_video_subORC &task)
 {
     qint16 version = 0;
     in >> version;
@@ -422,22 +569,39 @@ QDataStream &operator>>(QDataStream &in, My_video_subORC &task)
     bool stop = false;
     qint32 engineType = 0;
     in >> task.raw_path >> task.fileName >> task.timeRange_in >> task.timeRange_out >> task.lastPosition
-        >> task.progress >> task.outputPath >> task.duration >> state >> task.frameNumber_orc >> task.info
-        >> task.languages >> task.cropRect >> task.samples >> task.results >> stop >> engineType;
+        >> task.progress >> task.outputPath >> task.duration >> state >> task.frameNumber_orc >> task.info;
+    Quorvin::readList(in, task.languages);  // lists: their counts are not taken on trust
+    in >> task.cropRect >> task.samples >> task.results >> stop >> engineType;
     task.state = state;
     task.stopFlag = stop;
     task.engineType = engineType;
     if (version > 2) {
         qint32 exportMode = 0;
-        in >> task.isMultilingualTr >> task.sourceLanguage >> task.translationLanguages >> exportMode;
+        in >> task.isMultilingualTr >> task.sourceLanguage;
+        Quorvin::readList(in, task.translationLanguages);
+        in >> exportMode;
         task.exportMode = exportMode;
     }
     if (version > 3)
         in >> task.reservedBytes;
     if (version > 4)
         in >> task.vad >> task.smartFilter;
-    task.loadedFromProject = true;
-    task.loadVideo(task.raw_path);
+    if (!repairTaskRecord(version, task))
+        in.setStatus(QDataStream::ReadCorruptData);  // kept as it is when the data ended early
+    if (in.status() != QDataStream::Ok) {
+        task.state = My_video_subORC::Error;
+        task.info = QStringLiteral("The task record is damaged");
+        return false;
+    }
+    return true;
+}
+
+QDataStream &operator>>(QDataStream &in, My_video_subORC &task)
+{
+    if (Quorvin::readTaskRecord(in, task)) {
+        task.loadedFromProject = true;
+        task.loadVideo(task.raw_path);
+    }
     return in;
 }
 

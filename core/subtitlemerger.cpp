@@ -1,6 +1,7 @@
 #include "core/subtitlemerger.h"
 
 #include <QDebug>
+#include <QtNumeric>
 #include <QMap>
 #include <QRandomGenerator>
 
@@ -25,9 +26,9 @@ bool continues(const My_sub &a, const My_sub &b)
 }
 
 // The key with the highest count; ties go to the smaller key (the map iterates in key order).
-int mostCommon(const QMap<int, int> &counts)
+qint64 mostCommon(const QMap<qint64, int> &counts)
 {
-    int best = 0;
+    qint64 best = 0;
     int bestCount = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.value() > bestCount) {
@@ -36,6 +37,18 @@ int mostCommon(const QMap<int, int> &counts)
         }
     }
     return best;
+}
+
+// A box's height and horizontal centre in 64 bits: a box read from a damaged record may span the
+// whole int range, where QRect's own int arithmetic overflows.
+qint64 boxHeight(const QRect &box) { return qint64(box.bottom()) - box.top() + 1; }
+qint64 boxCentre(const QRect &box) { return box.left() + (qint64(box.right()) - box.left() + 1) / 2; }
+
+// Whether `next` starts less than `gap` ms after `end`, without overflowing on far-off times.
+bool startsWithin(qint64 next, qint64 end, qint64 gap)
+{
+    qint64 d = 0;
+    return qSubOverflow(next, end, &d) ? next < end : d < gap;
 }
 
 }  // namespace
@@ -152,8 +165,12 @@ QList<My_sub_ok> SubtitleMerger::mergeSamples(QList<My_sub> samples)
 
         My_sub_ok ok;
         ok.intime = samples[m].time;
-        // The last similar frame plus one frame interval.
-        ok.outtime = 2 * samples[j].time - samples[j - 1].time;
+        // The last similar frame plus one frame interval; saturated, so that the far-off times of a
+        // damaged record cannot overflow.
+        qint64 interval = 0;
+        if (qSubOverflow(samples[j].time, samples[j - 1].time, &interval)
+            || qAddOverflow(samples[j].time, interval, &ok.outtime))
+            ok.outtime = std::numeric_limits<qint64>::max();
         ok.text = text;
         ok.list = samples.mid(g.first, g.size());
         lines.append(ok);
@@ -162,7 +179,7 @@ QList<My_sub_ok> SubtitleMerger::mergeSamples(QList<My_sub> samples)
     if (lines.size() >= 2) {
         qsizetype i = 0;
         while (i < lines.size() - 1) {
-            if (lines[i + 1].text == lines[i].text && lines[i + 1].intime - lines[i].outtime < kMergeJoinGapMs) {
+            if (lines[i + 1].text == lines[i].text && startsWithin(lines[i + 1].intime, lines[i].outtime, kMergeJoinGapMs)) {
                 lines[i].outtime = lines[i + 1].outtime;
                 lines.removeAt(i + 1);
                 qDebug() << "删除下一个元素,一样";
@@ -201,23 +218,23 @@ QList<My_sub_ok> SubtitleMerger::filterByPosition(QList<My_sub_ok> lines, int vi
         order.append(i);
     std::shuffle(order.begin(), order.end(), *QRandomGenerator::global());
     const qsizetype chosen = std::min<qsizetype>(lines.size(), kFilterSampleLines);
-    QMap<int, int> heights;
-    QMap<int, int> centres;
+    QMap<qint64, int> heights;
+    QMap<qint64, int> centres;
     for (qsizetype c = 0; c < chosen; ++c) {
         for (const My_sub &s : std::as_const(lines[order[c]].list)) {
             for (const QRect &box : s.boxes) {
-                ++heights[box.height()];
-                ++centres[box.x() + box.width() / 2];
+                ++heights[boxHeight(box)];
+                ++centres[boxCentre(box)];
             }
         }
     }
-    const int usualHeight = mostCommon(heights);
-    const int usualCentre = mostCommon(centres);
+    const qint64 usualHeight = mostCommon(heights);
+    const qint64 usualCentre = mostCommon(centres);
     qDebug() << "随机样本" << usualHeight << heights.value(usualHeight) << heights;
     qDebug() << "随机样本 中心" << usualCentre << centres.value(usualCentre) << centres;
 
-    const int heightTol = int(usualHeight * kHeightTolerance);
-    int centreTol = int(videoWidth * kCentreTolerance);
+    const qint64 heightTol = qint64(double(usualHeight) * kHeightTolerance);
+    qint64 centreTol = qint64(videoWidth * kCentreTolerance);
     if (centreTol <= 10)
         centreTol = kMinCentreTolerancePx;
 
@@ -240,8 +257,9 @@ QList<My_sub_ok> SubtitleMerger::filterByPosition(QList<My_sub_ok> lines, int vi
         bool problem = false;
         for (qsizetype k = 0; k < match->boxes.size(); ++k) {
             const QRect &box = match->boxes[k];
-            const int centre = box.x() + box.width() / 2;
-            const bool heightOk = usualHeight - heightTol <= box.height() && box.height() <= usualHeight + heightTol;
+            const qint64 centre = boxCentre(box);
+            const qint64 height = boxHeight(box);
+            const bool heightOk = usualHeight - heightTol <= height && height <= usualHeight + heightTol;
             const bool centreOk = usualCentre - centreTol <= centre && centre <= usualCentre + centreTol;
             if (heightOk && centreOk) {
                 keptText += (k < match->texts.size() ? match->texts[k] : QString()) + QLatin1Char('\n');
@@ -264,7 +282,7 @@ QList<My_sub_ok> SubtitleMerger::filterByPosition(QList<My_sub_ok> lines, int vi
 
     qsizetype i = 0;
     while (i < kept.size() - 1) {
-        if (kept[i + 1].text == kept[i].text && kept[i + 1].intime - kept[i].outtime < kFilterJoinGapMs) {
+        if (kept[i + 1].text == kept[i].text && startsWithin(kept[i + 1].intime, kept[i].outtime, kFilterJoinGapMs)) {
             kept[i].outtime = kept[i + 1].outtime;
             kept[i].list.append(kept[i + 1].list);
             kept.removeAt(i + 1);

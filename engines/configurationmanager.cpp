@@ -39,17 +39,25 @@ std::optional<QList<Quorvin::GraphicsAdapter>> ConfigurationManager::adapters() 
     return m_adapterSource ? m_adapterSource() : Quorvin::enumerateGraphicsAdapters();
 }
 
-void ConfigurationManager::initDefaultSettings(QSettings *settings)
+bool ConfigurationManager::initDefaultSettings(QSettings *settings)
 {
     if (!settings)
-        return;
+        return false;
     probeDirectML(settings);
 
-    if (settings->contains(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount)))
-        return;
-    const int n = defaultThreadCount(std::thread::hardware_concurrency());
-    settings->setValue(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), n);
-    qDebug() << "Thread count not set or invalid. Setting default to CPU core count: " << n;
+    if (!settings->contains(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount))) {
+        const int n = defaultThreadCount(std::thread::hardware_concurrency());
+        settings->setValue(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), n);
+        qDebug() << "Thread count not set or invalid. Setting default to CPU core count: " << n;
+    }
+    // QSettings writes lazily and reports a failed write only through its status.
+    settings->sync();
+    if (settings->status() != QSettings::NoError) {
+        qWarning().noquote() << "The settings cannot be stored in" << settings->fileName() << "(status"
+                             << int(settings->status()) << ")";
+        return false;
+    }
+    return true;
 }
 
 int ConfigurationManager::defaultThreadCount(unsigned hardwareThreads)

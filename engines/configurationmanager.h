@@ -21,8 +21,12 @@ public:
     ConfigurationManager(const ConfigurationManager &) = delete;
     ConfigurationManager &operator=(const ConfigurationManager &) = delete;
 
-    // Fills the GPU choice and the thread count where `settings` has none. GUI thread, at start-up.
-    void initDefaultSettings(QSettings *settings);
+    // Fills the GPU choice and the thread count where `settings` has none, then writes the store
+    // out. GUI thread, at start-up. Returns false when the store cannot be read or written (its
+    // status after the write is not NoError, e.g. an unwritable settings file): the defaults then
+    // last only for this run and are worked out again at the next start, and nothing the user
+    // changes will be kept either; the caller tells the user. Also false for a null `settings`.
+    bool initDefaultSettings(QSettings *settings);
 
     // The GPU part alone: tries the DirectML provider on devices 0 to 7 and stores the usable one
     // with the most dedicated video memory, or the CPU.

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "app/constants.h"
+#include "engines/ocrmodelcheck.h"
 #include "engines/ortsessionsetup.h"
 #include "platform/directml.h"
 
@@ -74,6 +75,8 @@ TextDetector::TextDetector(QString modelPath, bool useGpu) : useGpu(useGpu)
             std::printf("输出名称:%s\n", outputNames.back().c_str());
         }
         std::fflush(stdout);
+        if (const QString problem = Quorvin::ocrModelShapeProblem(*session, modelPath, 4); !problem.isEmpty())
+            throw std::runtime_error(problem.toStdString());
         if (loaded)
             status += modelPath + QStringLiteral(" is OK \n");
     } catch (const std::exception &e) {

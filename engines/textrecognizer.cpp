@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/constants.h"
+#include "engines/ocrmodelcheck.h"
 #include "engines/ortsessionsetup.h"
 #include "platform/directml.h"
 
@@ -74,6 +75,8 @@ TextRecognizer::TextRecognizer(QString modelPath, QString keysPath, bool useGpu)
             std::cout << outputNames.back() << std::endl;
             outputShapes.push_back(Quorvin::declaredOutputShape(*session, i));
         }
+        if (const QString problem = Quorvin::ocrModelShapeProblem(*session, modelPath, 3); !problem.isEmpty())
+            throw std::runtime_error(problem.toStdString());
         if (inputShapes.empty() || inputShapes.front().size() < 4)
             throw std::runtime_error("The recognition model does not take an image tensor.");
         inputHeight = int(inputShapes.front()[2]);
@@ -100,6 +103,10 @@ TextRecognizer::TextRecognizer(QString modelPath, QString keysPath, bool useGpu)
         } else {
             qDebug() << "解码字典错误:" << keysPath;
         }
+        if (const QString problem = Quorvin::ocrClassCountProblem(*session, inputNames, outputNames, inputHeight,
+                                                                  keys.size(), modelPath, keysPath);
+            !problem.isEmpty())
+            throw std::runtime_error(problem.toStdString());
     } catch (const std::exception &e) {
         session.reset();
         status = QString::fromLocal8Bit(e.what());

@@ -4,6 +4,7 @@
 #include "engines/mywhisperutils.h"
 #include "engines/speechwindow.h"
 #include "engines/voiceactivitydetector.h"
+#include "engines/whispermodelcheck.h"
 #include "platform/audiodecoder.h"
 
 #include <whisper.h>
@@ -85,9 +86,18 @@ void Whisper_bin_GPU_strategy::init(QString filePath, qint64 inTime, qint64 outT
         QMutexLocker lock(&s.mutex);
         if (!m_holding) {
             if (!s.context) {
-                const QByteArray path =
-                    Quorvin::openSettings().value(QLatin1String(WhisperSetting_model_selection_name)).toString().toUtf8();
-                s.context = whisper_init_from_file_with_params(path.constData(), whisper_context_default_params());
+                const QString model =
+                    Quorvin::openSettings().value(QLatin1String(WhisperSetting_model_selection_name)).toString();
+                // The library trusts every size in the file: a damaged model must never reach it.
+                const QString damage = WhisperModelCheck::damage(model);
+                if (damage.isEmpty()) {
+                    s.context = whisper_init_from_file_with_params(model.toUtf8().constData(),
+                                                                   whisper_context_default_params());
+                    m_modelFailure.clear();
+                } else {
+                    qWarning().noquote() << "speech model" << model << "is damaged:" << damage;
+                    m_modelFailure = tr("The model file is damaged: %1").arg(model);
+                }
                 s.freeRequested = false;
             }
             if (s.context) {
@@ -100,7 +110,8 @@ void Whisper_bin_GPU_strategy::init(QString filePath, qint64 inTime, qint64 outT
     }
     if (!modelLoaded) {
         std::fputs("error: failed to initialize whisper context\n", stderr);
-        emit failed(tr("音频识别核心文件丢失 error: failed to initialize whisper context"));
+        emit failed(m_modelFailure.isEmpty() ? tr("音频识别核心文件丢失 error: failed to initialize whisper context")
+                                             : m_modelFailure);
     }
 }
 

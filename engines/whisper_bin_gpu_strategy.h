@@ -49,6 +49,10 @@ public:
     // Whether init() found or loaded a model context; start() the thread only when true.
     bool isModelLoaded();
 
+    // Why the last init() that had to load the model could not, when the file was there but
+    // damaged (a readable text naming the file); empty otherwise, also for a missing file.
+    QString modelFailure() const { return m_modelFailure; }
+
     // Cut the sound into voiced segments before transcription. Set before start().
     bool vad = false;
 
@@ -88,6 +92,7 @@ private:
     bool modelLoaded = false;
     whisper_context *context = nullptr;
     bool m_holding = false;  // this worker holds the shared context (from init() to the end of its run)
+    QString m_modelFailure;
     int segmentCount = 0;
     int segmentIndex = 0;
 };

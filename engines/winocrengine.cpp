@@ -42,6 +42,66 @@ QString WinOcrEngine::setLanguage(QString tag)
     return QStringLiteral("ok");
 }
 
+namespace {
+
+// How the character at the edge of a word takes part in joining: writing that puts no blank
+// between words (Han, kana, the scripts of South-East Asia, and the CJK and full-width punctuation
+// such text uses), letters of writing that does (Latin, Cyrillic, Hangul, ...), or neither
+// (digits, ASCII punctuation, symbols), which follows its neighbour.
+enum class EdgeKind { NoBlank, SpacedLetter, Neutral };
+
+EdgeKind edgeKind(char32_t c)
+{
+    if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x30A0 && c <= 0x30FF))
+        return EdgeKind::NoBlank;  // CJK symbols and punctuation, full-width forms, katakana with its long mark
+    switch (QChar::script(c)) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+    case QChar::Script_Thai:
+    case QChar::Script_Lao:
+    case QChar::Script_Khmer:
+    case QChar::Script_Myanmar:
+        return EdgeKind::NoBlank;
+    default:
+        return QChar::isLetter(c) ? EdgeKind::SpacedLetter : EdgeKind::Neutral;
+    }
+}
+
+char32_t firstCodePoint(const QString &s)
+{
+    const QList<uint> ucs4 = s.left(2).toUcs4();
+    return ucs4.isEmpty() ? 0 : ucs4.first();
+}
+
+char32_t lastCodePoint(const QString &s)
+{
+    const QList<uint> ucs4 = s.right(2).toUcs4();
+    return ucs4.isEmpty() ? 0 : ucs4.last();
+}
+
+}  // namespace
+
+QString WinOcrEngine::joinWords(const QStringList &words)
+{
+    QString text;
+    for (const QString &word : words) {
+        if (word.isEmpty())
+            continue;
+        if (!text.isEmpty()) {
+            const EdgeKind before = edgeKind(lastCodePoint(text));
+            const EdgeKind after = edgeKind(firstCodePoint(word));
+            const bool noBlank = (before == EdgeKind::NoBlank && after != EdgeKind::SpacedLetter)
+                                 || (after == EdgeKind::NoBlank && before != EdgeKind::SpacedLetter);
+            if (!noBlank)
+                text += QLatin1Char(' ');
+        }
+        text += word;
+    }
+    return text;
+}
+
 QStringList WinOcrEngine::recognize(QImage image)
 {
     std::shared_ptr<Quorvin::TextRecognizer> recognizer;
@@ -56,7 +116,7 @@ QStringList WinOcrEngine::recognize(QImage image)
     const QList<QStringList> lines = recognizer->recognize(image.convertToFormat(QImage::Format_RGBA8888));
     QStringList texts;
     for (const QStringList &words : lines)
-        texts.append(words.join(QString()));
+        texts.append(joinWords(words));
     qDebug() << "WinOcrEngine:" << texts.size() << "lines" << texts;
     return texts;
 }

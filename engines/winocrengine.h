@@ -36,10 +36,17 @@ public:
     // tag. On any answer but "ok" the held recogniser stays. Blocks while the language loads.
     QString setLanguage(QString tag);
 
-    // The text lines the held recogniser finds in `image`, top to bottom, each the texts of its
-    // words joined without separator. Empty without a recogniser or on a recogniser error.
-    // Blocks until recognised. Any thread.
+    // The text lines the held recogniser finds in `image`, top to bottom, each its words joined
+    // by joinWords(). Empty without a recogniser or on a recogniser error. Blocks until
+    // recognised. Any thread.
     QStringList recognize(QImage image);
+
+    // The words of one line as one text: one blank between two words, except next to writing
+    // that puts no blank between words (Chinese, Japanese kana, Thai, ..., and their full-width
+    // punctuation) where the other side is no letter of a space-separated script: "Hello"
+    // "World" gives "Hello World", "你好" "世界" gives "你好世界", "第" "3" "集" gives "第3集",
+    // and "Hello" "你好" gives "Hello 你好". Any thread.
+    static QString joinWords(const QStringList &words);
 
     // {tag, display name} of each language a recogniser can be made for. Any thread.
     static QList<QStringList> availableLanguages();

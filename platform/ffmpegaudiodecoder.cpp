@@ -13,6 +13,9 @@ extern "C" {
 }
 
 #include <QFile>
+#include <QFileInfo>
+
+#include "platform/ffmpeglocalinput.h"
 
 #include <memory>
 #include <vector>
@@ -57,12 +60,12 @@ public:
 
     AudioDecoder::Result run(const QString &filePath, qint64 seekMs, QString *error)
     {
-        if (!QFile::exists(filePath)) {
+        if (!QFileInfo(filePath).isFile()) {
             *error = QStringLiteral("file not found: %1").arg(filePath);
             return AudioDecoder::Result::Failed;
         }
         AVFormatContext *rawFormat = nullptr;
-        int rc = avformat_open_input(&rawFormat, QFile::encodeName(filePath).constData(), nullptr, nullptr);
+        int rc = openLocalMediaFile(&rawFormat, filePath);  // local files only, like the video decoder
         if (rc < 0) {
             *error = QStringLiteral("cannot open %1: %2").arg(filePath, avErrorText(rc));
             return AudioDecoder::Result::Failed;

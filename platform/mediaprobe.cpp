@@ -1,5 +1,7 @@
 #include "platform/mediaprobe.h"
 
+#include "platform/ffmpeglocalinput.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
@@ -10,7 +12,7 @@ namespace Quorvin {
 qint64 probeMediaDurationMs(const QString &path)
 {
     AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0)
+    if (openLocalMediaFile(&format, path) < 0)
         return 0;
     qint64 ms = 0;
     if (avformat_find_stream_info(format, nullptr) >= 0 && format->duration != AV_NOPTS_VALUE && format->duration > 0)

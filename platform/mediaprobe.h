@@ -8,7 +8,8 @@
 #include <QtGlobal>
 
 namespace Quorvin {
-// Milliseconds; 0 when the file cannot be opened or its container gives no duration. Reads only
-// the container headers (fast), never throws. Any thread.
+// Milliseconds; 0 when the file cannot be opened or its container gives no duration. Opens only
+// local files (see ffmpeglocalinput.h). Reads only the container headers (fast), never throws.
+// Any thread.
 qint64 probeMediaDurationMs(const QString &path);
 }  // namespace Quorvin

@@ -1,8 +1,28 @@
 #include "tasks/srtcustomitem.h"
 
 #include "core/my_video_suborc.h"
+#include "core/srtqtime.h"
+#include "tasks/srtqlistwidget.h"
 #include "ui_srtcustomitem.h"
 #include "videowindow/videoqtwidgets.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QToolTip>
+
+namespace {
+
+const QString kGreenBorder = QStringLiteral("border: 1px solid rgb(0, 85, 0);\nborder-radius: 3px;");
+const QString kRedBorder = QStringLiteral("border: 1px solid red;\nborder-radius: 3px;");
+const QString kTimeFormat = QStringLiteral("hh:mm:ss,zzz");
+
+QString timeText(qint64 ms)
+{
+    return SRTQTime(ms).toString(kTimeFormat);
+}
+
+}  // namespace
 
 SRTCustomItem::SRTCustomItem(My_video_subORC *t, QString id)
     : m_ui(new Ui::SRTCustomItemClass)
@@ -10,18 +30,158 @@ SRTCustomItem::SRTCustomItem(My_video_subORC *t, QString id)
     m_ui->setupUi(this);
     uuid = id;
     task = t;
+
+    const My_sub_ok *line = SRTQListWidget::findSubtitle(t, uuid);
+    if (!line)
+        return;  // blank and unconnected: the subtitle went before the row was made
+
+    m_ui->lineEdit->setText(timeText(line->intime));
+    m_ui->lineEdit_2->setText(timeText(line->outtime));
+    m_ui->textEdit->setText(line->text);
+
+    // One validator for both fields; it checks characters only, the parse checks the form.
+    auto *validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9:,]+$")), this);
+    m_ui->lineEdit->setValidator(validator);
+    m_ui->lineEdit_2->setValidator(validator);
+
+    refreshIndex();
+
+    translationLanguage = t->translationLanguages.value(0);
+    if (!translationLanguage.isEmpty()) {
+        m_ui->textEdit_2->setText(line->translations.value(translationLanguage));
+        connect(m_ui->textEdit_2, &QTextEdit::textChanged, this, &SRTCustomItem::applyTranslation);
+    }
+
+    connect(m_ui->lineEdit, &QLineEdit::editingFinished, this, &SRTCustomItem::applyStartTime);
+    connect(m_ui->lineEdit_2, &QLineEdit::editingFinished, this, &SRTCustomItem::applyEndTime);
+    connect(m_ui->textEdit, &QTextEdit::textChanged, this, &SRTCustomItem::applyText);
+    connect(m_ui->seektoolButton, &QToolButton::clicked, this, &SRTCustomItem::seekToMiddle);
+    connect(m_ui->addpushButton, &QPushButton::clicked, this, [this] { emit add_obj(uuid); });
+    connect(m_ui->delpushButton, &QPushButton::clicked, this, [this] { emit del_obj(uuid); });
+
+    for (QLineEdit *field : {m_ui->lineEdit, m_ui->lineEdit_2}) {
+        field->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(field, &QWidget::customContextMenuRequested, this,
+                [this, field](const QPoint &pos) { showTimeMenu(field, pos); });
+    }
+    m_ui->textEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->textEdit, &QWidget::customContextMenuRequested, this, &SRTCustomItem::showTextMenu);
+
+    m_ui->textEdit_2->setVisible(t->isMultilingualTr);
+    m_ui->label->setVisible(t->isMultilingualTr);
 }
 
-SRTCustomItem::~SRTCustomItem() { delete m_ui; }
-void SRTCustomItem::setVideoWindow(VideoQtWidgets *window) { videoWindow = window; }
-void SRTCustomItem::refreshIndex() {}
-void SRTCustomItem::applyStartTime() {}
-void SRTCustomItem::applyEndTime() {}
-void SRTCustomItem::applyText() {}
-void SRTCustomItem::applyTranslation() {}
-void SRTCustomItem::seekToMiddle() {}
-void SRTCustomItem::applyTime(QLineEdit *, bool) {}
-void SRTCustomItem::insertCurrentTime(QLineEdit *) {}
-void SRTCustomItem::insertRecognizedText() {}
-void SRTCustomItem::showTimeMenu(QLineEdit *, const QPoint &) {}
-void SRTCustomItem::showTextMenu(const QPoint &) {}
+SRTCustomItem::~SRTCustomItem()
+{
+    task = nullptr;
+    videoWindow = nullptr;
+    delete m_ui;
+}
+
+void SRTCustomItem::setVideoWindow(VideoQtWidgets *window)
+{
+    videoWindow = window;
+}
+
+void SRTCustomItem::refreshIndex()
+{
+    m_ui->index_label->setText(QString::number(SRTQListWidget::subtitleIndex(task, uuid)));
+}
+
+void SRTCustomItem::applyStartTime()
+{
+    applyTime(m_ui->lineEdit, true);
+}
+
+void SRTCustomItem::applyEndTime()
+{
+    applyTime(m_ui->lineEdit_2, false);
+}
+
+void SRTCustomItem::applyTime(QLineEdit *field, bool start)
+{
+    SRTQTime time;
+    if (field->text().isEmpty() || !time.fromString(field->text())) {
+        QToolTip::showText(field->mapToGlobal(QPoint(100, 0)), tr("error format '00:00:00,000'"));
+        field->setStyleSheet(kRedBorder);
+        return;
+    }
+    field->setStyleSheet(kGreenBorder);
+    if (My_sub_ok *line = SRTQListWidget::findSubtitle(task, uuid)) {
+        if (start)
+            line->intime = time.toMs();
+        else
+            line->outtime = time.toMs();
+    }
+}
+
+void SRTCustomItem::applyText()
+{
+    const QString text = m_ui->textEdit->toPlainText();
+    if (text.isEmpty()) {
+        // A subtitle's text cannot be emptied through its row: it keeps the old one.
+        m_ui->textEdit->setStyleSheet(kRedBorder);
+        return;
+    }
+    m_ui->textEdit->setStyleSheet(kGreenBorder);
+    if (My_sub_ok *line = SRTQListWidget::findSubtitle(task, uuid))
+        line->text = text;
+}
+
+void SRTCustomItem::applyTranslation()
+{
+    const QString text = m_ui->textEdit_2->toPlainText();
+    if (text.isEmpty() || translationLanguage.isEmpty())
+        return;
+    if (My_sub_ok *line = SRTQListWidget::findSubtitle(task, uuid))
+        line->translations.insert(translationLanguage, text);
+}
+
+void SRTCustomItem::seekToMiddle()
+{
+    const My_sub_ok *line = SRTQListWidget::findSubtitle(task, uuid);
+    if (!line)
+        return;
+    const auto t = qint64(line->intime + (line->outtime - line->intime) * 0.5);
+    emit setVideoPosition(t);
+}
+
+void SRTCustomItem::insertCurrentTime(QLineEdit *field)
+{
+    if (videoWindow && videoWindow->isVisible())
+        lastPosition = videoWindow->getPosition();
+    field->setText(timeText(lastPosition));
+}
+
+void SRTCustomItem::insertRecognizedText()
+{
+    if (!videoWindow || !videoWindow->isVisible())
+        return;
+    QImage image;
+    QString text;
+    if (videoWindow->recognizeCurrentFrame(&image, &text))
+        m_ui->textEdit->textCursor().insertText(text);
+}
+
+void SRTCustomItem::showTimeMenu(QLineEdit *field, const QPoint &pos)
+{
+    QMenu *menu = field->createStandardContextMenu();
+    QAction *insert = menu->addAction(tr("插入当前时间点"));
+    // The menu runs its own event loop, in which a rebuild of the list may delete this row.
+    QPointer<SRTCustomItem> self(this);
+    QAction *chosen = menu->exec(field->mapToGlobal(pos));
+    delete menu;
+    if (chosen == insert && self)
+        insertCurrentTime(field);
+}
+
+void SRTCustomItem::showTextMenu(const QPoint &pos)
+{
+    QMenu *menu = m_ui->textEdit->createStandardContextMenu(pos);
+    QAction *recognise = menu->addAction(tr("识别当前时间内容"));
+    QPointer<SRTCustomItem> self(this);
+    QAction *chosen = menu->exec(m_ui->textEdit->mapToGlobal(pos));
+    delete menu;
+    if (chosen == recognise && self)
+        insertRecognizedText();
+}

@@ -2,20 +2,52 @@
 
 #include "core/my_video_suborc.h"
 #include "tasks/srtcustomitem.h"
+#include "ui_srtcustomitem.h"
 #include "videowindow/videoqtwidgets.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QMutexLocker>
 
 SRTQListWidget::SRTQListWidget(QWidget *parent)
     : QListWidget(parent)
 {
+    setStyleSheet(QStringLiteral("QListWidget::item:selected {background-color: rgba(34, 69, 65, 71);"
+                                 "border: 3px solid rgb(62, 103, 152);border-radius:3px;}"));
 }
 
 void SRTQListWidget::setTask(My_video_subORC *t, VideoQtWidgets *window)
 {
     task = t;
     videoWindow = window;
+    // The list cannot outlive its subtitles' meaning: when the task goes, its rows go too.
+    if (t)
+        connect(t, &QObject::destroyed, this, [this] { clear(); });
 }
 
-void SRTQListWidget::refreshList() {}
+My_video_subORC *SRTQListWidget::boundTask() const
+{
+    return task;
+}
+
+void SRTQListWidget::refreshList()
+{
+    if (!task)
+        return;
+    QMutexLocker locker(&mutex);
+    const QList<My_sub_ok> lines = task->results;  // shallow copy: rows look their line up by uuid
+    clear();
+    for (const My_sub_ok &line : lines) {
+        SRTCustomItem *row = createRow(line.uuid);
+        auto *item = new QListWidgetItem;
+        item->setSizeHint(row->size());
+        addItem(item);
+        setItemWidget(item, row);
+    }
+    update();
+    setCurrentRow(rowToSelect);
+}
 
 My_sub_ok *SRTQListWidget::findSubtitle(My_video_subORC *t, const QString &uuid)
 {
@@ -39,18 +71,122 @@ int SRTQListWidget::subtitleIndex(My_video_subORC *t, const QString &uuid)
 
 SRTCustomItem *SRTQListWidget::rowWidget(int row) const
 {
-    return qobject_cast<SRTCustomItem *>(itemWidget(item(row)));
+    QListWidgetItem *it = item(row);
+    return it ? qobject_cast<SRTCustomItem *>(itemWidget(it)) : nullptr;
 }
 
-void SRTQListWidget::nowTime(qlonglong) {}
-void SRTQListWidget::mousePressEvent(QMouseEvent *event) { QListWidget::mousePressEvent(event); }
-void SRTQListWidget::keyPressEvent(QKeyEvent *event) { QListWidget::keyPressEvent(event); }
-void SRTQListWidget::insertAfter(QString) {}
-void SRTQListWidget::removeSubtitle(QString) {}
-SRTCustomItem *SRTQListWidget::createRow(const QString &uuid) { return new SRTCustomItem(task, uuid); }
-void SRTQListWidget::showNewBlockMenu(const QPoint &) {}
-
-My_video_subORC *SRTQListWidget::boundTask() const
+SRTCustomItem *SRTQListWidget::createRow(const QString &uuid)
 {
-    return task;
+    auto *row = new SRTCustomItem(task, uuid);
+    row->setVideoWindow(videoWindow);
+    connect(row, &SRTCustomItem::setVideoPosition, this, &SRTQListWidget::setVideoPosition);
+    connect(row, &SRTCustomItem::add_obj, this, &SRTQListWidget::insertAfter);
+    connect(row, &SRTCustomItem::del_obj, this, &SRTQListWidget::removeSubtitle);
+    return row;
+}
+
+void SRTQListWidget::insertAfter(QString uuid)
+{
+    if (!task || !findSubtitle(task, uuid))
+        return;
+    QMutexLocker locker(&mutex);
+    const int i = subtitleIndex(task, uuid);
+    My_sub_ok line;
+    line.intime = task->results.at(i).outtime;
+    line.outtime = i + 1 < task->results.size() ? task->results.at(i + 1).intime : line.intime + 3000;
+    task->results.insert(i + 1, line);
+    rowToSelect = i + 1;
+
+    SRTCustomItem *row = createRow(line.uuid);
+    auto *item = new QListWidgetItem;
+    item->setSizeHint(row->size());
+    insertItem(i + 1, item);
+    setItemWidget(item, row);
+    for (int r = i + 1; r < count(); ++r)
+        if (SRTCustomItem *w = rowWidget(r))
+            w->refreshIndex();
+    update();
+    setCurrentRow(i + 1);
+}
+
+void SRTQListWidget::removeSubtitle(QString uuid)
+{
+    if (!task || !findSubtitle(task, uuid))
+        return;
+    QMutexLocker locker(&mutex);
+    const int i = subtitleIndex(task, uuid);
+    task->results.removeAt(i);
+    rowToSelect = i;
+    // The row that asked is still inside its button's signal: the view deletes the item's widget
+    // later (deleteLater), not here.
+    if (QListWidgetItem *it = item(i)) {
+        if (QWidget *w = itemWidget(it)) {
+            removeItemWidget(it);
+            w->hide();
+            w->deleteLater();
+        }
+        delete takeItem(i);
+    }
+    for (int r = i; r < count(); ++r)
+        if (SRTCustomItem *w = rowWidget(r))
+            w->refreshIndex();
+}
+
+void SRTQListWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (count() == 0)
+            showNewBlockMenu(event->globalPosition().toPoint());
+        return;
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+void SRTQListWidget::showNewBlockMenu(const QPoint &globalPos)
+{
+    QMenu menu(this);
+    QAction *add = menu.addAction(tr("新建字幕块"));
+    if (menu.exec(globalPos) != add || !task)
+        return;
+    My_sub_ok line;
+    line.intime = 0;
+    line.outtime = 3000;
+    task->results.append(line);
+    refreshList();
+}
+
+void SRTQListWidget::nowTime(qlonglong t)
+{
+    if (!task)
+        return;
+    const QList<My_sub_ok> lines = task->results;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).intime <= t && t <= lines.at(i).outtime) {
+            setCurrentRow(i);
+            if (QListWidgetItem *it = item(i))
+                scrollToItem(it, QAbstractItemView::PositionAtCenter);
+            return;
+        }
+    }
+}
+
+void SRTQListWidget::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (SRTCustomItem *row = rowWidget(currentRow()))
+            row->form()->textEdit->setFocus(Qt::OtherFocusReason);
+        return;
+    case Qt::Key_Up:
+        setCurrentRow(currentRow() - 1);
+        return;
+    case Qt::Key_Down:
+        setCurrentRow(currentRow() + 1);
+        return;
+    default:
+        // Past the view's own handling, so that other keys reach the parent widgets.
+        QWidget::keyPressEvent(event);
+        return;
+    }
 }

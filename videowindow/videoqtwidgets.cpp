@@ -1,15 +1,26 @@
 #include "videowindow/videoqtwidgets.h"
 
 #include "core/my_video_suborc.h"
+#include "core/srtqtime.h"
+#include "tasks/exportcaptionsvc.h"
+#include "tasks/srtfindvc.h"
+#include "tasks/srtqlistwidget.h"
+#include "tasks/translationvc.h"
 #include "ui_videoqtwidgets.h"
 #include "videowindow/cropitem.h"
+#include "videowindow/myslider.h"
 
 #include <QAudioOutput>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QGraphicsScene>
 #include <QGraphicsVideoItem>
 #include <QKeyEvent>
+#include <QMediaMetaData>
 #include <QMediaPlayer>
+#include <QPen>
+#include <QTimer>
+#include <QUrl>
 
 VideoQtWidgets::VideoQtWidgets(QWidget *parent)
     : QWidget(parent)
@@ -20,17 +31,131 @@ VideoQtWidgets::VideoQtWidgets(QWidget *parent)
     m_ui->pushButton->hide();
     m_ui->infolabel->hide();
     m_ui->Previewmagelabel->installEventFilter(this);
+    // The keys of the window (I, O, J, L, Space, arrows) need it to take the focus.
+    setFocusPolicy(Qt::StrongFocus);
+    // A closed window is not shown again: it goes, and its player with it.
+    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 VideoQtWidgets::~VideoQtWidgets()
 {
+    stopSubPosAnalysis();
     releaseMedia();
     delete m_ui;
+}
+
+My_video_subORC *VideoQtWidgets::boundTask() const
+{
+    return task;
 }
 
 void VideoQtWidgets::setTask(My_video_subORC *t)
 {
     task = t;
+    if (!t)
+        return;
+    setWindowTitle(t->fileName);
+    // The task list owns the task and may delete it (removed row, other project) while the
+    // window is open: the window then closes instead of using it.
+    connect(t, &QObject::destroyed, this, &QWidget::close);
+
+    connect(m_ui->LanguagesHelpPushButton, &QAbstractButton::clicked, this, &VideoQtWidgets::onLanguagesHelpClicked);
+    fillEngineList();
+    connect(m_ui->engine_type_comboBox, &QComboBox::currentIndexChanged, this, &VideoQtWidgets::onEngineChanged);
+    connect(m_ui->LanguagescomboBox, &QComboBox::currentIndexChanged, this, &VideoQtWidgets::onLanguageChanged);
+
+    player = new QMediaPlayer;
+    audioOutput = new QAudioOutput;
+    player->setAudioOutput(audioOutput);
+    audioOutput->setVolume(0);
+    connect(player, &QMediaPlayer::positionChanged, this, &VideoQtWidgets::onPositionChanged);
+
+    connect(m_ui->horizontalSlider, &MySlider::inTimeUpdate, this, &VideoQtWidgets::onInTimeUpdate);
+    connect(m_ui->horizontalSlider, &MySlider::outTimeUpdate, this, &VideoQtWidgets::onOutTimeUpdate);
+    connect(m_ui->horizontalSlider, &MySlider::nowTimeUpdate, this, &VideoQtWidgets::onNowTimeUpdate);
+
+    scene = new QGraphicsScene(this);
+    videoItem = new QGraphicsVideoItem;
+    m_ui->graphicsView->setScene(scene);
+    scene->addItem(videoItem);
+
+    cropItem = new CropItem;
+    cropItem->setSelected(true);
+    cropItem->setRect(videoItem->boundingRect());
+    cropItem->setPen(QPen(Qt::red, 1));
+    connect(cropItem, &CropItem::cropUpdate, this, &VideoQtWidgets::onCropUpdate);
+    scene->addItem(cropItem);
+    cropItem->setZValue(videoItem->zValue() + 1);
+    cropItem->setSelected(true);
+
+    player->setVideoOutput(videoItem);
+    player->setSource(QUrl::fromLocalFile(t->raw_path));
+
+    m_ui->FrameNumber_double->setValue(t->frameNumber_orc);
+    connect(m_ui->FrameNumber_double, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        if (task)
+            task->frameNumber_orc = value;
+    });
+
+    connect(m_ui->Preview_pushButton, &QAbstractButton::clicked, this, &VideoQtWidgets::previewCurrentFrame);
+    connect(m_ui->tohomepushButton, &QAbstractButton::clicked, this, &QWidget::close);
+
+    if (t->state == My_video_subORC::Finished) {
+        m_ui->listWidget->setTask(t, this);
+        m_ui->listWidget->refreshList();
+        connect(m_ui->listWidget, &SRTQListWidget::setVideoPosition, this, &VideoQtWidgets::seekTo);
+        m_ui->isShowSub_checkBox->show();
+        m_ui->label_4->show();
+    } else {
+        m_ui->dockWidget->hide();
+        m_ui->label_4->hide();
+        m_ui->isShowSub_checkBox->hide();
+    }
+
+    connect(m_ui->add_srtfile_button, &QAbstractButton::clicked, this, &VideoQtWidgets::importSrtFile);
+    connect(m_ui->toolButton, &QAbstractButton::clicked, this, &VideoQtWidgets::showSubtitleMenu);
+    connect(m_ui->export_button, &QAbstractButton::clicked, this, &VideoQtWidgets::openExportDialog);
+    connect(m_ui->toTranslationVC_pushButton, &QAbstractButton::clicked, this, &VideoQtWidgets::openTranslationDialog);
+    connect(m_ui->find_pushButton, &QAbstractButton::clicked, this, &VideoQtWidgets::openFindWindow);
+
+    m_ui->checkBox_subtitle_filtering->setChecked(t->smartFilter);
+    connect(m_ui->checkBox_subtitle_filtering, &QAbstractButton::clicked, this, [this](bool checked) {
+        if (task)
+            task->smartFilter = checked;
+    });
+    m_ui->checkBox_VAD->setChecked(t->vad);
+    connect(m_ui->checkBox_VAD, &QAbstractButton::clicked, this, [this](bool checked) {
+        if (task)
+            task->vad = checked;
+    });
+
+    connect(m_ui->isShowSub_checkBox, &QAbstractButton::clicked, this,
+            [this](bool checked) { m_ui->label_4->setVisible(!checked); });
+
+    connect(m_ui->pushButton_analyzepos, &QAbstractButton::clicked, this, &VideoQtWidgets::analyzeSubPosUI);
+    connect(m_ui->pushButton_apply2tasks, &QAbstractButton::clicked, this, &VideoQtWidgets::CopyAndPasteClick);
+
+    connect(m_ui->pushButton_2, &QAbstractButton::clicked, this, &VideoQtWidgets::play);
+    connect(m_ui->setInTimetoolButton, &QAbstractButton::clicked, this, &VideoQtWidgets::setInAtPlayhead);
+    connect(m_ui->setOutTimetoolButton, &QAbstractButton::clicked, this, &VideoQtWidgets::setOutAtPlayhead);
+    connect(m_ui->LtoolButton, &QAbstractButton::clicked, this, &VideoQtWidgets::speedUp);
+    connect(m_ui->JtoolButton, &QAbstractButton::clicked, this, &VideoQtWidgets::slowDown);
+
+    setFocus();
+    player->play();  // muted until the first frames have been shown
+
+    const struct
+    {
+        const char *text;
+        double rate;
+    } speeds[] = {{"3.0x", 3.0}, {"2.0x", 2.0}, {"1.5x", 1.5}, {"1.0x", 1.0}, {"0.75x", 0.75}, {"0.5x", 0.5}};
+    for (const auto &s : speeds)
+        m_ui->p_speed_comboBox->addItem(QString::fromLatin1(s.text), s.rate);
+    m_ui->p_speed_comboBox->setCurrentIndex(3);
+    connect(m_ui->p_speed_comboBox, &QComboBox::currentTextChanged, this, [this] {
+        if (player)
+            player->setPlaybackRate(m_ui->p_speed_comboBox->currentData().toDouble());
+    });
 }
 
 qint64 VideoQtWidgets::getPosition() const
@@ -38,41 +163,360 @@ qint64 VideoQtWidgets::getPosition() const
     return player ? player->position() : 0;
 }
 
-void VideoQtWidgets::cropRectToTask() {}
-void VideoQtWidgets::cropRectToView() {}
-QSize VideoQtWidgets::videoResolution() const { return QSize(); }
-void VideoQtWidgets::play() {}
-void VideoQtWidgets::keyPressEvent(QKeyEvent *event) { QWidget::keyPressEvent(event); }
-void VideoQtWidgets::resizeEvent(QResizeEvent *) {}
-void VideoQtWidgets::closeEvent(QCloseEvent *event) { emit closeSig(); releaseMedia(); event->accept(); }
-void VideoQtWidgets::onPositionChanged(qint64) {}
-void VideoQtWidgets::onInTimeUpdate(double) {}
-void VideoQtWidgets::onOutTimeUpdate(double) {}
-void VideoQtWidgets::onNowTimeUpdate(double) {}
-void VideoQtWidgets::onCropUpdate(QRect) {}
-void VideoQtWidgets::setInAtPlayhead() {}
-void VideoQtWidgets::setOutAtPlayhead() {}
-void VideoQtWidgets::slowDown() {}
-void VideoQtWidgets::speedUp() {}
-void VideoQtWidgets::openExportDialog() {}
-void VideoQtWidgets::openTranslationDialog() {}
-void VideoQtWidgets::openFindWindow() {}
-void VideoQtWidgets::rescaleCropItem() {}
+QString VideoQtWidgets::timeText(qint64 ms)
+{
+    return SRTQTime(ms).toString(QStringLiteral("hh:mm:ss,zzz"));
+}
+
+void VideoQtWidgets::play()
+{
+    if (!player)
+        return;
+    player->setPlaybackRate(m_ui->p_speed_comboBox->currentData().toDouble());
+    if (player->playbackState() == QMediaPlayer::PlayingState)
+        player->pause();
+    else
+        player->play();
+    setFocus();
+}
+
+// --- first frames and position reports ------------------------------------------------------
+
+void VideoQtWidgets::onPositionChanged(qint64 pos)
+{
+    if (!player)
+        return;
+    const qint64 duration = player->duration();
+    if (pos > 100 && pos < duration && !initialised) {
+        QTimer::singleShot(50, this, [this] {
+            if (!player)
+                return;
+            player->setPosition(0);
+            // The output's scale is 0..1: 50 is full volume.
+            audioOutput->setVolume(50.0);
+            rewindPending = true;
+            rewindWhenSettled(10);
+        });
+        player->pause();
+        cropRectToView();
+        initialised = true;
+        MySlider *slider = m_ui->horizontalSlider;
+        if (task && duration > 0) {
+            slider->setOutFraction(double(task->timeRange_out) / duration);
+            slider->setInFraction(double(task->timeRange_in) / duration);
+            emit slider->inTimeUpdate(slider->inFraction);
+            emit slider->outTimeUpdate(slider->outFraction);
+        }
+        slider->update();
+    }
+    if (duration > 0)
+        m_ui->horizontalSlider->setNowFraction(double(pos) / duration);
+    m_ui->horizontalSlider->update();
+    m_ui->nowtimelabel->setText(timeText(pos));
+    m_ui->listWidget->nowTime(pos);
+    showSubtitleAt(pos);
+}
+
+void VideoQtWidgets::seekTo(qint64 ms)
+{
+    if (!player)
+        return;
+    rewindPending = false;  // the user's own seek wins over the opening rewind
+    player->setPosition(ms);
+}
+
+void VideoQtWidgets::rewindWhenSettled(int attempts)
+{
+    // The media backend drops a seek that arrives while the pause of the first frames is still
+    // completing (it then reads its position as the target and skips the seek): while the paused
+    // player has not come back to the start, ask again a little later.
+    QTimer::singleShot(100, this, [this, attempts] {
+        if (!rewindPending || !player || player->playbackState() != QMediaPlayer::PausedState
+            || player->position() < 100) {
+            rewindPending = false;
+            return;
+        }
+        player->setPosition(1);
+        player->setPosition(0);
+        if (attempts > 1)
+            rewindWhenSettled(attempts - 1);
+    });
+}
+
+// --- time range ------------------------------------------------------------------------------
+
+namespace {
+// A running task's range and samples belong to its run: the window leaves them alone until the
+// run has ended (rewriting them would cut the run's collected samples).
+bool rangeEditable(const My_video_subORC *task)
+{
+    return task && task->state != My_video_subORC::Running;
+}
+}  // namespace
+
+void VideoQtWidgets::onInTimeUpdate(double f)
+{
+    if (!player)
+        return;
+    const auto t = qint64(player->duration() * f);
+    seekTo(t);
+    if (rangeEditable(task)) {
+        task->timeRange_in = t;
+        task->samples.clear();
+        task->lastPosition = 0;
+    }
+    m_ui->in_timelabel->setText(timeText(t));
+}
+
+void VideoQtWidgets::onOutTimeUpdate(double f)
+{
+    if (!player)
+        return;
+    const auto t = qint64(player->duration() * f);
+    seekTo(t);
+    if (rangeEditable(task)) {
+        task->timeRange_out = t;
+        task->samples.clear();
+        task->lastPosition = 0;
+    }
+    m_ui->out_timelabel->setText(timeText(t));
+}
+
+void VideoQtWidgets::onNowTimeUpdate(double f)
+{
+    if (!player)
+        return;
+    const auto t = qint64(player->duration() * f);
+    seekTo(t);
+    m_ui->nowtimelabel->setText(timeText(t));
+}
+
+void VideoQtWidgets::setInAtPlayhead()
+{
+    if (!player)
+        return;
+    const qint64 pos = player->position();
+    const qint64 duration = player->duration();
+    if (duration > 0)
+        m_ui->horizontalSlider->setInFraction(double(pos) / duration);
+    m_ui->horizontalSlider->update();
+    if (rangeEditable(task)) {
+        task->timeRange_in = pos;
+        task->samples.clear();
+        task->lastPosition = 0;
+    }
+    m_ui->in_timelabel->setText(timeText(pos));
+}
+
+void VideoQtWidgets::setOutAtPlayhead()
+{
+    if (!player)
+        return;
+    const qint64 pos = player->position();
+    const qint64 duration = player->duration();
+    if (duration > 0)
+        m_ui->horizontalSlider->setOutFraction(double(pos) / duration);
+    m_ui->horizontalSlider->update();
+    if (rangeEditable(task)) {
+        task->timeRange_out = pos;
+        task->samples.clear();
+        task->lastPosition = 0;
+    }
+    m_ui->out_timelabel->setText(timeText(pos));
+}
+
+void VideoQtWidgets::slowDown()
+{
+    if (player)
+        player->setPlaybackRate(qMin(0.0, player->playbackRate()) - 0.5);
+}
+
+void VideoQtWidgets::speedUp()
+{
+    if (player)
+        player->setPlaybackRate(qMax(0.0, player->playbackRate()) + 0.5);
+}
+
+void VideoQtWidgets::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        play();
+        break;
+    case Qt::Key_I:
+        setInAtPlayhead();
+        break;
+    case Qt::Key_O:
+        setOutAtPlayhead();
+        break;
+    case Qt::Key_J:
+        slowDown();
+        break;
+    case Qt::Key_L:
+        speedUp();
+        break;
+    case Qt::Key_Left:
+        if (player)
+            seekTo(player->position() - 2000);
+        break;
+    case Qt::Key_Right:
+        if (player)
+            seekTo(player->position() + 2000);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        break;
+    }
+}
+
+// --- region mapping --------------------------------------------------------------------------
+
+QSize VideoQtWidgets::videoResolution() const
+{
+    QSize size;
+    if (player)
+        size = player->metaData().value(QMediaMetaData::Resolution).toSize();
+    // Before the player has read the file, the task's own reading of the same file.
+    if (!size.isValid() && task)
+        size = task->videoSize;
+    return size.isValid() ? size : QSize(0, 0);
+}
+
+void VideoQtWidgets::onCropUpdate(QRect rect)
+{
+    if (videoItem)
+        itemRect = videoItem->boundingRect().toRect();
+    viewCropRect = rect;
+    qDebug() << "最新位置Rect: " << rect;
+    cropRectToTask();
+}
+
+void VideoQtWidgets::cropRectToTask()
+{
+    if (!task)
+        return;
+    const QSize v = videoResolution();
+    // No known picture size (a file without video, or one not read yet): no region can be
+    // derived, and the task keeps the one it has.
+    if (v.isEmpty())
+        return;
+    const QRect &s = viewCropRect;
+    const QRect &i = itemRect;
+    const double sx = i.width() == 0 ? 1.0 : double(v.width()) / i.width();
+    const double sy = i.height() == 0 ? 1.0 : double(v.height()) / i.height();
+    task->cropRect = QRect(int((s.left() - i.left()) * sx), int((s.top() - i.top()) * sy), int(s.width() * sx),
+                           int(s.height() * sy));
+}
+
+void VideoQtWidgets::cropRectToView()
+{
+    if (!task || !videoItem || !cropItem)
+        return;
+    const QSize v = videoResolution();
+    const QRect c = task->cropRect;
+    const QRect i = videoItem->boundingRect().toRect();
+    const double sx = v.width() == 0 ? 1.0 : double(i.width()) / v.width();
+    const double sy = v.height() == 0 ? 1.0 : double(i.height()) / v.height();
+    itemRect = i;
+    viewCropRect = QRect(int(i.left() + c.left() * sx), int(i.top() + c.top() * sy), int(c.width() * sx),
+                         int(c.height() * sy));
+    cropItem->setRect(QRectF(viewCropRect));
+    cropItem->update();
+}
+
+void VideoQtWidgets::rescaleCropItem()
+{
+    if (!videoItem || !cropItem)
+        return;
+    const QRect n = videoItem->boundingRect().toRect();
+    const double sx = itemRect.width() == 0 ? 1.0 : double(n.width()) / itemRect.width();
+    const double sy = itemRect.height() == 0 ? 1.0 : double(n.height()) / itemRect.height();
+    cropItem->setRect(QRectF(int((viewCropRect.left() - itemRect.left()) * sx + n.left()),
+                             int(n.top() + (viewCropRect.top() - itemRect.top()) * sy), int(viewCropRect.width() * sx),
+                             int(viewCropRect.height() * sy)));
+}
+
+void VideoQtWidgets::resizeEvent(QResizeEvent *)
+{
+    if (!videoItem)
+        return;
+    const QSize view = m_ui->graphicsView->size();
+    videoItem->setSize(QSizeF(view.width() - 30, view.height() - 30));
+    // The scene is the video item's box: a region dragged beyond it does not scroll the view.
+    scene->setSceneRect(QRectF(QPointF(0, 0), videoItem->size()));
+    rescaleCropItem();
+}
+
+// --- the dock's dialogs ----------------------------------------------------------------------
+
+void VideoQtWidgets::openExportDialog()
+{
+    if (!task)
+        return;
+    ExportCaptionsVC dialog;
+    dialog.setTask(task);
+    dialog.exec();
+}
+
+void VideoQtWidgets::openTranslationDialog()
+{
+    if (!task)
+        return;
+    TranslationVC dialog;
+    connect(&dialog, &TranslationVC::leavingPage, m_ui->listWidget, &SRTQListWidget::refreshList);
+    dialog.setTask(task);
+    dialog.exec();
+}
+
+void VideoQtWidgets::openFindWindow()
+{
+    auto *find = new SrtFindVC;
+    find->setListWidget(m_ui->listWidget);
+    find->setWindowFlags(find->windowFlags() | Qt::WindowStaysOnTopHint);
+    // Each press opens a new window; a closed one is not reused.
+    find->setAttribute(Qt::WA_DeleteOnClose);
+    find->show();
+    findWindow = find;
+}
+
+// --- closing ---------------------------------------------------------------------------------
+
+void VideoQtWidgets::closeEvent(QCloseEvent *event)
+{
+    // A second close (the task deleted before the closed window has gone) reports nothing again.
+    if (closed) {
+        event->accept();
+        return;
+    }
+    closed = true;
+    qDebug() << "close";
+    emit closeSig();
+    stopSubPosAnalysis();
+    releaseMedia();
+    event->accept();
+}
 
 void VideoQtWidgets::releaseMedia()
 {
-    delete player;
-    player = nullptr;
+    // Each is released exactly once; the references are cleared as they go. The player first,
+    // so that it stops and lets go of its output before the item goes.
+    if (player) {
+        player->stop();
+        delete player;
+        player = nullptr;
+    }
+    if (videoItem) {
+        if (scene)
+            scene->removeItem(videoItem);
+        delete videoItem;
+        videoItem = nullptr;
+    }
+    if (cropItem) {
+        if (scene)
+            scene->removeItem(cropItem);
+        delete cropItem;
+        cropItem = nullptr;
+    }
     delete audioOutput;
     audioOutput = nullptr;
-}
-
-QString VideoQtWidgets::timeText(qint64 ms)
-{
-    return QString::number(ms);
-}
-
-My_video_subORC *VideoQtWidgets::boundTask() const
-{
-    return task;
 }

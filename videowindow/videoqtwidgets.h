@@ -68,6 +68,8 @@ public:
     // Read by tests and by the other half of the window.
     My_video_subORC *boundTask() const;
     QMediaPlayer *mediaPlayer() const { return player; }
+    // The first frames have been shown and the region and range placed from the task.
+    bool isInitialised() const { return initialised; }
 
     // The state of one running subtitle-area analysis; defined with the analysis.
     struct SubPosAnalysis;
@@ -120,6 +122,10 @@ private slots:
 private:
     // Rescales the region item from the last mapping to the current item box (after a resize).
     void rescaleCropItem();
+    // Brings the paused player back to the start after the first frames (retried a few times).
+    void rewindWhenSettled(int attempts);
+    // Every seek the window makes for the user (slider, keys, subtitle rows).
+    void seekTo(qint64 ms);
     // Releases player, video item and region item once; safe to call again.
     void releaseMedia();
     // Time texts of the labels.
@@ -148,6 +154,8 @@ private:
     QRect viewCropRect{0, 0, 200, 200};       // region at the last mapping, scene px
     QPointer<My_video_subORC> task;           // not owned; the task list owns it
     bool initialised = false;                 // first frames shown, region and range placed
+    bool rewindPending = false;               // the opening rewind to 0 may still need repeating
+    bool closed = false;                      // closeSig sent, media released
     QString previewHtml;                      // enlarged preview tooltip; null until a preview
     QPointer<SrtFindVC> findWindow;           // the last find window opened from here
 

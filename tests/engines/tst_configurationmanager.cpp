@@ -5,6 +5,9 @@
 #include "engines/configurationmanager.h"
 #include "platform/directml.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +51,9 @@ private slots:
     void thisMachineFallsBackToCpu();
     void countsAdapters_data();
     void countsAdapters();
+    void defaultsReachTheStore();
+    void storeThatCannotBeWritten_data();
+    void storeThatCannotBeWritten();
 
 private:
     // Devices that take the provider; every other device gets the real provider's failure status.
@@ -227,6 +233,46 @@ void TestConfigurationManager::countsAdapters()
         QCOMPARE(ConfigurationManager::instance().dedicatedVideoMemory(0), GiB);
         QCOMPARE(ConfigurationManager::instance().dedicatedVideoMemory(unsigned(adapters)), quint64(0));
     }
+}
+
+// The defaults are in the file once the call returns true: a fresh reader of the file sees them.
+void TestConfigurationManager::defaultsReachTheStore()
+{
+    useDevices({});
+    QVERIFY(ConfigurationManager::instance().initDefaultSettings(m_settings.get()));
+    const QSettings reader(m_dir->filePath("settings.ini"), QSettings::IniFormat);
+    QCOMPARE(reader.value(PPOCRSetting_model_selection_IsRunGPU).toBool(), false);
+    QCOMPARE(reader.value(PPOCRSetting_PPselection_MaxThreadCount).toInt(),
+             ConfigurationManager::defaultThreadCount(std::thread::hardware_concurrency()));
+    // Nothing left to write: still true.
+    QVERIFY(ConfigurationManager::instance().initDefaultSettings(m_settings.get()));
+}
+
+// A store that cannot be written is reported (false), whoever runs the test: the settings file's
+// folder is a regular file, or the settings file is a folder.
+void TestConfigurationManager::storeThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("blocker");  // made as a regular file, or a folder when it ends in '/'
+    QTest::addColumn<QString>("store");
+    QTest::newRow("folder is a file") << "config" << "config/settings.ini";
+    QTest::newRow("file is a folder") << "settings.ini/" << "settings.ini";
+}
+
+void TestConfigurationManager::storeThatCannotBeWritten()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QString, store);
+    if (blocker.endsWith(QLatin1Char('/'))) {
+        QVERIFY(QDir(m_dir->path()).mkpath(blocker));
+    } else {
+        QFile file(m_dir->filePath(blocker));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QSettings settings(m_dir->filePath(store), QSettings::IniFormat);
+    useDevices({});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The settings cannot be stored in")));
+    QVERIFY(!ConfigurationManager::instance().initDefaultSettings(&settings));
+    QVERIFY(!ConfigurationManager::instance().initDefaultSettings(nullptr));
 }
 
 QTEST_GUILESS_MAIN(TestConfigurationManager)

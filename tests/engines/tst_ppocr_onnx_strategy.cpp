@@ -102,7 +102,7 @@ private slots:
         QTest::addColumn<bool>("recLoads");
         QTest::addColumn<bool>("detLoads");
         QTest::newRow("no cls.onnx") << "cls.onnx" << "" << QByteArray() << true << true;
-        QTest::newRow("no keys.txt") << "keys.txt" << "" << QByteArray() << true << true;
+        QTest::newRow("no keys.txt") << "keys.txt" << "" << QByteArray() << false << true;
         QTest::newRow("no det.onnx") << "det.onnx" << "" << QByteArray() << true << false;
         QTest::newRow("no rec.onnx") << "rec.onnx" << "" << QByteArray() << false << true;
         QTest::newRow("empty det.onnx") << "" << "det.onnx" << QByteArray() << true << false;

@@ -112,21 +112,30 @@ private slots:
         QFile file(keys);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("a\r\nb\r\n\r\n\xe5\xad\x97\r\n");  // a, b, an empty line, 字
+        // Filled up to the model's 6623 characters: a list of another length does not load.
+        for (int i = 4; i < 6623; ++i)
+            file.write("x\r\n");
         file.close();
         TextRecognizer recognizer(modelPath(), keys, false);
         QVERIFY(recognizer.loaded);
-        QCOMPARE(recognizer.keys, (std::vector<std::string>{"a", "b", "", "\xe5\xad\x97", " "}));
-        const std::vector<float> scores = oneHot({1, 0, 5, 2, 4}, 6);
-        QCOMPARE(QString::fromStdString(TextRecognizer::decodeScores(scores.data(), 5, 6, recognizer.keys)),
+        QCOMPARE(recognizer.keys.size(), size_t(6624));
+        QCOMPARE(std::vector<std::string>(recognizer.keys.begin(), recognizer.keys.begin() + 4),
+                 (std::vector<std::string>{"a", "b", "", "\xe5\xad\x97"}));
+        QCOMPARE(recognizer.keys.back(), std::string(" "));
+        // Class 6624, the last, is the space appended after the list.
+        const std::vector<float> scores = oneHot({1, 0, 6624, 2, 4}, 6625);
+        QCOMPARE(QString::fromStdString(TextRecognizer::decodeScores(scores.data(), 5, 6625, recognizer.keys)),
                  QStringLiteral("a b字"));
     }
 
-    void missingCharacterListIsOnlyLogged()
+    // Without its character list the model's classes mean nothing: the recogniser does not load,
+    // and its status names the list.
+    void missingCharacterListIsReported()
     {
         TextRecognizer recognizer(modelPath(), QStringLiteral("/nonexistent/keys.txt"), false);
-        QVERIFY(recognizer.loaded);
+        QVERIFY(!recognizer.loaded);
         QVERIFY(recognizer.keys.empty());
-        QVERIFY(recognizer.status.isEmpty());
+        QVERIFY2(recognizer.status.startsWith(QStringLiteral("/nonexistent/keys.txt")), qPrintable(recognizer.status));
         QCOMPARE(readOne(recognizer, lineCrop(QStringLiteral("Hello"), QStringLiteral("DejaVu Sans"))), QString());
     }
 

@@ -302,7 +302,7 @@ private slots:
                 if (asked)
                     return;
                 asked = true;
-                QMetaObject::invokeMethod(qApp, [this] {
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [this] {
                     setModelSetting(m_modelB);
                     QVERIFY(freeWhisperContext());
                 }, Qt::BlockingQueuedConnection);

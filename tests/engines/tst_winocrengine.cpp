@@ -52,11 +52,14 @@ private slots:
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QImage>("image");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("one line, words joined") << "en-US" << textImage({"Hello World"}) << QStringList{"HelloWorld"};
+        QTest::newRow("one line, words joined by a blank") << "en-US" << textImage({"Hello World"})
+                                                           << QStringList{"Hello World"};
         QTest::newRow("two lines") << "en-US" << textImage({"Hello World", "Good night"})
-                                   << QStringList{"HelloWorld", "Goodnight"};
+                                   << QStringList{"Hello World", "Good night"};
         QTest::newRow("small text, three words") << "en-US" << textImage({"See you tomorrow"}, kLatinFont, 24)
-                                                 << QStringList{"Seeyoutomorrow"};
+                                                 << QStringList{"See you tomorrow"};
+        QTest::newRow("sentence with punctuation") << "en-US" << textImage({"So what brings you back?"})
+                                                   << QStringList{"So what brings you back?"};
         QTest::newRow("chinese") << "zh-Hans-CN" << textImage({"你好世界"}, kChineseFont) << QStringList{"你好世界"};
         QTest::newRow("chinese and latin") << "zh-Hans-CN" << textImage({"今天天气很好", "字幕测试"}, kChineseFont)
                                            << QStringList{"今天天气很好", "字幕测试"};
@@ -106,10 +109,8 @@ private slots:
 
         WinOcrEngine engine;
         QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
-        QStringList lines = expected.text.split(QLatin1Char('\n'));
-        for (QString &line : lines)
-            line.remove(QLatin1Char(' '));
-        QCOMPARE(engine.recognize(region), lines);
+        // Every line exactly as the fixture shows it, its blanks included.
+        QCOMPARE(engine.recognize(region), expected.text.split(QLatin1Char('\n')));
     }
 
     void setLanguageRefusals_data()
@@ -133,7 +134,7 @@ private slots:
         QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
         QCOMPARE(engine.setLanguage(tag), tag + QStringLiteral(" Error No language"));
         QVERIFY(engine.hasRecognizer());
-        QCOMPARE(engine.recognize(textImage({"Hello World"})), QStringList{"HelloWorld"});
+        QCOMPARE(engine.recognize(textImage({"Hello World"})), QStringList{"Hello World"});
     }
 
     void switchingLanguage()
@@ -143,7 +144,34 @@ private slots:
         QCOMPARE(engine.setLanguage(QStringLiteral("zh-Hans-CN")), QStringLiteral("ok"));
         QCOMPARE(engine.recognize(textImage({"你好世界"}, kChineseFont)), QStringList{"你好世界"});
         QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
-        QCOMPARE(engine.recognize(textImage({"Hello World"})), QStringList{"HelloWorld"});
+        QCOMPARE(engine.recognize(textImage({"Hello World"})), QStringList{"Hello World"});
+    }
+
+    // One blank between the words of space-separated writing, none inside Chinese or Japanese.
+    void joinWords_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("latin") << QStringList{"Which", "boat?"} << "Which boat?";
+        QTest::newRow("one word") << QStringList{"Hello"} << "Hello";
+        QTest::newRow("no words") << QStringList{} << "";
+        QTest::newRow("empty words skipped") << QStringList{"", "a", "", "b"} << "a b";
+        QTest::newRow("chinese") << QStringList{"你好", "世界"} << "你好世界";
+        QTest::newRow("chinese with full-width punctuation") << QStringList{"你好，", "世界。"} << "你好，世界。";
+        QTest::newRow("japanese kana and kanji") << QStringList{"こんにちは", "世界", "テスト"} << "こんにちは世界テスト";
+        QTest::newRow("latin then chinese") << QStringList{"Hello", "你好世界"} << "Hello 你好世界";
+        QTest::newRow("chinese around a digit") << QStringList{"第", "3", "集"} << "第3集";
+        QTest::newRow("latin and digits") << QStringList{"Chapter", "3", "and", "4"} << "Chapter 3 and 4";
+        QTest::newRow("korean keeps its blanks") << QStringList{"안녕하세요", "세계"} << "안녕하세요 세계";
+        QTest::newRow("cyrillic") << QStringList{"Привет", "мир"} << "Привет мир";
+        QTest::newRow("han outside the basic plane") << QStringList{"\U00020000", "\U00020001"}
+                                                     << "\U00020000\U00020001";
+    }
+    void joinWords()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QString, expected);
+        QCOMPARE(WinOcrEngine::joinWords(words), expected);
     }
 
     void displayNames_data()
@@ -212,7 +240,7 @@ private slots:
         first.join();
         second.join();
         QCOMPARE(odd.loadAcquire(), 0);
-        QCOMPARE(engine.recognize(image), QStringList{"HelloWorld"});
+        QCOMPARE(engine.recognize(image), QStringList{"Hello World"});
     }
 };
 

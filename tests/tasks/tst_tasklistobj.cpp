@@ -143,7 +143,7 @@ private slots:
         }
         // The region is the whole frame, so a line may hold the logo beside the first subtitle.
         QVERIFY(hasLine(paddle->results, QStringLiteral("Hello World")));
-        QVERIFY(hasLine(second->results, QStringLiteral("HelloWorld")));
+        QVERIFY(hasLine(second->results, QStringLiteral("Hello World")));
     }
 
     void stopDuringTheSecondTask()

@@ -1,0 +1,92 @@
+#include "engines/ocrmodelcheck.h"
+
+#include <QCoreApplication>
+
+namespace Quorvin {
+
+namespace {
+
+QString tr(const char *text) { return QCoreApplication::translate("OcrModelCheck", text); }
+
+QString shapeText(const std::vector<int64_t> &shape)
+{
+    QStringList dims;
+    for (int64_t d : shape)
+        dims << (d < 0 ? QStringLiteral("?") : QString::number(d));
+    return QLatin1Char('[') + dims.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+}  // namespace
+
+QString ocrModelShapeProblem(const Ort::Session &session, const QString &modelPath, size_t outputRank)
+{
+    if (session.GetInputCount() < 1 || session.GetOutputCount() < 1)
+        return tr("%1: the model has no input or no output.").arg(modelPath);
+
+    // The type info objects stay alive while their shapes are read.
+    const Ort::TypeInfo inputInfo = session.GetInputTypeInfo(0);
+    if (inputInfo.GetONNXType() != ONNX_TYPE_TENSOR)
+        return tr("%1: the model's input is not a tensor.").arg(modelPath);
+    const auto input = inputInfo.GetTensorTypeAndShapeInfo();
+    const std::vector<int64_t> inputShape = input.GetShape();
+    if (input.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT || inputShape.size() != 4
+        || (inputShape[1] != 3 && inputShape[1] >= 0))
+        return tr("%1: the model does not take a float image of three planes; its input is %2.")
+            .arg(modelPath, shapeText(inputShape));
+
+    const Ort::TypeInfo outputInfo = session.GetOutputTypeInfo(0);
+    if (outputInfo.GetONNXType() != ONNX_TYPE_TENSOR)
+        return tr("%1: the model's output is not a tensor.").arg(modelPath);
+    const auto output = outputInfo.GetTensorTypeAndShapeInfo();
+    if (output.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
+        return tr("%1: the model's output is not 32-bit float (element type %2).")
+            .arg(modelPath)
+            .arg(int(output.GetElementType()));
+    const std::vector<int64_t> outputShape = output.GetShape();
+    if (outputShape.size() != outputRank)
+        return tr("%1: the model's output %2 has %3 dimensions where %4 are needed: is it the right model for this "
+                  "place?")
+            .arg(modelPath, shapeText(outputShape))
+            .arg(outputShape.size())
+            .arg(outputRank);
+    return {};
+}
+
+QString ocrClassCountProblem(Ort::Session &session, const std::vector<std::string> &inputNames,
+                             const std::vector<std::string> &outputNames, int inputHeight, size_t keyCount,
+                             const QString &modelPath, const QString &keysPath)
+{
+    int64_t classes = -1;
+    {
+        const Ort::TypeInfo info = session.GetOutputTypeInfo(0);
+        const std::vector<int64_t> shape = info.GetTensorTypeAndShapeInfo().GetShape();
+        if (!shape.empty())
+            classes = shape.back();
+    }
+    if (classes < 0 && !inputNames.empty() && !outputNames.empty()) {
+        // Not declared: one run over a blank line image shows it.
+        const int64_t height = inputHeight > 0 ? inputHeight : 48;
+        const int64_t width = 4 * height;
+        std::vector<float> blank(size_t(3 * height * width), 0.0f);
+        const std::vector<int64_t> shape = {1, 3, height, width};
+        Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
+        Ort::Value input = Ort::Value::CreateTensor<float>(memory, blank.data(), blank.size(), shape.data(), shape.size());
+        const char *inputName = inputNames.front().c_str();
+        const char *outputName = outputNames.front().c_str();
+        std::vector<Ort::Value> out = session.Run(Ort::RunOptions{nullptr}, &inputName, &input, 1, &outputName, 1);
+        const std::vector<int64_t> outShape = out.front().GetTensorTypeAndShapeInfo().GetShape();
+        if (!outShape.empty())
+            classes = outShape.back();
+    }
+    // keyCount already holds the space appended after the list; the blank is class 0.
+    if (classes != int64_t(keyCount) + 1)
+        return tr("%1 does not belong to the recognition model %2: the model reads %3 classes, the character list "
+                  "gives %4 (its %5 characters, the blank and the space).")
+            .arg(keysPath, modelPath)
+            .arg(classes)
+            .arg(keyCount + 1)
+            .arg(keyCount > 0 ? keyCount - 1 : 0);
+    return {};
+}
+
+}  // namespace Quorvin

@@ -1,0 +1,196 @@
+// Writes the seed inputs of the fuzz targets with the program's own writers: task records of
+// every version and sample and line lists, as a saved project holds them; and, with
+// --reproducers, the records that once overflowed (a region as wide as the int range in the task
+// summary, such boxes in the position filter, samples at far-off times in the merge), which are
+// kept in the source tree (tests/fuzz/corpus).
+//
+//   fuzz_make_seeds <folder>                 seeds into <folder>/taskrecord and <folder>/substreams
+//   fuzz_make_seeds --reproducers <folder>   the reproducers, laid out the same way
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <limits>
+
+#include "core/my_video_suborc.h"
+
+namespace {
+
+template <typename T>
+QByteArray written(const T &value)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << value;
+    return bytes;
+}
+
+My_sub sample(qint64 time, const QStringList &texts, const QList<QRect> &boxes)
+{
+    My_sub s;
+    s.time = time;
+    s.texts = texts;
+    s.boxes = boxes;
+    return s;
+}
+
+My_sub_ok line(qint64 in, qint64 out, const QString &text, const QList<My_sub> &samples)
+{
+    My_sub_ok l;
+    l.intime = in;
+    l.outtime = out;
+    l.text = text;
+    l.list = samples;
+    return l;
+}
+
+QList<My_sub> someSamples()
+{
+    return {sample(1000, {"Hello there."}, {QRect(400, 620, 480, 40)}),
+            sample(1250, {"Hello there."}, {QRect(401, 620, 478, 41)}),
+            sample(1500, {"Hello there.", "Second line"}, {QRect(400, 620, 480, 40), QRect(420, 670, 440, 40)}),
+            sample(1750, {}, {}), sample(2000, {"你好世界"}, {QRect(500, 620, 280, 44)})};
+}
+
+QList<My_sub_ok> someLines()
+{
+    const QList<My_sub> s = someSamples();
+    QList<My_sub_ok> lines{line(1000, 1750, "Hello there.", s.mid(0, 3)), line(2000, 2500, "你好世界", s.mid(4))};
+    lines[0].translations.insert("ja", "こんにちは");
+    lines[0].translations.insert("zh", "你好");
+    lines[1].test_text = "second text";
+    return lines;
+}
+
+void knownTask(My_video_subORC &task)
+{
+    task.raw_path = "/videos/holiday.mp4";
+    task.fileName = "holiday.mp4";
+    task.timeRange_in = 1000;
+    task.timeRange_out = 9000;
+    task.lastPosition = 2500;
+    task.progress = 0.5f;
+    task.duration = 10000;
+    task.state = My_video_subORC::Finished;
+    task.frameNumber_orc = 4.0;
+    task.languages = {"en"};
+    task.cropRect = QRect(0, 600, 1280, 120);
+    task.samples = someSamples();
+    task.results = someLines();
+    task.engineType = 4;
+    task.isMultilingualTr = true;
+    task.sourceLanguage = "en";
+    task.translationLanguages = {"ja", "zh"};
+    task.exportMode = 2;
+    task.reservedBytes = QByteArray("\x01\x02", 2);
+    task.vad = true;
+}
+
+bool save(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+        return false;
+    }
+    return true;
+}
+
+bool writeSeeds(const QString &root)
+{
+    const QString records = root + QStringLiteral("/taskrecord");
+    const QString streams = root + QStringLiteral("/substreams");
+    bool ok = true;
+
+    My_video_subORC task;
+    knownTask(task);
+    const QByteArray v5 = written(task);
+    ok &= save(records, "version5", v5);
+
+    // Older layouts: the same task without the fields a version lacks, whose values are then the
+    // defaults (so that the cut is exact): multilingual, source language, targets, layout (v3),
+    // reserved bytes (v4), voice activity and filter (v5).
+    My_video_subORC plain;
+    knownTask(plain);
+    plain.isMultilingualTr = false;
+    plain.sourceLanguage = "auto";
+    plain.translationLanguages.clear();
+    plain.exportMode = 0;
+    plain.reservedBytes = QByteArray();
+    plain.vad = false;
+    plain.smartFilter = false;
+    const QByteArray full = written(plain);
+    const int v5Tail = 2, v4Tail = v5Tail + 4, v3Tail = v4Tail + 1 + 12 + 4 + 4;
+    for (const auto &[version, cut] : {std::pair{4, v5Tail}, std::pair{3, v4Tail}, std::pair{2, v3Tail}}) {
+        QByteArray older = full.left(full.size() - cut);
+        older[0] = 0;
+        older[1] = char(version);
+        ok &= save(records, QStringLiteral("version%1").arg(version), older);
+    }
+
+    My_video_subORC fresh;  // a task just added: nothing set yet
+    fresh.raw_path = "/videos/new.mkv";
+    fresh.fileName = "new.mkv";
+    ok &= save(records, "new-task", written(fresh));
+
+    ok &= save(streams, "samples", QByteArray(1, '\0') + written(someSamples()));
+    ok &= save(streams, "lines", QByteArray(1, '\1') + written(someLines()));
+    ok &= save(streams, "one-sample", QByteArray(1, '\2') + written(someSamples().first()));
+    // A line list of the older form (no tag and map after the second text), then a task's set
+    // stop flag and its engine type.
+    QByteArray older = written(QList<My_sub_ok>{line(1000, 2000, "Hi", {})});
+    older.chop(4 + 2 + 4);  // the tag "2" and the empty map
+    ok &= save(streams, "older-lines-then-byte-1", QByteArray(1, '\1') + older + QByteArray("\x01\x00\x00\x00\x04", 5));
+    return ok;
+}
+
+bool writeReproducers(const QString &root)
+{
+    const QString records = root + QStringLiteral("/taskrecord");
+    const QString streams = root + QStringLiteral("/substreams");
+    const int intMin = std::numeric_limits<int>::min(), intMax = std::numeric_limits<int>::max();
+    const QRect widest(QPoint(intMin, 600), QPoint(intMax, 639));
+    const qint64 far = std::numeric_limits<qint64>::max() - 10;
+    bool ok = true;
+
+    My_video_subORC region;
+    knownTask(region);
+    region.cropRect = QRect(QPoint(intMin, 0), QPoint(intMax, 99));
+    ok &= save(records, "overflow-summary-region-width", written(region));
+
+    QList<My_sub_ok> wideLines;
+    for (int i = 0; i < 4; ++i)
+        wideLines << line(i * 1000, i * 1000 + 800, QStringLiteral("line %1").arg(i),
+                          {sample(i * 1000, {QStringLiteral("line %1").arg(i)}, {widest})});
+    My_video_subORC filter;
+    knownTask(filter);
+    filter.results = wideLines;
+    ok &= save(records, "overflow-filter-box-width", written(filter));
+    ok &= save(streams, "overflow-filter-box-width", QByteArray(1, '\1') + written(wideLines));
+
+    const QList<My_sub> farSamples{sample(far - 1000, {"A"}, {}), sample(far, {"A"}, {}), sample(far, {"B"}, {})};
+    My_video_subORC merge;
+    knownTask(merge);
+    merge.samples = farSamples;
+    ok &= save(records, "overflow-merge-end-time", written(merge));
+    ok &= save(streams, "overflow-merge-end-time", QByteArray(1, '\0') + written(farSamples));
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("--reproducers"))
+        return writeReproducers(args[1]) ? 0 : 1;
+    if (args.size() == 1)
+        return writeSeeds(args[0]) ? 0 : 1;
+    std::fprintf(stderr, "usage: fuzz_make_seeds [--reproducers] <folder>\n");
+    return 2;
+}

@@ -1,0 +1,288 @@
+// The export dialog, offscreen: the preview in the four layouts, the layout written into the task
+// at once, copy, and the bytes of saved SRT and TXT files (UTF-8 without byte-order mark, CR LF),
+// with a failed save reported and leaving no file behind.
+#include <QtTest>
+
+#include <QClipboard>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include "core/my_video_suborc.h"
+#include "tasks/exportcaptionsvc.h"
+#include "tasks/userdialogs.h"
+
+namespace {
+
+My_sub_ok line(qint64 in, qint64 out, const QString &text, const QString &translation)
+{
+    My_sub_ok l;
+    l.intime = in;
+    l.outtime = out;
+    l.text = text;
+    if (!translation.isEmpty())
+        l.translations.insert("en", translation);
+    return l;
+}
+
+void saveShot(QWidget *w, const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Closes every self-closing message as soon as it shows, and remembers its text.
+class ToastCloser : public QObject
+{
+public:
+    QStringList texts;
+    ToastCloser()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (box && box->isVisible()) {
+                    texts << box->text();
+                    box->close();
+                }
+            }
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+}  // namespace
+
+class tst_ExportCaptionsVC : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QList<Quorvin::DialogRequest> m_requests;
+    QString m_savePath;
+
+    void bind(ExportCaptionsVC &dialog, My_video_subORC &task)
+    {
+        dialog.setTask(&task);
+        dialog.show();
+        QTRY_VERIFY(!preview(dialog)->toPlainText().isEmpty() || task.results.isEmpty());
+        QTest::qWait(150);  // the preview fills 100 ms after binding
+    }
+    static QTextEdit *preview(ExportCaptionsVC &d) { return d.findChild<QTextEdit *>("textEdit"); }
+    template <typename T>
+    static T *child(ExportCaptionsVC &d, const char *name)
+    {
+        return d.findChild<T *>(QLatin1String(name));
+    }
+
+    static void fill(My_video_subORC &task)
+    {
+        task.results = {line(1000, 2000, "Hello", "Bonjour"), line(2500, 61000, QStringLiteral("两行\n字幕"), "Deux")};
+        task.translationLanguages = {"en"};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Quorvin::setDialogHandler([this](const Quorvin::DialogRequest &r) {
+            m_requests << r;
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            if (r.kind == Quorvin::DialogRequest::SaveFileName && !m_savePath.isEmpty())
+                a.paths = {m_savePath};
+            return a;
+        });
+    }
+    void init() { m_requests.clear(); }
+
+    void savedBytes_data()
+    {
+        QTest::addColumn<QString>("layoutButton");
+        QTest::addColumn<bool>("txt");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray h1 = "1\r\n00:00:01,000 --> 00:00:02,000\r\n";
+        const QByteArray h2 = "2\r\n00:00:02,500 --> 00:01:01,000\r\n";
+        const QByteArray two = QStringLiteral("两行\r\n字幕").toUtf8();
+        QTest::newRow("srt, source") << "outRawradioButton" << false
+                                     << h1 + "Hello\r\n\r\n" + h2 + two + "\r\n\r\n";
+        QTest::newRow("srt, translation only") << "only_translations_radioButton" << false
+                                               << h1 + "Bonjour\r\n\r\n" + h2 + "Deux\r\n\r\n";
+        QTest::newRow("srt, translation below") << "translation_below_radioButton" << false
+                                                << h1 + "Hello\r\nBonjour\r\n\r\n" + h2 + two + "\r\nDeux\r\n\r\n";
+        QTest::newRow("srt, translation above") << "translation_above_radioButton" << false
+                                                << h1 + "Bonjour\r\nHello\r\n\r\n" + h2 + "Deux\r\n" + two + "\r\n\r\n";
+        QTest::newRow("txt, source") << "outRawradioButton" << true << "Hello\r\n" + two + "\r\n";
+        QTest::newRow("txt, translation only") << "only_translations_radioButton" << true << QByteArray("Bonjour\r\nDeux\r\n");
+        QTest::newRow("txt, translation below") << "translation_below_radioButton" << true
+                                                << "Hello\r\nBonjour\r\n" + two + "\r\nDeux\r\n";
+        QTest::newRow("txt, translation above") << "translation_above_radioButton" << true
+                                                << "Bonjour\r\nHello\r\nDeux\r\n" + two + "\r\n";
+    }
+
+    void savedBytes()
+    {
+        QFETCH(QString, layoutButton);
+        QFETCH(bool, txt);
+        QFETCH(QByteArray, expected);
+        My_video_subORC task;
+        fill(task);
+        ExportCaptionsVC dialog;
+        bind(dialog, task);
+        child<QRadioButton>(dialog, layoutButton.toLatin1())->click();
+        if (txt)
+            child<QRadioButton>(dialog, "subtitle_type_txt_radioButton")->click();
+
+        m_savePath = m_dir.filePath(QStringLiteral("out.") + (txt ? "txt" : "srt"));
+        QFile::remove(m_savePath);
+        ToastCloser toasts;
+        child<QPushButton>(dialog, "save_pushButton")->click();
+        QCOMPARE(toasts.texts, QStringList{QStringLiteral("完成")});
+        QCOMPARE(m_requests.size(), 1);
+        QCOMPARE(m_requests.at(0).kind, Quorvin::DialogRequest::SaveFileName);
+        QCOMPARE(m_requests.at(0).filter, txt ? QStringLiteral("Files (*.txt)") : QStringLiteral("Files (*.srt)"));
+
+        QFile file(m_savePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), expected);
+    }
+
+    void layoutIsWrittenIntoTheTaskAtOnce()
+    {
+        My_video_subORC task;
+        fill(task);
+        task.exportMode = 2;
+        {
+            ExportCaptionsVC dialog;
+            bind(dialog, task);
+            QVERIFY(child<QRadioButton>(dialog, "translation_below_radioButton")->isChecked());
+            QVERIFY(preview(dialog)->toPlainText().startsWith(
+                QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nHello\nBonjour\n")));
+            saveShot(&dialog, QStringLiteral("export_dialog"));
+            child<QRadioButton>(dialog, "only_translations_radioButton")->click();
+            QCOMPARE(task.exportMode, 1);
+            child<QRadioButton>(dialog, "subtitle_type_txt_radioButton")->click();
+            QCOMPARE(preview(dialog)->toPlainText(), QStringLiteral("Bonjour\nDeux\n"));
+            QCOMPARE(task.exportMode, 1);
+        }
+        // Closed without saving: the layout stays, the type does not.
+        ExportCaptionsVC again;
+        bind(again, task);
+        QVERIFY(child<QRadioButton>(again, "only_translations_radioButton")->isChecked());
+        QVERIFY(child<QRadioButton>(again, "subtitle_type_srt_radioButton")->isChecked());
+        QCOMPARE(again.subtitleType, 0);
+    }
+
+    void translationLayoutsNeedALanguage()
+    {
+        My_video_subORC task;
+        task.results = {line(0, 1000, "A", QString())};
+        ExportCaptionsVC dialog;
+        bind(dialog, task);
+        QVERIFY(child<QRadioButton>(dialog, "outRawradioButton")->isEnabled());
+        for (const char *name : {"only_translations_radioButton", "translation_below_radioButton",
+                                 "translation_above_radioButton"})
+            QVERIFY(!child<QRadioButton>(dialog, name)->isEnabled());
+    }
+
+    void copyTakesTheEditedPreview()
+    {
+        My_video_subORC task;
+        fill(task);
+        ExportCaptionsVC dialog;
+        bind(dialog, task);
+        preview(dialog)->setPlainText(QStringLiteral("edited by hand"));
+        ToastCloser toasts;
+        child<QPushButton>(dialog, "copy_pushButton")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("edited by hand"));
+        QCOMPARE(toasts.texts, QStringList{QStringLiteral("拷贝完成")});
+    }
+
+    void emptyPreviewWarns_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("copy") << "copy_pushButton";
+        QTest::newRow("save") << "save_pushButton";
+    }
+
+    void emptyPreviewWarns()
+    {
+        QFETCH(QString, button);
+        My_video_subORC task;
+        ExportCaptionsVC dialog;
+        bind(dialog, task);
+        QTest::qWait(150);
+        QVERIFY(preview(dialog)->toPlainText().isEmpty());
+        child<QPushButton>(dialog, button.toLatin1())->click();
+        QCOMPARE(m_requests.size(), 1);
+        QCOMPARE(m_requests.at(0).kind, Quorvin::DialogRequest::Message);
+        QCOMPARE(m_requests.at(0).title, QStringLiteral("导出失败！"));
+        QCOMPARE(m_requests.at(0).text, QStringLiteral("内容为空"));
+    }
+
+    void failedSaveSaysSoAndLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("missing folder") << "missing/out.srt";
+        QTest::newRow("target is a folder") << "folder.srt";
+    }
+
+    void failedSaveSaysSoAndLeavesNoFile()
+    {
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.srt")));
+        My_video_subORC task;
+        fill(task);
+        ExportCaptionsVC dialog;
+        bind(dialog, task);
+        m_savePath = dir.filePath(target);
+        ToastCloser toasts;
+        child<QPushButton>(dialog, "save_pushButton")->click();
+        QVERIFY(toasts.texts.isEmpty());  // no "完成"
+        QCOMPARE(m_requests.size(), 2);
+        QCOMPARE(m_requests.at(1).kind, Quorvin::DialogRequest::Message);
+        QCOMPARE(m_requests.at(1).title, QStringLiteral("导出失败！"));
+        QVERIFY(m_requests.at(1).text.contains(m_savePath));
+        // Nothing beside the target: no temporary or half-written file.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+        QVERIFY(QFileInfo(dir.filePath("folder.srt")).isDir());
+    }
+
+    void overwritingKeepsNoTrace()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("again.srt"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'x'));
+        old.close();
+        QString error;
+        QVERIFY(ExportCaptionsVC::writeTextFile(path, QStringLiteral("a\nb"), &error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("a\r\nb"));
+    }
+
+    void cancelledSaveWritesNothing()
+    {
+        My_video_subORC task;
+        fill(task);
+        ExportCaptionsVC dialog;
+        bind(dialog, task);
+        m_savePath.clear();
+        ToastCloser toasts;
+        child<QPushButton>(dialog, "save_pushButton")->click();
+        QCOMPARE(m_requests.size(), 1);
+        QVERIFY(toasts.texts.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_ExportCaptionsVC)
+#include "tst_exportcaptionsvc.moc"

@@ -1,0 +1,134 @@
+// SRT import: small files of every shape a user brings (byte-order mark, CR LF, overlapping
+// blocks, a last block without its blank line, "." before the milliseconds, an empty file), read
+// through a real file opened as the import opens it.
+#include <QtTest>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "tasks/srtimport.h"
+
+Q_DECLARE_METATYPE(QList<SrtEntry>)
+
+namespace {
+SrtEntry entry(int index, qint64 start, qint64 end, const QString &text)
+{
+    SrtEntry e;
+    e.index = index;
+    e.startMs = start;
+    e.endMs = end;
+    e.text = text;
+    return e;
+}
+}  // namespace
+
+class tst_SrtImport : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QList<SrtEntry> parseBytes(const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Text)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("import.srt"));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        out.write(bytes);
+        out.close();
+        QFile in(path);
+        if (!in.open(mode))
+            return {};
+        return parseSrtFile(&in);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<SrtEntry>>("expected");
+
+        const QByteArray three = "1\n00:00:01,000 --> 00:00:02,500\nOne\n\n"
+                                 "2\n00:00:03,000 --> 00:00:04,000\nTwo\n\n"
+                                 "3\n00:01:05,010 --> 01:00:00,000\nThree\n\n";
+        const QList<SrtEntry> threeEntries{entry(1, 1000, 2500, "One"), entry(2, 3000, 4000, "Two"),
+                                           entry(3, 65010, 3600000, "Three")};
+        QTest::newRow("three blocks") << three << threeEntries;
+        QTest::newRow("utf-8 byte-order mark") << QByteArray("\xEF\xBB\xBF") + three << threeEntries;
+        QByteArray crlf = three;
+        crlf.replace("\n", "\r\n");
+        QTest::newRow("CR LF line ends") << crlf << threeEntries;
+        QTest::newRow("last block ends with one line feed")
+            << QByteArray(three).chopped(1) << threeEntries.mid(0, 2);
+        QTest::newRow("last block ends without a line feed")
+            << QByteArray(three).chopped(2) << threeEntries.mid(0, 2);
+        QTest::newRow("overlapping block dropped, one starting at the last end kept")
+            << QByteArray("1\n00:00:01,000 --> 00:00:05,000\nA\n\n"
+                          "2\n00:00:04,000 --> 00:00:06,000\nB\n\n"
+                          "3\n00:00:05,000 --> 00:00:07,000\nC\n\n")
+            << QList<SrtEntry>{entry(1, 1000, 5000, "A"), entry(3, 5000, 7000, "C")};
+        QTest::newRow("period before the milliseconds")
+            << QByteArray("1\n00:00:01.000 --> 00:00:02.000\nDot\n\n"
+                          "2\n00:00:03,000 --> 00:00:04,000\nComma\n\n")
+            << QList<SrtEntry>{entry(2, 3000, 4000, "Comma")};
+        QTest::newRow("two-line text, positions after the time")
+            << QByteArray("7 extra\n00:00:01,000 --> 00:00:02,000 X1:10 X2:20\nfirst line\nsecond line\n\n")
+            << QList<SrtEntry>{entry(7, 1000, 2000, "first line\nsecond line")};
+        QTest::newRow("chinese text and italics kept as written")
+            << QByteArray("1\n00:00:00,000 --> 00:00:01,000\n<i>你好世界</i>\n\n")
+            << QList<SrtEntry>{entry(1, 0, 1000, QStringLiteral("<i>你好世界</i>"))};
+        QTest::newRow("seconds above 59 counted as they are")
+            << QByteArray("1\n00:00:75,000 --> 00:01:80,000\nLong\n\n")
+            << QList<SrtEntry>{entry(1, 75000, 140000, "Long")};
+        QTest::newRow("empty file") << QByteArray() << QList<SrtEntry>{};
+        QTest::newRow("not subtitles") << QByteArray("hello\nworld\n\n") << QList<SrtEntry>{};
+    }
+
+    void parse()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<SrtEntry>, expected);
+        const QList<SrtEntry> got = parseBytes(bytes);
+        QCOMPARE(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i) {
+            QCOMPARE(got.at(i).index, expected.at(i).index);
+            QCOMPARE(got.at(i).startMs, expected.at(i).startMs);
+            QCOMPARE(got.at(i).endMs, expected.at(i).endMs);
+            QCOMPARE(got.at(i).text, expected.at(i).text);
+        }
+    }
+
+    void crlfWithoutTextMode()
+    {
+        // A caller that forgets the text mode still gets its blocks.
+        const QList<SrtEntry> got = parseBytes("1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n", QIODevice::ReadOnly);
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.first().text, QStringLiteral("A"));
+    }
+
+    void utf16WithByteOrderMark()
+    {
+        const QString text = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n字幕\n\n");
+        QByteArray bytes("\xFF\xFE");
+        for (QChar c : text) {
+            bytes.append(char(c.unicode() & 0xff));
+            bytes.append(char(c.unicode() >> 8));
+        }
+        const QList<SrtEntry> got = parseBytes(bytes, QIODevice::ReadOnly);
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.first().text, QStringLiteral("字幕"));
+    }
+
+    void undecodableBytesDoNotStopTheParse()
+    {
+        const QList<SrtEntry> got = parseBytes("1\n00:00:01,000 --> 00:00:02,000\nA\xff\xfe" "B\n\n"
+                                               "2\n00:00:03,000 --> 00:00:04,000\nC\n\n");
+        QCOMPARE(got.size(), 2);
+        QVERIFY(got.first().text.startsWith(QLatin1Char('A')));
+        QCOMPARE(got.at(1).text, QStringLiteral("C"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SrtImport)
+#include "tst_srtimport.moc"

@@ -1,0 +1,351 @@
+// The subtitle list editor on a real list with real rows, offscreen: rows edit the task's
+// subtitles in place by uuid, bad times keep the subtitle, insert and delete, the playhead selects
+// its row, keys, and a task deleted under the list.
+#include <QtTest>
+
+#include <memory>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "core/my_video_suborc.h"
+#include "tasks/srt_qtextedit.h"
+#include "tasks/srtcustomitem.h"
+#include "tasks/srtqlistwidget.h"
+#include "srtrowparts.h"
+
+namespace {
+
+My_sub_ok line(qint64 in, qint64 out, const QString &text)
+{
+    My_sub_ok l;
+    l.intime = in;
+    l.outtime = out;
+    l.text = text;
+    return l;
+}
+
+void saveShot(QWidget *w, const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Chooses the first action of the next popup menu that opens.
+void chooseFirstMenuAction()
+{
+    QTimer::singleShot(0, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            chooseFirstMenuAction();
+            return;
+        }
+        menu->setActiveAction(menu->actions().constFirst());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+}
+
+}  // namespace
+
+class tst_SRTQListWidget : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        My_video_subORC task;
+        SRTQListWidget list;
+        explicit Fixture(const QList<My_sub_ok> &lines)
+        {
+            task.results = lines;
+            list.resize(520, 400);
+            list.setTask(&task, nullptr);
+            list.refreshList();
+            list.show();
+        }
+        std::unique_ptr<SrtRowParts> m_parts;
+        SrtRowParts *row(int r)
+        {
+            m_parts = std::make_unique<SrtRowParts>(list.rowWidget(r));
+            return m_parts.get();
+        }
+    };
+
+private slots:
+    void rowsShowTheSubtitles()
+    {
+        Fixture f({line(0, 1500, "first"), line(2000, 3999, "<i>Hello</i>"), line(4000, 5000, "third")});
+        f.task.translationLanguages = {"en"};
+        QCOMPARE(f.list.count(), 3);
+        QCOMPARE(f.row(0)->lineEdit->text(), QStringLiteral("00:00:00,000"));
+        QCOMPARE(f.row(0)->lineEdit_2->text(), QStringLiteral("00:00:01,500"));
+        QCOMPARE(f.row(2)->index_label->text(), QStringLiteral("2"));
+        // Italic markup shows formatted; the first typed character writes back the plain text.
+        QCOMPARE(f.row(1)->textEdit->toPlainText(), QStringLiteral("Hello"));
+        QTextCursor c = f.row(1)->textEdit->textCursor();
+        c.movePosition(QTextCursor::End);
+        f.row(1)->textEdit->setTextCursor(c);
+        QTest::keyClicks(f.row(1)->textEdit, QStringLiteral("!"));
+        QCOMPARE(f.task.results.at(1).text, QStringLiteral("Hello!"));
+        QCOMPARE(f.list.currentRow(), 0);
+        saveShot(&f.list, QStringLiteral("subtitle_rows"));
+    }
+
+    void timeEdit_data()
+    {
+        QTest::addColumn<bool>("startField");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("expectedIn");
+        QTest::addColumn<qint64>("expectedOut");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("start, valid") << true << "00:00:01,250" << qint64(1250) << qint64(2000) << true;
+        QTest::newRow("end, valid") << false << "01:02:03,004" << qint64(1000) << qint64(3723004) << true;
+        QTest::newRow("start 1:2 passes the validator, not the parse") << true << "1:2" << qint64(1000) << qint64(2000) << false;
+        QTest::newRow("end, empty") << false << "" << qint64(1000) << qint64(2000) << false;
+        QTest::newRow("start, minutes out of range") << true << "00:61:00,000" << qint64(1000) << qint64(2000) << false;
+        QTest::newRow("end before start is taken as typed") << false << "00:00:00,500" << qint64(1000) << qint64(500) << true;
+    }
+
+    void timeEdit()
+    {
+        QFETCH(bool, startField);
+        QFETCH(QString, typed);
+        QFETCH(qint64, expectedIn);
+        QFETCH(qint64, expectedOut);
+        QFETCH(bool, accepted);
+        Fixture f({line(1000, 2000, "a")});
+        QLineEdit *field = startField ? f.row(0)->lineEdit : f.row(0)->lineEdit_2;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, typed);
+        emit field->editingFinished();
+        QCOMPARE(f.task.results.at(0).intime, expectedIn);
+        QCOMPARE(f.task.results.at(0).outtime, expectedOut);
+        QCOMPARE(field->styleSheet().contains(QLatin1String("red")), !accepted);
+        if (!accepted)
+            QCOMPARE(field->text(), typed);  // the wrong text stays for the user to correct
+    }
+
+    void validatorKeepsLettersOut()
+    {
+        Fixture f({line(1000, 2000, "a")});
+        QLineEdit *field = f.row(0)->lineEdit;
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("0a0:b"));
+        QCOMPARE(field->text(), QStringLiteral("00:"));
+    }
+
+    void emptiedTextKeepsTheSubtitle()
+    {
+        Fixture f({line(1000, 2000, "keep me")});
+        f.row(0)->textEdit->clear();
+        QVERIFY(f.row(0)->textEdit->styleSheet().contains(QLatin1String("red")));
+        QCOMPARE(f.task.results.at(0).text, QStringLiteral("keep me"));
+        QCOMPARE(f.task.getSrtText(), QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nkeep me\n\n"));
+        QTest::keyClicks(f.row(0)->textEdit, QStringLiteral("new"));
+        QTest::keyClick(f.row(0)->textEdit, Qt::Key_Return);
+        QTest::keyClicks(f.row(0)->textEdit, QStringLiteral("text"));
+        QCOMPARE(f.task.results.at(0).text, QStringLiteral("new\ntext"));
+    }
+
+    void translationField_data()
+    {
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<bool>("multilingual");
+        QTest::addColumn<QString>("expected");  // translations["en"] after typing "x"
+        QTest::newRow("language, shown") << QStringList{"en", "fr"} << true << "Hix";
+        QTest::newRow("no language: typing changes nothing") << QStringList{} << true << "Hi";
+        QTest::newRow("hidden") << QStringList{"en"} << false << "Hi";
+    }
+
+    void translationField()
+    {
+        QFETCH(QStringList, languages);
+        QFETCH(bool, multilingual);
+        QFETCH(QString, expected);
+        My_sub_ok l = line(0, 1000, "a");
+        l.translations.insert("en", "Hi");
+        My_video_subORC task;
+        task.results = {l};
+        task.translationLanguages = languages;
+        task.isMultilingualTr = multilingual;
+        SRTQListWidget list;
+        list.setTask(&task, nullptr);
+        list.refreshList();
+        list.show();
+        SrtRowParts parts(list.rowWidget(0));
+        SrtRowParts *row = &parts;
+        QCOMPARE(row->textEdit_2->isVisible(), multilingual);
+        QCOMPARE(row->label->isVisible(), multilingual);
+        if (multilingual) {
+            QTextCursor c = row->textEdit_2->textCursor();
+            c.movePosition(QTextCursor::End);
+            row->textEdit_2->setTextCursor(c);
+            QTest::keyClicks(row->textEdit_2, QStringLiteral("x"));
+        }
+        QCOMPARE(task.results.at(0).translations.value("en"), expected);
+    }
+
+    void insertAfter_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<qint64>("newIn");
+        QTest::addColumn<qint64>("newOut");
+        QTest::newRow("after the last row: 3000 ms long") << 2 << qint64(9000) << qint64(12000);
+        QTest::newRow("successor starts before this end: kept as is") << 0 << qint64(7000) << qint64(5000);
+    }
+
+    void insertAfter()
+    {
+        QFETCH(int, row);
+        QFETCH(qint64, newIn);
+        QFETCH(qint64, newOut);
+        Fixture f({line(1000, 7000, "a"), line(5000, 8000, "b"), line(8500, 9000, "c")});
+        f.row(row)->addpushButton->click();
+        QCOMPARE(f.task.results.size(), 4);
+        QCOMPARE(f.task.results.at(row + 1).intime, newIn);
+        QCOMPARE(f.task.results.at(row + 1).outtime, newOut);
+        QVERIFY(f.task.results.at(row + 1).text.isEmpty());
+        QCOMPARE(f.list.count(), 4);
+        QCOMPARE(f.list.currentRow(), row + 1);
+        for (int r = 0; r < 4; ++r)
+            QCOMPARE(f.row(r)->index_label->text(), QString::number(r));
+        QCOMPARE(f.row(row + 1)->lineEdit->text(), SRTQTimeText(newIn));
+    }
+
+    void deleteFirstOfThree()
+    {
+        Fixture f({line(0, 1000, "a"), line(1000, 2000, "b"), line(2000, 3000, "c")});
+        QPointer<SRTCustomItem> first = f.list.rowWidget(0);
+        f.row(0)->delpushButton->click();
+        QCOMPARE(f.task.results.size(), 2);
+        QCOMPARE(f.task.results.at(0).text, QStringLiteral("b"));
+        QCOMPARE(f.list.count(), 2);
+        QCOMPARE(f.row(0)->index_label->text(), QStringLiteral("0"));
+        QCOMPARE(f.row(1)->index_label->text(), QStringLiteral("1"));
+        QTRY_VERIFY(first.isNull());  // deleted by the view after its signal, not during it
+        f.list.refreshList();
+        QCOMPARE(f.list.currentRow(), 0);
+    }
+
+    void newBlockOnEmptyList()
+    {
+        Fixture f({});
+        QCOMPARE(f.list.count(), 0);
+        chooseFirstMenuAction();
+        QTest::mousePress(f.list.viewport(), Qt::RightButton, {}, QPoint(20, 20));
+        QCOMPARE(f.task.results.size(), 1);
+        QCOMPARE(f.task.results.at(0).intime, 0);
+        QCOMPARE(f.task.results.at(0).outtime, 3000);
+        QCOMPARE(f.list.count(), 1);
+        QCOMPARE(f.row(0)->index_label->text(), QStringLiteral("0"));
+        QCOMPARE(f.row(0)->lineEdit_2->text(), QStringLiteral("00:00:03,000"));
+        // A right press on a list with rows neither opens a menu nor selects.
+        f.list.setCurrentRow(-1);
+        QTest::mousePress(f.list.viewport(), Qt::RightButton, {}, QPoint(20, 20));
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(f.list.currentRow(), -1);
+    }
+
+    void playheadSelectsItsRow_data()
+    {
+        QTest::addColumn<qlonglong>("time");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("exactly at an end") << qlonglong(2000) << 0;
+        QTest::newRow("overlap: the earlier row") << qlonglong(1800) << 0;
+        QTest::newRow("inside the third") << qlonglong(3500) << 2;
+        QTest::newRow("in a gap: unchanged") << qlonglong(10000) << 1;
+    }
+
+    void playheadSelectsItsRow()
+    {
+        QFETCH(qlonglong, time);
+        QFETCH(int, expected);
+        Fixture f({line(1000, 2000, "a"), line(1500, 2500, "b"), line(3000, 4000, "c")});
+        f.list.setCurrentRow(1);
+        f.list.nowTime(time);
+        QCOMPARE(f.list.currentRow(), expected);
+    }
+
+    void seekButtonAsksForTheMiddle()
+    {
+        Fixture f({line(1000, 1999, "a")});
+        QSignalSpy seek(&f.list, &SRTQListWidget::setVideoPosition);
+        f.row(0)->seektoolButton->click();
+        QCOMPARE(seek.count(), 1);
+        QCOMPARE(seek.at(0).at(0).toLongLong(), 1499);
+    }
+
+    void keys()
+    {
+        Fixture f({line(0, 1000, "a"), line(1000, 2000, "b")});
+        f.list.setCurrentRow(1);
+        QTest::keyClick(&f.list, Qt::Key_Down);
+        QCOMPARE(f.list.currentRow(), -1);
+        QTest::keyClick(&f.list, Qt::Key_Down);
+        QCOMPARE(f.list.currentRow(), 0);
+        QTest::keyClick(&f.list, Qt::Key_Up);
+        QCOMPARE(f.list.currentRow(), -1);
+        f.list.setCurrentRow(1);
+        f.list.activateWindow();
+        QTest::keyClick(&f.list, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.row(1)->textEdit));
+        // Ctrl+Up in a text field reaches the list as a move up.
+        QTest::keyClick(f.row(1)->textEdit, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(f.list.currentRow(), 0);
+        QCOMPARE(f.task.results.at(1).text, QStringLiteral("b"));
+
+        Fixture empty({});
+        QTest::keyClick(&empty.list, Qt::Key_Return);  // nothing to focus, nothing happens
+        QCOMPARE(empty.list.currentRow(), -1);
+    }
+
+    void editsOfAGoneSubtitleDoNothing()
+    {
+        Fixture f({line(1000, 2000, "a")});
+        SrtRowParts parts(f.list.rowWidget(0));
+        SrtRowParts *row = &parts;
+        f.task.results = {line(5000, 6000, "replaced")};  // new records, new uuids, no rebuild
+        QTest::keyClicks(row->textEdit, QStringLiteral("x"));
+        row->lineEdit->setText(QStringLiteral("00:00:00,001"));
+        emit row->lineEdit->editingFinished();
+        QSignalSpy seek(&f.list, &SRTQListWidget::setVideoPosition);
+        row->seektoolButton->click();
+        row->addpushButton->click();
+        row->delpushButton->click();
+        QCOMPARE(seek.count(), 0);
+        QCOMPARE(f.task.results.size(), 1);
+        QCOMPARE(f.task.results.at(0).text, QStringLiteral("replaced"));
+        QCOMPARE(f.task.results.at(0).intime, 5000);
+    }
+
+    void taskDeletedUnderTheList()
+    {
+        auto *task = new My_video_subORC;
+        task->results = {line(0, 1000, "a"), line(1000, 2000, "b")};
+        SRTQListWidget list;
+        list.setTask(task, nullptr);
+        list.refreshList();
+        list.show();
+        delete task;
+        QCOMPARE(list.count(), 0);
+        QVERIFY(!list.boundTask());
+        list.nowTime(500);
+        list.refreshList();
+        QCOMPARE(list.count(), 0);
+    }
+
+private:
+    static QString SRTQTimeText(qint64 ms)
+    {
+        return QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("hh:mm:ss,zzz"));
+    }
+};
+
+QTEST_MAIN(tst_SRTQListWidget)
+#include "tst_srtqlistwidget.moc"

@@ -1,0 +1,627 @@
+// The video window on real tasks of the fixture videos, offscreen, with its own player: the first
+// frames place region and range, the region maps between the view and video pixels both ways
+// (anamorphic and odd sizes included), the slider and keys set the range and the speed, the dock
+// shows only for a finished task, the dialogs open, and the window goes cleanly when it closes,
+// when its task is deleted, and in the middle of a run.
+#include <QtTest>
+
+#include <QAudioOutput>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QGraphicsScene>
+#include <QGraphicsVideoItem>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <memory>
+
+#include "core/framedatarandthread.h"
+#include "core/my_video_suborc.h"
+#include "core/runtestsupport.h"
+#include "core/tasktestsupport.h"
+#include "tasks/exportcaptionsvc.h"
+#include "tasks/srtcustomitem.h"
+#include "tasks/srtfindvc.h"
+#include "tasks/srtqlistwidget.h"
+#include "testsupport.h"
+#include "videowindow/cropitem.h"
+#include "videowindow/myslider.h"
+#include "videowindow/videoqtwidgets.h"
+
+namespace {
+
+constexpr int kPlayerTimeoutMs = 60000;
+
+void saveShot(QWidget *w, const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+My_sub_ok line(qint64 in, qint64 out, const QString &text)
+{
+    My_sub_ok l;
+    l.intime = in;
+    l.outtime = out;
+    l.text = text;
+    return l;
+}
+
+// Chooses the action with this text in the next popup menu that opens.
+void chooseMenuAction(const QString &text)
+{
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu) {
+        QTimer::singleShot(10, [text] { chooseMenuAction(text); });
+        return;
+    }
+    for (QAction *a : menu->actions())
+        if (a->text() == text) {
+            menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+        }
+    menu->close();
+}
+
+}  // namespace
+
+class tst_VideoQtWidgets : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_anamorphic;  // 720 x 480 frames meant to be shown at 16:9
+
+    std::unique_ptr<My_video_subORC> openTask(const QString &path)
+    {
+        auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
+        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+            return nullptr;
+        return task;
+    }
+
+    // A shown window on `task`, past its first-frame step.
+    static VideoQtWidgets *openWindow(My_video_subORC *task)
+    {
+        auto *w = new VideoQtWidgets;
+        w->setTask(task);
+        w->resize(1398, 584);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w) || !QTest::qWaitFor([w] { return w->isInitialised(); }, kPlayerTimeoutMs))
+            return w;
+        // The 50 ms step that rewinds to 0 and turns the sound up.
+        QTest::qWaitFor([w] { return w->mediaPlayer()->position() < 100; }, kPlayerTimeoutMs);
+        return w;
+    }
+
+    static CropItem *cropItemOf(VideoQtWidgets *w)
+    {
+        for (QGraphicsItem *item : w->findChild<QGraphicsView *>("graphicsView")->scene()->items())
+            if (auto *crop = dynamic_cast<CropItem *>(item))
+                return crop;
+        return nullptr;
+    }
+    static QGraphicsVideoItem *videoItemOf(VideoQtWidgets *w)
+    {
+        for (QGraphicsItem *item : w->findChild<QGraphicsView *>("graphicsView")->scene()->items())
+            if (auto *video = dynamic_cast<QGraphicsVideoItem *>(item))
+                return video;
+        return nullptr;
+    }
+    template <typename T>
+    static T *child(QWidget *w, const char *name)
+    {
+        return w->findChild<T *>(QLatin1String(name));
+    }
+
+    // Drags the region item's body in the window's view by (dx, dy) scene pixels.
+    static void dragRegion(VideoQtWidgets *w, QPoint from, QPoint delta)
+    {
+        auto *view = child<QGraphicsView>(w, "graphicsView");
+        const QPoint a = view->mapFromScene(from);
+        const QPoint b = view->mapFromScene(from + delta);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, a);
+        QMouseEvent move(QEvent::MouseMove, b, view->viewport()->mapToGlobal(b), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, b);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_anamorphic = m_dir.filePath(QStringLiteral("anamorphic.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x480:rate=25:duration=4", "-vf",
+                      "setsar=32/27", "-c:v", "libx264", "-pix_fmt", "yuv420p", m_anamorphic});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        RunTest::useBuiltInOcrModels();
+    }
+
+    void cleanup()
+    {
+        // Windows delete themselves when closed; any left open go here.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<VideoQtWidgets *>(w) || qobject_cast<SrtFindVC *>(w))
+                w->close();
+        QTest::qWait(50);
+    }
+
+    // The example of the region item: a 1920 x 1080 video in a 960 x 540 box.
+    void mappingBothWaysInAHalfSizeBox()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_1920x1080.mp4")));
+        QVERIFY(task);
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        QGraphicsVideoItem *video = videoItemOf(w);
+        video->setSize(QSizeF(960, 540));
+        task->cropRect = QRect(200, 100, 400, 200);
+        w->cropRectToView();
+        QCOMPARE(cropItemOf(w)->rect().toRect(), QRect(100, 50, 200, 100));
+        w->cropRectToTask();
+        QCOMPARE(task->cropRect, QRect(200, 100, 400, 200));
+        w->close();
+    }
+
+    void mappingFollowsTheVideoSize_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("frame");  // pixels of the decoded frames
+        QTest::newRow("1280x720") << TestSupport::fixture("latin_1280x720.mp4") << QSize(1280, 720);
+        QTest::newRow("854x480, odd scale") << TestSupport::fixture("latin_854x480.mp4") << QSize(854, 480);
+        QTest::newRow("anamorphic 720x480, sample aspect 32:27") << QString() << QSize(720, 480);
+    }
+
+    // The region the user drags over the picture reaches the task in frame pixels: the subtitle
+    // band at the bottom of the box becomes the band at the bottom of the frame.
+    void mappingFollowsTheVideoSize()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, frame);
+        auto task = openTask(path.isEmpty() ? m_anamorphic : path);
+        QVERIFY(task);
+        QCOMPARE(task->videoSize, frame);
+        task->cropRect = QRect(0, frame.height() * 3 / 4, frame.width(), frame.height() / 4);
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        QCOMPARE(w->videoResolution(), frame);
+        CropItem *crop = cropItemOf(w);
+        const QRectF box = videoItemOf(w)->boundingRect();
+        const QRectF shown = crop->rect();
+        // Task to view: the bottom quarter of the box, to a pixel.
+        // The box is where the item draws the picture (its aspect kept inside the item's size).
+        QVERIFY2(qAbs(shown.left() - box.left()) <= 1 && qAbs(shown.width() - box.width()) <= 1,
+                 qPrintable(QStringLiteral("%1 in %2").arg(QDebug::toString(shown), QDebug::toString(box))));
+        QVERIFY(qAbs(shown.top() - (box.top() + box.height() * 0.75)) <= 1);
+        QVERIFY(qAbs(shown.bottom() - box.bottom()) <= 1.5);
+
+        // View to task: drag the band up by a tenth of the box.
+        const int dy = -int(box.height() / 10);
+        dragRegion(w, shown.center().toPoint(), QPoint(0, dy));
+        QCOMPARE(crop->rect().top(), shown.top() + dy);
+        const double sy = frame.height() / box.height();
+        const QRect r = task->cropRect;
+        QVERIFY2(qAbs(r.top() - (frame.height() * 3 / 4 + dy * sy)) <= 2 * sy + 1, qPrintable(QDebug::toString(r)));
+        QVERIFY(qAbs(r.width() - frame.width()) <= 2 * frame.width() / box.width() + 1);
+        QVERIFY(qAbs(r.height() - frame.height() / 4) <= 2 * sy + 1);
+        QVERIFY(qAbs(r.left()) <= 2 * frame.width() / box.width());
+        saveShot(w, QStringLiteral("video_window_region_")
+                        + QString::fromLatin1(QTest::currentDataTag()).section(',', 0, 0).replace(' ', '_'));
+        w->close();
+    }
+
+    void resizingBackPutsTheRegionBack()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        task->cropRect = QRect(100, 300, 600, 120);
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        const QRect before = cropItemOf(w)->rect().toRect();
+        for (QSize size : {QSize(900, 500), QSize(1600, 900), QSize(1100, 700)}) {
+            w->resize(size);
+            QTRY_COMPARE(w->size(), size);
+        }
+        w->resize(1398, 584);
+        QTRY_COMPARE(cropItemOf(w)->rect().toRect(), before);
+        QCOMPARE(task->cropRect, QRect(100, 300, 600, 120));  // a resize never alters the task
+        w->close();
+    }
+
+    void openingRewritesTheRange()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        task->timeRange_in = 2000;
+        task->timeRange_out = 7000;
+        task->samples = {My_sub()};
+        task->lastPosition = 4000;
+        task->results = {line(0, 1000, "kept")};
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        QVERIFY(qAbs(task->timeRange_in - 2000) <= 1);
+        QVERIFY(qAbs(task->timeRange_out - 7000) <= 1);
+        QVERIFY(task->samples.isEmpty());
+        QCOMPARE(task->lastPosition, 0);
+        QCOMPARE(task->results.size(), 1);
+        auto *slider = child<MySlider>(w, "horizontalSlider");
+        QVERIFY(qAbs(slider->inFraction - 2000.0 / task->duration) < 1e-3);
+        QVERIFY(qAbs(slider->outFraction - 7000.0 / task->duration) < 1e-3);
+        QCOMPARE(child<QLabel>(w, "in_timelabel")->text(),
+                 QTime::fromMSecsSinceStartOfDay(int(task->timeRange_in)).toString("hh:mm:ss,zzz"));
+        QCOMPARE(w->mediaPlayer()->playbackState(), QMediaPlayer::PausedState);
+        QVERIFY(w->mediaPlayer()->position() < 100);  // paused at the start for the user
+        QTRY_COMPARE(w->mediaPlayer()->audioOutput()->volume(), 1.0f);  // 50 on a 0..1 scale
+        w->close();
+    }
+
+    void keysSetTheRangeAndSpeed()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        QMediaPlayer *player = w->mediaPlayer();
+        auto *slider = child<MySlider>(w, "horizontalSlider");
+
+        player->setPosition(3000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 3000) < 100, kPlayerTimeoutMs);
+        task->samples = {My_sub()};
+        QTest::keyClick(w, Qt::Key_I);
+        QCOMPARE(task->timeRange_in, player->position());
+        QVERIFY(task->samples.isEmpty());
+        player->setPosition(6000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 6000) < 100, kPlayerTimeoutMs);
+        QTest::keyClick(w, Qt::Key_O);
+        QCOMPARE(task->timeRange_out, player->position());
+        QCOMPARE(child<QLabel>(w, "out_timelabel")->text(),
+                 QTime::fromMSecsSinceStartOfDay(int(player->position())).toString("hh:mm:ss,zzz"));
+        // I after the out point: the slider's in handle stops at the out handle, the task's in
+        // time is the later playhead.
+        player->setPosition(8000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 8000) < 100, kPlayerTimeoutMs);
+        QTest::keyClick(w, Qt::Key_I);
+        QCOMPARE(slider->inFraction, slider->outFraction);
+        QCOMPARE(task->timeRange_in, player->position());
+
+        QCOMPARE(player->playbackRate(), 1.0);
+        QTest::keyClick(w, Qt::Key_J);
+        QCOMPARE(player->playbackRate(), -0.5);
+        QTest::keyClick(w, Qt::Key_J);
+        QCOMPARE(player->playbackRate(), -1.0);
+        QTest::keyClick(w, Qt::Key_L);
+        QCOMPARE(player->playbackRate(), 0.5);
+        QTest::keyClick(w, Qt::Key_L);
+        QTest::keyClick(w, Qt::Key_L);
+        QCOMPARE(player->playbackRate(), 1.5);
+        QTest::keyClick(w, Qt::Key_J);
+        QCOMPARE(player->playbackRate(), -0.5);
+        QTest::keyClick(w, Qt::Key_Space);  // plays at the list's rate
+        QCOMPARE(player->playbackRate(), 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, kPlayerTimeoutMs);
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PausedState, kPlayerTimeoutMs);
+
+        auto *speeds = child<QComboBox>(w, "p_speed_comboBox");
+        QCOMPARE(speeds->count(), 6);
+        QCOMPARE(speeds->currentText(), QStringLiteral("1.0x"));
+        speeds->setCurrentIndex(0);
+        QCOMPARE(player->playbackRate(), 3.0);
+
+        player->setPosition(5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 5000) < 100, kPlayerTimeoutMs);
+        QTest::keyClick(w, Qt::Key_Left);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 3000) < 100, kPlayerTimeoutMs);
+        QTest::keyClick(w, Qt::Key_Right);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 5000) < 100, kPlayerTimeoutMs);
+        w->close();
+    }
+
+    void sliderDragWritesTheRange()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        auto *slider = child<MySlider>(w, "horizontalSlider");
+        slider->grab();
+        const QPoint from = slider->outHandleRect.center();
+        const int x = slider->trackRect.left() + slider->trackRect.width() / 2;
+        QTest::mousePress(slider, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, from.y()), slider->mapToGlobal(QPointF(x, from.y())),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(x, from.y()));
+        QCOMPARE(task->timeRange_out, qint64(w->mediaPlayer()->duration() * slider->outFraction));
+        QVERIFY(qAbs(slider->outFraction - 0.5) < 0.01);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(w->mediaPlayer()->position() - task->timeRange_out) < 100, kPlayerTimeoutMs);
+        w->close();
+    }
+
+    void choicesAreWrittenIntoTheTask()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        task->frameNumber_orc = 3;
+        task->smartFilter = true;
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        auto *step = child<QDoubleSpinBox>(w, "FrameNumber_double");
+        QCOMPARE(step->value(), 3.0);
+        step->setValue(7.5);
+        QCOMPARE(task->frameNumber_orc, 7.5);
+        auto *filter = child<QCheckBox>(w, "checkBox_subtitle_filtering");
+        QVERIFY(filter->isChecked());
+        filter->click();
+        QVERIFY(!task->smartFilter);
+        auto *vad = child<QCheckBox>(w, "checkBox_VAD");
+        vad->click();
+        QCOMPARE(task->vad, vad->isChecked());
+        QSignalSpy apply(w.data(), &VideoQtWidgets::CopyAndPasteClick);
+        child<QPushButton>(w, "pushButton_apply2tasks")->click();
+        QCOMPARE(apply.count(), 1);
+        for (const char *hidden : {"pushButton_3", "pushButton", "infolabel"})
+            QVERIFY(!child<QWidget>(w, hidden)->isVisible());
+        w->close();
+    }
+
+    void dockOnlyForAFinishedTask_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("ready") << int(My_video_subORC::Ready);
+        QTest::newRow("finished") << int(My_video_subORC::Finished);
+        QTest::newRow("error") << int(My_video_subORC::Error);
+        QTest::newRow("cancelled") << int(My_video_subORC::Cancelled);
+    }
+
+    void dockOnlyForAFinishedTask()
+    {
+        QFETCH(int, state);
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
+        for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
+            task->results << line(s.start, s.end, s.text);
+        task->cropRect = RunTest::kBand854;
+        task->state = state;
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        const bool finished = state == My_video_subORC::Finished;
+        QCOMPARE(child<QDockWidget>(w, "dockWidget")->isVisible(), finished);
+        QCOMPARE(child<QLabel>(w, "label_4")->isVisible(), finished);
+        QCOMPARE(child<QCheckBox>(w, "isShowSub_checkBox")->isVisible(), finished);
+        if (!finished) {
+            w->close();
+            return;
+        }
+        auto *list = child<SRTQListWidget>(w, "listWidget");
+        QCOMPARE(list->count(), task->results.size());
+
+        // The playhead selects its row; a row's seek button moves the player.
+        const My_sub_ok &second = task->results.at(1);
+        w->mediaPlayer()->setPosition(second.intime + 100);
+        QTRY_COMPARE_WITH_TIMEOUT(list->currentRow(), 1, kPlayerTimeoutMs);
+        list->rowWidget(2)->findChild<QToolButton *>("seektoolButton")->click();
+        const qint64 middle = task->results.at(2).intime + (task->results.at(2).outtime - task->results.at(2).intime) / 2;
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(w->mediaPlayer()->position() - middle) < 100, kPlayerTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list->currentRow(), 2, kPlayerTimeoutMs);
+
+        // "Insert current time" of a row's start field takes the player's position; the subtitle
+        // takes it when editing the field finishes.
+        auto *start = list->rowWidget(3)->findChild<QLineEdit *>("lineEdit");
+        QTimer::singleShot(0, this, [] { chooseMenuAction(QStringLiteral("插入当前时间点")); });
+        emit start->customContextMenuRequested(QPoint(5, 5));
+        const qint64 now = w->mediaPlayer()->position();
+        QCOMPARE(start->text(), QTime::fromMSecsSinceStartOfDay(int(now)).toString("hh:mm:ss,zzz"));
+        emit start->editingFinished();
+        QCOMPARE(task->results.at(3).intime, now);
+
+        QTest::qWait(500);  // let the picture settle for the screenshot
+        saveShot(w, QStringLiteral("video_window_finished"));
+        auto *show = child<QCheckBox>(w, "isShowSub_checkBox");
+        show->click();
+        QVERIFY(!child<QLabel>(w, "label_4")->isVisible());
+        show->click();
+        QVERIFY(child<QLabel>(w, "label_4")->isVisible());
+        w->close();
+    }
+
+    void dialogsOfTheDock()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        task->results = {line(0, 1000, "one")};
+        task->results[0].translations.insert("en", "un");
+        task->translationLanguages = {"en"};
+        task->state = My_video_subORC::Finished;
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+
+        // Export: modal, bound to the task, gone when it returns.
+        QPointer<ExportCaptionsVC> seen;
+        QTimer::singleShot(200, this, [&] {
+            seen = qobject_cast<ExportCaptionsVC *>(QApplication::activeModalWidget());
+            if (seen)
+                seen->reject();
+        });
+        child<QPushButton>(w, "export_button")->click();
+        QTRY_VERIFY(seen.isNull());
+
+        // Translation: modal; what it changes reaches the rows when it leaves.
+        auto *list = child<SRTQListWidget>(w, "listWidget");
+        QVERIFY(!list->rowWidget(0)->findChild<QWidget *>("textEdit_2")->isVisibleTo(list->rowWidget(0)));
+        bool sawTranslation = false;
+        QTimer::singleShot(200, this, [&] {
+            QDialog *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            sawTranslation = dialog && dialog->inherits("TranslationVC");
+            if (auto *multi = dialog ? dialog->findChild<QCheckBox *>("isMultilingualTr_checkBox") : nullptr)
+                multi->click();
+            if (dialog)
+                dialog->reject();
+        });
+        child<QPushButton>(w, "toTranslationVC_pushButton")->click();
+        QVERIFY(sawTranslation);
+        QVERIFY(task->isMultilingualTr);
+        QVERIFY(list->rowWidget(0)->findChild<QWidget *>("textEdit_2")->isVisibleTo(list->rowWidget(0)));
+
+        // Find: a separate window above the others, closed with the video window.
+        child<QPushButton>(w, "find_pushButton")->click();
+        SrtFindVC *find = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<SrtFindVC *>(top))
+                find = f;
+        QVERIFY(find);
+        QPointer<SrtFindVC> findGuard = find;
+        QVERIFY(find->isVisible());
+        QVERIFY(find->windowFlags() & Qt::WindowStaysOnTopHint);
+        find->findChild<QLineEdit *>("find_lineEdit")->setText("one");
+        find->findChild<QPushButton *>("search_pushButton")->click();
+        QCOMPARE(find->matches, QList<int>{0});
+        w->close();
+        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY(findGuard.isNull());
+    }
+
+    void closingDeletesTheWindowAndItsPlayer_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("close") << false;
+        QTest::newRow("save and return to the list") << true;
+    }
+
+    void closingDeletesTheWindowAndItsPlayer()
+    {
+        QFETCH(bool, byButton);
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        QPointer<QMediaPlayer> player = w->mediaPlayer();
+        QSignalSpy closed(w.data(), &VideoQtWidgets::closeSig);
+        if (byButton)
+            child<QPushButton>(w, "tohomepushButton")->click();
+        else
+            w->close();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(player.isNull());
+        QCOMPARE(w->getPosition(), 0);
+        task.reset();  // before the window has gone: no second report
+        QCOMPARE(closed.count(), 1);
+        QTRY_VERIFY(w.isNull());  // deleted on close
+    }
+
+    void taskDeletedWhileTheWindowIsOpen()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        task->results = {line(0, 1000, "one")};
+        task->state = My_video_subORC::Finished;
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        QSignalSpy closed(w.data(), &VideoQtWidgets::closeSig);
+        task.reset();
+        QCOMPARE(closed.count(), 1);
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // The task goes while the export dialog runs over the window: the dialog returns, the window
+    // closes and goes, and nothing uses the deleted task.
+    void taskDeletedUnderTheExportDialog()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        task->results = {line(0, 1000, "one")};
+        task->state = My_video_subORC::Finished;
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        bool sawDialog = false;
+        QTimer::singleShot(300, this, [&] {
+            sawDialog = qobject_cast<ExportCaptionsVC *>(QApplication::activeModalWidget()) != nullptr;
+            task.reset();
+        });
+        child<QPushButton>(w, "export_button")->click();
+        QVERIFY(sawDialog);
+        QTRY_VERIFY(w.isNull());
+    }
+
+    void regionKeptWithoutAPictureSize()
+    {
+        // A file with sound only: no picture size, so a region drawn over it changes nothing.
+        auto task = openTask(TestSupport::fixture(QStringLiteral("speech_only.m4a")));
+        QVERIFY(task);
+        task->cropRect = QRect(10, 20, 300, 100);
+        auto *w = new VideoQtWidgets;
+        QPointer<VideoQtWidgets> guard = w;
+        w->setTask(task.get());
+        w->resize(900, 500);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::qWaitFor([w] { return w->isInitialised(); }, 20000);  // sound plays on, unseen
+        QTest::qWait(200);
+        const QPointF before = cropItemOf(w)->rect().topLeft();
+        dragRegion(w, cropItemOf(w)->rect().center().toPoint(), QPoint(20, 20));
+        QCOMPARE(cropItemOf(w)->rect().topLeft(), before + QPointF(20, 20));
+        QCOMPARE(task->cropRect, QRect(10, 20, 300, 100));
+        w->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // A run of the task goes on while a window is opened and closed on it: the window leaves the
+    // run's range and samples alone, and a stop then ends the run as cancelled with the earlier
+    // subtitles kept.
+    void closingTheWindowDuringARun()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        task->setEngineType(4);
+        task->setCropRect(RunTest::kBand854);
+        task->setFrameNumber_orc(4);
+        task->timeRange_in = 1000;
+        task->results = {line(100, 900, "from the run before")};
+        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+        task->run_mian();
+        QCOMPARE(task->state, int(My_video_subORC::Running));
+        const qint64 in = task->timeRange_in;
+        const qint64 out = task->timeRange_out;
+
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        QVERIFY(!child<QDockWidget>(w, "dockWidget")->isVisible());
+        QCOMPARE(task->timeRange_in, in);
+        QCOMPARE(task->timeRange_out, out);
+        QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty() || completed.count() > 0, RunTest::kRunTimeoutMs);
+        const auto samplesBefore = task->samples.size();
+        QTest::keyClick(w, Qt::Key_I);  // the range of a running task stays
+        QCOMPARE(task->timeRange_in, in);
+        QVERIFY(task->samples.size() >= samplesBefore);
+        w->close();
+        QTRY_VERIFY(w.isNull());
+
+        task->stop_slots();
+        QVERIFY(completed.count() > 0 || completed.wait(RunTest::kRunTimeoutMs));
+        QVERIFY(task->state == My_video_subORC::Cancelled || task->state == My_video_subORC::Finished);
+        if (task->state == My_video_subORC::Cancelled) {
+            QCOMPARE(task->results.size(), 1);
+            QCOMPARE(task->results.first().text, QStringLiteral("from the run before"));
+        }
+        QVERIFY(task->frameThread->wait(RunTest::kRunTimeoutMs));
+    }
+};
+
+QTEST_MAIN(tst_VideoQtWidgets)
+#include "tst_videoqtwidgets.moc"
