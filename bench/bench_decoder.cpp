@@ -4,9 +4,10 @@
 //
 // Without an argument, or when the file does not exist yet, it makes (there) a 60-second 1080p H.264 video with a subtitle every 3 seconds
 // (ffmpeg drawtext). Region: the bottom band (0, 900, 1920 x 180); step 4. For pool sizes 1, 2, 4
-// and the number of cores it prints frames recognised per second, peak resident memory, the run's
+// and the number of cores it prints the samples, the frames recognised (the others took over the
+// result of an earlier frame showing the same subtitle), samples per second, peak resident memory, the run's
 // wall time over the reader's decode-only time of the same file (the floor), and the parallel
-// efficiency = single-engine time per frame x frames / (wall time x min(pool, cores)). The
+// efficiency = single-engine time per frame x frames recognised / (wall time x min(pool, cores)). The
 // single-engine time is measured in the same process with an engine set up as the pool's.
 // A run with recognition switched off (another engine type) is compared with the floor too.
 //
@@ -166,6 +167,7 @@ struct RunResult
     double firstFrame = 0;  // start to the first sampled frame (engines loaded, file opened), s
     int samples = 0;
     int sampled = 0;        // progress values
+    int recognised = 0;     // frames handed to the engines (the rest took over an equal frame's result)
     double peakMiB = 0;
     double cpu = 0;         // process CPU time during the run, s
 };
@@ -200,6 +202,7 @@ RunResult runDecoder(const QString &path, int engineType)
     decoder.start();
     loop.exec();
     decoder.wait();
+    result.recognised = decoder.framesRecognised;
     result.cpu = processCpuSeconds() - cpuBefore;
     result.peakMiB = peakMemoryMiB();
     return result;
@@ -253,14 +256,14 @@ int main(int argc, char **argv)
     pools.erase(std::unique(pools.begin(), pools.end()), pools.end());
     // "cores busy": the process's CPU time over the wall time; well below min(pool, cores) means the
     // run did not get the cores (other load on the machine) or left them idle.
-    std::printf("\n%5s %9s %8s %9s %9s %11s %9s %8s %11s %11s\n", "pool", "recog'd", "wall s", "load s", "frames/s",
-                "1-engine ms", "peak MiB", "wall/flr", "efficiency", "cores busy");
+    std::printf("\n%5s %8s %8s %8s %9s %9s %11s %9s %8s %11s %11s\n", "pool", "samples", "OCR'd", "wall s", "load s",
+                "samples/s", "1-engine ms", "peak MiB", "wall/flr", "efficiency", "cores busy");
     for (int pool : pools) {
         Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, pool);
         const RunResult run = runDecoder(video, 4);
         const double t1 = singleEngineSecondsPerFrame(video, 40, pool);
-        const double efficiency = t1 * run.samples / (run.wall * std::min(pool, cores));
-        std::printf("%5d %9d %8.2f %9.2f %9.2f %11.1f %9.0f %8.2f %11.2f %11.2f\n", pool, run.samples, run.wall,
+        const double efficiency = t1 * run.recognised / (run.wall * std::min(pool, cores));
+        std::printf("%5d %8d %8d %8.2f %9.2f %9.2f %11.1f %9.0f %8.2f %11.2f %11.2f\n", pool, run.samples, run.recognised, run.wall,
                     run.firstFrame, run.samples / run.wall, t1 * 1000, run.peakMiB, run.wall / floor, efficiency,
                     run.cpu / run.wall);
         std::fflush(stdout);

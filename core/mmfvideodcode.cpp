@@ -1,6 +1,7 @@
 #include "core/mmfvideodcode.h"
 
 #include "app/constants.h"
+#include "core/subtitlechange.h"
 #include "engines/ocrsessionthreads.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "platform/videodecoder.h"
@@ -26,6 +27,29 @@ namespace {
 constexpr int kRecordWidth = 768;
 constexpr int kRecordHeight = 960;
 constexpr int kPaddleOcrEngine = 4;
+
+// A recognised frame and the later sampled frames whose region showed the same subtitle: they all
+// get its result, each with its own time. The pool task that recognises the frame and the decoder
+// thread that adds the later ones share it.
+struct SameSubtitle
+{
+    QMutex mutex;
+    bool done = false;        // the recognition has ended
+    bool recognised = false;  // ... and succeeded
+    QStringList texts;
+    QList<QRect> boxes;
+    QList<qint64> laterTimes;  // frames added before the recognition ended
+};
+
+My_sub sampleAt(qint64 time, const SameSubtitle &result)
+{
+    My_sub sub;
+    sub.time = time;
+    sub.texts = result.texts;
+    sub.flag = 1;
+    sub.boxes = result.boxes;
+    return sub;
+}
 }  // namespace
 
 MMFVideoDcode::MMFVideoDcode(QObject *parent)
@@ -203,6 +227,10 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     qint64 count = 0;     // frames of the range so far
     qint64 lastTime = -1; // ms of the last frame read
     qint64 longestGap = 0;
+    framesRecognised = 0;
+    // Change detection on the region: the reference is the last frame sent to recognition.
+    SubtitleChange change;
+    std::shared_ptr<SameSubtitle> lastRecognised;
     Quorvin::VideoReadResult read = reader->readSample();
     while (read.ok && !read.endOfStream) {
         const std::optional<Quorvin::VideoMediaType> type = reader->currentMediaType();
@@ -255,53 +283,76 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                             return;
                         }
                     }
-                    // The brightness plane of the NV12 buffer, viewed in place with the buffer's
-                    // real row length (rows are not padded to 4 bytes), and only the region copied
-                    // out and widened to 32 bits.
-                    const QImage luma(buffer->data, buffer->size.width(), buffer->size.height(), buffer->stride,
-                                      QImage::Format_Grayscale8);
-                    const QImage crop = luma.copy(region.intersected(picture)).convertToFormat(QImage::Format_RGB32);
-                    auto record = std::make_unique<OcrFrameData>(crop, kRecordWidth, kRecordHeight, t);
-                    record->sourceRect = region;
+                    // The region of the brightness plane of the NV12 buffer, viewed in place with
+                    // the buffer's real row length (rows are not padded to 4 bytes) and copied
+                    // out; the decoded frame goes back to the decoder at once.
+                    const QImage crop = QImage(buffer->data, buffer->size.width(), buffer->size.height(),
+                                               buffer->stride, QImage::Format_Grayscale8)
+                                            .copy(region.intersected(picture));
+                    read.sample->unlock();
+                    read.sample.reset();
 
-                    PPOCR_onnx_strategy *engine = takeIdleEngine();
-                    qCDebug(lcDecoder) << "获取处理对象：" << engine;
-                    std::shared_ptr<Quorvin::VideoSample> sample(read.sample.release());
-                    OcrFrameData *frame = record.release();
-                    pool.start([this, frame, engine, sample] {
-                        QList<QStringList> texts;
-                        QList<QList<QRect>> boxes;
-                        bool recognised = false;
-                        // A frame that could not be recognised is not a frame without text: it
-                        // gives no sample, and is counted. The engine and the buffer go back
-                        // either way, so the run goes on.
-                        if (engine->loaded) {
-                            try {
-                                engine->ocrFrames({frame}, texts, boxes);
-                                recognised = true;
-                            } catch (const std::exception &e) {
-                                qCWarning(lcDecoder) << "recognition of the frame at" << frame->time << "ms failed:" << e.what();
-                            } catch (...) {
-                                qCWarning(lcDecoder) << "recognition of the frame at" << frame->time << "ms failed";
-                            }
-                        } else {
-                            qCWarning(lcDecoder) << "frame at" << frame->time << "ms not recognised: engine not loaded";
-                        }
-                        if (recognised) {
+                    bool newSubtitle = true;
+                    if (!recogniseEveryFrame)
+                        newSubtitle = change.isNewSubtitle(crop) || !lastRecognised;
+                    if (!newSubtitle) {
+                        QMutexLocker lock(&lastRecognised->mutex);
+                        if (!lastRecognised->done) {
+                            lastRecognised->laterTimes.append(t);
+                        } else if (lastRecognised->recognised) {
                             ++m_recognised;
-                            My_sub sub;
-                            sub.time = frame->time;
-                            sub.texts = texts.value(0);
-                            sub.flag = 1;
-                            sub.boxes = boxes.value(0);
-                            emit addTextSig(sub);
+                            emit addTextSig(sampleAt(t, *lastRecognised));
                         } else {
+                            // A frame whose recognition failed gave no sample; nor do its equals.
                             ++m_unrecognised;
                         }
-                        delete frame;
-                        returnEngine(engine);
-                        sample->unlock();
-                    });
+                    } else {
+                        lastRecognised = std::make_shared<SameSubtitle>();
+                        PPOCR_onnx_strategy *engine = takeIdleEngine();
+                        qCDebug(lcDecoder) << "获取处理对象：" << engine;
+                        ++framesRecognised;
+                        pool.start([this, crop, region, t, engine, group = lastRecognised] {
+                            QList<QStringList> texts;
+                            QList<QList<QRect>> boxes;
+                            bool recognised = false;
+                            // A frame that could not be recognised is not a frame without text: it
+                            // gives no sample, and is counted. The engine goes back either way, so
+                            // the run goes on.
+                            if (engine->loaded) {
+                                try {
+                                    OcrFrameData record(crop.convertToFormat(QImage::Format_RGB32), kRecordWidth,
+                                                        kRecordHeight, t);
+                                    record.sourceRect = region;
+                                    engine->ocrFrames({&record}, texts, boxes);
+                                    recognised = true;
+                                } catch (const std::exception &e) {
+                                    qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed:" << e.what();
+                                } catch (...) {
+                                    qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed";
+                                }
+                            } else {
+                                qCWarning(lcDecoder) << "frame at" << t << "ms not recognised: engine not loaded";
+                            }
+                            returnEngine(engine);
+                            QList<qint64> later;
+                            {
+                                QMutexLocker lock(&group->mutex);
+                                group->done = true;
+                                group->recognised = recognised;
+                                group->texts = texts.value(0);
+                                group->boxes = boxes.value(0);
+                                later.swap(group->laterTimes);
+                            }
+                            if (recognised) {
+                                m_recognised += 1 + int(later.size());
+                                emit addTextSig(sampleAt(t, *group));
+                                for (qint64 time : std::as_const(later))
+                                    emit addTextSig(sampleAt(time, *group));
+                            } else {
+                                m_unrecognised += 1 + int(later.size());
+                            }
+                        });
+                    }
                 } else {
                     read.sample->unlock();
                     read.sample.reset();

@@ -60,6 +60,12 @@ public:
     qint64 inTime = 0;                        // ms
     qint64 outTime = 0;                       // ms
     std::atomic<bool> *stopFlag = nullptr;    // the task's; set to request a stop
+    // False: a sampled frame whose region shows the same subtitle as the last recognised frame
+    // (SubtitleChange) takes over that frame's result with its own time instead of being
+    // recognised. True: every sampled frame is recognised (for comparisons).
+    bool recogniseEveryFrame = false;
+    // Sampled frames handed to the engines in the current or last run. Any thread may read it.
+    std::atomic<int> framesRecognised{0};
     // Set by checkVideo.
     QString path;
     QRect rect;

@@ -11,9 +11,19 @@
 
 namespace Quorvin {
 
-// ONNX Runtime's own default ran a session on a single core here, so the thread counts are set
-// explicitly: one operator at a time (the OCR graphs are sequential), spread over every core,
-// with idle workers sleeping rather than spinning.
+// The one ONNX Runtime environment of the process (ONNX Runtime keeps a single one anyway; a
+// second Env only adds a reference). Made on first use, from any thread, and never destroyed, so
+// that no session outlives it at exit. It owns a global intra-op thread pool (one thread per
+// core, idle threads sleeping) and a registered CPU arena that the sessions of the task engines
+// share, instead of a pool and an arena per session. Make every Env of the program through this
+// function: the first Env made decides whether the global pool exists.
+Ort::Env &sharedOrtEnv();
+
+// Settings of one OCR session. With an override from OcrSessionThreadsScope on the calling thread
+// (the decoder's engine pool, whose engines run side by side) the session keeps a small intra-op
+// pool of its own with that many threads; otherwise it runs on the shared environment's pool. In
+// both cases it allocates from the shared arena, one operator runs at a time and idle workers
+// sleep rather than spin.
 void setOcrSessionThreads(Ort::SessionOptions &options);
 
 // Model paths are UTF-8 file names on this platform.

@@ -13,7 +13,7 @@
 #include "engines/textrecognizer.h"
 
 namespace {
-// Canvas of the recogniser's batch input: every crop is run alone on a 960 x 48 tensor.
+// Canvas of the recogniser's input: every crop is run alone on a 960 x 48 tensor.
 constexpr int kCropCanvasWidth = 960;
 constexpr int kCropCanvasHeight = 48;
 
@@ -152,37 +152,44 @@ void PPOCR_onnx_strategy::ocrFrames(const std::vector<OcrFrameData *> &records, 
     // Each crop is owned here, so that an exception from a session leaks none of them.
     struct Crop
     {
-        size_t record;
         QRect mapped;
         std::unique_ptr<OcrFrameData> data;
     };
-    std::vector<Crop> crops;
     for (size_t i = 0; i < boxLists.size() && i < records.size(); ++i) {
         std::vector<QRect> &list = boxLists[i];
         if (list.empty() || !records[i])
             continue;
         std::stable_sort(list.begin(), list.end(), byTop);
         const QImage view = records[i]->toImage();
+        std::vector<Crop> crops;
         for (const QRect &box : list) {
             const QImage crop = view.copy(box);
             // A crop without height has no width to fit to the line height: it holds no text.
             if (crop.isNull() || crop.width() <= 0 || crop.height() <= 0)
                 continue;
-            const int w = crop.size().scaled(kCropCanvasWidth, kCropCanvasHeight, Qt::KeepAspectRatio).width();
-            const int cropWidth = std::min(w + 64 - (w % 32), kCropCanvasWidth);
+            const int cropWidth = cropCanvasWidth(crop.size());
             const QImage fitted = crop.scaled(cropWidth, kCropCanvasHeight, Qt::KeepAspectRatio, Qt::FastTransformation);
-            crops.push_back({i, records[i]->mapToSource(box),
+            crops.push_back({records[i]->mapToSource(box),
                              std::make_unique<OcrFrameData>(fitted, cropWidth, kCropCanvasHeight, -1)});
         }
-    }
+        if (crops.empty())
+            continue;
 
-    std::vector<QList<OcrItem>> items(records.size());
-    for (Crop &crop : crops) {
-        std::vector<OcrFrameData *> one{crop.data.get()};
-        const std::vector<std::string> read = recognizer->recognizeBatch(one, kCropCanvasWidth, kCropCanvasHeight);
-        const QString text = read.empty() ? QString() : QString::fromStdString(read.front());
-        items[crop.record].append({crop.mapped, text});
+        // Every crop runs alone on a 960 x 48 tensor: its record's pixels and zero bytes, then
+        // zeros to 960. Tensors of the crop's own width (a 1920 x 180 line: 97 -> 57 ms) read
+        // different texts: blanks between words dropped, moved or added at the end.
+        QList<OcrItem> items;
+        for (Crop &crop : crops) {
+            std::vector<OcrFrameData *> one{crop.data.get()};
+            const std::vector<std::string> read = recognizer->recognizeBatch(one, kCropCanvasWidth, kCropCanvasHeight);
+            items.append({crop.mapped, read.empty() ? QString() : QString::fromStdString(read.front())});
+        }
+        groupLines(items, 0.5, texts[qsizetype(i)], boxes[qsizetype(i)]);
     }
-    for (size_t i = 0; i < records.size(); ++i)
-        groupLines(items[i], 0.5, texts[qsizetype(i)], boxes[qsizetype(i)]);
+}
+
+int PPOCR_onnx_strategy::cropCanvasWidth(QSize cropSize)
+{
+    const int w = cropSize.scaled(kCropCanvasWidth, kCropCanvasHeight, Qt::KeepAspectRatio).width();
+    return std::min(w + 64 - (w % 32), kCropCanvasWidth);
 }

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QRect>
+#include <QSize>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,10 @@ public:
     // per record. The records stay with the caller.
     // MAY THROW: errors of ONNX Runtime reach the caller as std::exception; callers must catch.
     void ocrFrames(const std::vector<OcrFrameData *> &records, QList<QStringList> &texts, QList<QList<QRect>> &boxes);
+
+    // The width of the canvas a text crop of `cropSize` gets for the recogniser: the crop's width
+    // when fitted into 960 x 48, plus 64 less its remainder by 32, at most 960.
+    static int cropCanvasWidth(QSize cropSize);
 
     // One recognised item: its box and its text.
     struct OcrItem

@@ -48,7 +48,7 @@ double longerSide(const cv::RotatedRect &r) { return std::max(r.size.width, r.si
 TextDetector::TextDetector(QString modelPath, bool useGpu) : useGpu(useGpu)
 {
     try {
-        env = std::make_unique<Ort::Env>(ORT_LOGGING_LEVEL_ERROR, "DBNet");
+        env = &Quorvin::sharedOrtEnv();
         sessionOptions = std::make_unique<Ort::SessionOptions>();
         Quorvin::setOcrSessionThreads(*sessionOptions);
         loaded = true;
@@ -89,10 +89,57 @@ TextDetector::TextDetector(QString modelPath, bool useGpu) : useGpu(useGpu)
 TextDetector::~TextDetector()
 {
     qDebug() << "~TextDetector";
-    // The session goes before the options and the environment it was made with.
+    // The session goes before the options it was made with; the shared environment stays.
     session.reset();
     sessionOptions.reset();
-    env.reset();
+    env = nullptr;
+}
+
+namespace {
+// The detector's maps shrink its input by 32 in each direction, so a tensor side is a multiple of it.
+int roundUpTo32(int side) { return (std::max(side, 1) + 31) / 32 * 32; }
+// Black canvas kept beyond the picture before the tensor ends. The model's map near the picture's
+// edges depends on what lies beyond them: with less, boxes came out a few pixels different from
+// those on the whole canvas (32 and 64 moved a box at a region's top edge up by 5 pixels, and
+// with no margin texts changed: "Welcome to theshow" for "Welcome to the show").
+constexpr int kCanvasMargin = 128;
+}  // namespace
+
+std::vector<int64_t> TextDetector::imageTensor(const QImage &image, std::vector<float> &buffer, double *scale) const
+{
+    // Only ever scaled down, into the top-left of a black square canvas of limitSide. The tensor
+    // covers the part of the canvas the picture fills and 128 pixels more, rounded up to 32: the
+    // rest of the canvas is black and holds no text.
+    const double s = std::min({double(limitSide) / image.width(), double(limitSide) / image.height(), 1.0});
+    if (scale)
+        *scale = s;
+    const int drawnWidth = int(image.width() * s);
+    const int drawnHeight = int(image.height() * s);
+    const int width = std::min(roundUpTo32(drawnWidth + kCanvasMargin), limitSide);
+    const int height = std::min(roundUpTo32(drawnHeight + kCanvasMargin), limitSide);
+    QImage canvas(width, height, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(0, 0, drawnWidth, drawnHeight), image);
+    }
+
+    // All three planes come from the red component, each with its own mean and deviation.
+    const size_t plane = size_t(width) * size_t(height);
+    buffer.resize(3 * plane);
+    const PlaneTable tables[3] = {{mean[0], stddev[0]}, {mean[1], stddev[1]}, {mean[2], stddev[2]}};
+    for (int y = 0; y < height; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        float *p0 = buffer.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const int red = qRed(row[x]);
+            p0[x] = tables[0].v[red];
+            p0[plane + x] = tables[1].v[red];
+            p0[2 * plane + x] = tables[2].v[red];
+        }
+    }
+    return {1, 3, height, width};
 }
 
 QList<QRect> TextDetector::detect(QImage image)
@@ -100,33 +147,8 @@ QList<QRect> TextDetector::detect(QImage image)
     if (!session || image.isNull())
         return {};
 
-    // Only ever scaled down, into the top-left of a black square canvas.
-    const double s = std::min({double(limitSide) / image.width(), double(limitSide) / image.height(), 1.0});
-    QImage canvas(limitSide, limitSide, QImage::Format_RGB32);
-    canvas.fill(Qt::black);
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(0, 0, int(image.width() * s), int(image.height() * s)), image);
-    }
-
-    // All three planes come from the red component, each with its own mean and deviation.
-    const int side = limitSide;
-    const size_t plane = size_t(side) * side;
-    inputBuffer.resize(3 * plane);
-    const PlaneTable tables[3] = {{mean[0], stddev[0]}, {mean[1], stddev[1]}, {mean[2], stddev[2]}};
-    for (int y = 0; y < side; ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
-        float *p0 = inputBuffer.data() + size_t(y) * side;
-        for (int x = 0; x < side; ++x) {
-            const int red = qRed(row[x]);
-            p0[x] = tables[0].v[red];
-            p0[plane + x] = tables[1].v[red];
-            p0[2 * plane + x] = tables[2].v[red];
-        }
-    }
-
-    const std::vector<int64_t> shape = {1, 3, side, side};
+    double s = 1.0;
+    const std::vector<int64_t> shape = imageTensor(image, inputBuffer, &s);
     Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
     Ort::Value input = Ort::Value::CreateTensor<float>(memory, inputBuffer.data(), inputBuffer.size(), shape.data(), shape.size());
     const char *inputName = inputNames.front().c_str();
@@ -360,28 +382,50 @@ QList<QRect> TextDetector::boxesFromMap(const float *mapData, int mapWidth, int 
     return boxes;
 }
 
-std::vector<std::vector<QRect>> TextDetector::detectBatch(const std::vector<OcrFrameData *> &records)
+QSize TextDetector::batchTensorSize(const std::vector<OcrFrameData *> &records)
 {
-    if (records.empty())
+    if (records.empty() || !records.front())
         return {};
-    std::vector<std::vector<QRect>> result(records.size());
-    if (!session || !records.front())
-        return result;
+    const int canvasWidth = int(records.front()->width);
+    const int canvasHeight = int(records.front()->height);
+    int width = 0;
+    int height = 0;
+    for (const OcrFrameData *record : records) {
+        if (!record || record->width != canvasWidth || record->height != canvasHeight)
+            continue;
+        // A record whose picture size is unknown may fill its whole canvas.
+        const QSize filled = record->sourceSize.isEmpty()
+                                 ? QSize(canvasWidth, canvasHeight)
+                                 : record->sourceSize.scaled(canvasWidth, canvasHeight, Qt::KeepAspectRatio);
+        width = std::max(width, filled.width());
+        height = std::max(height, filled.height());
+    }
+    return {std::min(roundUpTo32(width + kCanvasMargin), canvasWidth), std::min(roundUpTo32(height + kCanvasMargin), canvasHeight)};
+}
 
-    const qint64 width = records.front()->width;
-    const qint64 height = records.front()->height;
-    const size_t plane = size_t(width) * size_t(height);
+std::vector<int64_t> TextDetector::batchTensor(const std::vector<OcrFrameData *> &records, std::vector<float> &buffer,
+                                               std::vector<bool> *usable) const
+{
     const size_t n = records.size();
-    if (plane == 0)
-        return result;
-    inputBuffer.assign(n * 3 * plane, 0.0f);
+    if (usable)
+        usable->assign(n, false);
+    const QSize size = batchTensorSize(records);
+    if (size.isEmpty()) {
+        buffer.clear();
+        return {};
+    }
+    const qint64 canvasWidth = records.front()->width;
+    const qint64 canvasHeight = records.front()->height;
+    const int width = size.width();
+    const int height = size.height();
+    const size_t plane = size_t(width) * size_t(height);
+    buffer.assign(n * 3 * plane, 0.0f);
 
     // Plane 0 from blue, 1 from green, 2 from red, each with its own mean and deviation.
-    const PlaneTable blueTable(0.485f, 0.229f), greenTable(0.456f, 0.224f), redTable(0.406f, 0.225f);
-    std::vector<bool> usable(n, false);
+    const PlaneTable blueTable(mean[0], stddev[0]), greenTable(mean[1], stddev[1]), redTable(mean[2], stddev[2]);
     for (size_t i = 0; i < n; ++i) {
         const OcrFrameData *record = records[i];
-        if (!record || record->width != width || record->height != height) {
+        if (!record || record->width != canvasWidth || record->height != canvasHeight) {
             qWarning() << "Record of another canvas size in a batch; it is not searched.";
             continue;
         }
@@ -390,14 +434,15 @@ std::vector<std::vector<QRect>> TextDetector::detectBatch(const std::vector<OcrF
             qWarning() << "Unsupported image format!" << view.format();
             continue;
         }
-        usable[i] = true;
-        float *p0 = inputBuffer.data() + i * 3 * plane;
+        if (usable)
+            (*usable)[i] = true;
+        float *p0 = buffer.data() + i * 3 * plane;
         float *p1 = p0 + plane;
         float *p2 = p1 + plane;
-        for (qint64 y = 0; y < height; ++y) {
-            const uchar *row = view.constScanLine(int(y));
+        for (int y = 0; y < height; ++y) {
+            const uchar *row = view.constScanLine(y);
             const size_t offset = size_t(y) * size_t(width);
-            for (qint64 x = 0; x < width; ++x) {
+            for (int x = 0; x < width; ++x) {
                 const uchar *px = row + 4 * x;
                 p0[offset + x] = blueTable.v[px[0]];
                 p1[offset + x] = greenTable.v[px[1]];
@@ -405,8 +450,23 @@ std::vector<std::vector<QRect>> TextDetector::detectBatch(const std::vector<OcrF
             }
         }
     }
+    return {int64_t(n), 3, height, width};
+}
 
-    const std::vector<int64_t> shape = {int64_t(n), 3, height, width};
+std::vector<std::vector<QRect>> TextDetector::detectBatch(const std::vector<OcrFrameData *> &records)
+{
+    if (records.empty())
+        return {};
+    std::vector<std::vector<QRect>> result(records.size());
+    if (!session || !records.front())
+        return result;
+
+    const size_t n = records.size();
+    std::vector<bool> usable;
+    const std::vector<int64_t> shape = batchTensor(records, inputBuffer, &usable);
+    if (shape.empty())
+        return result;
+
     Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
     Ort::Value input = Ort::Value::CreateTensor<float>(memory, inputBuffer.data(), inputBuffer.size(), shape.data(), shape.size());
     const char *inputName = inputNames.front().c_str();

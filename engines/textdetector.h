@@ -12,8 +12,10 @@
 #include <QList>
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,24 @@ public:
     // canvas size; a record that does not gets no boxes. The records are not changed.
     std::vector<std::vector<QRect>> detectBatch(const std::vector<OcrFrameData *> &records);
 
+    // The input tensors, callable without a model. Both cover only the part of their canvas that
+    // the picture fills and 128 pixels of canvas beyond it, rounded up to 32 (and at most the
+    // canvas): the rest of a canvas is zero and holds no text, and the boxes keep their canvas
+    // coordinates.
+    // One image: the image scaled down (never up) by `*scale` into the top-left of a black
+    // limitSide square, every plane made from the red component with its own mean and deviation.
+    // Fills `buffer` and returns the shape {1, 3, H, W}.
+    std::vector<int64_t> imageTensor(const QImage &image, std::vector<float> &buffer, double *scale = nullptr) const;
+    // A batch: plane 0 from blue, 1 from green, 2 from red, each with its own mean and deviation;
+    // a record of another canvas size than the first, or not of 32-bit ARGB, stays zero and is
+    // marked false in `usable`. Fills `buffer` and returns the shape {N, 3, H, W}, or an empty
+    // shape when the first record is missing or its canvas is empty.
+    std::vector<int64_t> batchTensor(const std::vector<OcrFrameData *> &records, std::vector<float> &buffer,
+                                     std::vector<bool> *usable = nullptr) const;
+    // The W x H of batchTensor, from the largest picture of the records of the first record's
+    // canvas size (its sourceSize fitted into the canvas; the whole canvas when it is unknown).
+    static QSize batchTensorSize(const std::vector<OcrFrameData *> &records);
+
     // The steps after the model, callable without one:
     // boxes of one probability map (rows of `mapWidth` values, 0..1) by contours, scoring and
     // unclipping; the batch path's post-processing.
@@ -71,7 +91,7 @@ public:
     float stddev[3] = {0.229f, 0.224f, 0.225f};
     std::vector<float> inputBuffer;
     std::unique_ptr<Ort::Session> session;
-    std::unique_ptr<Ort::Env> env;
+    Ort::Env *env = nullptr;  // the process's shared environment (sharedOrtEnv), not owned
     std::unique_ptr<Ort::SessionOptions> sessionOptions;
     std::vector<std::string> inputNames;
     std::vector<std::string> outputNames;

@@ -50,7 +50,7 @@ const RedTable &redTable()
 TextRecognizer::TextRecognizer(QString modelPath, QString keysPath, bool useGpu) : useGpu(useGpu)
 {
     try {
-        env = std::make_unique<Ort::Env>(ORT_LOGGING_LEVEL_ERROR, "CRNN");
+        env = &Quorvin::sharedOrtEnv();
         sessionOptions = std::make_unique<Ort::SessionOptions>();
         Quorvin::setOcrSessionThreads(*sessionOptions);
         loaded = true;
@@ -120,10 +120,10 @@ TextRecognizer::~TextRecognizer()
     std::vector<float>().swap(inputBuffer);
     std::vector<int>().swap(indices);
     keys.clear();
-    // The session goes before the options and the environment it was made with.
+    // The session goes before the options it was made with; the shared environment stays.
     session.reset();
     sessionOptions.reset();
-    env.reset();
+    env = nullptr;
     qDebug() << "清理TextRecognizer完成";
 }
 
@@ -154,6 +154,33 @@ std::string TextRecognizer::decodeScores(const float *scores, int64_t steps, int
     return text;
 }
 
+std::vector<int64_t> TextRecognizer::cropTensor(const QImage &crop, int height, int64_t planes, std::vector<float> &buffer)
+{
+    if (crop.isNull() || crop.width() <= 0 || crop.height() <= 0 || height <= 0)
+        return {};
+    const int h = height;
+    const int w = int(std::ceil(float(crop.width()) / float(crop.height()) * float(h)));
+    if (w <= 0)
+        return {};
+    const QImage scaled =
+        crop.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
+
+    const size_t plane = size_t(w) * size_t(h);
+    buffer.resize(3 * plane);
+    const RedTable &table = redTable();
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = scaled.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const float value = table.v[row[3 * x]];
+            const size_t index = size_t(y) * w + x;
+            buffer[index] = value;
+            buffer[plane + index] = value;
+            buffer[2 * plane + index] = value;
+        }
+    }
+    return {1, planes, h, w};
+}
+
 std::string TextRecognizer::recognize(QImage crop)
 {
     // A crop with no height has no width to scale to.
@@ -161,34 +188,50 @@ std::string TextRecognizer::recognize(QImage crop)
         return {};
     if (inputHeight == -1)
         inputHeight = 48;
-    const int h = inputHeight;
-    const int w = int(std::ceil(float(crop.width()) / float(crop.height()) * float(h)));
-    if (w <= 0)
+    const std::vector<int64_t> shape = cropTensor(crop, inputHeight, inputShapes.front()[1], inputBuffer);
+    if (shape.empty())
         return {};
-    const QImage scaled =
-        crop.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
+    inputWidth = int(shape[3]);
 
-    inputWidth = w;
-    const size_t plane = size_t(w) * size_t(h);
-    inputBuffer.resize(3 * plane);
-    const RedTable &table = redTable();
-    for (int y = 0; y < h; ++y) {
-        const uchar *row = scaled.constScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const float value = table.v[row[3 * x]];
-            const size_t index = size_t(y) * w + x;
-            inputBuffer[index] = value;
-            inputBuffer[plane + index] = value;
-            inputBuffer[2 * plane + index] = value;
-        }
-    }
-
-    std::vector<Ort::Value> output = runOnBuffer(*session, inputNames, outputNames, inputBuffer, {1, inputShapes.front()[1], h, w});
+    std::vector<Ort::Value> output = runOnBuffer(*session, inputNames, outputNames, inputBuffer, shape);
 
     const std::vector<int64_t> outShape = output.front().GetTensorTypeAndShapeInfo().GetShape();
     if (outShape.size() != 3)
         return {};
     return decodeScores(output.front().GetTensorData<float>(), outShape[1], outShape[2], keys, &indices);
+}
+
+std::vector<int64_t> TextRecognizer::batchTensor(const std::vector<OcrFrameData *> &crops, int width, int height,
+                                                 std::vector<float> &buffer)
+{
+    if (crops.empty() || width <= 0 || height <= 0)
+        return {};
+    const size_t n = crops.size();
+    const size_t plane = size_t(width) * size_t(height);
+    buffer.assign(n * 3 * plane, 0.0f);
+    const RedTable &table = redTable();
+    for (size_t i = 0; i < n; ++i) {
+        const QImage view = crops[i] ? crops[i]->toImage() : QImage();
+        if (view.format() != QImage::Format_ARGB32) {
+            qWarning() << "Unsupported image format!";
+            continue;
+        }
+        // Pixels past the crop's own width read 0; rows and columns past the tensor are cut.
+        const int rows = std::min(view.height(), height);
+        const int columns = std::min(view.width(), width);
+        float *base = buffer.data() + i * 3 * plane;
+        for (int y = 0; y < rows; ++y) {
+            const uchar *row = view.constScanLine(y);
+            float *p0 = base + size_t(y) * width;
+            for (int x = 0; x < columns; ++x) {
+                const float value = table.v[row[4 * x + 2]];
+                p0[x] = value;
+                p0[plane + x] = value;
+                p0[2 * plane + x] = value;
+            }
+        }
+    }
+    return {int64_t(n), 3, height, width};
 }
 
 std::vector<std::string> TextRecognizer::recognizeBatch(std::vector<OcrFrameData *> &crops, int width, int height)
@@ -202,33 +245,8 @@ std::vector<std::string> TextRecognizer::recognizeBatch(std::vector<OcrFrameData
         return texts;
     }
 
-    const size_t n = crops.size();
-    const size_t plane = size_t(width) * size_t(height);
-    inputBuffer.assign(n * 3 * plane, 0.0f);
-    const RedTable &table = redTable();
-    for (size_t i = 0; i < n; ++i) {
-        const QImage view = crops[i] ? crops[i]->toImage() : QImage();
-        if (view.format() != QImage::Format_ARGB32) {
-            qWarning() << "Unsupported image format!";
-            continue;
-        }
-        // Pixels past the crop's own width read 0; rows and columns past the tensor are cut.
-        const int rows = std::min(view.height(), height);
-        const int columns = std::min(view.width(), width);
-        float *base = inputBuffer.data() + i * 3 * plane;
-        for (int y = 0; y < rows; ++y) {
-            const uchar *row = view.constScanLine(y);
-            float *p0 = base + size_t(y) * width;
-            for (int x = 0; x < columns; ++x) {
-                const float value = table.v[row[4 * x + 2]];
-                p0[x] = value;
-                p0[plane + x] = value;
-                p0[2 * plane + x] = value;
-            }
-        }
-    }
-
-    std::vector<Ort::Value> output = runOnBuffer(*session, inputNames, outputNames, inputBuffer, {int64_t(n), 3, height, width});
+    const std::vector<int64_t> shape = batchTensor(crops, width, height, inputBuffer);
+    std::vector<Ort::Value> output = runOnBuffer(*session, inputNames, outputNames, inputBuffer, shape);
 
     const std::vector<int64_t> outShape = output.front().GetTensorTypeAndShapeInfo().GetShape();
     if (outShape.size() == 3) {

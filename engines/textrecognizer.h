@@ -44,6 +44,19 @@ public:
     // is taken over and emptied; the records themselves stay with the caller.
     std::vector<std::string> recognizeBatch(std::vector<OcrFrameData *> &crops, int width, int height);
 
+    // The input tensors, callable without a model; every plane is made from the red component as
+    // (red / 255 - 0.5) * 2.
+    // One crop scaled to `height` rows and ceil(width / height * rows) columns, regardless of its
+    // aspect ratio, with `planes` planes declared. Fills `buffer` (3 planes) and returns the shape
+    // {1, planes, H, W}; empty for a crop without width or height.
+    static std::vector<int64_t> cropTensor(const QImage &crop, int height, int64_t planes, std::vector<float> &buffer);
+    // Crops of 32-bit ARGB at the top-left of `width` x `height` tensors: past a crop's own width
+    // and height the values are 0, a crop larger than the tensor is cut, and a crop of another
+    // format stays all 0. Fills `buffer` and returns the shape {N, 3, height, width}; empty for no
+    // crops or an empty size.
+    static std::vector<int64_t> batchTensor(const std::vector<OcrFrameData *> &crops, int width, int height,
+                                            std::vector<float> &buffer);
+
     // Greedy CTC decoding of `steps` x `classes` scores. A class with no entry in `keys` yields
     // nothing. Stores each step's best class in `bestClasses` when given.
     static std::string decodeScores(const float *scores, int64_t steps, int64_t classes,
@@ -55,7 +68,7 @@ public:
     std::vector<float> inputBuffer;
     std::vector<std::string> keys;
     std::vector<int> indices;
-    std::unique_ptr<Ort::Env> env;
+    Ort::Env *env = nullptr;  // the process's shared environment (sharedOrtEnv), not owned
     std::unique_ptr<Ort::Session> session;
     std::unique_ptr<Ort::SessionOptions> sessionOptions;
     std::vector<std::string> inputNames;

@@ -2,6 +2,8 @@
 
 #include <onnxruntime_cxx_api.h>
 
+#include "engines/ortsessionsetup.h"
+
 #include <QFile>
 #include <QMutexLocker>
 
@@ -30,7 +32,7 @@ VoiceActivityDetector::VoiceActivityDetector(const QString &modelPath, int sampl
     m_sr.assign(1, int64_t(sampleRate));
 
     try {
-        m_env = std::make_unique<Ort::Env>(ORT_LOGGING_LEVEL_WARNING, "");
+        m_env = &Quorvin::sharedOrtEnv();
         m_sessionOptions = std::make_unique<Ort::SessionOptions>();
         m_memoryInfo = std::make_unique<Ort::MemoryInfo>(Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeCPU));
     } catch (const std::exception &e) {
@@ -132,14 +134,20 @@ void VoiceActivityDetector::finishAnalysis()
 bool VoiceActivityDetector::detectSpeech(const std::vector<float> &samples)
 {
     QMutexLocker lock(&m_mutex);
-    return detectSpeechLocked(samples);
+    return detectSpeechLocked(samples.data(), samples.size());
 }
 
 bool VoiceActivityDetector::detectSpeech(const std::vector<float> &samples, std::vector<SpeechSegment> *segments,
                                          QString *error)
 {
+    return detectSpeech(samples.data(), samples.size(), segments, error);
+}
+
+bool VoiceActivityDetector::detectSpeech(const float *samples, size_t count, std::vector<SpeechSegment> *segments,
+                                         QString *error)
+{
     QMutexLocker lock(&m_mutex);
-    const bool ok = detectSpeechLocked(samples);
+    const bool ok = detectSpeechLocked(samples, count);
     if (segments)
         *segments = m_speeches;
     if (error)
@@ -147,9 +155,9 @@ bool VoiceActivityDetector::detectSpeech(const std::vector<float> &samples, std:
     return ok;
 }
 
-bool VoiceActivityDetector::detectSpeechLocked(const std::vector<float> &samples)
+bool VoiceActivityDetector::detectSpeechLocked(const float *samples, size_t count)
 {
-    const int length = int(std::min<size_t>(samples.size(), size_t(INT32_MAX)));
+    const int length = int(std::min<size_t>(count, size_t(INT32_MAX)));
     resetAnalysis(length);
     if (!m_session) {
         m_speeches.clear();
@@ -160,7 +168,7 @@ bool VoiceActivityDetector::detectSpeechLocked(const std::vector<float> &samples
     if (m_windowSamples <= 0)
         return true;
     for (long long j = 0; j + m_windowSamples <= length; j += m_windowSamples) {
-        if (!predictWindow(samples.data() + j)) {
+        if (!predictWindow(samples + j)) {
             m_speeches.clear();
             m_currentSpeech = SpeechSegment();
             return false;

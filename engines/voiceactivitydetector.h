@@ -58,6 +58,8 @@ public:
     // The same, handing back the segments of this very analysis and, on failure, its reason: the
     // form to use when other threads analyse with the same detector.
     bool detectSpeech(const std::vector<float> &samples, std::vector<SpeechSegment> *segments, QString *error);
+    // The same over `count` samples from `samples`, which the caller keeps: no copy of the sound.
+    bool detectSpeech(const float *samples, size_t count, std::vector<SpeechSegment> *segments, QString *error);
 
     // The same segmentation on given per-window speech probabilities (window i covers samples
     // [i * windowSamples, (i + 1) * windowSamples)) for a sound of audioLengthSamples samples.
@@ -70,7 +72,7 @@ public:
 
 private:
     bool loadModelLocked(const QString &modelPath);
-    bool detectSpeechLocked(const std::vector<float> &samples);
+    bool detectSpeechLocked(const float *samples, size_t count);
     bool predictWindow(const float *window);  // runs the model on one window, then advance()
     void resetAnalysis(int audioLengthSamples);
     void advance(float probability);          // the state machine, one window
@@ -82,7 +84,7 @@ private:
     mutable QMutex m_mutex;
 
     // ONNX Runtime objects (made once; the buffers below are reused for every window).
-    std::unique_ptr<Ort::Env> m_env;
+    Ort::Env *m_env = nullptr;  // the process's shared environment, not owned
     std::unique_ptr<Ort::SessionOptions> m_sessionOptions;
     std::shared_ptr<Ort::Session> m_session;
     std::unique_ptr<Ort::MemoryInfo> m_memoryInfo;

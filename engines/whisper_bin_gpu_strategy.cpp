@@ -2,6 +2,7 @@
 
 #include "app/constants.h"
 #include "engines/mywhisperutils.h"
+#include "engines/speechwindow.h"
 #include "engines/voiceactivitydetector.h"
 #include "engines/whispermodelcheck.h"
 #include "platform/audiodecoder.h"
@@ -48,10 +49,7 @@ VoiceActivityDetector *sharedDetector()
     return g_detector;
 }
 
-const QString kChineseHint = QStringLiteral("这是简体中文内容");
 
-constexpr int kMarginSamples = 320;     // 20 ms of sound kept before and after a segment
-constexpr int kMinBufferSamples = 16011;  // plus one leading zero: every call gets over one second
 constexpr int kThreads = 6;
 // How often a run waiting for its turn at the context looks at its stop flag.
 constexpr int kTurnPollMs = 50;
@@ -166,7 +164,9 @@ void Whisper_bin_GPU_strategy::run_slots()
         } else {
             // 1. The sound of [inTime, outTime]: buffers that start before the in time are dropped,
             // the first buffer that starts after the out time ends the decoding.
-            std::vector<float> samples;
+            // Kept behind a leading zero: a run without voice activity detection hands this very
+            // storage to the speech library.
+            SpeechWindow::Sound sound;
             Quorvin::AudioDecoder decoder;
             const auto result = decoder.decode(
                 filePath, inTime,
@@ -175,21 +175,21 @@ void Whisper_bin_GPU_strategy::run_slots()
                         return true;
                     if (position > outTime)
                         return false;
-                    samples.insert(samples.end(), data, data + count);
+                    sound.append(data, count);
                     return true;
                 },
                 stopFlag);
             if (result == Quorvin::AudioDecoder::Result::Failed) {
-                if (samples.empty())
+                if (sound.empty())
                     failure = QStringLiteral("Audio decoding failed: %1").arg(decoder.errorText());
                 else
                     qWarning().noquote() << "sound decoding ended early:" << decoder.errorText();
             }
             if (result != Quorvin::AudioDecoder::Result::Stopped && failure.isEmpty()) {
-                if (samples.empty())
+                if (sound.empty())
                     failure = QStringLiteral("No sound could be decoded in the selected range of %1").arg(filePath);
                 else
-                    lines = transcribe(samples, &failure);
+                    lines = transcribe(sound, &failure);
             }
         }
     } catch (const std::exception &e) {
@@ -221,17 +221,17 @@ bool Whisper_bin_GPU_strategy::takeTurn()
     return true;
 }
 
-QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &samples, QString *failure)
+QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const SpeechWindow::Sound &sound, QString *failure)
 {
     QList<My_sub_ok> lines;
-    const int sampleCount = int(std::min<size_t>(samples.size(), size_t(std::numeric_limits<int>::max())));
+    const int sampleCount = int(std::min<size_t>(sound.size(), size_t(std::numeric_limits<int>::max())));
 
     // 2. Segments.
     std::vector<SpeechSegment> segments;
     if (vad) {
         // Shared by every task: the segments and the reason come from this run's own analysis.
         QString error;
-        if (!sharedDetector()->detectSpeech(samples, &segments, &error)) {
+        if (!sharedDetector()->detectSpeech(sound.samples(), sound.size(), &segments, &error)) {
             *failure = QStringLiteral("Voice activity detection failed: %1").arg(error);
             return {};
         }
@@ -244,7 +244,7 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &
     whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
     const MyWhisperUtils speechLanguages;  // made on this thread, used only here
     QString lang = speechLanguages.codes().contains(language) ? language : QStringLiteral("auto");
-    QString prompt = lang == QLatin1String("zh") ? kChineseHint : QString();
+    QString prompt = SpeechWindow::initialPrompt(lang);
     bool languageFixed = false;
 
     if (!takeTurn())
@@ -262,22 +262,13 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &
         std::printf("{start:%08d,end:%08d}\n", start, end);
         std::fflush(stdout);
 
-        const qint64 offset = qint64(start * 0.0625);  // 16 samples per millisecond
-        int from = start, to = end;
-        if (start > kMarginSamples) {
-            from = start - kMarginSamples;
-            to = end + kMarginSamples;
-        }
-        to = std::min(to, sampleCount);
-        const int n = std::max(0, to - from);
-
-        buffer.assign(1, 0.0f);
-        buffer.insert(buffer.end(), samples.begin() + from, samples.begin() + from + n);
-        if (n < kMinBufferSamples)
-            buffer.insert(buffer.end(), size_t(kMinBufferSamples - n), 0.0f);
+        const SpeechWindow::Window window = SpeechWindow::window(start, end, sampleCount);
+        const qint64 offset = window.offsetMs;
+        int bufferLength = 0;
+        const float *bufferData = sound.buffer(window, buffer, &bufferLength);
 
         const QByteArray langUtf8 = lang.toUtf8();
-        const QByteArray promptUtf8 = (prompt.size() > 1024 ? prompt.right(1024) : prompt).toUtf8();
+        const QByteArray promptUtf8 = SpeechWindow::promptForCall(prompt);
         params.n_threads = kThreads;
         params.offset_ms = 0;
         params.translate = false;
@@ -298,7 +289,7 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &
             break;
         std::unique_lock<QMutex> turn(shared().use, std::adopt_lock);
         // A failed or aborted call simply reports fewer segments.
-        whisper_full(context, params, buffer.data(), int(buffer.size()));
+        whisper_full(context, params, bufferData, bufferLength);
 
         const int resultCount = whisper_full_n_segments(context);
         for (int j = 0; j < resultCount; ++j) {
@@ -317,7 +308,7 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const std::vector<float> &
             const int id = whisper_full_lang_id(context);
             lang = speechLanguages.codeForId(id);
             if (id == 1)
-                prompt += kChineseHint;
+                prompt += SpeechWindow::chineseHint();
             languageFixed = true;
         }
         turn.unlock();

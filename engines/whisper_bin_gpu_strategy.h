@@ -25,6 +25,9 @@
 #include <vector>
 
 struct whisper_context;
+namespace SpeechWindow {
+class Sound;
+}
 
 class Whisper_bin_GPU_strategy : public QThread
 {
@@ -75,7 +78,7 @@ private:
     static void progressCallback(whisper_context *ctx, struct whisper_state *state, int progress, void *userData);
     static bool abortCallback(void *userData);
     bool stopRequested() const { return stopFlag && stopFlag->load(); }
-    QList<My_sub_ok> transcribe(const std::vector<float> &samples, QString *failure);
+    QList<My_sub_ok> transcribe(const SpeechWindow::Sound &sound, QString *failure);
     // Waits for this run's turn at the shared context (then held until the caller unlocks it);
     // false, without the turn, when the run is stopped while it waits.
     bool takeTurn();

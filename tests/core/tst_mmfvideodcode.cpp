@@ -540,6 +540,9 @@ void TestMMFVideoDcode::exceptionOnTheDecoderThreadEndsTheRun()
     ThrowingDecoder decoder;
     QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 1.0));
     decoder.engineType = kPaddleOcr;
+    // The plain video shows one unchanging picture: only with every frame recognised does the
+    // run ask for an engine three times.
+    decoder.recogniseEveryFrame = true;
     decoder.inTime = 0;
     decoder.outTime = 2000;
     const RunRecord run = runToEnd(decoder);

@@ -1,0 +1,123 @@
+// The hardware decoder's change detection on every fixture video: a run that recognises only the
+// frames whose subtitle changed gives exactly the subtitles (after the merge) of a run that
+// recognises every sampled frame, with a sample for every sampled frame, and recognises fewer
+// frames; among the videos are neighbouring subtitles that differ in one character and subtitles
+// over a moving background.
+
+#include "app/constants.h"
+#include "core/mmfvideodcode.h"
+#include "core/subtitlemerger.h"
+#include "testsupport.h"
+
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+constexpr int kPaddleOcr = 4;
+constexpr int kRunTimeoutMs = 300000;
+constexpr int kStep = 4;
+
+struct Run
+{
+    QList<My_sub> samples;
+    int recognised = 0;
+    bool completed = false;
+};
+
+QString describe(const QList<My_sub_ok> &lines)
+{
+    QStringList out;
+    for (const My_sub_ok &l : lines)
+        out.append(QStringLiteral("%1-%2 %3").arg(l.intime).arg(l.outtime).arg(l.text));
+    return out.join(QStringLiteral(" | "));
+}
+}  // namespace
+
+class TestDecoderChangeDetection : public QObject
+{
+    Q_OBJECT
+
+    std::atomic<bool> m_stop{false};
+
+    Run run(const QString &path, QRect region, bool everyFrame)
+    {
+        Run result;
+        MMFVideoDcode decoder;
+        if (!decoder.checkVideo(path, region, kStep))
+            return result;
+        decoder.engineType = kPaddleOcr;
+        decoder.inTime = 0;
+        decoder.outTime = 24 * 3600 * 1000;
+        decoder.stopFlag = &m_stop;
+        decoder.recogniseEveryFrame = everyFrame;
+        QSignalSpy completed(&decoder, &MMFVideoDcode::completedSig);
+        connect(&decoder, &MMFVideoDcode::addTextSig, this, [&](const My_sub &s) { result.samples.append(s); });
+        decoder.start();
+        result.completed = completed.wait(kRunTimeoutMs);
+        decoder.wait(kRunTimeoutMs);
+        QCoreApplication::processEvents();
+        disconnect(&decoder, nullptr, this, nullptr);
+        result.recognised = decoder.framesRecognised;
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvin.decoder.debug=false"));
+        QSettings settings = Quorvin::openSettings();
+        settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
+        settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
+        settings.setValue(PPOCRSetting_PPselection_MaxThreadCount, 2);
+    }
+
+    void sameSubtitlesAsRecognisingEveryFrame_data()
+    {
+        QTest::addColumn<QString>("name");
+        // The last one has colour bars, a moving line and a changing checkerboard behind the
+        // subtitles: every frame of the region differs from the one before.
+        for (const char *name : {"latin_1280x720", "latin_854x480", "latin_1920x1080", "chinese_1280x720",
+                                 "neighbours_1280x720", "moving_1280x720"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void sameSubtitlesAsRecognisingEveryFrame()
+    {
+        QFETCH(QString, name);
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
+        QVERIFY2(!video.path.isEmpty(), "fixture missing");
+        // The bottom third: one and two subtitle lines, not the logo.
+        const QRect region(0, video.height * 2 / 3, video.width, video.height / 3);
+
+        const Run every = run(video.path, region, true);
+        const Run changed = run(video.path, region, false);
+        QVERIFY(every.completed);
+        QVERIFY(changed.completed);
+
+        // A sample for every sampled frame, at the same times.
+        auto times = [](const QList<My_sub> &samples) {
+            QList<qint64> t;
+            for (const My_sub &s : samples)
+                t.append(s.time);
+            std::sort(t.begin(), t.end());
+            return t;
+        };
+        QCOMPARE(times(changed.samples), times(every.samples));
+        QCOMPARE(every.recognised, int(every.samples.size()));
+        // Four subtitles and the gaps between them: far fewer than every sampled frame.
+        QVERIFY2(changed.recognised < every.recognised / 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(changed.recognised).arg(every.recognised)));
+
+        const QList<My_sub_ok> expected = SubtitleMerger::mergeSamples(every.samples);
+        const QList<My_sub_ok> got = SubtitleMerger::mergeSamples(changed.samples);
+        QVERIFY2(!expected.isEmpty(), "nothing was read");
+        QCOMPARE(describe(got), describe(expected));
+        qInfo().noquote() << name << "frames recognised:" << changed.recognised << "of" << every.recognised;
+    }
+};
+
+QTEST_MAIN(TestDecoderChangeDetection)
+#include "tst_decoderchangedetection.moc"

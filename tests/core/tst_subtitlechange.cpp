@@ -1,0 +1,216 @@
+// Change detection on the subtitle's own pixels: frames painted with subtitle text (white with a
+// dark outline, as burnt-in subtitles are drawn) over still, moving and bright backgrounds, at
+// the region sizes of 480p to 1080p videos, with H.264-like noise; neighbouring subtitles that
+// differ in one character must count as a change.
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include "core/subtitlechange.h"
+
+namespace {
+enum class Background { Still, MovingStripes, MovingBright, Noisy };
+
+// The recognition region of one frame: `lines` centred, white with a black outline, over a
+// background that moves with `frame`.
+QImage region(QSize size, const QStringList &lines, Background background, int frame, int pixelSize)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    switch (background) {
+    case Background::Still:
+    case Background::Noisy:
+        image.fill(QColor(48, 80, 112));
+        break;
+    case Background::MovingStripes:
+        // Mid-tone diagonal stripes in colour, moving 7 pixels a frame.
+        image.fill(QColor(90, 90, 90));
+        for (int x = -size.height(); x < size.width() + size.height(); x += 24) {
+            const int shift = (x + frame * 7) % (2 * size.width());
+            painter.setPen(QPen(QColor::fromHsv(((x / 24 * 40) % 360 + 360) % 360, 160, 150), 12));
+            painter.drawLine(shift, 0, shift - size.height(), size.height());
+        }
+        break;
+    case Background::MovingBright:
+        // A bright sky with a soft gradient moving across it: bright but without edges.
+        for (int x = 0; x < size.width(); ++x) {
+            painter.setPen(QColor::fromHsv(210, 40, 200 + int(40 * std::sin((x + frame * 11) / 90.0))));
+            painter.drawLine(x, 0, x, size.height());
+        }
+        break;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    const int step = pixelSize * 14 / 10;
+    int baseline = (size.height() - step * int(lines.size())) / 2 + metrics.ascent();
+    for (const QString &line : lines) {
+        QPainterPath path;
+        path.addText((size.width() - metrics.horizontalAdvance(line)) / 2.0, baseline, font, line);
+        painter.strokePath(path, QPen(Qt::black, std::max(2, pixelSize / 20)));
+        painter.fillPath(path, Qt::white);
+        baseline += step;
+    }
+    painter.end();
+    QImage luma = image.convertToFormat(QImage::Format_Grayscale8);
+    if (background == Background::Noisy) {
+        // Up to +-12 levels on every pixel, different each frame.
+        QRandomGenerator random(quint32(frame + 1));
+        for (int y = 0; y < luma.height(); ++y) {
+            uchar *row = luma.scanLine(y);
+            for (int x = 0; x < luma.width(); ++x)
+                row[x] = uchar(std::clamp(int(row[x]) + int(random.bounded(25)) - 12, 0, 255));
+        }
+    }
+    return luma;
+}
+}  // namespace
+
+Q_DECLARE_METATYPE(Background)
+
+class TestSubtitleChange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Region sizes and font sizes of the decoder's regions (bottom bands of 480p to 1080p).
+    void sizes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<Background>("background");
+        const struct { const char *name; QSize size; int pixelSize; } regions[] = {
+            {"854x80, 34 px", QSize(854, 80), 34},
+            {"1280x120, 51 px", QSize(1280, 120), 51},
+            {"1920x180, 64 px", QSize(1920, 180), 64},
+            {"1920x180, 24 px", QSize(1920, 180), 24},
+        };
+        const struct { const char *name; Background background; } backgrounds[] = {
+            {"still", Background::Still},
+            {"moving stripes", Background::MovingStripes},
+            {"moving bright sky", Background::MovingBright},
+            {"noisy", Background::Noisy},
+        };
+        for (const auto &r : regions)
+            for (const auto &b : backgrounds)
+                QTest::addRow("%s, %s", r.name, b.name) << r.size << r.pixelSize << b.background;
+    }
+
+    void sameSubtitleOverChangingBackground_data() { sizes_data(); }
+    void sameSubtitleOverChangingBackground()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, pixelSize);
+        QFETCH(Background, background);
+        SubtitleChange change;
+        QVERIFY(change.isNewSubtitle(region(size, {QStringLiteral("Hello.")}, background, 0, pixelSize)));
+        for (int frame = 1; frame <= 12; ++frame)
+            QVERIFY2(!change.isNewSubtitle(region(size, {QStringLiteral("Hello.")}, background, frame * 4, pixelSize)),
+                     qPrintable(QStringLiteral("frame %1").arg(frame)));
+    }
+
+    void neighboursDifferingInOneCharacter_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<Background>("background");
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        const QSize sizes[] = {QSize(854, 80), QSize(1920, 180)};
+        const int pixelSizes[] = {34, 24};
+        const struct { const char *name; QStringList first, second; } pairs[] = {
+            {"full stop to exclamation mark", {"Hello."}, {"Hello!"}},
+            {"comma to full stop", {"Yes, sir"}, {"Yes. sir"}},
+            {"one letter", {"The quick brown fox"}, {"The quick brown box"}},
+            {"one character added", {"Good night"}, {"Good night."}},
+            {"Chinese character", {"今天天气很好"}, {"今天天气真好"}},
+            {"second line appears", {"Welcome"}, {"Welcome", "Second line"}},
+            {"subtitle disappears", {"Good night"}, {}},
+        };
+        for (int s = 0; s < 2; ++s)
+            for (const auto &p : pairs)
+                for (Background b : {Background::Still, Background::MovingStripes, Background::Noisy})
+                    QTest::addRow("%dx%d %s, background %d", sizes[s].width(), sizes[s].height(), p.name, int(b))
+                        << sizes[s] << pixelSizes[s] << b << p.first << p.second;
+    }
+    void neighboursDifferingInOneCharacter()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, pixelSize);
+        QFETCH(Background, background);
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        SubtitleChange change;
+        QVERIFY(change.isNewSubtitle(region(size, first, background, 0, pixelSize)));
+        QVERIFY(!change.isNewSubtitle(region(size, first, background, 2, pixelSize)));
+        QVERIFY(change.isNewSubtitle(region(size, second, background, 4, pixelSize)));
+        // The new subtitle is now the reference.
+        QVERIFY(!change.isNewSubtitle(region(size, second, background, 6, pixelSize)));
+        QVERIFY(change.isNewSubtitle(region(size, first, background, 8, pixelSize)));
+    }
+
+    // The reference is the last frame found new: a slow drift is measured against it, not
+    // against the frame before.
+    void comparesWithTheLastNewFrame()
+    {
+        const QSize size(640, 80);
+        SubtitleChange change;
+        QImage frame = region(size, {QStringLiteral("Fade")}, Background::Still, 0, 40);
+        QVERIFY(change.isNewSubtitle(frame));
+        int newFrames = 0;
+        for (int step = 1; step <= 8; ++step) {
+            // The text darkens by 16 levels a frame: never a jump on its own, a change in sum.
+            QImage dimmer = frame;
+            for (int y = 0; y < dimmer.height(); ++y) {
+                uchar *row = dimmer.scanLine(y);
+                for (int x = 0; x < dimmer.width(); ++x)
+                    if (row[x] > 200)
+                        row[x] = uchar(row[x] - 16 * step);
+            }
+            newFrames += change.isNewSubtitle(dimmer) ? 1 : 0;
+        }
+        QVERIFY(newFrames >= 1);
+    }
+
+    void otherSizesAndReset()
+    {
+        SubtitleChange change;
+        const QImage a = region(QSize(640, 80), {QStringLiteral("Same")}, Background::Still, 0, 40);
+        QVERIFY(change.isNewSubtitle(a));
+        QVERIFY(!change.isNewSubtitle(a));
+        QVERIFY(change.isNewSubtitle(region(QSize(640, 96), {QStringLiteral("Same")}, Background::Still, 0, 40)));
+        change.reset();
+        QVERIFY(change.isNewSubtitle(region(QSize(640, 96), {QStringLiteral("Same")}, Background::Still, 0, 40)));
+        // A region without any text at all stays the same.
+        const QImage empty = region(QSize(640, 80), {}, Background::MovingStripes, 0, 40);
+        QVERIFY(change.isNewSubtitle(empty));
+        QVERIFY(!change.isNewSubtitle(region(QSize(640, 80), {}, Background::MovingStripes, 5, 40)));
+        QCOMPARE(SubtitleChange::changedTextPixels(a, a, empty.copy(0, 0, 10, 10), empty.copy(0, 0, 10, 10)), -1);
+    }
+
+    // The mask holds the text's bright strokes, not a bright background without edges.
+    void maskHoldsTheStrokes()
+    {
+        const QImage text = region(QSize(640, 80), {QStringLiteral("Mask")}, Background::MovingBright, 0, 40);
+        const QImage mask = SubtitleChange::subtitleMask(text, SubtitleChange::radiusFor(text.height()));
+        int set = 0;
+        for (int y = 0; y < mask.height(); ++y)
+            for (int x = 0; x < mask.width(); ++x)
+                set += mask.constScanLine(y)[x] ? 1 : 0;
+        // "Mask" in 40 px bold: a few hundred stroke pixels; the sky is 51200 pixels.
+        QVERIFY2(set > 200 && set < 4000, qPrintable(QString::number(set)));
+        // Far from the text (the left edge) nothing is set.
+        for (int y = 0; y < mask.height(); ++y)
+            for (int x = 0; x < 100; ++x)
+                QCOMPARE(int(mask.constScanLine(y)[x]), 0);
+    }
+};
+
+QTEST_MAIN(TestSubtitleChange)
+#include "tst_subtitlechange.moc"
