@@ -13,9 +13,13 @@
 #include "app/updatechecker.h"
 #include "app/userquestionbox.h"
 #include "engines/configurationmanager.h"
+#include "platform/openmppolicy.h"
 
 int main(int argc, char *argv[])
 {
+    // Before any thread exists: the OpenMP threads of the libraries we load must sleep while they
+    // wait (this may re-execute the program once).
+    Quorvin::ensurePassiveOpenMP(argc, argv);
     qDebug() << "开始";
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("2.8"));
