@@ -1,10 +1,12 @@
 // Writes the seed inputs of the fuzz targets with the program's own writers: task records of
-// every version and sample and line lists, as a saved project holds them; and, with
+// every version and sample and line lists, as a saved project holds them; project files; clipboard
+// records of copied task attributes; SRT files as the export writes them; and, with
 // --reproducers, the records that once overflowed (a region as wide as the int range in the task
 // summary, such boxes in the position filter, samples at far-off times in the merge), which are
 // kept in the source tree (tests/fuzz/corpus).
 //
-//   fuzz_make_seeds <folder>                 seeds into <folder>/taskrecord and <folder>/substreams
+//   fuzz_make_seeds <folder>                 seeds into <folder>/<target> (taskrecord, substreams,
+//                                            project, clipboard, srtimport)
 //   fuzz_make_seeds --reproducers <folder>   the reproducers, laid out the same way
 
 #include <QCoreApplication>
@@ -16,6 +18,9 @@
 #include <limits>
 
 #include "core/my_video_suborc.h"
+#include "tasks/myclipdata.h"
+#include "tasks/tasklistobj.h"
+#include "tasks/textfilewriter.h"
 
 namespace {
 
@@ -100,6 +105,60 @@ bool save(const QString &folder, const QString &name, const QByteArray &bytes)
     return true;
 }
 
+// Project files, clipboard records and SRT files.
+bool writeGuiSeeds(const QString &root)
+{
+    const QString projects = root + QStringLiteral("/project");
+    const QString clips = root + QStringLiteral("/clipboard");
+    const QString srts = root + QStringLiteral("/srtimport");
+    bool ok = true;
+
+    {
+        TaskListOBJ list;  // owns the tasks appended
+        ok &= save(projects, "empty", written(list));
+        auto *known = new My_video_subORC;
+        knownTask(*known);
+        list.appendTask(known);
+        ok &= save(projects, "one-task", written(list));
+        auto *added = new My_video_subORC;
+        added->raw_path = "/videos/new.mkv";
+        added->fileName = "new.mkv";
+        list.appendTask(added);
+        ok &= save(projects, "two-tasks", written(list));
+        list.projectVersion = 2;  // a later version may carry data after the last record
+        ok &= save(projects, "version2-two-tasks", written(list) + QByteArray("\0\0\0\x01", 4));
+    }
+
+    // The clipboard target takes the pasted text after an even first byte and the record's stream
+    // after an odd one.
+    My_video_subORC task;
+    knownTask(task);
+    MyClipData clip;
+    clip.takeFrom(task);
+    ok &= save(clips, "text", QByteArray(1, '\0') + clip.toClipboardText().toLatin1());
+    ok &= save(clips, "text-line-break", QByteArray(1, '\0') + clip.toClipboardText().toLatin1() + "\n");
+    ok &= save(clips, "stream", QByteArray(1, '\1') + written(clip));
+    clip.languages = {"ch", "en", "japan"};
+    clip.engineType = 1;
+    clip.frameNumber_orc = 1000;
+    clip.cropRect = QRect();
+    ok &= save(clips, "stream-speech-three-languages", QByteArray(1, '\1') + written(clip));
+
+    // SRT files through the export's writer, one for each layout of a translated task, and one
+    // without translations.
+    QDir().mkpath(srts);
+    QString error;
+    for (int layout = 0; layout <= 3; ++layout) {
+        task.exportMode = layout;
+        ok &= Quorvin::writeTextFile(srts + QStringLiteral("/layout%1.srt").arg(layout), task.getSrtText(), &error);
+    }
+    task.translationLanguages.clear();
+    ok &= Quorvin::writeTextFile(srts + QStringLiteral("/untranslated.srt"), task.getSrtText(), &error);
+    if (!error.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    return ok;
+}
+
 bool writeSeeds(const QString &root)
 {
     const QString records = root + QStringLiteral("/taskrecord");
@@ -145,7 +204,7 @@ bool writeSeeds(const QString &root)
     QByteArray older = written(QList<My_sub_ok>{line(1000, 2000, "Hi", {})});
     older.chop(4 + 2 + 4);  // the tag "2" and the empty map
     ok &= save(streams, "older-lines-then-byte-1", QByteArray(1, '\1') + older + QByteArray("\x01\x00\x00\x00\x04", 5));
-    return ok;
+    return ok && writeGuiSeeds(root);
 }
 
 bool writeReproducers(const QString &root)

@@ -1,0 +1,45 @@
+// Fuzz target: SRT import. The input is written to a file, which is read as the import reads it
+// (text mode) and also without text mode (the reader then meets CR LF itself).
+
+#include "fuzzsupport.h"
+#include "fuzztarget.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <cstdlib>
+
+#include "tasks/srtimport.h"
+
+namespace {
+QTemporaryFile *g_file = nullptr;  // one file for every input, rewritten each time
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    FuzzSupport::startApplication(argc, argv);
+    g_file = new QTemporaryFile;  // kept until the process ends
+    if (!g_file->open())
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (!g_file->resize(0) || !g_file->seek(0)
+        || g_file->write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size) || !g_file->flush())
+        std::abort();
+    for (const QIODevice::OpenMode mode : {QIODevice::ReadOnly | QIODevice::Text, QIODevice::OpenMode(QIODevice::ReadOnly)}) {
+        QFile file(g_file->fileName());
+        if (!file.open(mode))
+            std::abort();
+        const QList<SrtEntry> entries = parseSrtFile(&file);
+        qint64 lastEnd = 0;
+        for (const SrtEntry &e : entries) {
+            if (e.startMs < lastEnd || e.startMs < 0 || e.endMs < 0)
+                std::abort();  // blocks in file order, none starting before the last one ended
+            lastEnd = e.endMs;
+        }
+    }
+    return 0;
+}
