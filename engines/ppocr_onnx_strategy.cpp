@@ -19,6 +19,20 @@ constexpr int kCropCanvasWidth = 960;
 constexpr int kCropCanvasHeight = 48;
 
 bool byTop(const QRect &a, const QRect &b) { return a.top() < b.top(); }
+
+char32_t firstCodePoint(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    return text.size() > 1 && text[0].isHighSurrogate() ? QChar::surrogateToUcs4(text[0], text[1]) : text[0].unicode();
+}
+char32_t lastCodePoint(const QString &text)
+{
+    const qsizetype n = text.size();
+    if (n == 0)
+        return 0;
+    return n > 1 && text[n - 1].isLowSurrogate() ? QChar::surrogateToUcs4(text[n - 2], text[n - 1]) : text[n - 1].unicode();
+}
 }  // namespace
 
 PPOCR_onnx_strategy::PPOCR_onnx_strategy(QObject *parent)
@@ -99,10 +113,19 @@ void PPOCR_onnx_strategy::groupLines(const QList<OcrItem> &items, double lineFac
         }
         std::stable_sort(line.begin(), line.end(),
                          [](const OcrItem &a, const OcrItem &b) { return a.box.left() < b.box.left(); });
+        // The pieces of one line join with one blank where both sides are of scripts that
+        // separate their words; Chinese and Japanese join without one. A blank that the
+        // recogniser read at either end of a piece (the crop's margin) is never text.
         QString text;
         for (const OcrItem &item : line) {
-            text += line.size() == 1 ? item.text : QStringLiteral(" ") + item.text;
             boxes.append(item.box);
+            const QString piece = item.text.trimmed();
+            if (piece.isEmpty())
+                continue;
+            if (!text.isEmpty() && TextRecognizer::separatesWords(lastCodePoint(text)) &&
+                TextRecognizer::separatesWords(firstCodePoint(piece)))
+                text += QLatin1Char(' ');
+            text += piece;
         }
         lines.append(text);
     }
@@ -195,13 +218,9 @@ void PPOCR_onnx_strategy::ocrFrames(const std::vector<OcrFrameData *> &records, 
         }
         QList<OcrItem> items;
         for (size_t k = 0; k < crops.size(); ++k) {
-            // The crop record's zero bytes now end the tensor, with no grey columns after them;
-            // the model then sometimes reads them as spaces. A space at the end of an item is
-            // never text.
-            QString text = QString::fromStdString(read[k]);
-            while (text.endsWith(QLatin1Char(' ')))
-                text.chop(1);
-            items.append({crops[k].mapped, text});
+            // The crop record's zero bytes end the tensor, and the model sometimes reads them as
+            // spaces; the line joining drops blanks at either end of an item.
+            items.append({crops[k].mapped, QString::fromStdString(read[k])});
         }
         groupLines(items, 0.5, texts[qsizetype(i)], boxes[qsizetype(i)]);
     }
