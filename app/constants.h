@@ -63,6 +63,47 @@ inline constexpr const char kPageLanguageHelp[] = "/quorvinocrwin#languagehelp";
 inline constexpr const char kPageApps[] = "/apps";
 inline constexpr const char kUpdatePageName[] = "quorvinocrwin";
 inline QString sitePage(const char *path) { return QLatin1String(kSiteBase) + QLatin1String(path); }
+// Help sections opened by the model settings pages.
+inline constexpr const char kPageOcrModelHelp[] = "/quorvinocrhelp#PPOCRDownloadModel";
+inline constexpr const char kPageSpeechModelHelp[] = "/quorvinocrhelp#ManuallyDownloadModel";
+
+// The update service (plain HTTP) and the two model repositories are build settings too
+// (QUORVIN_UPDATE_HOST, QUORVIN_UPDATE_PORT, QUORVIN_OCR_MODEL_BASE, QUORVIN_WHISPER_MODEL_BASE).
+// Each can be replaced at run time by the environment variable of the same name, so that tests
+// can point the program at a server of their own on 127.0.0.1; the user has no control for it.
+#ifndef QUORVIN_UPDATE_HOST
+#define QUORVIN_UPDATE_HOST "www.orvalle.com"
+#endif
+#ifndef QUORVIN_UPDATE_PORT
+#define QUORVIN_UPDATE_PORT 80
+#endif
+#ifndef QUORVIN_OCR_MODEL_BASE
+#define QUORVIN_OCR_MODEL_BASE "https://huggingface.co/orvalle/quorvinocr-ppocr/resolve/main/"
+#endif
+#ifndef QUORVIN_WHISPER_MODEL_BASE
+#define QUORVIN_WHISPER_MODEL_BASE "https://huggingface.co/ggerganov/whisper.cpp/resolve/main/"
+#endif
+// The query path of the update service; the product's page name follows it.
+inline constexpr const char kUpdateQueryPath[] = "/wp-json/wp/v2/pages?slug=";
+
+namespace Quorvin {
+inline QString buildSetting(const char *environmentName, const char *builtIn)
+{
+    const QString value = qEnvironmentVariable(environmentName);
+    return value.isEmpty() ? QString::fromUtf8(builtIn) : value;
+}
+inline QString updateHost() { return buildSetting("QUORVIN_UPDATE_HOST", QUORVIN_UPDATE_HOST); }
+// 1..65535; an unusable override falls back to the built-in port.
+inline int updatePort()
+{
+    bool ok = false;
+    const int port = qEnvironmentVariable("QUORVIN_UPDATE_PORT").toInt(&ok);
+    return ok && port > 0 && port < 65536 ? port : int(QUORVIN_UPDATE_PORT);
+}
+// Both end in "/resolve/main/"; a file name is appended as it stands.
+inline QString ocrModelBase() { return buildSetting("QUORVIN_OCR_MODEL_BASE", QUORVIN_OCR_MODEL_BASE); }
+inline QString whisperModelBase() { return buildSetting("QUORVIN_WHISPER_MODEL_BASE", QUORVIN_WHISPER_MODEL_BASE); }
+}  // namespace Quorvin
 
 // Client code that the account service client sends with every request.
 inline constexpr const char kClientType[] = "1030";

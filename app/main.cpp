@@ -1,27 +1,42 @@
-// Program entry. The main window and its start-up sequence join here as they are built; until
-// then the program brings up the application object with its version, translation and icon, fills
-// the first-start defaults, and lets the recognition core ask its questions through message boxes.
+// Program entry: the application object with its version, the interface language, the icon, the
+// first-start defaults, the main window, and the update check two seconds into the event loop.
 #include <QApplication>
+#include <QDebug>
 #include <QIcon>
+#include <QSettings>
+#include <QTimer>
 #include <QTranslator>
 
 #include "app/constants.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "app/updatechecker.h"
 #include "app/userquestionbox.h"
 #include "engines/configurationmanager.h"
 
 int main(int argc, char *argv[])
 {
+    qDebug() << "开始";
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("2.8"));
+    QTimer::singleShot(2000, &app, [] { checkForUpdate(); });
 
     QTranslator translator;
-    if (Quorvin::openSettings().value(QSettings_KEY_GeneralSettin_rj_language, kDefaultInterfaceLanguage).toString() == QLatin1String("en")
-        && translator.load(QStringLiteral(":/new/i18n/Translation_en.qm")))
-        QApplication::installTranslator(&translator);
+    QSettings settings(Quorvin::kSettingsOrganization, Quorvin::kSettingsApplication);
+    Quorvin::installInterfaceTranslation(translator, settings);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/new/prefix1/Resource/image/Mac-256_2x-150x150.ico")));
+
     // First start: the GPU choice and the OCR pool size, where the settings have none yet.
     ConfigurationManager &configuration = ConfigurationManager::instance();
     configuration.initDefaultSettings(&configuration.settings);
+    Quorvin::checkSettingsWritable(configuration.settings);
     Quorvin::installUserQuestionBox();
-    return 0;
+
+    MainWindow *window = MainWindow::instance();
+    window->show();
+    const int code = app.exec();
+    // A batch still running when the event loop ends (the window closed through other means than
+    // its close question) is stopped, and its workers are waited for, before the process ends.
+    window->stopBatchAndWait();
+    return code;
 }

@@ -1,19 +1,17 @@
 #include "app/userquestionbox.h"
 
-#include <QMessageBox>
-#include <QPushButton>
-
 #include "app/settingspanelqtwidgetsclass.h"
 #include "core/userquestion.h"
+#include "tasks/userdialogs.h"
 
 namespace Quorvin {
 
 bool showUserQuestionBox(const UserQuestion &question)
 {
-    QMessageBox box(QMessageBox::Warning, question.title, question.text, QMessageBox::Ok | QMessageBox::Cancel);
-    box.button(QMessageBox::Ok)->setText(question.okText);
-    box.button(QMessageBox::Cancel)->setText(question.cancelText);
-    if (box.exec() != QMessageBox::Ok)
+    // Left to right: the accepting button, then the declining one; closing the box declines.
+    const int answer = showChoice(nullptr, QMessageBox::Warning, question.title, question.text,
+                                  {question.okText, question.cancelText});
+    if (answer != 0)
         return false;
     SettingSpanelQtWidgetsClass::openSettingsTab(question.settingsKind);
     return true;

@@ -1,13 +1,13 @@
 #pragma once
 // The program's answer to the recognition core's questions (core/userquestion.h): a modal
-// warning box without parent whose Ok and Cancel buttons carry the question's labels; Ok opens
+// warning box without parent whose two buttons carry the question's labels; the first opens
 // the settings at the question's page.
 
 struct UserQuestion;
 
 namespace Quorvin {
 
-// GUI thread. Shows the question and waits for the answer; true when Ok was pressed (the settings
+// GUI thread. Shows the question and waits for the answer; true when it was accepted (the settings
 // page has then been asked for).
 bool showUserQuestionBox(const UserQuestion &question);
 

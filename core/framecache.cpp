@@ -1,11 +1,32 @@
 #include "core/framecache.h"
 
+#include <QBuffer>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <cmath>
 
-FrameCache::FrameCache(QObject *parent) : QObject(parent) {}
+FrameCache::FrameCache(QObject *parent) : QObject(parent)
+{
+    // QDir::tempPath() is empty when TMPDIR names no folder; a folder made from that would land in
+    // the file system's root, and one that cannot be made has an empty path (frames would go to
+    // "/<time>.jpg").
+    const QString base = QDir::tempPath();
+    const QFileInfo baseInfo(base);
+    if (base.isEmpty() || !baseInfo.isDir()) {
+        m_error = QStringLiteral("Cannot make a folder for video frames: the temporary folder \"%1\" does not exist")
+                      .arg(QString::fromLocal8Bit(qgetenv("TMPDIR")));
+        return;
+    }
+    m_folder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/quorvin-frames-XXXXXX"));
+    if (!m_folder->isValid()) {
+        m_error = QStringLiteral("Cannot make a folder for video frames in %1: %2").arg(base, m_folder->errorString());
+        m_folder.reset();
+    }
+}
 
 FrameCache::~FrameCache()
 {
@@ -14,10 +35,10 @@ FrameCache::~FrameCache()
 
 QString FrameCache::pathFor(qint64 time) const
 {
-    return m_folder.path() + QLatin1Char('/') + QString::number(time) + QStringLiteral(".jpg");
+    return folderPath() + QLatin1Char('/') + QString::number(time) + QStringLiteral(".jpg");
 }
 
-void FrameCache::push(const QImage &frame, qint64 time)
+bool FrameCache::push(const QImage &frame, qint64 time)
 {
     const QString path = pathFor(time);
     bool first;
@@ -27,8 +48,7 @@ void FrameCache::push(const QImage &frame, qint64 time)
     }
     if (first) {
         m_reference = frame;
-        store(path, frame, time);
-        return;
+        return store(path, frame, time);
     }
     const double s = ssim(m_reference, frame);
     qDebug() << "判断相似" << time << s;
@@ -38,31 +58,59 @@ void FrameCache::push(const QImage &frame, qint64 time)
         m_pending = frame;
         m_pendingTime = time;
         qDebug() << "跳过存储" << time << s;
-        return;
+        return true;
     }
-    storePending();
-    store(path, frame, time);
+    const bool pendingStored = storePending();
+    return store(path, frame, time) && pendingStored;
 }
 
-void FrameCache::pushEnd(const QImage &marker, qint64 time)
+bool FrameCache::pushEnd(qint64 time)
 {
-    storePending();
-    store(pathFor(time), marker, time);
+    const bool pendingStored = storePending();
+    enqueue(QString(), time);
+    return pendingStored;
 }
 
-void FrameCache::storePending()
+bool FrameCache::storePending()
 {
     if (!m_pendingSet)
-        return;
-    store(pathFor(m_pendingTime), m_pending, m_pendingTime);
+        return true;
     m_pendingSet = false;
     qDebug() << "补齐关键字" << m_pendingTime;
+    return store(pathFor(m_pendingTime), m_pending, m_pendingTime);
 }
 
-void FrameCache::store(const QString &path, const QImage &image, qint64 time)
+bool FrameCache::store(const QString &path, const QImage &image, qint64 time)
 {
-    if (!image.save(path, "JPG"))
-        return;  // a frame that cannot be written is dropped
+    if (!isUsable())
+        return false;
+    // Encoded in memory and written with every write checked: a full disk lets QImage::save
+    // "succeed" with an empty file.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG")) {
+        m_error = QStringLiteral("Cannot encode the video frame at %1 ms").arg(time);
+        return false;
+    }
+    QFile file(path);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(jpeg) == jpeg.size() && file.flush();
+    if (written) {
+        file.close();
+        written = file.error() == QFileDevice::NoError;
+    }
+    if (!written) {
+        m_error = QStringLiteral("Cannot write the video frame %1: %2").arg(path, file.errorString());
+        file.close();
+        QFile::remove(path);
+        return false;
+    }
+    enqueue(path, time);
+    return true;
+}
+
+void FrameCache::enqueue(const QString &path, qint64 time)
+{
     bool first = false;
     {
         QMutexLocker lock(&m_mutex);

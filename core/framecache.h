@@ -2,6 +2,10 @@
 // The frame queue of the player-driven path: the GUI thread offers the frames its player shows,
 // frames that look like the previous reference are skipped, the others are written as JPEG files
 // (named by their time) into the cache's own temporary folder and queued for the frame worker.
+// The folder is made in the system's temporary folder (QDir::tempPath()) when the cache is made
+// and removed with it; a cache whose folder could not be made, or that could not write a frame
+// completely, says so (isUsable(), push() false, errorString()), so that its run can fail instead
+// of losing frames without a word.
 
 #include <QImage>
 #include <QList>
@@ -11,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QWaitCondition>
 
+#include <memory>
 #include <optional>
 
 class FrameCache : public QObject
@@ -26,20 +31,30 @@ public:
     explicit FrameCache(QObject *parent = nullptr);
     ~FrameCache() override;  // removes the folder with whatever frame files are left
 
-    // GUI thread. Offers a frame at `time` (ms); stored unless it looks like the reference.
-    void push(const QImage &frame, qint64 time);
-    // GUI thread. Stores the end marker without a similarity test, after any pending frame.
-    void pushEnd(const QImage &marker, qint64 time);
+    // Whether the cache has a folder of its own to write frames into; errorString() says why not.
+    bool isUsable() const { return m_folder && m_folder->isValid(); }
+    // GUI thread. Why the folder could not be made, or the last frame could not be written.
+    QString errorString() const { return m_error; }
+
+    // GUI thread. Offers a frame at `time` (ms); stored unless it looks like the reference. False
+    // when a frame had to be written and could not be (the folder is unusable or full): it is
+    // not queued.
+    bool push(const QImage &frame, qint64 time);
+    // GUI thread. Queues the end marker at `time` after any pending frame, without a similarity
+    // test and without writing a file (the marker's path is empty). False when the pending frame
+    // could not be written; the marker is queued all the same.
+    bool pushEnd(qint64 time);
 
     // Worker thread. The next queued frame, waiting while the queue is empty; nothing once the
-    // cache is closed and empty.
+    // cache is closed and empty. The end marker comes with an empty path.
     std::optional<Frame> take();
     // Any thread. Ends the run's queue: wakes every waiting taker.
     void close();
     // Any thread. The number of frames queued and not yet taken.
     qint64 queueLength();
 
-    QString folderPath() const { return m_folder.path(); }
+    // Empty when the cache has no folder.
+    QString folderPath() const { return isUsable() ? m_folder->path() : QString(); }
     QString pathFor(qint64 time) const;
 
     // Structural similarity of two frames over one window covering the whole image, multiplied
@@ -51,15 +66,17 @@ signals:
     void runSignal();
 
 private:
-    void store(const QString &path, const QImage &image, qint64 time);
-    void storePending();
+    bool store(const QString &path, const QImage &image, qint64 time);
+    bool storePending();
+    void enqueue(const QString &path, qint64 time);
 
     QList<Frame> m_queue;
     QMutex m_mutex;
     QWaitCondition m_notEmpty;
     qint64 m_count = -1;
     bool m_closed = false;
-    QTemporaryDir m_folder;
+    std::unique_ptr<QTemporaryDir> m_folder;  // null when the temporary folder is unusable
+    QString m_error;  // GUI thread
 
     // GUI thread only.
     QImage m_reference;

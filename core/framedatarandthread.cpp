@@ -20,17 +20,20 @@ FrameDataRandThread::~FrameDataRandThread()
 
 void FrameDataRandThread::run()
 {
-    // Nothing may leave the thread. A failed loop still ends the run, so that the task does not
-    // wait for an end marker that will never be taken.
+    // Nothing may leave the thread. A failed loop still ends the run, as a failure, so that the
+    // task neither waits for an end marker that will never be taken nor takes a part for the whole.
+    QString failure;
     try {
         loop();
         return;
     } catch (const std::exception &e) {
-        qWarning() << "frame worker failed:" << e.what();
+        failure = QStringLiteral("Frame recognition failed: %1").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        qWarning() << "frame worker failed";
+        failure = QStringLiteral("Frame recognition failed");
     }
+    qWarning().noquote() << failure;
     done = true;
+    emit runFailed(failure);
     emit completedSig();
 }
 
@@ -51,8 +54,8 @@ void FrameDataRandThread::loop()
         if (!frame)
             break;  // the cache was closed: the task has ended the run
         qDebug() << "判断" << frame->time << out << cache->queueLength();
-        if (frame->time >= out) {
-            // The end marker; its file stays until the cache is deleted.
+        if (frame->path.isEmpty() || frame->time >= out) {
+            // The end marker (queued without a file), also when the media ended before `out`.
             emit completedSig();
             done = true;
             break;

@@ -48,6 +48,8 @@ signals:
     void completedSig();
     // The stop flag was seen; the position is always 0.
     void cancelSig(qlonglong position);
+    // The loop failed (a readable reason); completedSig follows.
+    void runFailed(QString reason);
 
 protected:
     void run() override;

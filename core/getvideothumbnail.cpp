@@ -12,14 +12,26 @@
 namespace {
 const char kFallbackIcon[] = ":/new/1_1image/Resource/image/winOCRUI/1.1/music.note.tv.fill.svg";
 constexpr int kWaitMs = 5000;
+// How often a wait looks whether the worker has been asked to end.
+constexpr int kInterruptionPollMs = 20;
 
-// Runs a local event loop of this thread until `signal` of the player fires or the wait ends.
+// Runs a local event loop of this thread until `signal` of the player fires, the wait ends, or
+// the thread is asked to end (its task is being deleted).
 template <typename Signal>
 void waitFor(QMediaPlayer *player, Signal signal)
 {
+    QThread *thread = QThread::currentThread();
+    if (thread->isInterruptionRequested())
+        return;
     QEventLoop loop;
     QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
     QObject::connect(player, signal, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, thread] {
+        if (thread->isInterruptionRequested())
+            loop.quit();
+    });
+    poll.start(kInterruptionPollMs);
     loop.exec();
 }
 }  // namespace

@@ -5,6 +5,8 @@
 // always comes, at the latest about 10 s after the start.
 //
 // The image is a QImage: a QPixmap may only be made on the GUI thread, which the receiver does.
+// requestInterruption() ends its waits early (the report then comes with whatever it has); the
+// task asks for it when it is deleted, and leaves the worker to delete itself.
 
 #include <QImage>
 #include <QThread>

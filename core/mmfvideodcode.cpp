@@ -4,6 +4,7 @@
 #include "engines/ocrsessionthreads.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "platform/videodecoder.h"
+#include "platform/videostreamprobe.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -63,22 +64,20 @@ bool MMFVideoDcode::checkVideo(QString path, QRect rect, double frameStep)
 
 void MMFVideoDcode::run()
 {
-    // Nothing may escape the thread: a failure ends the run like a failed read.
+    // decodeVideo catches what its run throws; nothing may leave the thread in any case.
     try {
         decodeVideo(path, rect);
-    } catch (const std::exception &e) {
-        qCWarning(lcDecoder) << "decoder run failed:" << e.what();
     } catch (...) {
         qCWarning(lcDecoder) << "decoder run failed";
     }
 }
 
-void MMFVideoDcode::makeEngines(QThreadPool &pool)
+bool MMFVideoDcode::makeEngines(QThreadPool &pool)
 {
     {
         QMutexLocker lock(&poolMutex);
         if (!allEngines.isEmpty())
-            return;
+            return true;
     }
     // A stored count below 1 would leave the frame loop waiting for an engine forever.
     poolSize = qMax(1, settings.value(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), kDefaultMaxThreadCount).toInt());
@@ -101,9 +100,19 @@ void MMFVideoDcode::makeEngines(QThreadPool &pool)
     }
     pool.waitForDone(-1);
 
-    QMutexLocker lock(&poolMutex);
-    allEngines = engines;
-    idleEngines = engines;
+    {
+        QMutexLocker lock(&poolMutex);
+        allEngines = engines;
+        idleEngines = engines;
+    }
+    // Engines that did not load cannot recognise a single frame: the run would only report an
+    // empty result.
+    for (PPOCR_onnx_strategy *engine : engines) {
+        if (engine->loaded)
+            return true;
+    }
+    fail(QStringLiteral("No OCR engine could be loaded: %1").arg(engines.isEmpty() ? QString() : engines.first()->status.trimmed()));
+    return false;
 }
 
 void MMFVideoDcode::deleteEngines()
@@ -136,123 +145,186 @@ void MMFVideoDcode::returnEngine(PPOCR_onnx_strategy *engine)
     poolCondition.wakeOne();
 }
 
+void MMFVideoDcode::fail(const QString &reason)
+{
+    if (m_failure.isEmpty())
+        m_failure = reason;
+    qCWarning(lcDecoder).noquote() << reason;
+}
+
 void MMFVideoDcode::decodeVideo(QString path, QRect rect)
 {
-    QThreadPool pool;
-    // Only PaddleOCR runs recognise; for any other engine type the engines would be loaded (the
-    // fixed cost of a run) and never used.
-    if (engineType == kPaddleOcrEngine)
-        makeEngines(pool);
-
+    m_failure.clear();
+    m_recognised = 0;
+    m_unrecognised = 0;
     {
-        const Quorvin::VideoDecodingScope decoding;
-        qCDebug(lcDecoder) << (QFileInfo::exists(path) ? "The file exists." : "The file does not exist.") << path;
-        std::unique_ptr<Quorvin::VideoDecoder> reader = Quorvin::createVideoDecoder();
-        QString error;
-        if (!decoding.ok() || !reader->open(path, &error)) {
-            // No frame is read; the run still ends with completedSig.
-            qCDebug(lcDecoder) << "cannot read the video:" << error;
-            reader.reset();
+        // Declared first: on every way out, the pool's tasks have ended before the engines go.
+        QThreadPool pool;
+        try {
+            // Only PaddleOCR runs recognise; for any other engine type the engines would be
+            // loaded (the fixed cost of a run) and never used.
+            if (engineType != kPaddleOcrEngine || makeEngines(pool))
+                readFrames(pool, path, rect);
+        } catch (const std::exception &e) {
+            fail(QStringLiteral("Video recognition failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+            fail(QStringLiteral("Video recognition failed"));
         }
-
-        qint64 count = 0;
-        Quorvin::VideoReadResult read = reader ? reader->readSample() : Quorvin::VideoReadResult{};
-        while (reader && read.ok && !read.endOfStream) {
-            const std::optional<Quorvin::VideoMediaType> type = reader->currentMediaType();
-            if (!type) {
-                qCDebug(lcDecoder) << "Failed to get current media type";
-                break;
-            }
-            qCDebug(lcDecoder) << (type->subtype == Quorvin::VideoSubtype::NV12 ? "Image format: MFVideoFormat_NV12" : "Unknown image format");
-            if (type->frameSize.isEmpty()) {
-                qCDebug(lcDecoder) << "Failed to get frame size";
-                break;
-            }
-            if (!stopFlag)
-                break;
-            if (stopFlag->load()) {
-                emit cancelSig(0);
-                break;
-            }
-
-            const qint64 t = read.timestamp / 10000;  // 100-ns units to ms, cut toward zero
-            if (read.sample && t >= inTime) {
-                if (t >= outTime)
-                    break;
-                if (count % frameStep == 0) {
-                    QString lockError;
-                    const std::optional<Quorvin::LockedVideoBuffer> buffer = read.sample->lock(&lockError);
-                    if (!buffer) {
-                        qCDebug(lcDecoder) << "Failed to lock buffer" << lockError;
-                        break;
-                    }
-                    qCDebug(lcDecoder) << "log" << buffer->length << qint64(type->frameSize.width()) * type->frameSize.height() * 4;
-
-                    if (engineType == kPaddleOcrEngine) {
-                        // The brightness plane of the NV12 buffer, viewed in place with the
-                        // buffer's real row length (rows are not padded to 4 bytes), and only
-                        // the region copied out and widened to 32 bits.
-                        const QImage luma(buffer->data, buffer->size.width(), buffer->size.height(), buffer->stride,
-                                          QImage::Format_Grayscale8);
-                        const QImage crop = luma.copy(rect).convertToFormat(QImage::Format_RGB32);
-                        auto *record = new OcrFrameData(crop, kRecordWidth, kRecordHeight, t);
-                        record->sourceRect = rect;
-
-                        PPOCR_onnx_strategy *engine = takeIdleEngine();
-                        qCDebug(lcDecoder) << "获取处理对象：" << engine;
-                        Quorvin::VideoSample *sample = read.sample.release();
-                        pool.start([this, record, engine, sample] {
-                            QList<QStringList> texts;
-                            QList<QList<QRect>> boxes;
-                            bool recognised = false;
-                            // A frame that could not be recognised is not a frame without text:
-                            // it gives no sample. The engine and the buffer go back either way,
-                            // so the run goes on.
-                            if (engine->loaded) {
-                                try {
-                                    engine->ocrFrames({record}, texts, boxes);
-                                    recognised = true;
-                                } catch (const std::exception &e) {
-                                    qCWarning(lcDecoder) << "recognition of the frame at" << record->time << "ms failed:" << e.what();
-                                } catch (...) {
-                                    qCWarning(lcDecoder) << "recognition of the frame at" << record->time << "ms failed";
-                                }
-                            } else {
-                                qCWarning(lcDecoder) << "frame at" << record->time << "ms not recognised: engine not loaded";
-                            }
-                            if (recognised) {
-                                My_sub sub;
-                                sub.time = record->time;
-                                sub.texts = texts.value(0);
-                                sub.flag = 1;
-                                sub.boxes = boxes.value(0);
-                                emit addTextSig(sub);
-                            }
-                            delete record;
-                            returnEngine(engine);
-                            sample->unlock();
-                            delete sample;
-                        });
-                    } else {
-                        read.sample->unlock();
-                        read.sample.reset();
-                    }
-                    emit progress_updataSig(float(t - inTime) / float(outTime - inTime));
-                }
-                ++count;
-            }
-            read.sample.reset();
-            read = reader->readSample();
-        }
-        if (reader && !read.ok)
-            qCDebug(lcDecoder) << "reading the next frame failed";
-
+        // Every frame handed to the pool is recognised before the run ends.
         pool.waitForDone(-1);
-        emit completedSig();
-        read.sample.reset();
-        reader.reset();
     }
+    if (m_failure.isEmpty() && m_unrecognised > 0 && m_recognised == 0)
+        fail(QStringLiteral("None of the %1 sampled frames could be recognised").arg(m_unrecognised.load()));
+    if (!m_failure.isEmpty())
+        emit runFailed(m_failure);
+    emit completedSig();
     qCDebug(lcDecoder) << "ok...";
     qCDebug(lcDecoder) << "end...";
     deleteEngines();
+}
+
+void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRect &rect)
+{
+    const Quorvin::VideoDecodingScope decoding;
+    qCDebug(lcDecoder) << (QFileInfo::exists(path) ? "The file exists." : "The file does not exist.") << path;
+    std::unique_ptr<Quorvin::VideoDecoder> reader = Quorvin::createVideoDecoder();
+    QString error;
+    if (!decoding.ok() || !reader->open(path, &error)) {
+        fail(QStringLiteral("Cannot read the video %1: %2").arg(path, error));
+        return;
+    }
+    // The length of the video stream itself: a stream that ends well before the end of the range
+    // (and before its own stated length) was cut short.
+    const std::optional<Quorvin::VideoStreamInfo> stream = Quorvin::probeVideoStream(path);
+    const qint64 streamEnd = stream && stream->durationMs > 0 ? stream->durationMs : outTime;
+
+    QRect region;         // `rect` within the picture, known with the first frame's size
+    bool regionKnown = false;
+    qint64 count = 0;     // frames of the range so far
+    qint64 lastTime = -1; // ms of the last frame read
+    qint64 longestGap = 0;
+    Quorvin::VideoReadResult read = reader->readSample();
+    while (read.ok && !read.endOfStream) {
+        const std::optional<Quorvin::VideoMediaType> type = reader->currentMediaType();
+        if (!type) {
+            fail(QStringLiteral("Failed to get current media type"));
+            return;
+        }
+        qCDebug(lcDecoder) << (type->subtype == Quorvin::VideoSubtype::NV12 ? "Image format: MFVideoFormat_NV12" : "Unknown image format");
+        if (type->frameSize.isEmpty()) {
+            fail(QStringLiteral("Failed to get frame size"));
+            return;
+        }
+        if (!stopFlag)
+            return;
+        if (stopFlag->load()) {
+            emit cancelSig(0);
+            return;
+        }
+
+        const qint64 t = read.timestamp / 10000;  // 100-ns units to ms, cut toward zero
+        if (read.sample) {
+            if (lastTime >= 0)
+                longestGap = qMax(longestGap, t - lastTime);
+            lastTime = qMax(lastTime, t);
+        }
+        if (read.sample && t >= inTime) {
+            if (t >= outTime)
+                return;
+            if (count % frameStep == 0) {
+                QString lockError;
+                const std::optional<Quorvin::LockedVideoBuffer> buffer = read.sample->lock(&lockError);
+                if (!buffer) {
+                    fail(QStringLiteral("Failed to lock buffer: %1").arg(lockError));
+                    return;
+                }
+                qCDebug(lcDecoder) << "log" << buffer->length << qint64(type->frameSize.width()) * type->frameSize.height() * 4;
+
+                if (engineType == kPaddleOcrEngine) {
+                    // An empty region would copy the whole picture: only the part of the region
+                    // inside the picture is recognised, and there must be one.
+                    const QRect picture(QPoint(0, 0), buffer->size);
+                    if (!regionKnown) {
+                        regionKnown = true;
+                        // A rectangle of negative size is no region (intersected() would turn it over).
+                        region = rect.isValid() ? rect.intersected(picture) : QRect();
+                        if (region.isEmpty()) {
+                            fail(QStringLiteral("The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6")
+                                     .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
+                                     .arg(picture.width()).arg(picture.height()));
+                            return;
+                        }
+                    }
+                    // The brightness plane of the NV12 buffer, viewed in place with the buffer's
+                    // real row length (rows are not padded to 4 bytes), and only the region copied
+                    // out and widened to 32 bits.
+                    const QImage luma(buffer->data, buffer->size.width(), buffer->size.height(), buffer->stride,
+                                      QImage::Format_Grayscale8);
+                    const QImage crop = luma.copy(region.intersected(picture)).convertToFormat(QImage::Format_RGB32);
+                    auto record = std::make_unique<OcrFrameData>(crop, kRecordWidth, kRecordHeight, t);
+                    record->sourceRect = region;
+
+                    PPOCR_onnx_strategy *engine = takeIdleEngine();
+                    qCDebug(lcDecoder) << "获取处理对象：" << engine;
+                    std::shared_ptr<Quorvin::VideoSample> sample(read.sample.release());
+                    OcrFrameData *frame = record.release();
+                    pool.start([this, frame, engine, sample] {
+                        QList<QStringList> texts;
+                        QList<QList<QRect>> boxes;
+                        bool recognised = false;
+                        // A frame that could not be recognised is not a frame without text: it
+                        // gives no sample, and is counted. The engine and the buffer go back
+                        // either way, so the run goes on.
+                        if (engine->loaded) {
+                            try {
+                                engine->ocrFrames({frame}, texts, boxes);
+                                recognised = true;
+                            } catch (const std::exception &e) {
+                                qCWarning(lcDecoder) << "recognition of the frame at" << frame->time << "ms failed:" << e.what();
+                            } catch (...) {
+                                qCWarning(lcDecoder) << "recognition of the frame at" << frame->time << "ms failed";
+                            }
+                        } else {
+                            qCWarning(lcDecoder) << "frame at" << frame->time << "ms not recognised: engine not loaded";
+                        }
+                        if (recognised) {
+                            ++m_recognised;
+                            My_sub sub;
+                            sub.time = frame->time;
+                            sub.texts = texts.value(0);
+                            sub.flag = 1;
+                            sub.boxes = boxes.value(0);
+                            emit addTextSig(sub);
+                        } else {
+                            ++m_unrecognised;
+                        }
+                        delete frame;
+                        returnEngine(engine);
+                        sample->unlock();
+                    });
+                } else {
+                    read.sample->unlock();
+                    read.sample.reset();
+                }
+                emit progress_updataSig(float(t - inTime) / float(outTime - inTime));
+            }
+            ++count;
+        }
+        read.sample.reset();
+        read = reader->readSample();
+    }
+    if (!read.ok) {
+        fail(lastTime >= 0 ? QStringLiteral("Reading the video failed after %1 ms").arg(lastTime)
+                           : QStringLiteral("Reading the video failed before its first frame"));
+        return;
+    }
+    // The end of the stream. A whole file ends within about a frame of its length; allow a
+    // second, or two of the longest gaps between its frames.
+    const qint64 expectedEnd = qMin(outTime, streamEnd);
+    const qint64 slack = qMax<qint64>(1000, 2 * longestGap);
+    if (lastTime + slack < expectedEnd) {
+        fail(QStringLiteral("The video ends at %1 ms, before %2 ms: the file is cut short or damaged")
+                 .arg(qMax<qint64>(lastTime, 0))
+                 .arg(expectedEnd));
+    }
 }

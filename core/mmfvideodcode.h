@@ -6,7 +6,12 @@
 // Threads: the task (GUI thread) calls checkVideo, writes the run's fields and starts the thread;
 // the frame loop runs on this thread; recognition and addTextSig run on the threads of a pool of
 // the run's own. The run's fields belong to the running thread: a next run waits until the thread
-// has finished. The four signals are meant to be connected queued.
+// has finished (or uses another decoder). The signals are meant to be connected queued.
+//
+// A run that cannot do its job says why with runFailed before its completedSig: the file cannot
+// be read, a read fails, the video ends before the out point, the region lies outside the
+// picture, no engine of the pool could be loaded, no sampled frame could be recognised, or
+// something threw on the decoder thread.
 
 #include "core/my_sub.h"
 
@@ -40,11 +45,13 @@ public:
     bool checkVideo(QString path, QRect rect, double frameStep);
 
     // One run over `path` with `rect`, on the calling thread (run() calls it). Emits completedSig
-    // at its end in every case.
+    // at its end in every case, exactly once, after runFailed when the run failed; the run's
+    // engines are deleted after it.
     void decodeVideo(QString path, QRect rect);
 
-    // Blocks until an engine of the pool is idle and marks it busy. Decoder thread.
-    PPOCR_onnx_strategy *takeIdleEngine();
+    // Blocks until an engine of the pool is idle and marks it busy. Decoder thread. Virtual so
+    // that a test can make the frame loop fail.
+    virtual PPOCR_onnx_strategy *takeIdleEngine();
     // Puts an engine back at the end of the idle list and wakes one waiter. Any thread.
     void returnEngine(PPOCR_onnx_strategy *engine);
 
@@ -73,6 +80,8 @@ signals:
     void addTextSig(My_sub now_sub);
     // Decoder thread: the stop flag was found set; position is always 0.
     void cancelSig(qlonglong position);
+    // Decoder thread: the run could not do its job (a readable reason); completedSig follows.
+    void runFailed(QString reason);
     // Decoder thread: the run is over and every frame handed to the pool has been recognised.
     void completedSig();
 
@@ -80,6 +89,15 @@ protected:
     void run() override;
 
 private:
-    void makeEngines(QThreadPool &pool);
+    // False (with the reason in m_failure) when no engine of the pool could be loaded.
+    bool makeEngines(QThreadPool &pool);
     void deleteEngines();
+    // The frame loop: reads from the start, samples every frameStep-th frame of the range and
+    // hands it to the pool. Sets m_failure when the run cannot go on.
+    void readFrames(QThreadPool &pool, const QString &path, const QRect &rect);
+    void fail(const QString &reason);
+
+    QString m_failure;              // the first failure of the current run; decoder thread
+    std::atomic_int m_recognised{0};    // sampled frames recognised in the current run
+    std::atomic_int m_unrecognised{0};  // sampled frames whose recognition failed
 };

@@ -17,6 +17,7 @@
 #include "engines/whisper_bin_gpu_strategy.h"
 #include "engines/winocrengine.h"
 #include "platform/mediaprobe.h"
+#include "platform/videostreamprobe.h"
 
 namespace {
 
@@ -69,15 +70,37 @@ My_video_subORC::My_video_subORC(QUrl url) : My_video_subORC(static_cast<QObject
 My_video_subORC::~My_video_subORC()
 {
     qDebug() << "释放对象" << raw_path;
-    // Workers still running see the stop request at their next check; then wait for them, so
-    // that no thread object is destroyed with its thread running.
+    // Every worker still running is told to stop and waited for, so that no thread object is
+    // destroyed with its thread running.
     stopFlag = true;
+    if (m_runStop)
+        *m_runStop = true;
+    if (m_speechStop)
+        *m_speechStop = true;
+    // A thumbnail worker may wait up to seconds for its player: it is asked to end and left to
+    // delete itself, so that removing a task just added does not freeze the window.
     const QList<GetVideoThumbnail *> thumbnailWorkers = findChildren<GetVideoThumbnail *>(Qt::FindDirectChildrenOnly);
-    for (GetVideoThumbnail *worker : thumbnailWorkers)
-        waitFor(worker);
+    for (GetVideoThumbnail *worker : thumbnailWorkers) {
+        worker->disconnect(this);
+        worker->requestInterruption();
+        worker->setParent(nullptr);
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        if (worker->isFinished())
+            worker->deleteLater();
+    }
     waitFor(speech);
     endFrameWorker();
-    delete decoder;  // waits for a decoder run still draining its pool
+    for (const RetiredWorker &worker : std::as_const(m_retired)) {
+        if (worker.stop)
+            *worker.stop = true;
+    }
+    while (!m_retired.isEmpty()) {
+        const RetiredWorker worker = m_retired.takeFirst();
+        worker.thread->wait();  // a decoder drains its pool first
+        delete worker.thread;
+        delete worker.companion;
+    }
+    delete decoder;
     decoder = nullptr;
 
     if (player)
@@ -106,6 +129,7 @@ void My_video_subORC::loadVideo(QString path)
     connect(player, &QMediaPlayer::positionChanged, this, &My_video_subORC::onPlayerPosition, Qt::UniqueConnection);
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onPlayerStatusForRun,
             Qt::UniqueConnection);
+    connect(player, &QMediaPlayer::errorOccurred, this, &My_video_subORC::onPlayerErrorForRun, Qt::UniqueConnection);
 
     auto *thumbnailWorker = new GetVideoThumbnail(this);
     thumbnailWorker->setUrl(QUrl::fromLocalFile(path));
@@ -114,23 +138,35 @@ void My_video_subORC::loadVideo(QString path)
     connect(thumbnailWorker, &QThread::finished, thumbnailWorker, &QObject::deleteLater);
     thumbnailWorker->start();
 
+    // The old speech worker may still end a stopped run: only its own stop request is set (the
+    // task's belongs to its runs), and it is deleted once its thread has finished.
     if (speech) {
-        stopFlag = true;
-        waitFor(speech);
-        delete speech;
-        stopFlag = false;
+        disconnect(speech, nullptr, this, nullptr);
+        retire(speech, nullptr, m_speechStop);
+        m_speechStop.reset();
     }
     speech = new Whisper_bin_GPU_strategy;
 }
 
-void My_video_subORC::relink(QUrl url)
+bool My_video_subORC::relink(QUrl url)
 {
+    if (m_runActive) {
+        // The run's workers read the file and the task's engines: another file would pull them
+        // from under it.
+        info = tr("The file cannot be changed while the task runs");
+        emit err(info);
+        return false;
+    }
     loadVideo(url.toLocalFile());
     fileMissing = false;
+    return true;
 }
 
 void My_video_subORC::resetTask()
 {
+    // A running task is stopped first: its run ends (cancelled) and the batch goes on.
+    if (m_runActive)
+        stop_slots();
     lastPosition = 0;
     samples.clear();
     results.clear();
@@ -143,10 +179,15 @@ void My_video_subORC::resetTask()
     frameNumber_orc = frameStepFromSettings();
     languages.clear();
     setLanguage(WinOcrEngine::userLanguageTag());
-    const QSize size = metaData.value(QMediaMetaData::Resolution).toSize();
+    const QSize size = pictureSize();
     cropRect = QRect(0, 0, size.width(), size.height());
     vad = false;
     smartFilter = false;
+}
+
+QSize My_video_subORC::pictureSize() const
+{
+    return videoSize.isValid() ? videoSize : metaData.value(QMediaMetaData::Resolution).toSize();
 }
 
 bool My_video_subORC::setLanguage(QString language)
@@ -237,6 +278,11 @@ void My_video_subORC::readMediaInfo()
             setLanguage(offered.first().code);
     }
     videoSize = metaData.value(QMediaMetaData::Resolution).toSize();
+    // Some containers (MPEG transport streams) give the player no resolution: ask the container.
+    if (!videoSize.isValid() && !player->videoTracks().isEmpty()) {
+        if (const auto stream = Quorvin::probeVideoStream(raw_path))
+            videoSize = stream->frameSize;
+    }
     if (!loadedFromProject) {
         if (supported)
             state = Ready;

@@ -6,10 +6,16 @@
 // Threads: lives on the GUI thread, and every member function is called there. Workers report
 // through queued signals; they share only `stopFlag`, by address.
 //
-// Ownership: the task owns its player, video sink, engines, speech worker and thumbnail workers,
-// and deletes them in its destructor after their threads have finished (it sets `stopFlag` and
-// waits; no thread is ever terminated). A run's frame cache, frame worker and decoder are owned
-// the same way by the code that makes them.
+// Runs: each run has a number; the workers of a run report with it, and reports of a run that is
+// over are ignored. Every run that starts ends exactly once with completedSig. Stop ends the
+// active run at once (its workers are told to stop and wind down on their own), and a run that
+// failed or was stopped leaves the previous subtitles as they were.
+//
+// Ownership: the task owns its player, video sink, engines, speech worker and thumbnail workers.
+// A run's frame cache, frame worker and decoder belong to the run: when it ends they are told to
+// stop and are deleted once their threads have finished (the cache's temporary folder with
+// them). The destructor tells every worker to stop and waits for their threads (no thread is ever
+// terminated); thumbnail workers still running are detached instead and delete themselves.
 
 #include <QDataStream>
 #include <QDebug>
@@ -28,10 +34,12 @@
 #include <QUrl>
 
 #include <atomic>
+#include <memory>
 
 #include "core/my_sub.h"
 #include "engines/myidentification_engine.h"
 
+class QThread;
 class QVideoSink;
 class GetVideoThumbnail;
 class Whisper_bin_GPU_strategy;
@@ -75,10 +83,17 @@ public:
     // Opens a file: own PaddleOCR engine (once per task), player source, thumbnail worker,
     // speech worker. The media information is read when the thumbnail arrives.
     void loadVideo(QString path);
-    // Opens another file for the task (the row's relink button) and clears `fileMissing`.
-    void relink(QUrl url);
-    // Back to ready over the whole file and frame, with the settings' frame step.
+    // Opens another file for the task (the row's relink button) and clears `fileMissing`. Refused
+    // (false, with a text in `info` and `err`) while the task runs.
+    bool relink(QUrl url);
+    // Back to ready over the whole file and frame, with the settings' frame step. A running task
+    // is stopped first (its run ends as cancelled, with its completedSig).
     void resetTask();
+
+    // The engine type that runs use: 0 (kept in old task records) is PaddleOCR, 3 is speech.
+    int runEngineType() const;
+    // The video's picture size: the player's metadata, else the container's; invalid when unknown.
+    QSize pictureSize() const;
 
     bool setLanguage(QString language);  // always true
     bool setEngineType(int type);        // always false
@@ -137,9 +152,9 @@ public:
     Whisper_bin_GPU_strategy *speech = nullptr;
     PPOCR_onnx_strategy *ppocr = nullptr;
     WinOcrEngine *winOcr = nullptr;
-    FrameCache *frameCache = nullptr;
-    FrameDataRandThread *frameThread = nullptr;
-    MMFVideoDcode *decoder = nullptr;
+    FrameCache *frameCache = nullptr;            // of the active player-driven run only
+    FrameDataRandThread *frameThread = nullptr;  // of the active player-driven run only
+    MMFVideoDcode *decoder = nullptr;            // of the active decoder run only
     QPixmap thumbnail;
     bool loadedFromProject = false;
     bool fileMissing = false;
@@ -167,7 +182,8 @@ public slots:
     // GUI thread. Starts a run of a ready task and returns at once; the run ends with
     // completedSig. A task that is not ready only gets "状态不是就绪" in `info` and `err`.
     void run_mian();
-    // GUI thread. Asks the running run to stop; it then ends in state 5 (cancelled).
+    // GUI thread. Sets `stopFlag`; an active run ends at once in state 5 (cancelled), with its
+    // completedSig, whatever its workers are doing.
     void stop_slots();
     // GUI thread. Recognises the part `cropRect` of a frame of the video window's player (video
     // pixels): `outText` gets the lines, each followed by "\n"; `outimage` the part, with red
@@ -176,30 +192,51 @@ public slots:
     bool preview_ORC_V2(QImage *rawimage, QString *outText, QImage *outimage);
 
 private:
+    enum class RunPath { None, Player, Decoder, Speech };
+
     void startPlayerPath();
     void startDecoderRun();
     void startSpeechRun();
-    void failRunLater();
+    // Fails the run that is starting: state 4 with `text`, completion after `delayMs` (never from
+    // inside run_mian).
+    void failStartingRun(const QString &text, int delayMs);
+    void completeRunLater(int delayMs);
+    // Ends the active run as failed with `text` (state 4), now.
+    void failRun(const QString &text);
+    bool isCurrentRun(quint64 run) const { return m_runActive && run == m_runNumber; }
     void onPlayerPosition(qint64 pos);
     void onPlayerStatusForRun(QMediaPlayer::MediaStatus status);
+    void onPlayerErrorForRun(QMediaPlayer::Error error, const QString &text);
     void pushEndMarker(qint64 time);
     void onRunProgress(float f);
     void onRunSample(My_sub sample);
     void onFrameCacheRun();
-    void onFrameWorkerCompleted();
-    void onFrameCancel(qlonglong position);
-    void onDecoderCancel(qlonglong position);
-    void onSpeechFailed(QString text);
     void onSpeechFinished(QList<My_sub_ok> lines);
     void onRunCompleted();
-    // Ends the frame worker of the last run (end flag, cache closed, thread waited for) and
-    // deletes it with its cache.
+    // Hands a worker thread that may still run to the task's list of retired workers: told to
+    // stop, disconnected from the task, deleted (with `companion`, after it) once its thread has
+    // finished.
+    void retire(QThread *thread, QObject *companion, std::shared_ptr<std::atomic_bool> stop);
+    void reap(QThread *thread);
     void endFrameWorker();
     void askOcrModelQuestion();
     void askSpeechModelQuestion();
 
-    bool m_playerPathActive = false;  // the player plays the range for the current run
-    bool m_endMarkerPushed = false;   // the current player-driven run has its end marker
+    quint64 m_runNumber = 0;        // the number of the latest run
+    bool m_runActive = false;       // that run has started and not yet ended
+    RunPath m_runPath = RunPath::None;
+    bool m_endMarkerPushed = false; // the current player-driven run has its end marker
+    // The stop request of the latest run's workers, and of the speech worker's last run. Each
+    // run has its own, so that a new run never clears the request of a run still winding down.
+    std::shared_ptr<std::atomic_bool> m_runStop;
+    std::shared_ptr<std::atomic_bool> m_speechStop;
+    struct RetiredWorker
+    {
+        QThread *thread = nullptr;
+        QObject *companion = nullptr;
+        std::shared_ptr<std::atomic_bool> stop;
+    };
+    QList<RetiredWorker> m_retired;
 
     // --- opening a file, merge, texts (my_video_suborc.cpp) ---
 private:

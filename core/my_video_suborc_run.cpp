@@ -37,10 +37,24 @@ QImage partOf(const QImage &image, const QRect &region)
 // A run that cannot start reports its end this long after asking its question, never from
 // inside run_mian: the batch runner waits for completedSig only once run_mian has returned.
 constexpr int kFailedRunCompletionDelayMs = 500;
+// How far before the end of its range a player may stop without the run counting as cut short.
+constexpr qint64 kEarlyEndSlackMs = 1000;
 // The canvas of the preview's OCR frame record.
 constexpr int kPreviewRecordWidth = 960;
 constexpr int kPreviewRecordHeight = 768;
 }  // namespace
+
+int My_video_subORC::runEngineType() const
+{
+    switch (engineType) {
+    case 0:
+        return 4;
+    case 3:
+        return 1;
+    default:
+        return engineType;
+    }
+}
 
 void My_video_subORC::run_mian()
 {
@@ -51,59 +65,92 @@ void My_video_subORC::run_mian()
     }
     stopFlag = false;
     endFrameWorker();
+    // A decoder still draining the pool of a stopped run goes on by itself; this run gets its own.
+    if (decoder) {
+        retire(decoder, nullptr, m_runStop);
+        decoder = nullptr;
+    }
 
-    // Every run gets a fresh cache and frame worker, whichever path it takes.
-    frameCache = new FrameCache(this);
-    frameThread = new FrameDataRandThread;
-    connect(frameThread, &FrameDataRandThread::progress_updataSig, this, &My_video_subORC::onRunProgress);
-    connect(frameThread, &FrameDataRandThread::addTextSig, this, &My_video_subORC::onRunSample);
-    connect(frameThread, &FrameDataRandThread::completedSig, this, &My_video_subORC::onFrameWorkerCompleted);
-    // Emitted by the worker thread (queued here) or by the position handler on this thread
-    // (handled at once).
-    connect(frameThread, &FrameDataRandThread::cancelSig, this, &My_video_subORC::onFrameCancel);
-    frameThread->in = timeRange_in;
-    frameThread->out = timeRange_out;
-    frameThread->stopFlag = &stopFlag;
-    frameThread->cache = frameCache;
-    frameThread->winOcr = winOcr;
-    frameThread->ppocr = ppocr;
-    frameThread->ppocrMutex = &ppocrMutex;
-    frameThread->engineType = engineType;
-    connect(frameCache, &FrameCache::runSignal, this, &My_video_subORC::onFrameCacheRun);
+    ++m_runNumber;
+    m_runActive = true;
+    m_runPath = RunPath::None;
+    m_runStop = std::make_shared<std::atomic_bool>(false);
     m_endMarkerPushed = false;
 
-    switch (engineType) {
+    const int type = runEngineType();
+    if (type == 2 || type == 4) {
+        // A region that shows nothing of the picture would "recognise" nothing, or the whole frame.
+        const QSize picture = pictureSize();
+        if (picture.isValid() && (!cropRect.isValid() || cropRect.intersected(QRect(QPoint(0, 0), picture)).isEmpty())) {
+            failStartingRun(tr("The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6")
+                                .arg(cropRect.x()).arg(cropRect.y()).arg(cropRect.width()).arg(cropRect.height())
+                                .arg(picture.width()).arg(picture.height()),
+                            0);
+            return;
+        }
+    }
+    switch (type) {
     case 2:
         setWinOCRLanguage();
         startPlayerPath();
         break;
     case 1:
-    case 3:
         startSpeechRun();
         break;
-    case 0:
     case 4:
         startDecoderRun();
         break;
     default:
         // Nothing could ever complete such a run, and the batch runner would wait for it forever.
-        state = Error;
-        info = QStringLiteral("Unknown engine type: %1").arg(engineType);
-        emit err(info);
-        failRunLater();
+        failStartingRun(QStringLiteral("Unknown engine type: %1").arg(engineType), kFailedRunCompletionDelayMs);
         break;
     }
 }
 
-void My_video_subORC::failRunLater()
+void My_video_subORC::failStartingRun(const QString &text, int delayMs)
 {
-    QTimer::singleShot(kFailedRunCompletionDelayMs, this, &My_video_subORC::onRunCompleted);
+    state = Error;
+    info = text;
+    emit err(info);
+    completeRunLater(delayMs);
+}
+
+void My_video_subORC::completeRunLater(int delayMs)
+{
+    const quint64 run = m_runNumber;
+    QTimer::singleShot(delayMs, this, [this, run] {
+        if (isCurrentRun(run))
+            onRunCompleted();
+    });
+}
+
+void My_video_subORC::failRun(const QString &text)
+{
+    if (!m_runActive)
+        return;
+    state = Error;
+    info = text;
+    emit err(info);
+    onRunCompleted();
 }
 
 void My_video_subORC::stop_slots()
 {
     stopFlag = true;
     qDebug() << "点击：" << stopFlag.load();
+    if (!m_runActive)
+        return;
+    // The run ends now; its workers see their stop request and wind down on their own.
+    if (m_runStop)
+        *m_runStop = true;
+    if (state == Running) {
+        qDebug() << "取消";
+        state = Cancelled;
+        // The frame paths resume from the in point next time.
+        if (m_runPath == RunPath::Player || m_runPath == RunPath::Decoder)
+            lastPosition = 0;
+    }
+    onRunCompleted();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -111,38 +158,99 @@ void My_video_subORC::stop_slots()
 
 void My_video_subORC::startPlayerPath()
 {
+    m_runPath = RunPath::Player;
+    const quint64 run = m_runNumber;
+    frameCache = new FrameCache(this);
+    if (!frameCache->isUsable()) {
+        failStartingRun(frameCache->errorString(), 0);
+        return;
+    }
+    frameThread = new FrameDataRandThread;
+    frameThread->in = timeRange_in;
+    frameThread->out = timeRange_out;
+    frameThread->stopFlag = m_runStop.get();
+    frameThread->cache = frameCache;
+    frameThread->winOcr = winOcr;
+    frameThread->ppocr = ppocr;
+    frameThread->ppocrMutex = &ppocrMutex;
+    frameThread->engineType = runEngineType();
+    // The worker's signals arrive queued; only the run that made it takes them.
+    connect(frameThread, &FrameDataRandThread::progress_updataSig, this, [this, run](float f) {
+        if (isCurrentRun(run))
+            onRunProgress(f);
+    });
+    connect(frameThread, &FrameDataRandThread::addTextSig, this, [this, run](const My_sub &sample) {
+        if (isCurrentRun(run))
+            onRunSample(sample);
+    });
+    connect(frameThread, &FrameDataRandThread::runFailed, this, [this, run](const QString &reason) {
+        if (isCurrentRun(run))
+            failRun(reason);
+    });
+    connect(frameThread, &FrameDataRandThread::completedSig, this, [this, run] {
+        if (isCurrentRun(run))
+            onRunCompleted();
+    });
+    connect(frameThread, &FrameDataRandThread::cancelSig, this, [this, run](qlonglong position) {
+        if (!isCurrentRun(run))
+            return;
+        qDebug() << "取消";
+        state = Cancelled;
+        lastPosition = position;
+        onRunCompleted();
+    });
+    connect(frameCache, &FrameCache::runSignal, this, &My_video_subORC::onFrameCacheRun);
+
     const bool resume = lastPosition > timeRange_in && lastPosition < timeRange_out && lastPosition != 0;
     player->setPosition(resume ? lastPosition : timeRange_in);
     player->setPlaybackRate(frameNumber_orc);
     state = Running;
-    m_playerPathActive = true;
     player->play();
 }
 
 void My_video_subORC::startDecoderRun()
 {
-    if (engineType == 4 && (!ppocr || !ppocr->loaded)) {
+    if (!ppocr || !ppocr->loaded) {
         state = Error;
         info = ppocr ? ppocr->status : QString();
         emit err(info);
         askOcrModelQuestion();
-        failRunLater();
+        completeRunLater(kFailedRunCompletionDelayMs);
         return;
     }
-    if (!decoder) {
-        decoder = new MMFVideoDcode;
-        // The decoder's threads report queued; these connections last as long as the task.
-        connect(decoder, &MMFVideoDcode::progress_updataSig, this, &My_video_subORC::onRunProgress);
-        connect(decoder, &MMFVideoDcode::addTextSig, this, &My_video_subORC::onRunSample);
-        connect(decoder, &MMFVideoDcode::completedSig, this, &My_video_subORC::onRunCompleted);
-        connect(decoder, &MMFVideoDcode::cancelSig, this, &My_video_subORC::onDecoderCancel);
-    }
-    // The decoder's fields belong to its thread until an earlier run has finished.
-    decoder->wait();
+    m_runPath = RunPath::Decoder;
+    const quint64 run = m_runNumber;
+    // One decoder per run: its fields belong to its thread until the run has drained its pool,
+    // and a stopped run may still be draining when the next one starts.
+    decoder = new MMFVideoDcode;
+    connect(decoder, &MMFVideoDcode::progress_updataSig, this, [this, run](float f) {
+        if (isCurrentRun(run))
+            onRunProgress(f);
+    });
+    connect(decoder, &MMFVideoDcode::addTextSig, this, [this, run](const My_sub &sample) {
+        if (isCurrentRun(run))
+            onRunSample(sample);
+    });
+    connect(decoder, &MMFVideoDcode::cancelSig, this, [this, run](qlonglong position) {
+        if (!isCurrentRun(run))
+            return;
+        qDebug() << "取消";
+        state = Cancelled;
+        lastPosition = position;
+        onRunCompleted();
+    });
+    connect(decoder, &MMFVideoDcode::runFailed, this, [this, run](const QString &reason) {
+        if (isCurrentRun(run))
+            failRun(reason);
+    });
+    connect(decoder, &MMFVideoDcode::completedSig, this, [this, run] {
+        if (isCurrentRun(run))
+            onRunCompleted();
+    });
     decoder->inTime = timeRange_in;
     decoder->outTime = timeRange_out;
-    decoder->stopFlag = &stopFlag;
-    decoder->engineType = engineType;
+    decoder->stopFlag = m_runStop.get();
+    decoder->engineType = 4;
     if (decoder->checkVideo(raw_path, cropRect, frameNumber_orc)) {
         state = Running;
         progress = 0.01f;
@@ -156,22 +264,42 @@ void My_video_subORC::startDecoderRun()
 
 void My_video_subORC::startSpeechRun()
 {
-    speech->init(raw_path, timeRange_in, timeRange_out, &stopFlag, languages.value(0));
+    // The worker may still be ending a stopped run: this run gets a worker of its own.
+    if (speech->isRunning()) {
+        retire(speech, nullptr, m_speechStop);
+        speech = new Whisper_bin_GPU_strategy;
+    }
+    m_speechStop = m_runStop;
+    speech->init(raw_path, timeRange_in, timeRange_out, m_runStop.get(), languages.value(0));
     speech->vad = vad;
     if (speech->isModelLoaded()) {
+        m_runPath = RunPath::Speech;
+        const quint64 run = m_runNumber;
         state = Running;
         progress = 0.01f;
         emit progress_updata(0.01f);
-        connect(speech, &Whisper_bin_GPU_strategy::progress_updataSig, this, &My_video_subORC::onRunProgress);
-        connect(speech, &Whisper_bin_GPU_strategy::failed, this, &My_video_subORC::onSpeechFailed);
-        connect(speech, &Whisper_bin_GPU_strategy::finished, this, &My_video_subORC::onSpeechFinished);
+        disconnect(speech, nullptr, this, nullptr);
+        connect(speech, &Whisper_bin_GPU_strategy::progress_updataSig, this, [this, run](float f) {
+            if (isCurrentRun(run))
+                onRunProgress(f);
+        });
+        connect(speech, &Whisper_bin_GPU_strategy::failed, this, [this, run](const QString &text) {
+            if (isCurrentRun(run)) {
+                state = Error;
+                info = text;
+            }
+        });
+        connect(speech, &Whisper_bin_GPU_strategy::finished, this, [this, run](const QList<My_sub_ok> &lines) {
+            if (isCurrentRun(run))
+                onSpeechFinished(lines);
+        });
         speech->start();
     } else {
         state = Error;
         info = QStringLiteral("load Model failed");
         emit err(info);
         askSpeechModelQuestion();
-        failRunLater();
+        completeRunLater(kFailedRunCompletionDelayMs);
     }
 }
 
@@ -181,25 +309,13 @@ void My_video_subORC::startSpeechRun()
 void My_video_subORC::onPlayerPosition(qint64 pos)
 {
     qDebug() << "time:" << pos;
-    if (!winOcr->hasRecognizer())
+    // Only the second OCR engine has a language to set here; for any other engine it would only
+    // write its refusal over the task's text.
+    if (runEngineType() == 2 && !winOcr->hasRecognizer())
         setWinOCRLanguage();
-    if (stopFlag) {
-        // Pausing can report a position at once, re-entering here: the run is cancelled first,
-        // so that the nested call finds it over and leaves the cancel's values alone.
-        if (m_playerPathActive) {
-            state = Cancelled;
-            lastPosition = pos;
-            if (frameThread) {
-                frameThread->done = true;
-                emit frameThread->cancelSig(0);
-            }
-        }
-        if (player->playbackState() == QMediaPlayer::PlayingState)
-            player->pause();
-        return;
-    }
-    if (state != Running) {
-        // The task's player never plays outside a run.
+    const bool playerRun = m_runActive && m_runPath == RunPath::Player;
+    if (!playerRun || state != Running) {
+        // The task's player never plays outside a run; a stopped run has already ended.
         if (player->playbackState() == QMediaPlayer::PlayingState)
             player->pause();
         return;
@@ -208,14 +324,17 @@ void My_video_subORC::onPlayerPosition(qint64 pos)
         return;
     progress = float(double(pos - timeRange_in) / double(timeRange_out - timeRange_in));
     lastPosition = pos;
-    const QImage part = partOf(videoSink->videoFrame().toImage(), cropRect);
     if (pos > timeRange_out || pos == duration) {
         if (player->playbackState() == QMediaPlayer::PlayingState)
             player->pause();
         qDebug() << "结束";
         pushEndMarker(pos + 50);
-    } else if (part.width() > 0 && part.height() > 0) {
-        frameCache->push(part, pos);
+        return;
+    }
+    const QImage part = partOf(videoSink->videoFrame().toImage(), cropRect);
+    if (part.width() > 0 && part.height() > 0) {
+        if (!frameCache->push(part, pos))
+            failRun(frameCache->errorString());
     } else {
         // No frame yet; the next position change tries again.
         const QString retry = QStringLiteral("为获取图像数据正在重试...");
@@ -228,10 +347,27 @@ void My_video_subORC::onPlayerPosition(qint64 pos)
 // out point or equal to the duration; the end of the media ends the run all the same.
 void My_video_subORC::onPlayerStatusForRun(QMediaPlayer::MediaStatus status)
 {
-    if (status != QMediaPlayer::EndOfMedia || !m_playerPathActive || state != Running || m_endMarkerPushed)
+    if (status != QMediaPlayer::EndOfMedia || !m_runActive || m_runPath != RunPath::Player || state != Running
+        || m_endMarkerPushed)
         return;
+    // Far before the end of the range (and of the media), the end means a file cut short or
+    // damaged, not a range read to its end.
+    const qint64 position = player->position();
+    const qint64 expectedEnd = duration > 0 ? qMin(timeRange_out, duration) : timeRange_out;
+    if (position + kEarlyEndSlackMs < expectedEnd) {
+        failRun(tr("The video ends at %1 ms, before %2 ms: the file is cut short or damaged").arg(position).arg(expectedEnd));
+        return;
+    }
     qDebug() << "结束";
-    pushEndMarker(qMax(player->position(), timeRange_out) + 50);
+    pushEndMarker(qMax(position, timeRange_out) + 50);
+}
+
+// The player cannot go on (the file went away or is damaged): the run fails with its text.
+void My_video_subORC::onPlayerErrorForRun(QMediaPlayer::Error error, const QString &text)
+{
+    if (error == QMediaPlayer::NoError || !m_runActive || m_runPath != RunPath::Player)
+        return;
+    failRun(text.isEmpty() ? player->errorString() : text);
 }
 
 void My_video_subORC::pushEndMarker(qint64 time)
@@ -239,37 +375,16 @@ void My_video_subORC::pushEndMarker(qint64 time)
     if (m_endMarkerPushed || !frameCache)
         return;
     m_endMarkerPushed = true;
-    QImage marker(10, 10, QImage::Format_RGB888);
-    marker.fill(Qt::red);
-    frameCache->pushEnd(marker, time);
+    if (!frameCache->pushEnd(time))
+        failRun(frameCache->errorString());
 }
 
 void My_video_subORC::onFrameCacheRun()
 {
     progress = 0.01f;
     emit progress_updata(0.01f);
-    if (frameThread)
+    if (frameThread && !frameThread->isRunning())
         frameThread->start();
-}
-
-// Reports that a worker had queued before its run was over may still arrive after it: only the
-// player-driven run that is still open takes them.
-void My_video_subORC::onFrameWorkerCompleted()
-{
-    if (m_playerPathActive)
-        onRunCompleted();
-}
-
-void My_video_subORC::onFrameCancel(qlonglong position)
-{
-    if (!m_playerPathActive)
-        return;
-    qDebug() << "取消";
-    if (frameThread)
-        frameThread->disconnect();
-    state = Cancelled;
-    lastPosition = position;
-    onRunCompleted();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -286,29 +401,10 @@ void My_video_subORC::onRunSample(My_sub sample)
     samples.append(sample);
 }
 
-void My_video_subORC::onDecoderCancel(qlonglong position)
-{
-    qDebug() << "取消";
-    state = Cancelled;
-    lastPosition = position;
-    onRunCompleted();
-}
-
-void My_video_subORC::onSpeechFailed(QString text)
-{
-    state = Error;
-    info = text;
-}
-
 void My_video_subORC::onSpeechFinished(QList<My_sub_ok> lines)
 {
     qDebug() << "完成GPU";
     disconnect(speech, nullptr, this, nullptr);
-    if (stopFlag) {
-        state = Cancelled;
-        onRunCompleted();
-        return;
-    }
     // After a reported failure the list is empty and no result: the previous lines stay.
     if (state != Error) {
         for (My_sub_ok &line : lines) {
@@ -322,42 +418,82 @@ void My_video_subORC::onSpeechFinished(QList<My_sub_ok> lines)
 
 void My_video_subORC::onRunCompleted()
 {
+    if (!m_runActive)
+        return;  // every run ends once
+    m_runActive = false;
+    // Whatever of the run still works stops; a run that ended normally has nothing left to stop.
+    if (m_runStop)
+        *m_runStop = true;
     const int s = state;
     if (s == Running)
         state = Finished;
-    if ((s == Running || s == Finished) && !identification.isSpeech) {
+    if ((s == Running || s == Finished) && m_runPath != RunPath::Speech) {
         results = mergeSamples(samples);
         if (smartFilter)
             results = filterByPosition(results);
     }
-    m_playerPathActive = false;
+    if (m_runPath == RunPath::Player && player->playbackState() == QMediaPlayer::PlayingState)
+        player->pause();
     try {
-        if (frameCache)
-            frameCache->disconnect();
-        if (frameThread) {
-            frameThread->disconnect();
-            frameThread->done = true;
+        endFrameWorker();
+        // The decoder drains its pool and deletes its engines after its end; it is deleted once
+        // its thread has finished.
+        if (decoder) {
+            retire(decoder, nullptr, m_runStop);
+            decoder = nullptr;
         }
-        if (frameCache)
-            frameCache->close();
     } catch (...) {
         qDebug() << "异常";
     }
     emit completedSig();
 }
 
+void My_video_subORC::retire(QThread *thread, QObject *companion, std::shared_ptr<std::atomic_bool> stop)
+{
+    if (!thread)
+        return;
+    if (stop)
+        *stop = true;
+    thread->disconnect(this);
+    if (companion)
+        companion->disconnect(this);
+    m_retired.append({thread, companion, stop});
+    // Connected before the check, so that a thread ending in between is still reaped.
+    connect(thread, &QThread::finished, this, [this, thread] { reap(thread); }, Qt::QueuedConnection);
+    if (!thread->isRunning())
+        reap(thread);
+}
+
+void My_video_subORC::reap(QThread *thread)
+{
+    for (qsizetype i = 0; i < m_retired.size(); ++i) {
+        if (m_retired[i].thread != thread)
+            continue;
+        const RetiredWorker worker = m_retired.takeAt(i);
+        worker.thread->wait();  // returns at once: the thread has finished
+        delete worker.thread;
+        delete worker.companion;  // a frame cache: its folder goes with it
+        return;
+    }
+}
+
+// The frame worker of the active run: told to end (end flag, cache closed, so that a wait for a
+// frame ends) and deleted with its cache once its thread has finished.
 void My_video_subORC::endFrameWorker()
 {
     if (frameThread)
         frameThread->done = true;
-    if (frameCache)
+    if (frameCache) {
+        frameCache->disconnect(this);
         frameCache->close();
-    if (frameThread) {
-        frameThread->wait();
-        delete frameThread;
-        frameThread = nullptr;
     }
-    delete frameCache;
+    if (frameThread) {
+        // The worker polls the run's stop request: it lives as long as the worker.
+        retire(frameThread, frameCache, m_runStop);
+    } else {
+        delete frameCache;
+    }
+    frameThread = nullptr;
     frameCache = nullptr;
 }
 
@@ -404,9 +540,10 @@ bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage 
     qDebug() << part.width() << cropRect;
 
     QStringList lines;
-    if (engineType == 2) {
+    const int type = runEngineType();
+    if (type == 2) {
         lines = winOcr->recognize(part);
-    } else if (engineType == 4) {
+    } else if (type == 4) {
         if (!ppocr || !ppocr->loaded) {
             askOcrModelQuestion();
             return false;

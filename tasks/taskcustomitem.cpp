@@ -85,7 +85,12 @@ void TaskCustomItem::refreshView()
 {
     if (!task)
         return;
-    m_ui->name_label->setText(task->fileName);
+    // The name column is narrow: a long name keeps its start and its extension, and the whole
+    // name is the tooltip.
+    const QString shownName = m_ui->name_label->fontMetrics().elidedText(task->fileName, Qt::ElideMiddle,
+                                                                       m_ui->name_label->maximumWidth());
+    m_ui->name_label->setText(shownName);
+    m_ui->name_label->setToolTip(shownName == task->fileName ? QString() : task->fileName);
     m_ui->durationlabel->setText(SRTQTime(task->duration).toString(QStringLiteral("hh:mm:ss")));
     m_ui->info_label->setText(task->getInfoText());
     const QPixmap thumbnail = task->getThumbnail();

@@ -103,6 +103,7 @@ TaskListWidgetsClass::TaskListWidgetsClass(QWidget *parent)
 
     setAcceptDrops(true);
     m_ui->listWidget->setAcceptDrops(true);
+    m_ui->listWidget->viewport()->installEventFilter(this);
     showListOrDropZone();
 }
 
@@ -298,7 +299,9 @@ bool TaskListWidgetsClass::saveProject(bool showSuccess)
     if (ok) {
         QDataStream out(&file);
         out << *taskListObj;
-        ok = out.status() == QDataStream::Ok;
+        // flush() is checked here: a failure while writing the buffered tail (a full disk, a
+        // size limit) is not reported by commit() itself.
+        ok = out.status() == QDataStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
         if (!ok)
             file.cancelWriting();
         ok = file.commit() && ok;
@@ -411,6 +414,34 @@ void TaskListWidgetsClass::dragEnterEvent(QDragEnterEvent *event)
         event->acceptProposedAction();
 }
 
+bool TaskListWidgetsClass::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->listWidget->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (drop->mimeData()->hasUrls()) {
+                dropEvent(drop);
+                drop->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TaskListWidgetsClass::dropEvent(QDropEvent *event)
 {
     QStringList paths;
@@ -419,6 +450,7 @@ void TaskListWidgetsClass::dropEvent(QDropEvent *event)
         if (!path.isEmpty())
             paths.append(path);
     }
+    event->acceptProposedAction();
     if (!paths.isEmpty())
         addFiles(paths);
 }

@@ -60,6 +60,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Drags over the list: the view takes drops only of its own rows, so files dropped on it
+    // are caught on its viewport and added like files dropped on the page.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showListOrDropZone();

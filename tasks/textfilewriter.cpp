@@ -21,7 +21,9 @@ bool writeTextFile(const QString &path, const QString &text, QString *error)
             *error = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    // flush() is checked here: a failure while writing the buffered tail (a full disk, a size
+    // limit) is not reported by commit() itself.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

@@ -66,6 +66,35 @@ private slots:
         QVERIFY2(QFile::exists(path), qPrintable(path));
     }
 
+    void serviceAddressesCanBeReplacedForTests_data()
+    {
+        QTest::addColumn<QByteArray>("port");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("a port") << QByteArray("8080") << 8080;
+        QTest::newRow("unset") << QByteArray() << int(QUORVIN_UPDATE_PORT);
+        QTest::newRow("not a number") << QByteArray("http") << int(QUORVIN_UPDATE_PORT);
+        QTest::newRow("zero") << QByteArray("0") << int(QUORVIN_UPDATE_PORT);
+        QTest::newRow("too large") << QByteArray("70000") << int(QUORVIN_UPDATE_PORT);
+    }
+    void serviceAddressesCanBeReplacedForTests()
+    {
+        QFETCH(QByteArray, port);
+        QFETCH(int, expected);
+        qputenv("QUORVIN_UPDATE_PORT", port);
+        QCOMPARE(Quorvin::updatePort(), expected);
+        qunsetenv("QUORVIN_UPDATE_PORT");
+
+        QCOMPARE(Quorvin::updateHost(), QStringLiteral(QUORVIN_UPDATE_HOST));
+        QVERIFY(Quorvin::whisperModelBase().endsWith(QLatin1String("/resolve/main/")));
+        QVERIFY(Quorvin::ocrModelBase().endsWith(QLatin1String("/resolve/main/")));
+        qputenv("QUORVIN_UPDATE_HOST", "127.0.0.1");
+        qputenv("QUORVIN_WHISPER_MODEL_BASE", "http://127.0.0.1:1/w/");
+        QCOMPARE(Quorvin::updateHost(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(Quorvin::whisperModelBase(), QStringLiteral("http://127.0.0.1:1/w/"));
+        qunsetenv("QUORVIN_UPDATE_HOST");
+        qunsetenv("QUORVIN_WHISPER_MODEL_BASE");
+    }
+
     void translationLoads()
     {
         QTranslator t;

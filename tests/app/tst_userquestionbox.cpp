@@ -1,61 +1,76 @@
 // The message box that answers the recognition core's questions: a warning box with the
-// question's title, text and button labels; Ok opens the settings at the question's page,
-// Cancel declines.
+// question's title, text and button labels; the accepting button opens the settings at the
+// question's page, the declining one and closing the box change nothing.
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
-#include <QTimer>
+#include <QToolButton>
 
+#include "app/mainwindow.h"
+#include "app/settingspanelqtwidgetsclass.h"
 #include "app/userquestionbox.h"
 #include "core/userquestion.h"
+#include "tasks/userdialogs.h"
 
 class TestUserQuestionBox : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanupTestCase() { Quorvin::setDialogHandler({}); }
+
     void answersThroughTheBox_data()
     {
-        QTest::addColumn<int>("press");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("Ok opens the settings") << int(QMessageBox::Ok) << true;
-        QTest::newRow("Cancel declines") << int(QMessageBox::Cancel) << false;
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("accept opens the speech settings") << 0 << int(UserQuestion::SpeechModelSettings) << "whisper_tab";
+        QTest::newRow("accept opens the OCR settings") << 0 << int(UserQuestion::OcrModelSettings) << "ppocr_tab";
+        QTest::newRow("cancel declines") << 1 << int(UserQuestion::SpeechModelSettings) << "";
+        QTest::newRow("closing declines") << -1 << int(UserQuestion::OcrModelSettings) << "";
     }
     void answersThroughTheBox()
     {
-        QFETCH(int, press);
-        QFETCH(bool, accepted);
+        QFETCH(int, choice);
+        QFETCH(int, kind);
+        QFETCH(QString, tab);
+        const bool accepted = !tab.isEmpty();
         Quorvin::installUserQuestionBox();
         const UserQuestion question{QStringLiteral("Speech model is not ready yet"),
                                     QStringLiteral("Speech model is not ready yet\nWhether to go"),
-                                    QStringLiteral("to setting"), QStringLiteral("Cancel"),
-                                    UserQuestion::SpeechModelSettings};
-        QString title, text, okText, cancelText;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        bool parentless = false;
-        QTimer::singleShot(0, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            parentless = box->parentWidget() == nullptr;
-            okText = box->button(QMessageBox::Ok)->text();
-            cancelText = box->button(QMessageBox::Cancel)->text();
-            QTest::mouseClick(box->button(QMessageBox::StandardButton(press)), Qt::LeftButton);
+                                    QStringLiteral("to setting"), QStringLiteral("Cancel"), kind};
+        // The main window starts at the home page, so that a declined question visibly changes nothing.
+        MainWindow *window = MainWindow::instance();
+        auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+        QVERIFY(stack);
+        window->findChild<QToolButton *>(QStringLiteral("home_toolButton"))->click();
+        QCOMPARE(stack->currentIndex(), 0);
+
+        QList<Quorvin::DialogRequest> asked;
+        Quorvin::setDialogHandler([&](const Quorvin::DialogRequest &request) {
+            asked.append(request);
+            Quorvin::DialogAnswer answer;
+            answer.choice = choice;
+            return answer;
         });
-        if (accepted)
-            QTest::ignoreMessage(QtDebugMsg, "openSettingsTab 1");
-        else
+        if (!accepted)
             QTest::ignoreMessage(QtDebugMsg, "cancel!");
         QCOMPARE(Quorvin::askUserQuestion(question), accepted);
-        QCOMPARE(title, question.title);
-        QCOMPARE(text, question.text);
-        QCOMPARE(icon, QMessageBox::Warning);
-        QVERIFY(parentless);
-        QCOMPARE(okText, question.okText);
-        QCOMPARE(cancelText, question.cancelText);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, Quorvin::DialogRequest::Message);
+        QCOMPARE(asked[0].icon, QMessageBox::Warning);
+        QCOMPARE(asked[0].parent, nullptr);
+        QCOMPARE(asked[0].title, question.title);
+        QCOMPARE(asked[0].text, question.text);
+        QCOMPARE(asked[0].customButtons, QStringList({question.okText, question.cancelText}));
+        if (accepted) {
+            QCOMPARE(stack->currentWidget(), window->settingsPanel);
+            QCOMPARE(window->settingsPanel->tabWidget()->currentWidget()->objectName(), tab);
+            QCOMPARE(window->currentIndex, 2);
+        } else {
+            QCOMPARE(stack->currentIndex(), 0);
+            QCOMPARE(window->currentIndex, 0);
+        }
     }
 };
 

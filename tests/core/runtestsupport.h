@@ -33,12 +33,16 @@ inline void useBuiltInOcrModels(const QString &folderChoice = QLatin1String(kPPO
     settings.sync();
 }
 
-// Runs `task` and waits for its first completedSig; false when it did not come.
+// Runs `task` and waits for its completedSig; false when it did not come, or came more than once
+// (reports that the run's workers still had queued are let in first).
 inline bool runToEnd(My_video_subORC &task, int timeoutMs = kRunTimeoutMs)
 {
     QSignalSpy completed(&task, &My_video_subORC::completedSig);
     task.run_mian();
-    return completed.count() > 0 || completed.wait(timeoutMs);
+    if (completed.count() == 0 && !completed.wait(timeoutMs))
+        return false;
+    QTest::qWait(300);
+    return completed.count() == 1;
 }
 
 // The fixture's subtitles that lie wholly inside [in, out], with `transform` applied to the text.

@@ -4,10 +4,14 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <cmath>
+#include <csignal>
+
+#include <sys/resource.h>
 
 #include "core/framecache.h"
 
@@ -30,7 +34,8 @@ QList<qint64> drain(FrameCache &cache)
     cache.close();
     QList<qint64> times;
     while (auto f = cache.take()) {
-        if (QFileInfo::exists(f->path))  // a queued frame whose file is gone shows as -1
+        // A queued frame whose file is gone shows as -1; the end marker has no file.
+        if (f->path.isEmpty() || QFileInfo::exists(f->path))
             times << f->time;
         else
             times << -1;
@@ -71,9 +76,7 @@ private slots:
         cache.push(frame(3), 120);
         cache.push(frame(3), 160);
         cache.push(frame(5), 200);
-        QImage marker(10, 10, QImage::Format_RGB888);
-        marker.fill(Qt::red);
-        cache.pushEnd(marker, 250);
+        QVERIFY(cache.pushEnd(250));
         QCOMPARE(run.count(), 1);
         QCOMPARE(drain(cache), (QList<qint64>{0, 80, 120, 160, 200, 250}));
     }
@@ -83,10 +86,10 @@ private slots:
         FrameCache cache;
         for (int t = 0; t <= 400; t += 40)
             cache.push(frame(2), t);
-        QImage marker(10, 10, QImage::Format_RGB888);
-        marker.fill(Qt::red);
-        cache.pushEnd(marker, 450);
+        QVERIFY(cache.pushEnd(450));
         QCOMPARE(drain(cache), (QList<qint64>{0, 400, 450}));
+        // The marker is queued without a file: only the two frames were written.
+        QCOMPARE(QDir(cache.folderPath()).entryList(QDir::Files), (QStringList{"0.jpg", "400.jpg"}));
     }
 
     void onePixelRegionStoresEveryFrame()
@@ -117,6 +120,57 @@ private slots:
         cache.push(QImage(), 0);  // a null image cannot be written
         QCOMPARE(run.count(), 0);
         QVERIFY(drain(cache).isEmpty());
+    }
+
+    // A temporary folder that cannot be made (here: TMPDIR names a path inside a file), or one with
+    // no room left (here: the process may not write a single byte to a file, which a full disk
+    // looks like), is reported instead of losing every frame without a word.
+    void unusableFolderIsReported_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("folder cannot be made") << false;
+        QTest::newRow("no room for a frame") << true;
+    }
+    void unusableFolderIsReported()
+    {
+        QFETCH(bool, full);
+        QTemporaryDir dir;
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        if (!full) {
+            QFile blocker(dir.filePath("not_a_folder"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            qputenv("TMPDIR", QFile::encodeName(blocker.fileName() + "/tmp"));
+        }
+        FrameCache cache;
+        qputenv("TMPDIR", savedTmp);
+        if (savedTmp.isNull())
+            qunsetenv("TMPDIR");
+        QCOMPARE(cache.isUsable(), full);
+        QSignalSpy run(&cache, &FrameCache::runSignal);
+
+        rlimit saved{};
+        if (full) {
+            QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit none = saved;
+            none.rlim_cur = 0;
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &none) == 0);
+        }
+        const bool pushed = cache.push(frame(1), 1000);
+        if (full)
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
+        QVERIFY(!pushed);
+        QVERIFY2(cache.errorString().startsWith(full ? "Cannot write the video frame" : "Cannot make a folder"),
+                 qPrintable(cache.errorString()));
+        QCOMPARE(run.count(), 0);
+        if (full)
+            QVERIFY(QDir(cache.folderPath()).entryList(QDir::Files).isEmpty());  // no empty frame file left
+        else
+            QVERIFY(cache.folderPath().isEmpty());
+        // The end marker needs no file: a run can still be ended through the queue.
+        QVERIFY(cache.pushEnd(2000));
+        QCOMPARE(drain(cache), QList<qint64>{2000});
     }
 
     void takeWaitsUntilAFrameOrClose()

@@ -138,9 +138,7 @@ private slots:
 
         for (auto it = m_frames.cbegin(); it != m_frames.cend(); ++it)
             cache.push(it.value(), it.key());
-        QImage marker(10, 10, QImage::Format_RGB888);
-        marker.fill(Qt::red);
-        cache.pushEnd(marker, 10050);
+        cache.pushEnd(10050);
 
         QVERIFY(worker->wait(kWorkerTimeoutMs));
         QTRY_COMPARE(got.completed, 1);
@@ -156,8 +154,25 @@ private slots:
             QCOMPARE(trimmed(got.samples[i].texts), texts[i]);
         }
         QCOMPARE(got.progress, (QList<float>{0.1f, 0.4f, 0.65f}));
-        // Recognised frames are deleted; only the marker's file waits for the cache to go.
-        QCOMPARE(QDir(cache.folderPath()).entryList(QDir::Files), QStringList{"10050.jpg"});
+        // Recognised frames are deleted; the marker has no file.
+        QCOMPARE(QDir(cache.folderPath()).entryList(QDir::Files), QStringList{});
+    }
+
+    // The end marker ends the worker by itself, even at a time before the out point (a media
+    // that ends before the task's out point).
+    void markerBeforeTheOutPointEndsTheWorker()
+    {
+        FrameCache cache;
+        std::atomic_bool stop{false};
+        auto worker = makeWorker(cache, stop, 4);
+        Collector got;
+        got.watch(worker.get());
+        connect(&cache, &FrameCache::runSignal, worker.get(), [&] { worker->start(); });
+        QVERIFY(cache.push(m_frames[1000], 1000));
+        QVERIFY(cache.pushEnd(5000));
+        QVERIFY(worker->wait(kWorkerTimeoutMs));
+        QTRY_COMPARE(got.completed, 1);
+        QCOMPARE(got.samples.size(), 1);
     }
 
     void stopFlagEndsTheRunAsCancelled()

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <new>
 #include <atomic>
 
 namespace {
@@ -32,10 +33,27 @@ bool runFfmpeg(const QStringList &arguments)
 // What one run reported, in the order the GUI thread received it.
 struct RunRecord
 {
-    QStringList events;  // "progress", "text", "cancel", "completed"
+    QStringList events;  // "progress", "text", "cancel", "failed", "completed"
     QList<float> progress;
     QList<My_sub> samples;
     QList<qlonglong> cancelPositions;
+    QStringList failures;
+};
+
+// A decoder whose frame loop throws when it asks for an engine the third time, as an allocation
+// that fails on the decoder thread would.
+class ThrowingDecoder : public MMFVideoDcode
+{
+public:
+    PPOCR_onnx_strategy *takeIdleEngine() override
+    {
+        if (++m_calls == 3)
+            throw std::bad_alloc();
+        return MMFVideoDcode::takeIdleEngine();
+    }
+
+private:
+    int m_calls = 0;
 };
 
 }  // namespace
@@ -62,6 +80,11 @@ private slots:
     void readsTheSameTextAtEveryWidth();
     void enginesThatCannotRecogniseDoNotStallTheRun_data();
     void enginesThatCannotRecogniseDoNotStallTheRun();
+    void damagedVideoFailsTheRun_data();
+    void damagedVideoFailsTheRun();
+    void regionOutsideThePicture_data();
+    void regionOutsideThePicture();
+    void exceptionOnTheDecoderThreadEndsTheRun();
 
 private:
     // Runs `decoder` (already checked) to its end, connected queued as the task connects it;
@@ -71,6 +94,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_longVideo;  // 22 s, 320x240, 25 fps, no text
+    QString m_busyVideo;  // 30 s, 640x360, a moving test picture (a few MB), index at the front
     std::atomic<bool> m_stop{false};
 };
 
@@ -83,6 +107,10 @@ void TestMMFVideoDcode::initTestCase()
     QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=0x305070:s=320x240:r=25:d=22", "-c:v", "libx264", "-preset",
                        "ultrafast", "-pix_fmt", "yuv420p", "-g", "50", m_longVideo}));
     QVERIFY2(QFile::exists(TestSupport::fixture("latin_1920x1080.mp4")), "fixtures missing");
+    m_busyVideo = m_dir.filePath("busy_30s.mp4");
+    QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=640x360:r=25:d=30", "-c:v", "libx264", "-preset", "ultrafast",
+                       "-pix_fmt", "yuv420p", "-g", "25", "-movflags", "+faststart", m_busyVideo}));
+    QVERIFY(QFileInfo(m_busyVideo).size() > 1000000);
 }
 
 void TestMMFVideoDcode::init()
@@ -112,6 +140,10 @@ RunRecord TestMMFVideoDcode::runToEnd(MMFVideoDcode &decoder, int stopAfterProgr
     connect(&decoder, &MMFVideoDcode::cancelSig, this, [&](qlonglong position) {
         record.events.append("cancel");
         record.cancelPositions.append(position);
+    });
+    connect(&decoder, &MMFVideoDcode::runFailed, this, [&](const QString &reason) {
+        record.events.append("failed");
+        record.failures.append(reason);
     });
     connect(&decoder, &MMFVideoDcode::completedSig, this, [&] { record.events.append("completed"); });
 
@@ -374,9 +406,146 @@ void TestMMFVideoDcode::enginesThatCannotRecogniseDoNotStallTheRun()
     const RunRecord run = runToEnd(decoder);
     // One engine, ten frames: the engine came back after each; an unrecognised frame is not
     // reported as a frame without text.
-    QCOMPARE(run.progress.size(), 10);
     QVERIFY(run.samples.isEmpty());
+    QCOMPARE(run.events.count("completed"), 1);
     QCOMPARE(run.events.last(), QString("completed"));
+    QVERIFY(!run.events.contains("engines left"));
+    // Either way the run failed, with a reason, rather than ending as a run without text.
+    QCOMPARE(run.failures.size(), 1);
+    QCOMPARE(run.events.at(run.events.size() - 2), QString("failed"));
+    if (detectorModel.isEmpty()) {
+        // Not one engine loaded: the run fails at once, without decoding a frame.
+        QVERIFY2(run.failures.first().startsWith("No OCR engine could be loaded"), qPrintable(run.failures.first()));
+        QVERIFY(run.progress.isEmpty());
+    } else {
+        QCOMPARE(run.progress.size(), 10);
+        QCOMPARE(run.failures.first(), QString("None of the 10 sampled frames could be recognised"));
+    }
+}
+
+void TestMMFVideoDcode::damagedVideoFailsTheRun_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("cut short before the run") << "cut before";
+    QTest::newRow("cut short during the run") << "cut during";
+    QTest::newRow("overwritten during the run") << "overwritten during";
+    QTest::newRow("whole file") << "none";
+}
+
+// A video cut short or overwritten while (or before) it is decoded ends its run as a failure,
+// not as a run that found the subtitles of only a part of the range.
+void TestMMFVideoDcode::damagedVideoFailsTheRun()
+{
+    QFETCH(QString, damage);
+    setPoolSize(1);
+    const QString copy = m_dir.filePath("damaged.mp4");
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(m_busyVideo, copy));
+    const qint64 size = QFileInfo(copy).size();
+    if (damage == "cut before")
+        QVERIFY(QFile::resize(copy, size * 4 / 10));
+
+    MMFVideoDcode decoder;
+    QVERIFY(decoder.checkVideo(copy, QRect(0, 0, 640, 360), 25.0));  // one frame a second
+    decoder.engineType = damage == "none" ? kWindowsOcr : kPaddleOcr;
+    decoder.inTime = 0;
+    decoder.outTime = 30000;
+    bool damaged = false;
+    connect(&decoder, &MMFVideoDcode::progress_updataSig, this, [&] {
+        if (damaged || !damage.endsWith("during"))
+            return;
+        damaged = true;
+        if (damage == "cut during") {
+            QVERIFY(QFile::resize(copy, size / 10));
+        } else {
+            // Another, smaller video saved under the same name.
+            QFile other(m_longVideo);
+            QVERIFY(other.open(QIODevice::ReadOnly));
+            const QByteArray bytes = other.readAll();
+            QVERIFY(bytes.size() < size / 4);
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+    });
+    const RunRecord run = runToEnd(decoder);
+    disconnect(&decoder, nullptr, this, nullptr);
+    QCOMPARE(run.events.count("completed"), 1);
+    QCOMPARE(run.events.last(), QString("completed"));
+    if (damage == "none") {
+        QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join('\n')));
+        QCOMPARE(run.progress.size(), 30);
+        return;
+    }
+    QCOMPARE(run.failures.size(), 1);
+    QVERIFY2(run.failures.first().contains("cut short") || run.failures.first().startsWith("Reading the video failed"),
+             qPrintable(run.failures.first()));
+    QVERIFY(run.progress.size() < 25);
+}
+
+void TestMMFVideoDcode::regionOutsideThePicture_data()
+{
+    QTest::addColumn<QRect>("region");
+    QTest::addColumn<QRect>("used");  // empty: the run fails
+    QTest::newRow("empty region") << QRect() << QRect();
+    QTest::newRow("below the picture") << QRect(0, 300, 320, 60) << QRect();
+    QTest::newRow("negative size") << QRect(10, 10, -5, -5) << QRect();
+    QTest::newRow("partly outside") << QRect(200, 200, 300, 100) << QRect(200, 200, 120, 40);
+}
+
+// Recognising the whole picture instead of an empty region would give lines the user never asked
+// for: only the part of the region inside the picture is read, and there must be one.
+void TestMMFVideoDcode::regionOutsideThePicture()
+{
+    QFETCH(QRect, region);
+    QFETCH(QRect, used);
+    setPoolSize(1);
+    MMFVideoDcode decoder;
+    // A 320 x 240 video whose bottom right shows text.
+    const QString path = m_dir.filePath("corner.mp4");
+    if (!QFile::exists(path)) {
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=320x240:r=25:d=2", "-vf",
+                           "drawtext=fontfile=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf:text='ABC':fontsize=28:"
+                           "fontcolor=white:x=240:y=200",
+                           "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path}));
+    }
+    QVERIFY(decoder.checkVideo(path, region, 1.0));
+    decoder.engineType = kPaddleOcr;
+    decoder.inTime = 0;
+    decoder.outTime = 100;
+    const RunRecord run = runToEnd(decoder);
+    QCOMPARE(run.events.count("completed"), 1);
+    if (used.isEmpty()) {
+        QCOMPARE(run.failures.size(), 1);
+        QVERIFY2(run.failures.first().contains("lies outside the picture"), qPrintable(run.failures.first()));
+        QVERIFY(run.samples.isEmpty());
+        return;
+    }
+    QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join('\n')));
+    QCOMPARE(run.samples.size(), 3);
+    for (const My_sub &s : run.samples) {
+        QCOMPARE(squeezed(s.texts), QStringList{"ABC"});
+        for (const QRect &box : s.boxes)
+            QVERIFY2(used.contains(box.center()), qPrintable(QStringLiteral("%1,%2").arg(box.x()).arg(box.y())));
+    }
+}
+
+void TestMMFVideoDcode::exceptionOnTheDecoderThreadEndsTheRun()
+{
+    setPoolSize(1);
+    ThrowingDecoder decoder;
+    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 1.0));
+    decoder.engineType = kPaddleOcr;
+    decoder.inTime = 0;
+    decoder.outTime = 2000;
+    const RunRecord run = runToEnd(decoder);
+    QVERIFY(decoder.isFinished());
+    QCOMPARE(run.events.count("completed"), 1);
+    QCOMPARE(run.events.last(), QString("completed"));
+    QCOMPARE(run.failures.size(), 1);
+    QVERIFY2(run.failures.first().startsWith("Video recognition failed"), qPrintable(run.failures.first()));
+    // The two frames handed to the pool before were still recognised, and the engines are gone.
+    QCOMPARE(run.samples.size(), 2);
     QVERIFY(!run.events.contains("engines left"));
 }
 

@@ -254,15 +254,29 @@ private slots:
         settings.remove(PPOCRSetting_PPselection_frameNumber_orc);
     }
 
-    // Deleting a task whose thumbnail worker still runs waits for it instead of ending the program.
+    // Deleting a task whose thumbnail worker still runs neither ends the program nor waits out
+    // the worker's waits for its player (up to 5 s each): the worker is asked to end, is left
+    // running on its own, and deletes itself.
+    void deleteWhileOpening_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("video") << QStringLiteral("latin_1280x720.mp4");
+        QTest::newRow("sound file") << QStringLiteral("speech_only.m4a");
+        QTest::newRow("text file named .mp4") << QStringLiteral("not_a_video.mp4");
+    }
     void deleteWhileOpening()
     {
-        auto *task = new My_video_subORC(QUrl::fromLocalFile(fixture("latin_1280x720.mp4")));
+        QFETCH(QString, file);
+        auto *task = new My_video_subORC(QUrl::fromLocalFile(TestSupport::fixture(file)));
         QPointer<GetVideoThumbnail> worker = task->findChild<GetVideoThumbnail *>();
         QVERIFY(worker);
         QVERIFY(worker->isRunning());
+        QSignalSpy reported(worker.data(), &GetVideoThumbnail::outImageSig);
         delete task;
-        QVERIFY(worker.isNull());
+        // The task did not wait for the worker.
+        QVERIFY(!worker.isNull());
+        QVERIFY(reported.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 20000);
     }
 };
 

@@ -103,7 +103,12 @@ private slots:
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(1);
         QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
-        QVERIFY(runToEnd(*task));
+        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+        task->run_mian();
+        QVERIFY(task->frameCache);
+        const QString folder = task->frameCache->folderPath();
+        QVERIFY(QDir(folder).exists());
+        QVERIFY(completed.wait(kRunTimeoutMs));
         QCOMPARE(task->state, int(My_video_subORC::Finished));
         QVERIFY(!task->samples.isEmpty());
         QVERIFY(!anySampleHasBoxes(task->samples));
@@ -114,12 +119,9 @@ private slots:
         QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
         checkSrt(*task, expected);
 
-        // Recognised frames are deleted at once; the end marker waits for the next run.
-        QVERIFY(task->frameThread->wait(10000));
-        const QString folder = task->frameCache->folderPath();
-        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
-        task.reset();
-        QVERIFY(!QDir(folder).exists());
+        // The run's temporary folder goes with the run, not with the next run or the task.
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), 10000);
+        QCOMPARE(completed.size(), 1);
     }
 
     void secondEngineReadsLatinLines()

@@ -208,25 +208,26 @@ private slots:
         QCOMPARE(task->state, int(My_video_subORC::Running));
         if (waitForSamples)
             QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
+        // The player-driven run's temporary folder, which lives as long as the run.
+        const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
+        QCOMPARE(folder.isEmpty(), engineType != 2);
         task->stop_slots();
-        QVERIFY(completed.count() > 0 || completed.wait(kRunTimeoutMs));
+        // Stop ends the run at once, whatever its workers are doing.
+        QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state, int(My_video_subORC::Cancelled));
         QCOMPARE(task->results.size(), 1);
         QCOMPARE(task->results.first().text, previousLine().text);
         QCOMPARE(task->lastPosition, 0);
 
-        // The frame worker ends; its cache's folder, with any frame not yet recognised, goes with
-        // the task.
-        QVERIFY(task->frameThread->wait(kRunTimeoutMs));
-        // Reports the worker queued before it ended change nothing: one end per run. (A stopped
-        // decoder run also reports the end of its pool's drain.)
-        QTest::qWait(200);
-        if (engineType != 4)
-            QCOMPARE(completed.size(), 1);
+        // The workers wind down; their late reports (a decoder's cancel and the end of its pool's
+        // drain, a speech worker's lines) change nothing: one end per run.
+        if (!folder.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), kRunTimeoutMs);
+        QTest::qWait(2000);
+        QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state, int(My_video_subORC::Cancelled));
-        const QString folder = task->frameCache->folderPath();
+        QCOMPARE(task->results.first().text, previousLine().text);
         task.reset();
-        QVERIFY(!QDir(folder).exists());
     }
 
     // The tiny model reports one line from 0 to 1000 ms of every piece of sound it is given; the

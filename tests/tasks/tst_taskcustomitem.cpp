@@ -93,6 +93,20 @@ private slots:
         QCOMPARE(label(row, "state_label")->toolTip(), state == 4 && !missing ? task.info : QString());
     }
 
+    void longNameKeepsItsEndsAndShowsWhole()
+    {
+        My_video_subORC task;
+        task.fileName = QStringLiteral("a very long film name of the season finale.mp4");
+        task.state = 1;
+        TaskCustomItem row(&task, 0);
+        QLabel *name = label(row, "name_label");
+        QVERIFY(name->text() != task.fileName);
+        QVERIFY(name->text().endsWith(QStringLiteral(".mp4")));
+        QVERIFY(name->text().startsWith(QStringLiteral("a ")));
+        QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= name->maximumWidth());
+        QCOMPARE(name->toolTip(), task.fileName);
+    }
+
     void unknownStateLeavesTheRowAsItWas()
     {
         My_video_subORC task;

@@ -1,0 +1,57 @@
+#pragma once
+// One downloadable model file of a settings page: where it comes from, which folder it goes to,
+// whether it is there already, and the state of its download. The page owns its jobs; each job
+// owns its transfer and a private temporary folder that lives as long as the job, so a finished
+// download is moved into the model folder from a folder nobody else uses.
+//
+// GUI thread only.
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class DownloadTool;
+class QTemporaryDir;
+
+class DownloadListOBJ : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DownloadListOBJ(QObject *parent = nullptr);
+    ~DownloadListOBJ() override;
+
+    // Once, right after construction: the file name, the size note, the full address and the
+    // folder the file goes to.
+    void setup(QString name, QString sizeText, QString url, QString destDir);
+    // The page's new model folder; the presence check runs again for it.
+    void setDestDir(QString path);
+    void start();
+    void stop();
+    // Sets `downloaded` when a file or folder named like the URL's file is directly in destDir.
+    // Never clears it.
+    void checkExists();
+
+    bool running = false;
+    int percent = 0;             // 0..100, of the last progress report that had a total size
+    qlonglong bytesRead = 0;     // of the transfer under way
+    QString name;
+    QString sizeText;
+    bool downloaded = false;
+    QString url;
+    QString destDir;
+    QString tempDir;
+    QString errorText;           // why the last download failed; cleared by start()
+    DownloadTool *tool = nullptr;
+
+signals:
+    void updataSig();
+
+private slots:
+    void onProgress(qlonglong bytesRead, qlonglong totalBytes, double progress);
+    void finish();
+    void fail(const QString &error);
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tempDir;
+};

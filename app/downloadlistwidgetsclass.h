@@ -1,0 +1,26 @@
+#pragma once
+// The list of a settings page's download jobs, one DownloadCustomItem row per job. The jobs
+// belong to the page; a rebuild replaces every row.
+//
+// GUI thread only.
+
+#include <QList>
+#include <QListWidget>
+#include <QMutex>
+
+class DownloadListOBJ;
+
+class DownloadListWidgetsClass : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit DownloadListWidgetsClass(QWidget *parent = nullptr);
+
+    // Replaces the job list; the rows change at the next rebuildItems().
+    void setJobs(const QList<DownloadListOBJ *> &jobs);
+    void rebuildItems();
+
+private:
+    QList<DownloadListOBJ *> m_jobs;
+    QMutex m_mutex;
+};

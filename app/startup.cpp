@@ -1,0 +1,36 @@
+#include "app/startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTranslator>
+
+#include "app/constants.h"
+#include "tasks/userdialogs.h"
+
+namespace Quorvin {
+
+bool installInterfaceTranslation(QTranslator &translator, QSettings &settings)
+{
+    const QString language =
+        settings.value(QLatin1String(QSettings_KEY_GeneralSettin_rj_language), QLatin1String(kDefaultInterfaceLanguage)).toString();
+    if (language != QLatin1String("en"))
+        return false;
+    if (!translator.load(QStringLiteral(":/new/i18n/Translation_en.qm")))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
+}
+
+bool checkSettingsWritable(QSettings &settings)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    showMessage(nullptr, QMessageBox::Warning, QCoreApplication::translate("Startup", "警告"),
+                QCoreApplication::translate("Startup", "无法保存设置，本次的设置更改在退出后会丢失。\n设置文件：%1")
+                    .arg(QDir::toNativeSeparators(settings.fileName())),
+                QMessageBox::Ok);
+    return false;
+}
+
+}  // namespace Quorvin

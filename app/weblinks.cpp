@@ -1,0 +1,34 @@
+#include "app/weblinks.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+#include "app/constants.h"
+#include "tasks/userdialogs.h"
+
+namespace Quorvin {
+
+namespace {
+QString tr(const char *text) { return QCoreApplication::translate("AboutBox", text); }
+void openPage(const char *path) { openUrl(QUrl(sitePage(path))); }
+}  // namespace
+
+QString aboutText()
+{
+    return tr("版本:") + QCoreApplication::applicationVersion() + QStringLiteral("\n\n") + tr("更多信息")
+        + QUrl(QString::fromUtf8(kSiteBase)).host() + QLatin1Char('\n');
+}
+
+void showAboutBox()
+{
+    showMessage(nullptr, QMessageBox::NoIcon, tr("关于软件"), aboutText(), QMessageBox::Ok);
+}
+
+void openContactPage() { openPage(kPageContact); }
+void openProductPage() { openPage(kPageProduct); }
+void openLanguageHelpPage() { openPage(kPageLanguageHelp); }
+void openModelDownloadHelp() { openPage(kPageSpeechModelHelp); }
+void openOcrModelDownloadHelp() { openPage(kPageOcrModelHelp); }
+void openAppsPage() { openPage(kPageApps); }
+
+}  // namespace Quorvin

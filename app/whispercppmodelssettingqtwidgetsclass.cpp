@@ -1,0 +1,162 @@
+#include "app/whispercppmodelssettingqtwidgetsclass.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <whisper.h>
+
+#include <iostream>
+
+#include "app/constants.h"
+#include "app/downloadlistobj.h"
+#include "app/offguithread.h"
+#include "app/weblinks.h"
+#include "engines/enumidentification_engine.h"
+#include "engines/myidentification_engine.h"
+#include "engines/whisper_bin_gpu_strategy.h"
+#include "tasks/userdialogs.h"
+#include "ui_whispercppmodelssettingqtwidgetsclass.h"
+
+QList<QPair<QString, QString>> WhisperCPPModelsSettingQtWidgetsClass::downloadFiles()
+{
+    return {{QStringLiteral("ggml-tiny.bin"), QStringLiteral("(77.7MB)")},
+            {QStringLiteral("ggml-tiny.en.bin"), QStringLiteral("English(77.7MB)")},
+            {QStringLiteral("ggml-base.bin"), QStringLiteral("(148MB)")},
+            {QStringLiteral("ggml-base.en.bin"), QStringLiteral("English(148MB)")},
+            {QStringLiteral("ggml-small.bin"), QStringLiteral("(488MB)")},
+            {QStringLiteral("ggml-small.en.bin"), QStringLiteral("English(488MB)")},
+            {QStringLiteral("ggml-medium.bin"), QStringLiteral("(1.53GB)")},
+            {QStringLiteral("ggml-medium.en.bin"), QStringLiteral("English(1.53GB)")},
+            {QStringLiteral("ggml-large-v1.bin"), QStringLiteral("(3.09GB)")},
+            {QStringLiteral("ggml-large.bin"), QStringLiteral("(3.09GB)")}};
+}
+
+WhisperCPPModelsSettingQtWidgetsClass::WhisperCPPModelsSettingQtWidgetsClass(QWidget *parent)
+    : QWidget(parent)
+    , settings(Quorvin::kSettingsOrganization, Quorvin::kSettingsApplication)
+    , m_ui(new Ui::WhisperCPPModelsSettingQtWidgetsClassClass)
+{
+    m_ui->setupUi(this);
+
+    modelSavePath = settings.value(QLatin1String(WhisperSetting_model_save_path)).toString();
+    if (modelSavePath.isEmpty()) {
+        // The default folder is made but not stored: building the page writes nothing.
+        modelSavePath = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/quorvinocr/WhisperModel");
+        QDir().mkpath(modelSavePath);
+    }
+    m_ui->model_save_path_label->setText(QDir::toNativeSeparators(modelSavePath));
+
+    fillModelList();
+    connect(m_ui->model_save_path_pushButton, &QPushButton::clicked, this, &WhisperCPPModelsSettingQtWidgetsClass::chooseSavePath);
+    connect(m_ui->show_model_path_pushButton, &QPushButton::clicked, this,
+            [this] { Quorvin::openUrl(QUrl::fromLocalFile(modelSavePath)); });
+    connect(m_ui->model_up_pushButton, &QPushButton::clicked, this, &WhisperCPPModelsSettingQtWidgetsClass::fillModelList);
+    connect(m_ui->verify_pushButton, &QPushButton::clicked, this, &WhisperCPPModelsSettingQtWidgetsClass::checkModel);
+    connect(m_ui->model_load_pushButton, &QPushButton::clicked, this, &WhisperCPPModelsSettingQtWidgetsClass::loadModel);
+    connect(m_ui->to_web_d_pushButton, &QPushButton::clicked, this, [] { Quorvin::openModelDownloadHelp(); });
+    // From now on every change of the current entry is stored, refills included.
+    connect(m_ui->model_selection_comboBox, &QComboBox::currentTextChanged, this, [this] {
+        selectedModelPath = m_ui->model_selection_comboBox->currentData().toString();
+        settings.setValue(QLatin1String(WhisperSetting_model_selection_name), selectedModelPath);
+    });
+
+    fillLanguageList();
+    connect(m_ui->language_comboBox, &QComboBox::currentTextChanged, this, [this] {
+        selectedLanguage = m_ui->language_comboBox->currentData().toString();
+        settings.setValue(QLatin1String(WhisperSetting_model_selection_language), selectedLanguage);
+    });
+
+    m_ui->w_isRunGPU_checkBox->setChecked(settings.value(QLatin1String(WhisperSetting_IsRunGPU), kDefaultWhisperIsRunGPU).toBool());
+    m_ui->maxLen_checkBox->setChecked(settings.value(QLatin1String(WhisperSetting_is_max_len), false).toBool());
+    m_ui->maxLen_spinBox->setValue(settings.value(QLatin1String(WhisperSetting_max_len_num), kDefaultWhisperMaxLenNum).toInt());
+
+    const QString base = Quorvin::whisperModelBase();
+    for (const auto &[name, size] : downloadFiles()) {
+        auto *job = new DownloadListOBJ(this);
+        job->setup(name, size, base + name, modelSavePath);
+        downloadJobs.append(job);
+    }
+    m_ui->DownloadlistWidget->setJobs(downloadJobs);
+    m_ui->DownloadlistWidget->rebuildItems();
+}
+
+WhisperCPPModelsSettingQtWidgetsClass::~WhisperCPPModelsSettingQtWidgetsClass()
+{
+    delete m_ui;
+}
+
+void WhisperCPPModelsSettingQtWidgetsClass::fillModelList()
+{
+    const QString stored = settings.value(QLatin1String(WhisperSetting_model_selection_name)).toString();
+    selectedModelPath = stored;
+    QComboBox *box = m_ui->model_selection_comboBox;
+    box->clear();
+    const QDir dir(modelSavePath);
+    if (!modelSavePath.isEmpty() && dir.exists()) {
+        const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
+        for (const QFileInfo &file : files)
+            box->addItem(file.fileName(), file.absoluteFilePath());
+    }
+    const int index = box->findData(stored);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+void WhisperCPPModelsSettingQtWidgetsClass::fillLanguageList()
+{
+    MyIdentification_engine registry(nullptr);
+    registry.selectType(Whisper_engine);
+    const QList<LanguageEntry> languages = registry.languagesOfSelected();
+    selectedLanguage = settings.value(QLatin1String(WhisperSetting_model_selection_language)).toString();
+    QComboBox *box = m_ui->language_comboBox;
+    box->clear();
+    for (const LanguageEntry &language : languages)
+        box->addItem(language.name, language.code);
+    const int index = box->findData(selectedLanguage);
+    box->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void WhisperCPPModelsSettingQtWidgetsClass::chooseSavePath()
+{
+    const QString chosen = Quorvin::getExistingDirectory(this, tr("选择保存目录"), modelSavePath);
+    if (chosen.isEmpty())
+        return;
+    modelSavePath = QDir::fromNativeSeparators(chosen);
+    m_ui->model_save_path_label->setText(QDir::toNativeSeparators(modelSavePath));
+    settings.setValue(QLatin1String(WhisperSetting_model_save_path), modelSavePath);
+    for (DownloadListOBJ *job : std::as_const(downloadJobs))
+        job->setDestDir(modelSavePath);
+    fillModelList();
+}
+
+bool WhisperCPPModelsSettingQtWidgetsClass::checkModel()
+{
+    // Loading a large model takes seconds: on a worker, in a context of its own that is freed at
+    // once, while the window keeps painting.
+    const QByteArray path = selectedModelPath.toUtf8();
+    const bool loaded = Quorvin::runOffGuiThread(this, [path] {
+        whisper_context *context = whisper_init_from_file_with_params(path.constData(), whisper_context_default_params());
+        if (!context)
+            std::cerr << "error: failed to initialize whisper context\n";
+        whisper_free(context);
+        return context != nullptr;
+    });
+    if (loaded)
+        Quorvin::showMessage(this, QMessageBox::NoIcon, QString(), tr("可加载模型") + QLatin1Char('\n') + selectedModelPath, QMessageBox::Ok);
+    else
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("不可加载模型"), tr("不可加载模型") + QLatin1Char('\n') + selectedModelPath,
+                             QMessageBox::Yes, QMessageBox::Yes);
+    return loaded;
+}
+
+void WhisperCPPModelsSettingQtWidgetsClass::loadModel()
+{
+    if (!checkModel())
+        return;
+    settings.sync();  // the speech engine reads the choice through its own settings object
+    freeWhisperContext();
+    Quorvin::showMessage(this, QMessageBox::NoIcon, QString(), tr("完成") + QStringLiteral("!\n") + tr("已经重置Whisper模型加载\n"),
+                         QMessageBox::Ok);
+}

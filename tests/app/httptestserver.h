@@ -1,0 +1,233 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for the tests of the update check and the model downloads.
+// It runs on a thread of its own, so that blocking clients on the test's thread and Qt's network
+// access manager on the GUI thread can both talk to it. Each answer is a Route: a status, a body
+// sent whole or in timed chunks, an optional redirect, a delay, or no answer at all. A route
+// with `ranges` answers a Range request with 206 and the asked part. Every request is recorded.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+namespace TestHttp {
+
+struct Route
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/octet-stream";
+    QByteArray location;       // a redirect target (with status 301/302/307)
+    int delayMs = 0;           // before the head is sent
+    bool neverAnswer = false;  // accept, read, and keep silent
+    bool sendLength = true;    // Content-Length; without it the body ends when the connection closes
+    int chunkBytes = 0;        // > 0: the body goes out in chunks of this size ...
+    int chunkIntervalMs = 0;   // ... one every this many ms
+    bool ranges = false;       // honour "Range: bytes=N-"
+};
+
+struct Request
+{
+    QByteArray method;
+    QByteArray path;
+    QHash<QByteArray, QByteArray> headers;  // names in lower case
+};
+
+class Worker : public QObject
+{
+public:
+    QMutex mutex;
+    QHash<QByteArray, Route> routes;
+    QList<Request> requests;
+    QTcpServer server;
+    QList<QPointer<QTcpSocket>> silent;  // kept open by neverAnswer routes
+
+    void start()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    buffer->append(socket->readAll());
+                    const int end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0 || socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    answer(socket, buffer->left(end));
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    void answer(QTcpSocket *socket, const QByteArray &head)
+    {
+        const QList<QByteArray> lines = head.split('\n');
+        Request request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        for (int i = 1; i < lines.size(); ++i) {
+            const int colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        }
+        Route route;
+        bool found = false;
+        {
+            QMutexLocker locker(&mutex);
+            requests.append(request);
+            const auto it = routes.constFind(request.path);
+            found = it != routes.constEnd();
+            if (found)
+                route = *it;
+        }
+        if (!found) {
+            route.status = 404;
+            route.body = "not found";
+        }
+        if (route.neverAnswer) {
+            silent.append(socket);
+            return;
+        }
+        QTimer::singleShot(route.delayMs, socket, [this, socket, route, request] { sendAnswer(socket, route, request); });
+    }
+
+    void sendAnswer(QTcpSocket *socket, Route route, const Request &request)
+    {
+        QByteArray body = route.body;
+        QByteArray extra;
+        const QByteArray range = request.headers.value("range");
+        if (route.ranges && route.status == 200 && range.startsWith("bytes=")) {
+            const qint64 from = range.mid(6).split('-').value(0).toLongLong();
+            if (from > 0 && from < body.size()) {
+                extra = "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(body.size() - 1) + '/'
+                    + QByteArray::number(body.size()) + "\r\n";
+                body = body.mid(from);
+                route.status = 206;
+            }
+        }
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";
+        out += "Content-Type: " + route.contentType + "\r\nConnection: close\r\n" + extra;
+        if (!route.location.isEmpty())
+            out += "Location: " + route.location + "\r\n";
+        if (route.sendLength)
+            out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        out += "\r\n";
+        socket->write(out);
+        if (route.chunkBytes <= 0 || body.isEmpty()) {
+            socket->write(body);
+            finish(socket);
+            return;
+        }
+        auto rest = std::make_shared<QByteArray>(body);
+        auto *timer = new QTimer(socket);
+        timer->setInterval(route.chunkIntervalMs);
+        connect(timer, &QTimer::timeout, socket, [this, socket, rest, timer, route] {
+            if (socket->state() != QAbstractSocket::ConnectedState) {
+                timer->stop();
+                return;
+            }
+            socket->write(rest->left(route.chunkBytes));
+            rest->remove(0, route.chunkBytes);
+            if (rest->isEmpty()) {
+                timer->stop();
+                finish(socket);
+            }
+        });
+        timer->start();
+    }
+
+    static void finish(QTcpSocket *socket)
+    {
+        socket->flush();
+        socket->disconnectFromHost();
+    }
+
+    static QByteArray reason(int status)
+    {
+        switch (status) {
+        case 200: return "OK";
+        case 206: return "Partial Content";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 307: return "Temporary Redirect";
+        case 404: return "Not Found";
+        default: return "Status";
+        }
+    }
+};
+
+class Server
+{
+public:
+    Server()
+    {
+        m_worker = new Worker;
+        m_worker->moveToThread(&m_thread);
+        m_worker->server.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(m_worker, [this] { m_worker->start(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->server.serverPort(); }, Qt::BlockingQueuedConnection);
+    }
+    ~Server()
+    {
+        QMetaObject::invokeMethod(m_worker, [this] {
+            m_worker->server.close();
+            for (const QPointer<QTcpSocket> &s : std::as_const(m_worker->silent))
+                if (s)
+                    s->abort();
+            delete m_worker;
+        }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    quint16 port() const { return m_port; }
+    QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(m_port); }
+    QString url(const QByteArray &path) const { return QString::fromLatin1(base() + path); }
+
+    void setRoute(const QByteArray &path, const Route &route)
+    {
+        QMutexLocker locker(&m_worker->mutex);
+        m_worker->routes.insert(path, route);
+    }
+    QList<Request> requests() const
+    {
+        QMutexLocker locker(&m_worker->mutex);
+        return m_worker->requests;
+    }
+    QList<Request> requestsFor(const QByteArray &path) const
+    {
+        QList<Request> out;
+        for (const Request &r : requests())
+            if (r.path == path)
+                out.append(r);
+        return out;
+    }
+
+private:
+    QThread m_thread;
+    Worker *m_worker = nullptr;
+    quint16 m_port = 0;
+};
+
+// Some bytes that are not all alike, so that a shifted or doubled part shows.
+inline QByteArray patternBytes(int size, char seed = 1)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + seed * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
+}  // namespace TestHttp

@@ -1,0 +1,406 @@
+// Model downloads against a local HTTP server: progress, stop and a fresh restart, redirects,
+// server and network errors, files without an announced size, an older file that stays until the
+// new one is complete, and the rows that show all this.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/downloadcustomitem.h"
+#include "app/downloadlistobj.h"
+#include "app/downloadlistwidgetsclass.h"
+#include "app/downloadtool.h"
+#include "httptestserver.h"
+#include "screenshot.h"
+
+namespace {
+const QByteArray kBody = TestHttp::patternBytes(600 * 1024, 3);
+const QByteArray kSmall = TestHttp::patternBytes(40 * 1024, 5);
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+}  // namespace
+
+class TestDownloads : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestHttp::Server> server;
+
+    struct Row
+    {
+        DownloadCustomItem *item;
+        QPushButton *button;
+        QProgressBar *bar;
+        QLabel *info;
+    };
+    static Row rowOf(DownloadCustomItem *item)
+    {
+        return {item, item->findChild<QPushButton *>(QStringLiteral("pushButton")),
+                item->findChild<QProgressBar *>(QStringLiteral("progressBar")), item->findChild<QLabel *>(QStringLiteral("infolabel"))};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<TestHttp::Server>();
+        TestHttp::Route whole;
+        whole.body = kBody;
+        whole.chunkBytes = 32 * 1024;
+        whole.chunkIntervalMs = 5;
+        whole.ranges = true;
+        server->setRoute("/repo/ggml-base.bin", whole);
+
+        TestHttp::Route slow = whole;
+        slow.chunkBytes = 16 * 1024;
+        slow.chunkIntervalMs = 40;  // about 1.5 s for the whole file
+        server->setRoute("/slow/ggml-base.bin", slow);
+
+        TestHttp::Route small;
+        small.body = kSmall;
+        server->setRoute("/repo/ggml-tiny.bin", small);
+
+        TestHttp::Route redirect;
+        redirect.status = 302;
+        redirect.location = "/repo/ggml-tiny.bin";
+        server->setRoute("/moved/ggml-tiny.bin", redirect);
+        TestHttp::Route absoluteRedirect = redirect;
+        absoluteRedirect.status = 301;
+        absoluteRedirect.location = server->base() + "/moved/ggml-tiny.bin";  // two hops
+        server->setRoute("/old/ggml-tiny.bin", absoluteRedirect);
+
+        TestHttp::Route unsized = whole;
+        unsized.sendLength = false;
+        server->setRoute("/unsized/ggml-base.bin", unsized);
+    }
+    void cleanupTestCase() { server.reset(); }
+
+    void downloadShowsProgressAndLandsInTheFolder()
+    {
+        QTemporaryDir dest;
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-base.bin"), QStringLiteral("(148MB)"), server->url("/repo/ggml-base.bin"), dest.path());
+        // The download folder is private to the job and exists for its whole life.
+        QVERIFY(QFileInfo(job.tempDir).isDir());
+        QVERIFY(job.tempDir != dest.path());
+        DownloadCustomItem item(&job);
+        const Row row = rowOf(&item);
+        item.show();
+        QCOMPARE(row.button->text(), QStringLiteral("下载"));
+        QVERIFY(row.button->isVisible());
+        QVERIFY(!row.bar->isVisible());
+
+        QList<int> percents;
+        connect(&job, &DownloadListOBJ::updataSig, this, [&] { percents.append(job.percent); });
+        QTest::mouseClick(row.button, Qt::LeftButton);
+        QVERIFY(job.running);
+        QVERIFY(row.bar->isVisible());
+        QCOMPARE(row.bar->value(), 0);
+        QCOMPARE(row.button->text(), QStringLiteral("下载"));  // until a report makes percent positive
+
+        QTRY_VERIFY_WITH_TIMEOUT(job.downloaded, 30000);
+        QVERIFY(!job.running);
+        QCOMPARE(readAll(dest.filePath(QStringLiteral("ggml-base.bin"))), kBody);
+        QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+        QVERIFY(percents.size() > 3);
+        QCOMPARE(percents.last(), 100);
+        QVERIFY(job.errorText.isEmpty());
+        // The row: the picture of a present file, no button, no bar.
+        QVERIFY(!row.button->isVisible());
+        QVERIFY(!row.bar->isVisible());
+        // Nothing but the file itself is left in the model folder.
+        QCOMPARE(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("ggml-base.bin")});
+        QCOMPARE(server->requestsFor("/repo/ggml-base.bin").last().headers.value("range"), QByteArray());
+        // Another folder without the file offers the download again, as a download.
+        QTemporaryDir other;
+        job.setDestDir(other.path());
+        QVERIFY(row.button->isVisible());
+        QCOMPARE(row.button->text(), QStringLiteral("下载"));
+        QVERIFY(!row.bar->isVisible());
+    }
+
+    void stopAndRestartBeginsAtTheFirstByte()
+    {
+        QTemporaryDir dest;
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-base.bin"), QString(), server->url("/slow/ggml-base.bin"), dest.path());
+        DownloadCustomItem item(&job);
+        const Row row = rowOf(&item);
+        item.show();
+        const int before = server->requestsFor("/slow/ggml-base.bin").size();
+
+        QTest::mouseClick(row.button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(job.percent >= 10, 30000);
+        QCOMPARE(row.button->text(), QStringLiteral("停止"));
+        QTest::mouseClick(row.button, Qt::LeftButton);
+        QVERIFY(!job.running);
+        QCOMPARE(job.percent, 0);
+        QCOMPARE(row.button->text(), QStringLiteral("下载"));
+        QVERIFY(!row.bar->isVisible());
+        QVERIFY(!job.downloaded);
+        QVERIFY(!QFileInfo::exists(dest.filePath(QStringLiteral("ggml-base.bin"))));
+        // A stopped download reports nothing more.
+        QTest::qWait(300);
+        QVERIFY(!job.running);
+        QCOMPARE(job.percent, 0);
+
+        QTest::mouseClick(row.button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(job.downloaded, 30000);
+        QCOMPARE(readAll(dest.filePath(QStringLiteral("ggml-base.bin"))), kBody);
+        const QList<TestHttp::Request> requests = server->requestsFor("/slow/ggml-base.bin");
+        QCOMPARE(requests.size(), before + 2);
+        QCOMPARE(requests.last().headers.value("range"), QByteArray());
+    }
+
+    void redirectsAreFollowed_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("relative 302") << QByteArray("/moved/ggml-tiny.bin");
+        QTest::newRow("absolute 301 then 302") << QByteArray("/old/ggml-tiny.bin");
+    }
+    void redirectsAreFollowed()
+    {
+        QFETCH(QByteArray, path);
+        QTemporaryDir dest;
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-tiny.bin"), QString(), server->url(path), dest.path());
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(job.downloaded || !job.errorText.isEmpty(), 30000);
+        QVERIFY2(job.errorText.isEmpty(), qPrintable(job.errorText));
+        QCOMPARE(readAll(dest.filePath(QStringLiteral("ggml-tiny.bin"))), kSmall);
+    }
+
+    void failureEndsTheRowWithAnError_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("404") << server->url("/repo/ggml-large.bin");
+        quint16 closedPort = 0;
+        {
+            TestHttp::Server gone;
+            closedPort = gone.port();
+        }
+        QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:%1/repo/ggml-large.bin").arg(closedPort);
+    }
+    void failureEndsTheRowWithAnError()
+    {
+        QFETCH(QString, url);
+        QTemporaryDir dest;
+        // An older file of that name survives a failed download untouched.
+        writeFile(dest.filePath(QStringLiteral("ggml-large.bin")), "older model");
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-large.bin"), QStringLiteral("(3.09GB)"), url, dest.path());
+        job.setDestDir(dest.path() + QStringLiteral("/empty"));  // a folder without it, so the row offers the download
+        QDir().mkpath(dest.path() + QStringLiteral("/empty"));
+        DownloadCustomItem item(&job);
+        const Row row = rowOf(&item);
+        item.show();
+        QTest::mouseClick(row.button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!job.running, 30000);
+        QVERIFY(!job.errorText.isEmpty());
+        QVERIFY(!job.downloaded);
+        QCOMPARE(job.percent, 0);
+        QVERIFY(row.info->text().contains(job.errorText));
+        QVERIFY(row.info->text().startsWith(QStringLiteral("(3.09GB)")));
+        QCOMPARE(row.button->text(), QStringLiteral("下载"));
+        QVERIFY(row.button->isVisible());
+        QVERIFY(!row.bar->isVisible());
+        QVERIFY(!QFileInfo::exists(dest.filePath(QStringLiteral("empty/ggml-large.bin"))));
+        QVERIFY(!QFileInfo::exists(job.tempDir + QStringLiteral("/ggml-large.bin")));
+        QCOMPARE(readAll(dest.filePath(QStringLiteral("ggml-large.bin"))), QByteArray("older model"));
+        TestScreenshot::save(&item, QStringLiteral("download_row_error"));
+        // Starting again clears the error.
+        job.start();
+        QVERIFY(job.errorText.isEmpty() || !job.running);
+        QTRY_VERIFY_WITH_TIMEOUT(!job.running, 30000);
+    }
+
+    void olderFileStaysUntilTheNewOneIsComplete()
+    {
+        QTemporaryDir dest;
+        const QString target = dest.filePath(QStringLiteral("ggml-base.bin"));
+        writeFile(target, "older model");
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-base.bin"), QString(), server->url("/slow/ggml-base.bin"), dest.path());
+        QVERIFY(job.downloaded);
+        // The page offers a download only for an absent file; pointing the job at the folder
+        // after it was checked (as when the file appeared later) still downloads into it.
+        job.downloaded = false;
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(job.percent >= 20, 30000);
+        QCOMPARE(readAll(target), QByteArray("older model"));
+        QTRY_VERIFY_WITH_TIMEOUT(!job.running, 30000);
+        QVERIFY2(job.errorText.isEmpty(), qPrintable(job.errorText));
+        QVERIFY(job.downloaded);
+        QCOMPARE(readAll(target), kBody);
+    }
+
+    void olderFileStaysWhenTheNewOneCannotReplaceIt()
+    {
+        QTemporaryDir dest;
+        // A folder of that name cannot be replaced by a file: the download fails, the folder stays.
+        QDir().mkpath(dest.filePath(QStringLiteral("ggml-tiny.bin/keep")));
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-tiny.bin"), QString(), server->url("/repo/ggml-tiny.bin"), dest.path());
+        QVERIFY(job.downloaded);  // a folder named like the file counts as present
+        job.downloaded = false;
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!job.running, 30000);
+        QVERIFY(!job.errorText.isEmpty());
+        QVERIFY(QFileInfo(dest.filePath(QStringLiteral("ggml-tiny.bin/keep"))).isDir());
+        QCOMPARE(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("ggml-tiny.bin")});
+    }
+
+    void unknownSizeNeverReachesThePercentage()
+    {
+        QTemporaryDir dest;
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-base.bin"), QString(), server->url("/unsized/ggml-base.bin"), dest.path());
+        DownloadCustomItem item(&job);
+        const Row row = rowOf(&item);
+        item.show();
+        bool sawBusyBar = false;
+        bool percentMoved = false;
+        connect(&job, &DownloadListOBJ::updataSig, this, [&] {
+            if (job.running && job.bytesRead > 0) {
+                sawBusyBar = sawBusyBar || (row.bar->isVisible() && row.bar->maximum() == 0);
+                // Without a total there is no fraction; the network layer reports the received size
+                // as the total once the body is complete, which may give 100 at the very end.
+                percentMoved = percentMoved || (job.percent != 0 && job.percent != 100);
+                if (job.percent == 0)
+                    QCOMPARE(row.button->text(), QStringLiteral("停止"));
+            }
+        });
+        QTest::mouseClick(row.button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!job.running, 30000);
+        QVERIFY2(job.errorText.isEmpty(), qPrintable(job.errorText));
+        QVERIFY(sawBusyBar);
+        QVERIFY(!percentMoved);
+        QCOMPARE(readAll(dest.filePath(QStringLiteral("ggml-base.bin"))), kBody);
+    }
+
+    void nothingToSendEndsTheRowAtOnce_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("saveDir");
+        QTest::newRow("empty address") << QString() << QStringLiteral("TEMP");
+        QTest::newRow("folder that cannot be made") << server->url("/repo/ggml-tiny.bin") << QStringLiteral("/proc/quorvin-no/such");
+    }
+    void nothingToSendEndsTheRowAtOnce()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, saveDir);
+        QTemporaryDir temp;
+        DownloadTool tool(url, saveDir == QLatin1String("TEMP") ? temp.path() : saveDir);
+        QSignalSpy failed(&tool, &DownloadTool::sigDownloadFailed);
+        QSignalSpy finished(&tool, &DownloadTool::sigDownloadFinished);
+        const int before = server->requests().size();
+        tool.startDownload();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(server->requests().size(), before);
+    }
+
+    void withoutATemporaryFolderTheDownloadStillKeepsTheOldFile()
+    {
+        QTemporaryDir dest;
+        const QString target = dest.filePath(QStringLiteral("ggml-base.bin"));
+        writeFile(target, "older model");
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", "/proc");  // a folder where nobody can make folders
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-base.bin"), QString(), server->url("/slow/ggml-base.bin"), dest.path());
+        qputenv("TMPDIR", savedTmp);
+        QCOMPARE(job.tempDir, dest.path() + QStringLiteral("/.download"));
+        job.downloaded = false;
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(job.percent >= 20, 30000);
+        QCOMPARE(readAll(target), QByteArray("older model"));
+        QTRY_VERIFY_WITH_TIMEOUT(!job.running, 30000);
+        QVERIFY2(job.errorText.isEmpty(), qPrintable(job.errorText));
+        QCOMPARE(readAll(target), kBody);
+        QCOMPARE(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("ggml-base.bin")});
+    }
+
+    void presenceFollowsTheFolder()
+    {
+        QTemporaryDir root;
+        const QString withFile = root.filePath(QStringLiteral("a"));
+        const QString withFolder = root.filePath(QStringLiteral("b"));
+        const QString otherCase = root.filePath(QStringLiteral("c"));
+        QDir().mkpath(withFile);
+        QDir().mkpath(withFolder + QStringLiteral("/ggml-base.bin"));
+        QDir().mkpath(otherCase);
+        writeFile(withFile + QStringLiteral("/ggml-base.bin"), "x");
+        writeFile(otherCase + QStringLiteral("/GGML-BASE.BIN"), "x");
+
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-base.bin"), QStringLiteral("(148MB)"), server->url("/repo/ggml-base.bin"), otherCase);
+        DownloadCustomItem item(&job);
+        const Row row = rowOf(&item);
+        item.show();
+        QVERIFY(!job.downloaded);
+        QVERIFY(row.button->isVisible());
+        job.setDestDir(withFile);
+        QVERIFY(job.downloaded);
+        QVERIFY(!row.button->isVisible());
+        job.setDestDir(withFolder);
+        QVERIFY(job.downloaded);
+        job.setDestDir(root.filePath(QStringLiteral("missing")));
+        QVERIFY(!job.downloaded);
+        QVERIFY(row.button->isVisible());
+    }
+
+    void listBuildsOneRowPerJob()
+    {
+        QTemporaryDir dest;
+        writeFile(dest.filePath(QStringLiteral("ggml-tiny.bin")), "x");
+        QList<DownloadListOBJ *> jobs;
+        QObject owner;
+        for (const char *name : {"ggml-tiny.bin", "ggml-tiny.en.bin", "ggml-base.bin", "ggml-base.en.bin"}) {
+            auto *job = new DownloadListOBJ(&owner);
+            job->setup(QString::fromLatin1(name), QStringLiteral("(77.7MB)"), server->url(QByteArray("/slow/") + name), dest.path());
+            jobs.append(job);
+        }
+        DownloadListWidgetsClass list;
+        list.resize(460, 300);
+        list.setJobs(jobs);
+        QCOMPARE(list.count(), 0);  // rows come with the rebuild
+        list.rebuildItems();
+        QCOMPARE(list.count(), 4);
+        for (int i = 0; i < list.count(); ++i) {
+            auto *row = qobject_cast<DownloadCustomItem *>(list.itemWidget(list.item(i)));
+            QVERIFY(row);
+            QCOMPARE(row->job(), jobs[i]);
+            QCOMPARE(list.item(i)->sizeHint(), QSize(416, 58));
+        }
+        list.show();
+        // One row downloading, to see every state in the picture.
+        jobs[2]->setDestDir(dest.filePath(QStringLiteral("none")));
+        jobs[2]->start();
+        QTRY_VERIFY_WITH_TIMEOUT(jobs[2]->percent >= 10, 30000);
+        TestScreenshot::save(&list, QStringLiteral("download_list"));
+        jobs[2]->stop();
+        list.rebuildItems();
+        QCOMPARE(list.count(), 4);
+    }
+};
+
+QTEST_MAIN(TestDownloads)
+#include "tst_downloads.moc"

@@ -1,0 +1,398 @@
+// The lifecycle of task runs with the real models and fixture videos: every run ends exactly once,
+// a run started right after a stop is not ended by the reports of the stopped one, Stop and a
+// reset end any active run, runs that cannot do their job (unusable temporary folder, region
+// outside the picture, a video cut short) fail with a text and keep the previous subtitles, the
+// run's temporary folder lives as long as the run, engine type 0 runs as PaddleOCR, a relink is
+// refused while the task runs, and a transport stream gets its picture size from its container.
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+#include <sys/resource.h>
+
+#include "core/framecache.h"
+#include "core/mmfvideodcode.h"
+#include "engines/whisper_bin_gpu_strategy.h"
+#include "runtestsupport.h"
+#include "whispermodel.h"
+
+using namespace RunTest;
+
+namespace {
+My_sub_ok previousLine()
+{
+    My_sub_ok line;
+    line.intime = 100;
+    line.outtime = 900;
+    line.text = QStringLiteral("from the run before");
+    return line;
+}
+
+bool runFfmpeg(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error", "-y"} + arguments);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// While it lives, the process cannot write a single byte to a file: what a full disk looks like
+// to the program (writes fail, files stay empty).
+class NoRoomForFiles
+{
+public:
+    NoRoomForFiles()
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        m_ok = getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
+        rlimit none = m_saved;
+        none.rlim_cur = 0;
+        m_ok = m_ok && setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~NoRoomForFiles()
+    {
+        if (m_ok)
+            setrlimit(RLIMIT_FSIZE, &m_saved);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    bool m_ok = false;
+};
+}  // namespace
+
+class TestMyVideoSubORCLifecycle : public QObject
+{
+    Q_OBJECT
+    TestSupport::FixtureVideo m_video;
+    QTemporaryDir m_dir;
+    QString m_speechModel;
+
+    std::unique_ptr<My_video_subORC> openTask(const QString &path)
+    {
+        auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
+        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+            return nullptr;
+        return task;
+    }
+
+    // A task on the 854 x 480 fixture set up for `engineType` over the subtitle band.
+    std::unique_ptr<My_video_subORC> bandTask(int engineType, const QString &path = QString())
+    {
+        auto task = openTask(path.isEmpty() ? m_video.path : path);
+        if (!task)
+            return nullptr;
+        task->setEngineType(engineType);
+        if (engineType == 2)
+            task->setLanguage(QStringLiteral("en-US"));
+        else if (engineType == 1)
+            task->setLanguage(QStringLiteral("en"));
+        task->setCropRect(kBand854);
+        task->setFrameNumber_orc(engineType == 2 ? 1 : 5);
+        task->results = {previousLine()};
+        return task;
+    }
+
+    static void checkPreviousLinesKept(const My_video_subORC &task)
+    {
+        QCOMPARE(task.results.size(), 1);
+        QCOMPARE(task.results.first().text, previousLine().text);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        useBuiltInOcrModels();
+        m_video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
+        QVERIFY(QFile::exists(m_video.path));
+        QVERIFY(m_dir.isValid());
+        m_speechModel = m_dir.filePath(QStringLiteral("tiny.bin"));
+        QVERIFY(TestWhisperModel::write(m_speechModel));
+        freeWhisperContext();
+        QSettings settings = Quorvin::openSettings();
+        settings.setValue(QLatin1String(WhisperSetting_model_selection_name), m_speechModel);
+        settings.sync();
+    }
+
+    // A run started again right after a stop: the stopped run's workers still wind down (a
+    // decoder drains its pool, a speech worker ends its call), and nothing they report may end or
+    // change the new run.
+    void rerunRightAfterAStop_data()
+    {
+        QTest::addColumn<int>("engineType");
+        QTest::newRow("hardware decoder") << 4;
+        QTest::newRow("player-driven path") << 2;
+        QTest::newRow("speech") << 1;
+    }
+    void rerunRightAfterAStop()
+    {
+        QFETCH(int, engineType);
+        auto task = bandTask(engineType);
+        QVERIFY(task);
+        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+        task->run_mian();
+        QCOMPARE(task->state, int(My_video_subORC::Running));
+        // A speech run is stopped while its worker still decodes the sound; the others once they
+        // have recognised something.
+        if (engineType != 1)
+            QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
+        task->stop_slots();
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(task->state, int(My_video_subORC::Cancelled));
+        checkPreviousLinesKept(*task);
+
+        // The row menu sets the task back to ready, and the user runs it again at once.
+        task->samples.clear();
+        task->state = My_video_subORC::Ready;
+        task->run_mian();
+        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QVERIFY(completed.wait(kRunTimeoutMs));
+        QTest::qWait(1000);
+        QCOMPARE(completed.size(), 2);
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        if (engineType == 1) {
+            QCOMPARE(task->results.size(), 1);  // the tiny model: one line per transcription
+            QVERIFY(task->results.first().text != previousLine().text);
+            return;
+        }
+        auto expected = expectedIn(m_video, 0, m_video.durationMs, engineType == 2 ? withoutBlanks : nullptr);
+        QString why;
+        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
+    }
+
+    // "Reset" on a running player-driven task, then "Stop": the reset ends the run (the batch
+    // runner waits for its end), and the stop then has nothing left to end.
+    void resetThenStopOfAPlayerRun()
+    {
+        auto task = bandTask(2);
+        QVERIFY(task);
+        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+        task->run_mian();
+        QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
+        const QString folder = task->frameCache->folderPath();
+        task->resetTask();
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QVERIFY(task->results.isEmpty());  // the reset clears them
+        task->stop_slots();
+        QTest::qWait(1500);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QVERIFY(task->player->playbackState() != QMediaPlayer::PlayingState);
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), 20000);
+    }
+
+    // The temporary folder of the frames cannot be made, or has no room: the run fails with a
+    // text at once instead of hanging, keeps the previous lines, and Stop afterwards changes
+    // nothing.
+    void unusableTemporaryFolder_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("folder cannot be made") << false;
+        QTest::newRow("no room for a frame") << true;
+    }
+    void unusableTemporaryFolder()
+    {
+        QFETCH(bool, full);
+        auto task = bandTask(2);
+        QVERIFY(task);
+        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+        QTemporaryDir dir;
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        std::unique_ptr<NoRoomForFiles> noRoom;
+        if (full) {
+            noRoom = std::make_unique<NoRoomForFiles>();
+            QVERIFY(noRoom->ok());
+        } else {
+            QFile blocker(dir.filePath("not_a_folder"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            qputenv("TMPDIR", QFile::encodeName(blocker.fileName() + "/tmp"));
+        }
+        task->run_mian();
+        if (!full) {
+            qputenv("TMPDIR", savedTmp);
+            if (savedTmp.isNull())
+                qunsetenv("TMPDIR");
+        }
+        const bool ended = completed.count() > 0 || completed.wait(kRunTimeoutMs);
+        noRoom.reset();
+        QVERIFY(ended);
+        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QVERIFY2(task->info.startsWith(full ? "Cannot write the video frame" : "Cannot make a folder for video frames"),
+                 qPrintable(task->info));
+        checkPreviousLinesKept(*task);
+        task->stop_slots();
+        QTest::qWait(1000);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(task->state, int(My_video_subORC::Error));
+    }
+
+    // The file is cut short or overwritten while the task's player plays it, or the player fails:
+    // the player-driven run ends in state 4 with a text (the player's own, or that the video
+    // ended early), not as a finished run with the lines of a part of the range.
+    void playerRunThatCannotGoOn_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("overwritten") << "overwritten";
+        QTest::newRow("player error") << "error";
+    }
+    void playerRunThatCannotGoOn()
+    {
+        QFETCH(QString, damage);
+        const QString copy = m_dir.filePath("damaged_while_playing.mp4");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_video.path, copy));
+        auto task = bandTask(2, copy);
+        QVERIFY(task);
+        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+        task->run_mian();
+        QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
+        QString expected = QStringLiteral("cut short");
+        if (damage == "cut") {
+            QVERIFY(QFile::resize(copy, QFileInfo(copy).size() / 4));
+        } else if (damage == "overwritten") {
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray noise(int(file.size()), '\0');
+            quint32 x = 12345;
+            for (int i = 0; i < noise.size(); ++i) {
+                x = x * 1103515245u + 12345u;
+                noise[i] = char(x >> 24);
+            }
+            QCOMPARE(file.write(noise), noise.size());
+        } else {
+            // The player loses its media (as when the file goes away under a network share).
+            task->player->setSource(QUrl::fromLocalFile(m_dir.filePath("gone.mp4")));
+            expected.clear();
+        }
+        QVERIFY(completed.count() > 0 || completed.wait(kRunTimeoutMs));
+        QTest::qWait(500);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QVERIFY(!task->info.isEmpty());
+        QVERIFY2(task->info.contains(expected), qPrintable(task->info));
+        checkPreviousLinesKept(*task);
+    }
+
+    // Engine type 0, kept in old task records, is PaddleOCR wherever a type is looked at.
+    void engineTypeZeroRunsAsPaddleOcr()
+    {
+        auto task = bandTask(4);
+        QVERIFY(task);
+        task->engineType = 0;
+        QVERIFY(runToEnd(*task));
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QString why;
+        QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
+        QCOMPARE(task->engineType, 0);  // the stored value stays as it was
+    }
+
+    // The player's position handler sets the second OCR engine's language only for that engine;
+    // for a PaddleOCR task it would write the refusal of the language "other" into its text.
+    void positionChangeKeepsAPaddleTasksText()
+    {
+        auto task = openTask(m_video.path);
+        QVERIFY(task);
+        QCOMPARE(task->engineType, 4);
+        task->info.clear();
+        QSignalSpy moved(task->player, &QMediaPlayer::positionChanged);
+        task->setVideoPosition(3000);
+        QVERIFY(moved.count() > 0 || moved.wait(10000));
+        QCOMPARE(task->info, QString());
+    }
+
+    // A region that shows nothing of the picture fails the run with a text, on either OCR path.
+    void regionOutsideThePicture_data()
+    {
+        QTest::addColumn<int>("engineType");
+        QTest::addColumn<QRect>("region");
+        QTest::newRow("PaddleOCR, empty region") << 4 << QRect();
+        QTest::newRow("PaddleOCR, below the picture") << 4 << QRect(0, 500, 854, 100);
+        QTest::newRow("second engine, right of the picture") << 2 << QRect(900, 0, 100, 100);
+    }
+    void regionOutsideThePicture()
+    {
+        QFETCH(int, engineType);
+        QFETCH(QRect, region);
+        auto task = bandTask(engineType);
+        QVERIFY(task);
+        task->setCropRect(region);
+        QVERIFY(runToEnd(*task));
+        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QVERIFY2(task->info.contains("lies outside the picture"), qPrintable(task->info));
+        checkPreviousLinesKept(*task);
+    }
+
+    // A video cut short before its run: the decoder's failure ends the run in state 4 with its
+    // text, and the lines of the run before stay.
+    void videoCutShortFailsTheRun()
+    {
+        const QString copy = m_dir.filePath("cut.mp4");
+        QFile::remove(copy);
+        // The index at the front, so that the decoder still opens the cut file.
+        QVERIFY(runFfmpeg({"-i", m_video.path, "-c", "copy", "-movflags", "+faststart", copy}));
+        auto task = bandTask(4, copy);
+        QVERIFY(task);
+        QVERIFY(QFile::resize(copy, QFileInfo(copy).size() / 3));
+        QVERIFY(runToEnd(*task));
+        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QVERIFY2(task->info.contains("cut short") || task->info.startsWith("Reading the video failed"), qPrintable(task->info));
+        checkPreviousLinesKept(*task);
+    }
+
+    // Relinking flips no stop request of a running run: it is refused while the task runs, and
+    // the run goes on to its end.
+    void relinkRefusedWhileRunning()
+    {
+        auto task = bandTask(1);
+        QVERIFY(task);
+        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+        task->run_mian();
+        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QVERIFY(!task->relink(QUrl::fromLocalFile(TestSupport::fixture("latin_1280x720.mp4"))));
+        QCOMPARE(task->raw_path, m_video.path);
+        QVERIFY(!task->info.isEmpty());
+        QVERIFY(!task->stopFlag);
+        QVERIFY(completed.wait(kRunTimeoutMs));
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->results.size(), 1);
+        QVERIFY(task->results.first().text != previousLine().text);
+
+        // Once the run is over, relinking works and leaves the stop request alone.
+        task->stop_slots();
+        QVERIFY(task->relink(QUrl::fromLocalFile(TestSupport::fixture("latin_1280x720.mp4"))));
+        QVERIFY(task->stopFlag);
+        QVERIFY(TaskTest::waitOpened(*task));
+        QCOMPARE(task->fileName, QStringLiteral("latin_1280x720.mp4"));
+    }
+
+    // A transport stream: its player gives no resolution, the container does; the whole picture
+    // becomes the region and a run reads its subtitles.
+    void transportStreamGetsItsPictureSize()
+    {
+        const TestSupport::FixtureVideo ts = TestSupport::fixtureVideo(QStringLiteral("latin_854x480_ts"));
+        QVERIFY(QFile::exists(ts.path));
+        auto task = openTask(ts.path);
+        QVERIFY(task);
+        QCOMPARE(task->cropRect, QRect(0, 0, 854, 480));
+        QCOMPARE(task->pictureSize(), QSize(854, 480));
+        task->setCropRect(kBand854);
+        task->setFrameNumber_orc(5);
+        QVERIFY(runToEnd(*task));
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QString why;
+        QVERIFY2(sameLines(task->results, expectedIn(ts, 0, ts.durationMs), &why), qPrintable(why));
+    }
+};
+
+QTEST_MAIN(TestMyVideoSubORCLifecycle)
+#include "tst_my_video_suborc_lifecycle.moc"

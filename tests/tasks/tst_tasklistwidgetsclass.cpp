@@ -1,0 +1,918 @@
+// The task list page: drops and the import warning, the run and stop buttons with real batches
+// of the fixture videos, export of all finished tasks, and the project file (exact bytes, round
+// trip, damaged and foreign files refused with the open list untouched, a failed save).
+#include <QtTest>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDataStream>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QMediaMetaData>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+#include "app/constants.h"
+#include "core/my_video_suborc.h"
+#include "dialogrecorder.h"
+#include "tasks/myclipdata.h"
+#include "tasks/qprogressindicator.h"
+#include "tasks/taskcustomitem.h"
+#include "tasks/tasklistobj.h"
+#include "tasks/tasklistwidgetsclass.h"
+#include "tasks/taskqlistwidget.h"
+#include "testsupport.h"
+#include "videowindow/videoqtwidgets.h"
+
+using TestSupport::fixture;
+
+namespace {
+
+constexpr int kReadyTimeoutMs = 30000;
+
+QPushButton *button(QWidget &page, const char *name)
+{
+    auto *b = page.findChild<QPushButton *>(QLatin1String(name));
+    if (!b)
+        qFatal("no button %s", name);
+    return b;
+}
+QWidget *widget(QWidget &page, const char *name)
+{
+    auto *w = page.findChild<QWidget *>(QLatin1String(name));
+    if (!w)
+        qFatal("no widget %s", name);
+    return w;
+}
+
+void drop(QWidget &page, const QStringList &paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString &p : paths)
+        urls.append(QUrl::fromLocalFile(p));
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&page, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&page, &dropEvent);
+}
+
+// A finished task with two subtitle lines, a translation, a region and a file of its own.
+My_video_subORC *finishedTask(const QString &path, const QString &firstLine = QStringLiteral("Hello World"))
+{
+    auto *task = new My_video_subORC;
+    task->raw_path = path;
+    task->fileName = QFileInfo(path).fileName();
+    task->state = My_video_subORC::Finished;
+    task->duration = 6000;
+    task->timeRange_in = 500;
+    task->timeRange_out = 5500;
+    task->cropRect = QRect(10, 300, 820, 120);
+    task->engineType = 4;
+    task->languages = QStringList{QStringLiteral("en")};
+    task->frameNumber_orc = 3;
+    task->vad = true;
+    My_sub sample;
+    sample.time = 1000;
+    sample.texts = QStringList{firstLine};
+    sample.boxes = {QRect(20, 320, 200, 30)};
+    My_sub_ok first;
+    first.intime = 1000;
+    first.outtime = 2000;
+    first.text = firstLine;
+    first.list = {sample};
+    first.translations.insert(QStringLiteral("zh"), QStringLiteral("你好世界"));
+    My_sub_ok second;
+    second.intime = 3000;
+    second.outtime = 4200;
+    second.text = QStringLiteral("second\nline");
+    task->results = {first, second};
+    task->samples = {sample};
+    return task;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Runs `act` once `w` is shown (a modal dialog opened by the code under test).
+void whenVisible(QWidget *w, std::function<void()> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, w, act] {
+        if (w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act();
+        }
+    });
+    timer->start();
+}
+
+}  // namespace
+
+class tst_TaskListWidgetsClass : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // Adds the files through the page and waits until every task is ready; short ranges.
+    bool addReady(TaskListWidgetsClass &page, const QStringList &names, qint64 out)
+    {
+        QStringList paths;
+        for (const QString &n : names)
+            paths.append(fixture(n));
+        page.addFiles(paths);
+        if (page.taskList()->tasks.size() != names.size())
+            return false;
+        for (My_video_subORC *task : page.taskList()->tasks) {
+            if (!QTest::qWaitFor([&] { return task->state == My_video_subORC::Ready; }, kReadyTimeoutMs))
+                return false;
+            task->setInTimeRange(0);
+            task->setoutTimeRange(out);
+        }
+        return true;
+    }
+
+    void setAutoSave(bool on)
+    {
+        QSettings s = Quorvin::openSettings();
+        s.setValue(QSettings_KEY_GeneralSettin_IsAutoSaveProject, on);
+    }
+
+    // A project file with the given tasks (owned and deleted here).
+    QString writeProject(const QString &name, QList<My_video_subORC *> tasks)
+    {
+        TaskListOBJ list;
+        for (My_video_subORC *t : tasks)
+            list.appendTask(t);
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        QDataStream out(&f);
+        out << list;
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QSettings s = Quorvin::openSettings();
+        s.remove(QStringLiteral("info/outpath"));
+        s.setValue(PPOCRSetting_PPselection_MaxThreadCount, 2);
+        s.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
+    }
+    void init() { setAutoSave(false); }
+
+    void emptyPage()
+    {
+        TaskListWidgetsClass page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(widget(page, "Drag_ui_widget")->isVisible());
+        QVERIFY(!widget(page, "listWidget")->isVisible());
+        auto *indicator = page.findChild<QProgressIndicator *>(QStringLiteral("Cancel_pIndicator"));
+        QVERIFY(indicator);
+        QVERIFY(!indicator->isVisible());
+        QVERIFY(indicator->isAnimated());
+        QCOMPARE(indicator->color(), QColor(Qt::gray));
+        QVERIFY(button(page, "runpushButton")->isDefault());
+        QVERIFY(!page.running);
+        QVERIFY(page.projectPath.isNull());
+        // Without the setting, the export folder is made in the movies folder.
+        const QString expected =
+            QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/quorvinocr");
+        QCOMPARE(page.outputFolder, expected);
+        QVERIFY(QFileInfo(expected).isDir());
+        saveScreenshot(&page, QStringLiteral("tasklist_empty"));
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("refused");  // text of the import warning; empty: none
+        QTest::newRow("a folder") << QStringList{TestSupport::fixturesDir()} << 0 << QString();
+        QTest::newRow("a folder and two videos")
+            << QStringList{TestSupport::fixturesDir(), fixture("latin_854x480.mp4"), fixture("speech_only.m4a")} << 2
+            << QString();
+        QTest::newRow("a text file and a video") << QStringList{fixture("not_a_video.mp4"), fixture("latin_854x480.mp4")}
+                                                 << 1 << fixture("not_a_video.mp4") + QLatin1Char('\n');
+        QTest::newRow("a missing path") << QStringList{fixture("no_such.mp4")} << 0 << QString();
+    }
+    void drops()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(int, added);
+        QFETCH(QString, refused);
+        DialogRecorder dialogs;
+        TaskListWidgetsClass page;
+        page.show();
+        drop(page, paths);
+        QCOMPARE(page.taskList()->tasks.size(), added);
+        QCOMPARE(page.listView()->count(), added);
+        QCOMPARE(widget(page, "listWidget")->isVisible(), added > 0);
+        QCOMPARE(widget(page, "Drag_ui_widget")->isVisible(), added == 0);
+        if (added > 0)
+            QCOMPARE(page.listView()->currentRow(), added - 1);
+        if (refused.isEmpty()) {
+            QVERIFY(dialogs.messages().isEmpty());
+        } else {
+            QCOMPARE(dialogs.messages().size(), 1);
+            QCOMPARE(dialogs.messages().first().title, QStringLiteral("以下文件不能导入"));
+            QCOMPARE(dialogs.messages().first().text, refused);
+            QCOMPARE(dialogs.messages().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        }
+    }
+
+    // Files dropped on the rows are added as well (the view itself takes only its own rows).
+    void dropOnTheList()
+    {
+        DialogRecorder dialogs;
+        TaskListWidgetsClass page;
+        page.show();
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/d/a.mp4")));
+        page.listView()->rebuildItems();
+        drop(*page.listView()->viewport(), {fixture("latin_854x480.mp4")});
+        QCOMPARE(page.taskList()->tasks.size(), 2);
+        QCOMPARE(page.listView()->count(), 2);
+    }
+
+    void dragWithoutFilesIsRefused()
+    {
+        TaskListWidgetsClass page;
+        QMimeData mime;
+        mime.setText(QStringLiteral("just text"));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(&page, &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    void startWithAnEmptyList()
+    {
+        DialogRecorder dialogs;
+        TaskListWidgetsClass page;
+        QSignalSpy completed(page.taskList(), &TaskListOBJ::completedSig);
+        button(page, "runpushButton")->click();
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().first().title, QStringLiteral("警告"));
+        QCOMPARE(dialogs.messages().first().text, QStringLiteral("列表为空,先添加文件"));
+        QCOMPARE(dialogs.messages().first().buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+        QCOMPARE(completed.count(), 1);  // an empty batch, ended at once
+        QVERIFY(!page.running);
+    }
+
+    void stopWithoutABatchDoesNothing()
+    {
+        TaskListWidgetsClass page;
+        page.show();
+        QSignalSpy stop(&page, &TaskListWidgetsClass::stopSig);
+        button(page, "stoppushButton")->click();
+        QCOMPARE(stop.count(), 0);
+        QVERIFY(!widget(page, "Cancel_pIndicator")->isVisible());
+    }
+
+    // Two fixture videos run from the page to the end; with automatic saving on and no project
+    // file the question comes before the batch and after each task.
+    void batchOfTwoVideos()
+    {
+        setAutoSave(true);
+        DialogRecorder dialogs;
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::No;
+            return a;
+        };
+        TaskListWidgetsClass page;
+        page.resize(805, 505);
+        page.show();
+        QVERIFY(addReady(page, {QStringLiteral("latin_854x480.mp4"), QStringLiteral("latin_1280x720.mp4")}, 2000));
+        QSignalSpy one(page.taskList(), &TaskListOBJ::completeOneSig);
+        bool runningSeen = false;
+        connect(page.taskList(), &TaskListOBJ::progress_updataSig, this, [&] { runningSeen = runningSeen || page.running; });
+        button(page, "runpushButton")->click();  // returns when the batch has ended
+
+        QVERIFY(runningSeen);
+        QVERIFY(!page.running);
+        QCOMPARE(one.count(), 2);
+        for (My_video_subORC *task : page.taskList()->tasks) {
+            QCOMPARE(task->state, int(My_video_subORC::Finished));
+            QVERIFY(!task->results.isEmpty());
+        }
+        QCOMPARE(dialogs.countMessages(QStringLiteral("自动保存必须设置保存工程文件")), 3);
+        QCOMPARE(page.listView()->rowWidget(1)->findChild<QLabel *>(QStringLiteral("state_label"))->text(),
+                 QStringLiteral("完成"));
+
+        // The page with rows in several states, for the record.
+        auto *running = new My_video_subORC;
+        running->fileName = QStringLiteral("running.mp4");
+        running->state = My_video_subORC::Running;
+        running->progress = 0.37f;
+        auto *failed = new My_video_subORC;
+        failed->fileName = QStringLiteral("failed.mp4");
+        failed->state = My_video_subORC::Error;
+        failed->info = QStringLiteral("decoder failed");
+        auto *missing = finishedTask(QStringLiteral("/moved/missing.mp4"));
+        missing->fileMissing = true;
+        page.taskList()->appendTask(running);
+        page.taskList()->appendTask(failed);
+        page.taskList()->appendTask(missing);
+        page.listView()->rebuildItems();
+        page.resize(805, 505);
+        QTest::qWait(50);
+        saveScreenshot(&page, QStringLiteral("tasklist_rows"));
+    }
+
+    void stopMidBatch()
+    {
+        TaskListWidgetsClass page;
+        page.show();
+        QVERIFY(addReady(page, {QStringLiteral("latin_1280x720.mp4"), QStringLiteral("latin_854x480.mp4")}, 10000));
+        QSignalSpy one(page.taskList(), &TaskListOBJ::completeOneSig);
+        bool stopped = false;
+        bool indicatorShown = false;
+        connect(page.taskList(), &TaskListOBJ::progress_updataSig, this, [&] {
+            if (!stopped) {
+                stopped = true;
+                QTimer::singleShot(0, &page, [&] {
+                    button(page, "stoppushButton")->click();
+                    indicatorShown = widget(page, "Cancel_pIndicator")->isVisible();
+                });
+            }
+        });
+        button(page, "runpushButton")->click();
+        QVERIFY(stopped);
+        QVERIFY(indicatorShown);
+        QVERIFY(!widget(page, "Cancel_pIndicator")->isVisible());
+        QVERIFY(!page.running);
+        QCOMPARE(one.count(), 0);
+        QCOMPARE(page.taskList()->tasks.at(0)->state, int(My_video_subORC::Cancelled));
+        QCOMPARE(page.taskList()->tasks.at(1)->state, int(My_video_subORC::Ready));
+    }
+
+    // During a batch: "开始" again starts nothing, and the running row is deleted; the batch
+    // goes on with the row that moved up, and no row keeps the deleted task.
+    void rowsChangedDuringABatch()
+    {
+        DialogRecorder dialogs;
+        TaskListWidgetsClass page;
+        page.show();
+        QVERIFY(addReady(page, {QStringLiteral("latin_1280x720.mp4"), QStringLiteral("latin_854x480.mp4")}, 2000));
+        page.taskList()->tasks.at(0)->setoutTimeRange(10000);
+        QPointer<My_video_subORC> first = page.taskList()->tasks.at(0);
+        QPointer<My_video_subORC> second = page.taskList()->tasks.at(1);
+        QSignalSpy runs(&page, &TaskListWidgetsClass::runSig);
+        QSignalSpy one(page.taskList(), &TaskListOBJ::completeOneSig);
+        bool acted = false;
+        connect(page.taskList(), &TaskListOBJ::progress_updataSig, this, [&](int tag) {
+            if (tag == 0 && !acted) {
+                acted = true;
+                QTimer::singleShot(0, &page, [&] {
+                    button(page, "runpushButton")->click();  // returns at once: a batch runs
+                    page.listView()->clearSelection();
+                    page.listView()->item(0)->setSelected(true);
+                    button(page, "delpushButton")->click();
+                });
+            }
+        });
+        button(page, "runpushButton")->click();
+        QVERIFY(acted);
+        QCOMPARE(runs.count(), 1);
+        QVERIFY(!first);
+        QVERIFY(second);
+        QCOMPARE(second->state, int(My_video_subORC::Finished));
+        QCOMPARE(page.taskList()->tasks, QList<My_video_subORC *>{second.data()});
+        QCOMPARE(page.listView()->count(), 1);
+        QCOMPARE(page.listView()->rowWidget(0)->taskObject(), second.data());
+        QCOMPARE(one.count(), 1);
+        QCOMPARE(one.first().first().toInt(), 0);
+        QVERIFY(!page.running);
+    }
+
+    // Another project opened while a batch runs: the batch ends, the old tasks are gone, the new
+    // ones keep their state and are not run, and no row points at a deleted task.
+    void projectOpenedDuringABatch()
+    {
+        DialogRecorder dialogs;
+        auto *stored = finishedTask(fixture("latin_854x480.mp4"));
+        stored->state = My_video_subORC::Ready;
+        const QString project = writeProject(QStringLiteral("during.wquorvinocr"), {stored});
+        QVERIFY(!project.isEmpty());
+        TaskListWidgetsClass page;
+        page.show();
+        QVERIFY(addReady(page, {QStringLiteral("latin_1280x720.mp4")}, 10000));
+        QPointer<My_video_subORC> old = page.taskList()->tasks.first();
+        bool opened = false;
+        connect(page.taskList(), &TaskListOBJ::progress_updataSig, this, [&] {
+            if (!opened) {
+                opened = true;
+                QTimer::singleShot(0, &page, [&] { QVERIFY(page.loadProject(project)); });
+            }
+        });
+        button(page, "runpushButton")->click();
+        QVERIFY(opened);
+        QVERIFY(!old);
+        QVERIFY(!page.running);
+        QCOMPARE(page.taskList()->tasks.size(), 1);
+        QCOMPARE(page.taskList()->tasks.first()->state, int(My_video_subORC::Ready));
+        QCOMPARE(page.listView()->count(), 1);
+        QCOMPARE(page.listView()->rowWidget(0)->taskObject(), page.taskList()->tasks.first());
+        QCOMPARE(page.projectPath, project);
+    }
+
+    // Two finished a.mp4 from different folders into a folder that holds a.srt already.
+    void exportAllMakesUniqueNames()
+    {
+        DialogRecorder dialogs;
+        const QString out = m_dir.filePath(QStringLiteral("export"));
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(writeAll(out + QStringLiteral("/a.srt"), "original"));
+        dialogs.paths = {{out}};
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.choice = 0;  // show the output folder
+            return a;
+        };
+        TaskListWidgetsClass page;
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/one/a.mp4"), QStringLiteral("first a")));
+        auto *notFinished = finishedTask(QStringLiteral("/two/b.mp4"));
+        notFinished->state = My_video_subORC::Ready;
+        page.taskList()->appendTask(notFinished);
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/two/a.mp4"), QStringLiteral("second a")));
+        button(page, "toallsrt_pushButton")->click();
+
+        QCOMPARE(readAll(out + QStringLiteral("/a.srt")), QByteArray("original"));
+        const QByteArray first = readAll(out + QStringLiteral("/a_1.srt"));
+        QVERIFY(first.startsWith("1\r\n00:00:01,000 --> 00:00:02,000\r\nfirst a\r\n"));
+        QVERIFY(!first.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(!first.contains("\n\n"));
+        QVERIFY(readAll(out + QStringLiteral("/a_2.srt")).contains("second a\r\n"));
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/b.srt")));
+        QCOMPARE(page.taskList()->tasks.at(0)->outputPath, out + QStringLiteral("/a_1.srt"));
+        QCOMPARE(page.taskList()->tasks.at(2)->outputPath, out + QStringLiteral("/a_2.srt"));
+        QCOMPARE(page.outputFolder, out);
+        QCOMPARE(Quorvin::openSettings().value(QStringLiteral("info/outpath")).toString(), out);
+
+        const auto boxes = dialogs.messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().title, QStringLiteral("导出统计"));
+        QCOMPARE(boxes.first().text, QStringLiteral("成功： 2 / 3\n\n失败: 1 / 3\nb.mp4\n"));
+        QCOMPARE(boxes.first().customButtons, (QStringList{QStringLiteral("显示输出文件夹"), QStringLiteral("关闭")}));
+        const auto opened = dialogs.ofKind(Quorvin::DialogRequest::OpenUrl);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().url, QUrl::fromLocalFile(out));
+
+        // Text export: plain lines.
+        dialogs.paths = {{out}};
+        dialogs.requests.clear();
+        button(page, "toalltxt_pushButton")->click();
+        QCOMPARE(readAll(out + QStringLiteral("/a.txt")), QByteArray("first a\r\nsecond\r\nline\r\n"));
+    }
+
+    // A folder nothing can be written into (not even by the super-user): every task counts as
+    // failed and no file is claimed.
+    void exportIntoAnUnwritableFolder()
+    {
+        DialogRecorder dialogs;
+        dialogs.paths = {{QStringLiteral("/proc")}};
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.choice = 1;
+            return a;
+        };
+        TaskListWidgetsClass page;
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/one/a.mp4")));
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/one/c.mp4")));
+        page.exportAll(0);
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().first().text, QStringLiteral("成功： 0 / 2\n\n失败: 2 / 2\na.mp4\nc.mp4\n"));
+        QVERIFY(page.taskList()->tasks.at(0)->outputPath.isEmpty());
+        QVERIFY(dialogs.ofKind(Quorvin::DialogRequest::OpenUrl).isEmpty());
+    }
+
+    void cancelledExportChangesNothing()
+    {
+        DialogRecorder dialogs;
+        TaskListWidgetsClass page;
+        const QString before = page.outputFolder;
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/one/a.mp4")));
+        page.exportAll(1);
+        QCOMPARE(page.outputFolder, before);
+        QVERIFY(dialogs.messages().isEmpty());
+    }
+
+    void emptyProjectIsTwentyBytes()
+    {
+        DialogRecorder dialogs;
+        const QString path = m_dir.filePath(QStringLiteral("empty.wquorvinocr"));
+        dialogs.paths = {{path}};
+        TaskListWidgetsClass page;
+        QVERIFY(page.saveProject(true));
+        QCOMPARE(readAll(path), QByteArray::fromHex("0001000000060077006900" "6E0000000000000000"));
+        QCOMPARE(page.projectPath, path);
+        QCOMPARE(dialogs.messages().size(), 2);
+        QCOMPARE(dialogs.messages().at(0).text, QStringLiteral("列表为空,是否继续保存"));
+        QCOMPARE(dialogs.messages().at(1).text, QStringLiteral("保存成功\n") + path);
+        const auto asked = dialogs.ofKind(Quorvin::DialogRequest::SaveFileName);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().title, QStringLiteral("保存工程"));
+        QCOMPARE(asked.first().filter, QStringLiteral("Files (*.wquorvinocr)"));
+    }
+
+    void emptyProjectDeclined()
+    {
+        DialogRecorder dialogs;
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::No;
+            return a;
+        };
+        TaskListWidgetsClass page;
+        QVERIFY(!page.saveProject(true));
+        QVERIFY(dialogs.ofKind(Quorvin::DialogRequest::SaveFileName).isEmpty());
+        QVERIFY(page.projectPath.isNull());
+    }
+
+    // Saved and opened again: same tasks, order, states, results, regions and translations.
+    void projectRoundTrip()
+    {
+        DialogRecorder dialogs;
+        const QString path = m_dir.filePath(QStringLiteral("round.wquorvinocr"));
+        dialogs.paths = {{path}};
+        TaskListWidgetsClass page;
+        page.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4")));
+        auto *second = finishedTask(fixture("speech_only.m4a"), QStringLiteral("spoken"));
+        second->state = My_video_subORC::Error;
+        second->info = QStringLiteral("model missing");
+        second->engineType = 1;
+        page.taskList()->appendTask(second);
+        button(page, "saveproject_pushButton")->click();
+        QCOMPARE(page.projectPath, path);
+
+        TaskListWidgetsClass other;
+        QVERIFY(other.loadProject(path));
+        QCOMPARE(other.projectPath, path);
+        QVERIFY(dialogs.countMessages(QStringLiteral("工程版本")) == 0);
+        const QList<My_video_subORC *> a = page.taskList()->tasks;
+        const QList<My_video_subORC *> b = other.taskList()->tasks;
+        QCOMPARE(b.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(b[i]->raw_path, a[i]->raw_path);
+            QCOMPARE(b[i]->fileName, a[i]->fileName);
+            QCOMPARE(b[i]->state, a[i]->state);
+            QCOMPARE(b[i]->info, a[i]->info);
+            QCOMPARE(b[i]->cropRect, a[i]->cropRect);
+            QCOMPARE(b[i]->timeRange_in, a[i]->timeRange_in);
+            QCOMPARE(b[i]->timeRange_out, a[i]->timeRange_out);
+            QCOMPARE(b[i]->engineType, a[i]->engineType);
+            QCOMPARE(b[i]->languages, a[i]->languages);
+            QCOMPARE(b[i]->vad, a[i]->vad);
+            QCOMPARE(b[i]->frameNumber_orc, a[i]->frameNumber_orc);
+            QCOMPARE(b[i]->samples, a[i]->samples);
+            QCOMPARE(b[i]->results.size(), a[i]->results.size());
+            for (int j = 0; j < a[i]->results.size(); ++j) {
+                QCOMPARE(b[i]->results[j].intime, a[i]->results[j].intime);
+                QCOMPARE(b[i]->results[j].outtime, a[i]->results[j].outtime);
+                QCOMPARE(b[i]->results[j].text, a[i]->results[j].text);
+                QCOMPARE(b[i]->results[j].translations, a[i]->results[j].translations);
+            }
+            QVERIFY(!b[i]->fileMissing);
+        }
+        QCOMPARE(other.listView()->count(), 2);
+        QVERIFY(widget(other, "listWidget")->isVisibleTo(&other));
+    }
+
+    void versionTwoIsLoadedWithAWarning()
+    {
+        DialogRecorder dialogs;
+        const QString path = m_dir.filePath(QStringLiteral("v2.wquorvinocr"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QDataStream out(&f);
+            auto *task = finishedTask(fixture("latin_854x480.mp4"));
+            out << qint16(2) << QStringLiteral("win") << qint64(1) << *task;
+            delete task;
+        }
+        TaskListWidgetsClass page;
+        QVERIFY(page.loadProject(path));
+        QCOMPARE(page.taskList()->tasks.size(), 1);
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().first().title, QStringLiteral("警告"));
+        QCOMPARE(dialogs.messages().first().text,
+                 QStringLiteral("工程版本和本软件版本不一致，可能打不开\n工程版本号:2"));
+    }
+
+    void movedVideoIsShownMissing()
+    {
+        DialogRecorder dialogs;
+        const QString copy = m_dir.filePath(QStringLiteral("moving.mp4"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(fixture("latin_854x480.mp4"), copy));
+        const QString project = writeProject(QStringLiteral("moved.wquorvinocr"), {finishedTask(copy)});
+        QVERIFY(QFile::remove(copy));
+        TaskListWidgetsClass page;
+        page.show();
+        QVERIFY(page.loadProject(project));
+        My_video_subORC *task = page.taskList()->tasks.value(0);
+        QVERIFY(task);
+        QVERIFY(task->fileMissing);
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->results.size(), 2);
+        TaskCustomItem *row = page.listView()->rowWidget(0);
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("state_label"))->text(), QStringLiteral("文件丢失"));
+        QVERIFY(row->findChild<QPushButton *>(QStringLiteral("Relink_pushButton"))->isVisible());
+    }
+
+    void damagedFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("bit-flipped count") << "count";
+        QTest::newRow("bit-flipped string length") << "length";
+        QTest::newRow("foreign file") << "foreign";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("data after the records") << "trailing";
+        QTest::newRow("no such file") << "missing";
+        QTest::newRow("a list count inside a record far beyond the data") << "listcount";
+    }
+    void damagedFilesAreRefused()
+    {
+        QFETCH(QString, kind);
+        const QString good = writeProject(QStringLiteral("good.wquorvinocr"),
+                                          {finishedTask(fixture("latin_854x480.mp4")), finishedTask(fixture("speech_only.m4a"))});
+        QByteArray bytes = readAll(good);
+        QVERIFY(bytes.size() > 100);
+        if (kind == QLatin1String("truncated"))
+            bytes.truncate(bytes.size() - 40);
+        else if (kind == QLatin1String("count"))
+            bytes[12] = char(bytes[12] ^ 0x40);  // high byte of the task count
+        else if (kind == QLatin1String("length"))
+            bytes[23] = char(bytes[23] ^ 0x10);  // length of the first record's path
+        else if (kind == QLatin1String("foreign"))
+            bytes = QByteArray("<html><body>This is a web page, not a project.</body></html>\n");
+        else if (kind == QLatin1String("empty"))
+            bytes.clear();
+        else if (kind == QLatin1String("trailing"))
+            bytes.append("garbage");
+        else if (kind == QLatin1String("listcount")) {
+            // A task record up to its sample list, whose count claims four thousand million.
+            bytes.clear();
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << qint16(1) << QStringLiteral("win") << qint64(1);
+            out << qint16(5) << fixture("latin_854x480.mp4") << QStringLiteral("latin_854x480.mp4") << qint64(0)
+                << qint64(1000) << qint64(0) << 0.0f << QString() << qint64(1000) << qint32(3) << 4.0 << QString()
+                << QStringList{QStringLiteral("en")} << QRect(0, 0, 10, 10) << quint32(0xFFFFFFF0u) << qint64(5);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("damaged.wquorvinocr"));
+        QFile::remove(path);
+        if (kind != QLatin1String("missing"))
+            QVERIFY(writeAll(path, bytes) || bytes.isEmpty());
+
+        DialogRecorder dialogs;
+        TaskListWidgetsClass page;
+        QPointer<My_video_subORC> open = finishedTask(QStringLiteral("/keep/me.mp4"));
+        page.taskList()->appendTask(open);
+        page.listView()->rebuildItems();
+        page.projectPath = QStringLiteral("/previous.wquorvinocr");
+
+        QVERIFY(!page.loadProject(path));
+        QCOMPARE(page.taskList()->tasks, QList<My_video_subORC *>{open.data()});
+        QVERIFY(open);
+        QCOMPARE(page.listView()->rowWidget(0)->taskObject(), open.data());
+        QCOMPARE(page.projectPath, QStringLiteral("/previous.wquorvinocr"));
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().first().title, QStringLiteral("警告"));
+        QVERIFY(dialogs.messages().first().text.startsWith(QStringLiteral("不是工程文件，或者文件已损坏，未能打开")));
+    }
+
+    void openProjectAsksFirst()
+    {
+        DialogRecorder dialogs;
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::No;
+            return a;
+        };
+        TaskListWidgetsClass page;
+        QPointer<My_video_subORC> open = finishedTask(QStringLiteral("/keep/me.mp4"));
+        page.taskList()->appendTask(open);
+        button(page, "openproject_pushButton")->click();
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().first().text, QStringLiteral("打开新项目，会覆盖当前项目。是否打开"));
+        QVERIFY(dialogs.ofKind(Quorvin::DialogRequest::OpenFileName).isEmpty());
+
+        dialogs.onMessage = {};  // Yes, then the file dialog is cancelled
+        button(page, "openproject_pushButton")->click();
+        QCOMPARE(dialogs.ofKind(Quorvin::DialogRequest::OpenFileName).size(), 1);
+        QCOMPARE(dialogs.ofKind(Quorvin::DialogRequest::OpenFileName).first().title, QStringLiteral("打开工程"));
+        QVERIFY(open);
+        QCOMPARE(page.taskList()->tasks.size(), 1);
+    }
+
+    // The old file stays when the new one cannot be written, and the user is told.
+    void failedSaveKeepsTheOldFile()
+    {
+        DialogRecorder dialogs;
+        const QString path = m_dir.filePath(QStringLiteral("keep.wquorvinocr"));
+        QVERIFY(writeAll(path, QByteArray::fromHex("0001000000060077006900" "6E0000000000000000")));
+        TaskListWidgetsClass page;
+        page.projectPath = path;
+        page.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4")));
+        // A file-size limit makes every larger write fail, for the super-user too.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool saved = page.saveProject(true);
+        setrlimit(RLIMIT_FSIZE, &old);
+        QVERIFY(!saved);
+        QCOMPARE(readAll(path).size(), 20);
+        QCOMPARE(page.projectPath, path);
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().first().title, QStringLiteral("警告"));
+        QVERIFY(dialogs.messages().first().text.startsWith(QStringLiteral("保存失败，原文件未改动\n") + path));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("keep.wquorvinocr*")}, QDir::Files).size(), 1);
+
+        // Into a place where nothing can be written: no project path is taken.
+        TaskListWidgetsClass fresh;
+        fresh.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4")));
+        dialogs.paths = {{QStringLiteral("/proc/none.wquorvinocr")}};
+        QVERIFY(!fresh.saveProject(true));
+        QVERIFY(fresh.projectPath.isNull());
+    }
+
+    void autoSaveRewritesTheKnownFile()
+    {
+        setAutoSave(true);
+        DialogRecorder dialogs;
+        const QString path = m_dir.filePath(QStringLiteral("auto.wquorvinocr"));
+        QFile::remove(path);
+        TaskListWidgetsClass page;
+        page.projectPath = path;
+        page.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4")));
+        QVERIFY(page.autoSaveProject());
+        QVERIFY(readAll(path).size() > 20);
+        QVERIFY(dialogs.messages().isEmpty());  // silent
+
+        setAutoSave(false);
+        QFile::remove(path);
+        QVERIFY(page.autoSaveProject());
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void keys()
+    {
+        DialogRecorder dialogs;
+        TaskListWidgetsClass page;
+        page.show();
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/k/a.mp4")));
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/k/b.mp4")));
+        page.listView()->rebuildItems();
+        page.listView()->clearSelection();
+        page.listView()->item(1)->setSelected(true);
+        QTest::keyClick(&page, Qt::Key_Delete);
+        QCOMPARE(page.taskList()->tasks.size(), 1);
+        QCOMPARE(page.taskList()->tasks.first()->fileName, QStringLiteral("a.mp4"));
+        QTest::keyClick(&page, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(dialogs.ofKind(Quorvin::DialogRequest::SaveFileName).size(), 1);
+
+        page.listView()->item(0)->setSelected(true);
+        button(page, "delpushButton")->click();
+        QCOMPARE(page.taskList()->tasks.size(), 0);
+        QVERIFY(widget(page, "Drag_ui_widget")->isVisible());  // the last row gone: the drop zone
+        QVERIFY(!widget(page, "listWidget")->isVisible());
+    }
+
+    // Each call opens another window; the window's "apply to all" pastes to every row and a
+    // window whose task is gone does nothing.
+    void editorWindows()
+    {
+        DialogRecorder dialogs;
+        TaskListWidgetsClass page;
+        auto *source = finishedTask(QStringLiteral("/e/a.mp4"));
+        source->cropRect = QRect(7, 7, 70, 70);
+        page.taskList()->appendTask(source);
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/e/b.mp4")));
+        page.listView()->rebuildItems();
+        const auto windows = [] {
+            QList<VideoQtWidgets *> found;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *v = qobject_cast<VideoQtWidgets *>(w); v && v->isVisible())
+                    found.append(v);
+            return found;
+        };
+        page.openEditor(0);
+        page.openEditor(0);
+        QCOMPARE(windows().size(), 2);
+        page.openEditor(5);  // no such row
+        QCOMPARE(windows().size(), 2);
+
+        QPointer<VideoQtWidgets> first = windows().first();
+        whenVisible(&page.listView()->chooser, [&] { page.listView()->chooser.findChild<QPushButton *>()->click(); });
+        emit first->CopyAndPasteClick();
+        QCOMPARE(page.taskList()->tasks.at(1)->cropRect, QRect(7, 7, 70, 70));
+        QCOMPARE(page.listView()->selectedItems().size(), 2);
+
+        page.listView()->clearSelection();
+        page.listView()->item(0)->setSelected(true);
+        page.listView()->deleteSelected();
+        QApplication::clipboard()->clear();
+        // Its task is gone: the window may have closed itself; if not, nothing is copied or asked.
+        if (first)
+            emit first->CopyAndPasteClick();
+        QVERIFY(QApplication::clipboard()->text().isEmpty());
+        QVERIFY(!page.listView()->chooser.isVisible());
+        for (VideoQtWidgets *w : windows())
+            w->close();
+    }
+
+    // A write that fails after its placeholder was made (a size limit here, a full disk in
+    // life): counted as failed, and the placeholder does not stay behind.
+    void failedWriteLeavesNoPlaceholder()
+    {
+        DialogRecorder dialogs;
+        const QString out = m_dir.filePath(QStringLiteral("limited"));
+        QVERIFY(QDir().mkpath(out));
+        dialogs.paths = {{out}};
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.choice = 1;
+            return a;
+        };
+        TaskListWidgetsClass page;
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/one/a.mp4")));
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 16;  // room for the placeholder, not for the subtitles
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        page.exportAll(0);
+        setrlimit(RLIMIT_FSIZE, &old);
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().first().text, QStringLiteral("成功： 0 / 1\n\n失败: 1 / 1\na.mp4\n"));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(page.taskList()->tasks.first()->outputPath.isEmpty());
+    }
+
+    // The English translation covers the page, its rows and its menu.
+    void englishTexts()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/new/i18n/Translation_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+        auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        DialogRecorder dialogs;
+        TaskListWidgetsClass page;
+        QCOMPARE(button(page, "runpushButton")->text(), QStringLiteral("start"));
+        QCOMPARE(button(page, "toallsrt_pushButton")->text(), QStringLiteral("export all srt"));
+        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("label_2"))->text(),
+                 QStringLiteral("Drag and drop audio or video files here"));
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/t/a.mp4")));
+        page.listView()->rebuildItems();
+        QCOMPARE(page.listView()->rowWidget(0)->findChild<QLabel *>(QStringLiteral("state_label"))->text(),
+                 QStringLiteral("completed"));
+        QCOMPARE(page.listView()->rowWidget(0)->findChild<QPushButton *>(QStringLiteral("editpushButt"))->text(),
+                 QStringLiteral("edit"));
+        page.listView()->item(0)->setSelected(true);
+        std::unique_ptr<QMenu> menu(page.listView()->createContextMenu());
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("show source file"));
+        button(page, "runpushButton")->click();  // a finished task only: nothing runs
+        page.taskList()->removeTask(0);
+        button(page, "runpushButton")->click();
+        QCOMPARE(dialogs.messages().last().text, QStringLiteral("The list is empty, add files first"));
+        saveScreenshot(&page, QStringLiteral("tasklist_english"));
+    }
+};
+
+QTEST_MAIN(tst_TaskListWidgetsClass)
+#include "tst_tasklistwidgetsclass.moc"
