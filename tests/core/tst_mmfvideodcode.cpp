@@ -524,7 +524,7 @@ void TestMMFVideoDcode::regionOutsideThePicture()
     QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join('\n')));
     QCOMPARE(run.samples.size(), 3);
     for (const My_sub &s : run.samples) {
-        QCOMPARE(squeezed(s.texts), QStringList{"ABC"});
+        QCOMPARE(s.texts, QStringList{"ABC"});
         for (const QRect &box : s.boxes)
             QVERIFY2(used.contains(box.center()), qPrintable(QStringLiteral("%1,%2").arg(box.x()).arg(box.y())));
     }
