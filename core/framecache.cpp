@@ -40,44 +40,31 @@ QString FrameCache::pathFor(qint64 time) const
 
 bool FrameCache::push(const QImage &frame, qint64 time)
 {
-    const QString path = pathFor(time);
-    bool first;
-    {
-        QMutexLocker lock(&m_mutex);
-        first = m_count == -1;
-    }
-    if (first) {
-        m_reference = frame;
-        return store(path, frame, time);
-    }
-    const double s = ssim(m_reference, frame);
-    qDebug() << "判断相似" << time << s;
-    if (s > 0.7) {
-        m_pendingSet = true;
-        m_reference = frame;
-        m_pending = frame;
-        m_pendingTime = time;
-        qDebug() << "跳过存储" << time << s;
+    // The subtitle's own pixels decide, not the whole region: a new subtitle over the same
+    // picture hardly changes a whole-region similarity (0.95 between an empty frame and one
+    // showing "Look!"), and frames skipped that way never reached the recogniser. A region
+    // without room for a subtitle (a pixel) is stored every time. The first frame is always new.
+    const bool tooSmall = qint64(frame.width()) * frame.height() < 2;
+    const bool changed = m_change.isNewSubtitle(frame.convertToFormat(QImage::Format_Grayscale8)) || tooSmall;
+    qDebug() << "判断相似" << time << !changed;
+    if (!changed) {
+        // Recognising it again would read the same lines: the worker repeats the last ones.
+        qDebug() << "跳过存储" << time;
+        enqueue(QString(), time, true);
         return true;
     }
-    const bool pendingStored = storePending();
-    return store(path, frame, time) && pendingStored;
+    if (!store(pathFor(time), frame, time)) {
+        // The next frame must be compared with a frame that was queued.
+        m_change.reset();
+        return false;
+    }
+    return true;
 }
 
 bool FrameCache::pushEnd(qint64 time)
 {
-    const bool pendingStored = storePending();
     enqueue(QString(), time);
-    return pendingStored;
-}
-
-bool FrameCache::storePending()
-{
-    if (!m_pendingSet)
-        return true;
-    m_pendingSet = false;
-    qDebug() << "补齐关键字" << m_pendingTime;
-    return store(pathFor(m_pendingTime), m_pending, m_pendingTime);
+    return true;
 }
 
 bool FrameCache::store(const QString &path, const QImage &image, qint64 time)
@@ -109,7 +96,7 @@ bool FrameCache::store(const QString &path, const QImage &image, qint64 time)
     return true;
 }
 
-void FrameCache::enqueue(const QString &path, qint64 time)
+void FrameCache::enqueue(const QString &path, qint64 time, bool repeat)
 {
     bool first = false;
     {
@@ -119,7 +106,7 @@ void FrameCache::enqueue(const QString &path, qint64 time)
             first = true;
         }
         ++m_count;
-        m_queue.append({path, time});
+        m_queue.append({path, time, repeat});
         m_notEmpty.wakeAll();
     }
     if (first)

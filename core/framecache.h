@@ -1,6 +1,7 @@
 #pragma once
 // The frame queue of the player-driven path: the GUI thread offers the frames its player shows,
-// frames that look like the previous reference are skipped, the others are written as JPEG files
+// frames that show the same subtitle as the last stored one (SubtitleChange) are queued as
+// repeats without a file, the others are written as JPEG files
 // (named by their time) into the cache's own temporary folder and queued for the frame worker.
 // The folder is made in the system's temporary folder (QDir::tempPath()) when the cache is made
 // and removed with it; a cache whose folder could not be made, or that could not write a frame
@@ -18,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/subtitlechange.h"
+
 class FrameCache : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,9 @@ public:
     {
         QString path;
         qint64 time = 0;  // ms
+        // The frame shows the same subtitle as the frame queued before it: it has no file, and
+        // its sample takes over that frame's lines.
+        bool repeat = false;
     };
 
     explicit FrameCache(QObject *parent = nullptr);
@@ -36,13 +42,14 @@ public:
     // GUI thread. Why the folder could not be made, or the last frame could not be written.
     QString errorString() const { return m_error; }
 
-    // GUI thread. Offers a frame at `time` (ms); stored unless it looks like the reference. False
+    // GUI thread. Offers a frame at `time` (ms). Stored unless it shows the same subtitle as the
+    // last stored frame; then it is queued as a repeat without a file, so that every frame the
+    // player showed still gives a sample (the merge needs several per subtitle). False
     // when a frame had to be written and could not be (the folder is unusable or full): it is
     // not queued.
     bool push(const QImage &frame, qint64 time);
-    // GUI thread. Queues the end marker at `time` after any pending frame, without a similarity
-    // test and without writing a file (the marker's path is empty). False when the pending frame
-    // could not be written; the marker is queued all the same.
+    // GUI thread. Queues the end marker at `time`, without a similarity test and without writing
+    // a file (the marker's path is empty). Always true.
     bool pushEnd(qint64 time);
 
     // Worker thread. The next queued frame, waiting while the queue is empty; nothing once the
@@ -67,8 +74,7 @@ signals:
 
 private:
     bool store(const QString &path, const QImage &image, qint64 time);
-    bool storePending();
-    void enqueue(const QString &path, qint64 time);
+    void enqueue(const QString &path, qint64 time, bool repeat = false);
 
     QList<Frame> m_queue;
     QMutex m_mutex;
@@ -79,8 +85,5 @@ private:
     QString m_error;  // GUI thread
 
     // GUI thread only.
-    QImage m_reference;
-    QImage m_pending;
-    bool m_pendingSet = false;
-    qint64 m_pendingTime = 0;
+    SubtitleChange m_change;  // holds the last stored frame's subtitle pixels
 };

@@ -54,21 +54,24 @@ void FrameDataRandThread::loop()
         if (!frame)
             break;  // the cache was closed: the task has ended the run
         qDebug() << "判断" << frame->time << out << cache->queueLength();
-        if (frame->path.isEmpty() || frame->time >= out) {
+        if ((frame->path.isEmpty() && !frame->repeat) || frame->time >= out) {
             // The end marker (queued without a file), also when the media ended before `out`.
             emit completedSig();
             done = true;
             break;
         }
-        const QImage image(frame->path);  // a file that cannot be read gives an empty image
-        const QStringList lines = recognize(image);
+        // A repeat shows the subtitle of the frame before it: its lines are that frame's.
+        if (!frame->repeat)
+            m_lastLines = recognize(QImage(frame->path));  // a file that cannot be read gives an empty image
+        const QStringList lines = m_lastLines;
         emit progress_updataSig(float(double(frame->time - in) / double(out - in)));
         My_sub sample;
         sample.time = frame->time;
         sample.texts = lines;
         sample.flag = 1;
         emit addTextSig(sample);
-        QFile::remove(frame->path);
+        if (!frame->repeat)
+            QFile::remove(frame->path);
         qDebug() << "读出路径：" << frame->path << "内容：" << lines;
     }
     qDebug() << "多线程结束";

@@ -56,5 +56,6 @@ protected:
 
 private:
     void loop();
+    QStringList m_lastLines;  // worker thread: the lines of the last frame recognised
     QStringList recognize(const QImage &image);
 };

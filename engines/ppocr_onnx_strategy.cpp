@@ -18,6 +18,20 @@ constexpr int kCropCanvasWidth = 960;
 constexpr int kCropCanvasHeight = 48;
 
 bool byTop(const QRect &a, const QRect &b) { return a.top() < b.top(); }
+
+char32_t firstCodePoint(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    return text.size() > 1 && text[0].isHighSurrogate() ? QChar::surrogateToUcs4(text[0], text[1]) : text[0].unicode();
+}
+char32_t lastCodePoint(const QString &text)
+{
+    const qsizetype n = text.size();
+    if (n == 0)
+        return 0;
+    return n > 1 && text[n - 1].isLowSurrogate() ? QChar::surrogateToUcs4(text[n - 2], text[n - 1]) : text[n - 1].unicode();
+}
 }  // namespace
 
 PPOCR_onnx_strategy::PPOCR_onnx_strategy(QObject *parent)
@@ -98,10 +112,19 @@ void PPOCR_onnx_strategy::groupLines(const QList<OcrItem> &items, double lineFac
         }
         std::stable_sort(line.begin(), line.end(),
                          [](const OcrItem &a, const OcrItem &b) { return a.box.left() < b.box.left(); });
+        // The pieces of one line join with one blank where both sides are of scripts that
+        // separate their words; Chinese and Japanese join without one. A blank that the
+        // recogniser read at either end of a piece (the crop's margin) is never text.
         QString text;
         for (const OcrItem &item : line) {
-            text += line.size() == 1 ? item.text : QStringLiteral(" ") + item.text;
             boxes.append(item.box);
+            const QString piece = item.text.trimmed();
+            if (piece.isEmpty())
+                continue;
+            if (!text.isEmpty() && TextRecognizer::separatesWords(lastCodePoint(text)) &&
+                TextRecognizer::separatesWords(firstCodePoint(piece)))
+                text += QLatin1Char(' ');
+            text += piece;
         }
         lines.append(text);
     }

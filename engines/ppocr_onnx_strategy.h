@@ -61,8 +61,10 @@ public:
     };
     // Groups items sorted by their top edge into lines: an item heads a line unless it belongs to
     // an earlier one, and the later items whose top lies in [top, top + lineFactor * height) of the
-    // head join it. Each line's items are sorted by their left edge; a line of two or more items
-    // reads " A B". Appends each line's text to `lines` and its boxes to `boxes`.
+    // head join it. Each line's items are sorted by their left edge and their texts, trimmed,
+    // joined: with one blank between pieces of scripts that separate words ("A B"), without one
+    // where either side is Chinese or Japanese. Appends each line's text to `lines` and its boxes
+    // to `boxes`.
     static void groupLines(const QList<OcrItem> &items, double lineFactor, QStringList &lines, QList<QRect> &boxes);
 
     TextRecognizer *recognizer = nullptr;

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QSettings>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 #include "app/constants.h"
@@ -127,12 +129,61 @@ TextRecognizer::~TextRecognizer()
     qDebug() << "清理TextRecognizer完成";
 }
 
+namespace {
+// The first (or last) code point of UTF-8 text; 0 for empty text.
+char32_t firstCodePoint(const std::string &text)
+{
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return s.isEmpty() ? 0 : s.toUcs4().front();
+}
+char32_t lastCodePoint(const std::string &text)
+{
+    // The last character starts at the last byte that is not a UTF-8 continuation byte.
+    size_t start = text.size();
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return 0;
+    return firstCodePoint(text.substr(start - 1));
+}
+}  // namespace
+
+namespace {
+// Punctuation written against the word before it, or against the word after it.
+bool closesText(char32_t c) { return c < 0x80 && std::strchr(".,;:!?)]}%", int(c)) != nullptr && c != 0; }
+bool opensText(char32_t c) { return c < 0x80 && std::strchr("([{", int(c)) != nullptr && c != 0; }
+}  // namespace
+
+bool TextRecognizer::separatesWords(char32_t c)
+{
+    // Scripts written without blanks between words: Chinese and Japanese (Han, kana, their
+    // punctuation and full-width forms), and Thai, Lao, Khmer and Myanmar.
+    const bool unspaced = (c >= 0x0E00 && c <= 0x0EFF)     // Thai, Lao
+                          || (c >= 0x1000 && c <= 0x109F)  // Myanmar
+                          || (c >= 0x1780 && c <= 0x17FF)  // Khmer
+                          || (c >= 0x2E80 && c <= 0x2FDF)  // CJK radicals
+                          || (c >= 0x3000 && c <= 0x30FF)  // CJK punctuation, hiragana, katakana
+                          || (c >= 0x3100 && c <= 0x312F)  // bopomofo
+                          || (c >= 0x31C0 && c <= 0x31FF)  // CJK strokes, katakana extension
+                          || (c >= 0x3200 && c <= 0x9FFF)  // enclosed CJK, extension A, unified ideographs
+                          || (c >= 0xF900 && c <= 0xFAFF)  // compatibility ideographs
+                          || (c >= 0xFE30 && c <= 0xFE4F)  // CJK compatibility forms
+                          || (c >= 0xFF00 && c <= 0xFFEF)  // full-width and half-width forms
+                          || (c >= 0x20000 && c <= 0x3FFFF);  // supplementary ideographs
+    return c > 0x20 && !unspaced;
+}
+
 std::string TextRecognizer::decodeScores(const float *scores, int64_t steps, int64_t classes,
                                          const std::vector<std::string> &keys, std::vector<int> *bestClasses)
 {
     std::string text;
     if (bestClasses)
         bestClasses->clear();
+    // The character list ends in " " (see the constructor): the model's class for a blank between
+    // words.
+    const int64_t spaceClass = !keys.empty() && keys.back() == " " ? int64_t(keys.size()) : -1;
+    const bool hasSpaceClass = spaceClass > 0 && spaceClass < classes;
+    float gapSpace = 0.0f;  // the highest space score of the blank steps since the last character
     int previous = -1;
     for (int64_t t = 0; t < steps; ++t) {
         const float *row = scores + t * classes;
@@ -147,8 +198,25 @@ std::string TextRecognizer::decodeScores(const float *scores, int64_t steps, int
         if (bestClasses)
             bestClasses->push_back(best);
         // A repeat counts again only after a different class (a blank included) came between.
-        if (best != 0 && best != previous && size_t(best - 1) < keys.size())
-            text += keys[size_t(best - 1)];
+        if (best != 0 && best != previous && size_t(best - 1) < keys.size()) {
+            const std::string &key = keys[size_t(best - 1)];
+            // The model, trained mostly on Chinese, often lets the CTC blank win the steps between
+            // two Latin words: the space is the runner-up there, with a score of 0.1 to 0.4,
+            // where between the letters of a word it stays below 0.04 (measured over subtitle
+            // lines of 20 to 62 px on busy backgrounds). Such a gap between two characters of
+            // scripts that separate words is a blank of the text; punctuation that closes or
+            // opens never gets one on its inner side.
+            if (gapSpace >= kWordGapSpaceScore && !text.empty() && key != " ") {
+                const char32_t before = lastCodePoint(text);
+                const char32_t after = firstCodePoint(key);
+                if (separatesWords(before) && separatesWords(after) && !opensText(before) && !closesText(after))
+                    text += ' ';
+            }
+            text += key;
+            gapSpace = 0.0f;
+        } else if (best == 0 && hasSpaceClass) {
+            gapSpace = std::max(gapSpace, row[spaceClass]);
+        }
         previous = best;
     }
     return text;

@@ -29,6 +29,9 @@ struct SessionOptions;
 class TextRecognizer
 {
 public:
+    // The space score within a run of blank steps from which that run is a gap between words.
+    static constexpr float kWordGapSpaceScore = 0.08f;
+
     // Loads the model at `modelPath` and the character list at `keysPath` (both UTF-8 paths).
     // With `useGpu` the DirectML provider is tried; when it cannot be used the CPU runs.
     TextRecognizer(QString modelPath, QString keysPath, bool useGpu);
@@ -57,10 +60,17 @@ public:
     static std::vector<int64_t> batchTensor(const std::vector<OcrFrameData *> &crops, int width, int height,
                                             std::vector<float> &buffer);
 
-    // Greedy CTC decoding of `steps` x `classes` scores. A class with no entry in `keys` yields
-    // nothing. Stores each step's best class in `bestClasses` when given.
+    // Greedy CTC decoding of `steps` x `classes` scores (probabilities: the model ends in a
+    // softmax). A class with no entry in `keys` yields nothing. When `keys` ends in " " (the
+    // model's space class), a run of blank steps between two characters of scripts that separate
+    // words, in which the space scored at least kWordGapSpaceScore, reads as one blank. Stores
+    // each step's best class in `bestClasses` when given.
     static std::string decodeScores(const float *scores, int64_t steps, int64_t classes,
                                     const std::vector<std::string> &keys, std::vector<int> *bestClasses = nullptr);
+
+    // Whether `c` belongs to a script that separates its words with blanks (Latin, Cyrillic,
+    // Greek, Hangul, digits and punctuation, ...), unlike Chinese, Japanese or Thai.
+    static bool separatesWords(char32_t c);
 
     bool useGpu = false;
     int inputWidth = 320;

@@ -376,7 +376,7 @@ bool TaskListWidgetsClass::loadProject(const QString &path)
 
 bool TaskListWidgetsClass::autoSaveProject()
 {
-    const QSettings fresh(QLatin1String(Quorvin::kSettingsOrganization), QLatin1String(Quorvin::kSettingsApplication));
+    const QSettings fresh{QLatin1String(Quorvin::kSettingsOrganization), QLatin1String(Quorvin::kSettingsApplication)};
     if (!fresh.value(QLatin1String(QSettings_KEY_GeneralSettin_IsAutoSaveProject), kDefaultIsAutoSaveProject).toBool())
         return true;
     if (projectPath.isNull()) {

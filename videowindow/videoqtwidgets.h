@@ -139,7 +139,7 @@ private:
     void stopSubPosAnalysis();
 
 public:
-    // Traditional to simplified Chinese, character for character (same length).
+    // Traditional to simplified Chinese, phrase by phrase (a phrase may change its length).
     static std::wstring toSimplifiedChinese(const std::wstring &text);
 
 private:

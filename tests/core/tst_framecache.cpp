@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include "core/framecache.h"
+#include "engines/ocrtestimages.h"
 
 namespace {
 // A subtitle-strip-like frame: dark background with a bright bar whose width encodes `text`.
@@ -27,6 +28,43 @@ QImage frame(int variant, QSize size = QSize(320, 60))
         p.fillRect(QRect(200 - 11 * variant, 20, 20, 20), QColor(250, 200, 0));
     }
     return img;
+}
+
+// Closes the cache and takes every queued entry.
+QList<FrameCache::Frame> drainFrames(FrameCache &cache)
+{
+    cache.close();
+    QList<FrameCache::Frame> frames;
+    while (auto f = cache.take())
+        frames << *f;
+    return frames;
+}
+QList<qint64> timesOf(const QList<FrameCache::Frame> &frames)
+{
+    QList<qint64> times;
+    for (const FrameCache::Frame &f : frames)
+        times << f.time;
+    return times;
+}
+// The times of the entries written as files (recognised by the worker), and of the repeats.
+QList<qint64> storedTimes(const QList<FrameCache::Frame> &frames)
+{
+    QList<qint64> times;
+    for (const FrameCache::Frame &f : frames)
+        if (!f.repeat && !f.path.isEmpty())
+            times << f.time;
+    return times;
+}
+QList<qint64> repeatTimes(const QList<FrameCache::Frame> &frames)
+{
+    QList<qint64> times;
+    for (const FrameCache::Frame &f : frames)
+        if (f.repeat) {
+            times << f.time;
+            if (!f.path.isEmpty())
+                times << -1;  // a repeat never has a file
+        }
+    return times;
 }
 
 QList<qint64> drain(FrameCache &cache)
@@ -63,9 +101,9 @@ private slots:
         QCOMPARE(FrameCache::ssim(frame(1), frame(1, QSize(100, 60))), 0.0);
     }
 
-    // Frames: A A A B B C end. Stored: A (first), A@80 (last of the A run) and B@120,
-    // B@160 and C@200, then the marker.
-    void storesFirstChangesAndLastSimilar()
+    // Frames: A A A B B C end. Written: A@0 (first), B@120 and C@200; the others are queued in
+    // their place as repeats of the frame before them, then the marker.
+    void storesChangesAndRepeatsTheRest()
     {
         FrameCache cache;
         QSignalSpy run(&cache, &FrameCache::runSignal);
@@ -78,18 +116,71 @@ private slots:
         cache.push(frame(5), 200);
         QVERIFY(cache.pushEnd(250));
         QCOMPARE(run.count(), 1);
-        QCOMPARE(drain(cache), (QList<qint64>{0, 80, 120, 160, 200, 250}));
+        const QList<FrameCache::Frame> frames = drainFrames(cache);
+        QCOMPARE(timesOf(frames), (QList<qint64>{0, 40, 80, 120, 160, 200, 250}));
+        QCOMPARE(storedTimes(frames), (QList<qint64>{0, 120, 200}));
+        QCOMPARE(repeatTimes(frames), (QList<qint64>{40, 80, 160}));
+        for (const FrameCache::Frame &f : frames)
+            QVERIFY(f.path.isEmpty() || QFileInfo::exists(f.path));
     }
 
-    void unchangedRegionGivesFirstLastAndMarker()
+    // A subtitle appearing, changing by one character or going away over the same or a moving
+    // picture is always recognised; over a still picture the same subtitle is not recognised
+    // again (over a moving one it may be), and every frame offered gives an entry.
+    void subtitleChangesAreNeverSkipped_data()
+    {
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QList<qint64>>("times");
+        QTest::addColumn<QList<qint64>>("stored");
+        QTest::addColumn<bool>("onlyThese");
+        // "Hello." 0.5-2.5 s, "Hello!" 2.5-4.5 s, nothing, "Yes, sir" 5-7 s, "Yes. sir" 7-9 s.
+        QTest::newRow("empty, then a subtitle") << "neighbours_1280x720" << QList<qint64>{200, 400, 1000, 1400}
+                                                << QList<qint64>{200, 1000} << true;
+        QTest::newRow("one character differs") << "neighbours_1280x720" << QList<qint64>{1500, 2000, 3000, 6000, 8000}
+                                               << QList<qint64>{1500, 3000, 6000, 8000} << true;
+        // Moving background: "Hello World" 0.5-2.5 s, "The quick brown fox" 3-5 s.
+        QTest::newRow("moving picture, same subtitle, then another") << "moving_1280x720"
+                                                                     << QList<qint64>{1000, 1400, 1800, 2200, 3500}
+                                                                     << QList<qint64>{1000, 3500} << false;
+        QTest::newRow("moving picture, subtitle goes away") << "moving_1280x720" << QList<qint64>{4000, 4800, 5200}
+                                                            << QList<qint64>{4000, 5200} << false;
+    }
+    void subtitleChangesAreNeverSkipped()
+    {
+        QFETCH(QString, video);
+        QFETCH(QList<qint64>, times);
+        QFETCH(QList<qint64>, stored);
+        QFETCH(bool, onlyThese);
+        FrameCache cache;
+        for (qint64 t : times) {
+            const QImage frame = OcrTestImages::fixtureFrame(video, t);
+            QVERIFY(!frame.isNull());
+            // The lower third, as a task's region would cut it.
+            QVERIFY(cache.push(frame.copy(0, 480, 1280, 240), t));
+        }
+        QVERIFY(cache.pushEnd(9999));
+        const QList<FrameCache::Frame> frames = drainFrames(cache);
+        QCOMPARE(timesOf(frames), times + QList<qint64>{9999});
+        const QList<qint64> got = storedTimes(frames);
+        if (onlyThese)
+            QCOMPARE(got, stored);
+        for (qint64 t : stored)
+            QVERIFY2(got.contains(t), qPrintable(QString::number(t)));
+    }
+
+    void unchangedRegionGivesFirstRepeatsAndMarker()
     {
         FrameCache cache;
         for (int t = 0; t <= 400; t += 40)
             cache.push(frame(2), t);
         QVERIFY(cache.pushEnd(450));
-        QCOMPARE(drain(cache), (QList<qint64>{0, 400, 450}));
-        // The marker is queued without a file: only the two frames were written.
-        QCOMPARE(QDir(cache.folderPath()).entryList(QDir::Files), (QStringList{"0.jpg", "400.jpg"}));
+        const QList<FrameCache::Frame> frames = drainFrames(cache);
+        QCOMPARE(frames.size(), 12);
+        QCOMPARE(storedTimes(frames), QList<qint64>{0});
+        QCOMPARE(repeatTimes(frames).size(), 10);
+        QVERIFY(frames.last().path.isEmpty() && !frames.last().repeat);
+        // The marker and the repeats are queued without a file: only the first frame was written.
+        QCOMPARE(QDir(cache.folderPath()).entryList(QDir::Files), QStringList{"0.jpg"});
     }
 
     void onePixelRegionStoresEveryFrame()

@@ -174,6 +174,35 @@ private slots:
         QCOMPARE(got.samples.size(), 1);
     }
 
+    // A frame showing the same subtitle as the one before it is not recognised again: its sample
+    // carries that frame's lines, at its own time, and a changed frame is read afresh.
+    void repeatedFramesTakeOverTheLastLines()
+    {
+        FrameCache cache;
+        std::atomic_bool stop{false};
+        auto worker = makeWorker(cache, stop, 4);
+        Collector got;
+        got.watch(worker.get());
+        connect(&cache, &FrameCache::runSignal, worker.get(), [&] { worker->start(); });
+        QVERIFY(cache.push(m_frames[1000], 1000));
+        QVERIFY(cache.push(m_frames[1000], 1100));
+        QVERIFY(cache.push(m_frames[1000], 1200));
+        QVERIFY(cache.push(m_frames[4000], 4000));
+        QVERIFY(cache.push(m_frames[4000], 4100));
+        QVERIFY(cache.pushEnd(10050));
+        QVERIFY(worker->wait(kWorkerTimeoutMs));
+        QTRY_COMPARE(got.completed, 1);
+        QCOMPARE(got.samples.size(), 5);
+        const QList<qint64> times{1000, 1100, 1200, 4000, 4100};
+        const QList<QStringList> texts{{"Hello World"}, {"Hello World"}, {"Hello World"}, {"The quick brown fox"},
+                                       {"The quick brown fox"}};
+        for (int i = 0; i < times.size(); ++i) {
+            QCOMPARE(got.samples[i].time, times[i]);
+            QCOMPARE(got.samples[i].texts, texts[i]);
+        }
+        QCOMPARE(QDir(cache.folderPath()).entryList(QDir::Files), QStringList{});
+    }
+
     void stopFlagEndsTheRunAsCancelled()
     {
         FrameCache cache;

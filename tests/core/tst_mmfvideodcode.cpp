@@ -30,16 +30,6 @@ bool runFfmpeg(const QStringList &arguments)
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// Text compared without blanks: the recogniser may drop or add the blank between words.
-QString squeezed(const QString &text) { return QString(text).remove(QRegularExpression(QStringLiteral("\\s"))); }
-QStringList squeezed(const QStringList &lines)
-{
-    QStringList out;
-    for (const QString &l : lines)
-        out.append(squeezed(l));
-    return out;
-}
-
 // What one run reported, in the order the GUI thread received it.
 struct RunRecord
 {
@@ -340,7 +330,7 @@ void TestMMFVideoDcode::regionBoxesAreInFramePixels()
 
     QCOMPARE(run.samples.size(), 2);
     for (const My_sub &s : run.samples) {
-        QCOMPARE(squeezed(s.texts), QStringList{"HelloWorld"});
+        QCOMPARE(s.texts, QStringList{"Hello World"});
         QVERIFY(!s.boxes.isEmpty());
         for (const QRect &box : s.boxes) {
             QVERIFY2(box.top() >= 900 && box.bottom() < 1080, qPrintable(QStringLiteral("box at y %1").arg(box.y())));
@@ -376,7 +366,7 @@ void TestMMFVideoDcode::readsTheSameTextAtEveryWidth()
         const RunRecord run = runToEnd(decoder);
         QCOMPARE(run.samples.size(), 1);
         QCOMPARE(run.samples.first().time, time);
-        QCOMPARE(squeezed(run.samples.first().texts), squeezed(expected));
+        QCOMPARE(run.samples.first().texts, expected);
         QCOMPARE(run.samples.first().boxes.size(), expected.size());
         for (const QRect &box : run.samples.first().boxes)
             QVERIFY(band.contains(box.center()));
@@ -528,7 +518,7 @@ void TestMMFVideoDcode::regionOutsideThePicture()
     QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join('\n')));
     QCOMPARE(run.samples.size(), 3);
     for (const My_sub &s : run.samples) {
-        QCOMPARE(squeezed(s.texts), QStringList{"ABC"});
+        QCOMPARE(s.texts, QStringList{"ABC"});
         for (const QRect &box : s.boxes)
             QVERIFY2(used.contains(box.center()), qPrintable(QStringLiteral("%1,%2").arg(box.x()).arg(box.y())));
     }

@@ -212,16 +212,29 @@ private slots:
         QTest::addColumn<QList<QRect>>("boxes");
         const Items stacked{{QRect(0, 100, 50, 30), "a"}, {QRect(60, 110, 50, 30), "b"}, {QRect(0, 125, 50, 30), "c"}};
         const QList<QRect> stackedBoxes{QRect(0, 100, 50, 30), QRect(60, 110, 50, 30), QRect(0, 125, 50, 30)};
-        QTest::newRow("tops 100, 110, 125 at 0.7") << stacked << 0.7 << QStringList{" a b", "c"} << stackedBoxes;
-        QTest::newRow("tops 100, 110, 125 at 0.5") << stacked << 0.5 << QStringList{" a b", "c"} << stackedBoxes;
+        QTest::newRow("tops 100, 110, 125 at 0.7") << stacked << 0.7 << QStringList{"a b", "c"} << stackedBoxes;
+        QTest::newRow("tops 100, 110, 125 at 0.5") << stacked << 0.5 << QStringList{"a b", "c"} << stackedBoxes;
         QTest::newRow("items sorted by their left edge")
-            << Items{{QRect(300, 10, 50, 20), "A"}, {QRect(10, 12, 50, 20), "B"}} << 0.5 << QStringList{" B A"}
+            << Items{{QRect(300, 10, 50, 20), "A"}, {QRect(10, 12, 50, 20), "B"}} << 0.5 << QStringList{"B A"}
             << QList<QRect>{QRect(10, 12, 50, 20), QRect(300, 10, 50, 20)};
+        const QList<QRect> pair{QRect(10, 12, 50, 20), QRect(300, 10, 50, 20)};
+        QTest::newRow("english words, one blank between them, none at the ends")
+            << Items{{pair[1], " back now "}, {pair[0], "Do not look "}} << 0.5 << QStringList{"Do not look back now"} << pair;
+        QTest::newRow("chinese pieces join without a blank")
+            << Items{{pair[1], " 很好"}, {pair[0], "今天天气"}} << 0.5 << QStringList{"今天天气很好"} << pair;
+        QTest::newRow("japanese pieces join without a blank")
+            << Items{{pair[1], "ございました。"}, {pair[0], "ありがとう"}} << 0.5 << QStringList{"ありがとうございました。"} << pair;
+        QTest::newRow("english then chinese, no blank") << Items{{pair[1], "你好"}, {pair[0], "Hello"}} << 0.5
+                                                        << QStringList{"Hello你好"} << pair;
+        QTest::newRow("cyrillic and digits are spaced") << Items{{pair[1], "2024"}, {pair[0], "Привет"}} << 0.5
+                                                        << QStringList{"Привет 2024"} << pair;
+        QTest::newRow("a piece of only blanks adds nothing, keeps its box")
+            << Items{{pair[1], "  "}, {pair[0], "Yes"}} << 0.5 << QStringList{"Yes"} << pair;
         QTest::newRow("one item alone") << Items{{QRect(0, 0, 5, 5), "A"}} << 0.5 << QStringList{"A"}
                                         << QList<QRect>{QRect(0, 0, 5, 5)};
         QTest::newRow("just below the factor joins, at it does not")
             << Items{{QRect(0, 100, 10, 20), "x"}, {QRect(20, 109, 10, 20), "y"}, {QRect(40, 119, 10, 20), "z"}} << 0.5
-            << QStringList{" x y", "z"} << QList<QRect>{QRect(0, 100, 10, 20), QRect(20, 109, 10, 20), QRect(40, 119, 10, 20)};
+            << QStringList{"x y", "z"} << QList<QRect>{QRect(0, 100, 10, 20), QRect(20, 109, 10, 20), QRect(40, 119, 10, 20)};
         QTest::newRow("nothing") << Items{} << 0.5 << QStringList{} << QList<QRect>{};
     }
     void groupLines()
@@ -287,6 +300,44 @@ private slots:
         QVERIFY(m_engine->loaded);
     }
 
+    // Every subtitle of several words in the fixture videos reads back exactly, blanks included,
+    // through both paths: upright, italic, in a small font, at several frame sizes.
+    void multiWordSubtitlesKeepTheirBlanks_data()
+    {
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QStringList>("lines");
+        for (const char *name : {"words_1280x720", "words_italic_1280x720", "words_small_1920x1080", "latin_1280x720",
+                                 "latin_854x480", "latin_1920x1080", "neighbours_1280x720"}) {
+            const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QLatin1String(name));
+            QVERIFY2(!video.subtitles.isEmpty(), name);
+            for (const TestSupport::ExpectedSubtitle &subtitle : video.subtitles) {
+                if (!subtitle.text.contains(QLatin1Char(' ')))
+                    continue;
+                const qint64 middle = (subtitle.start + subtitle.end) / 2;
+                QTest::addRow("%s at %lld ms", name, middle)
+                    << QString::fromLatin1(name) << middle << subtitle.text.split(QLatin1Char('\n'));
+            }
+        }
+    }
+    void multiWordSubtitlesKeepTheirBlanks()
+    {
+        QFETCH(QString, video);
+        QFETCH(qint64, ms);
+        QFETCH(QStringList, lines);
+        const QImage frame = OcrTestImages::fixtureFrame(video, ms);
+        QVERIFY(!frame.isNull());
+        // The lower third, where the subtitles stand, without the logo.
+        const QRect region(0, frame.height() * 2 / 3, frame.width(), frame.height() - frame.height() * 2 / 3);
+        OcrFrameData record(frame.copy(region).convertToFormat(QImage::Format_ARGB32), 768, 960, ms);
+        record.sourceRect = region;
+        QList<QStringList> texts;
+        QList<QList<QRect>> boxes;
+        m_engine->ocrFrames({&record}, texts, boxes);
+        QCOMPARE(texts.value(0), lines);
+        QCOMPARE(m_engine->ocrImageLines(frame.copy(region)), lines);
+    }
+
     void ocrFramesBatchKeepsRecordOrder()
     {
         const QImage latin = OcrTestImages::fixtureFrame(QStringLiteral("latin_1280x720"), 1500);
@@ -341,18 +392,12 @@ private slots:
         QStringList got;
         QList<QRect> boxes;
         m_engine->ocrImage(frame, got, boxes);
-        // The wide boxes of this path may bring a blank at either end of a line.
-        for (QString &line : got)
-            line = line.trimmed();
         QCOMPARE(got, lines);
         QCOMPARE(boxes.size(), lines.size());
         for (int i = 1; i < boxes.size(); ++i)
             QVERIFY(boxes[i].top() > boxes[i - 1].top());
         QVERIFY(boxes.last().intersects(QRect(0, frame.height() * 3 / 4, frame.width(), frame.height() / 4)));
-        QStringList onlyLines = m_engine->ocrImageLines(frame);
-        for (QString &line : onlyLines)
-            line = line.trimmed();
-        QCOMPARE(onlyLines, lines);
+        QCOMPARE(m_engine->ocrImageLines(frame), lines);
         QVERIFY(m_engine->loaded);
     }
 

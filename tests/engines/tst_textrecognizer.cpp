@@ -88,6 +88,75 @@ private slots:
         QCOMPARE(best, classes);
     }
 
+    // Blank steps between two characters in which the space class was the runner-up: a word gap
+    // where both sides separate their words, none where either side is Chinese.
+    void decodeWordGaps_data()
+    {
+        QTest::addColumn<QList<int>>("classes");  // 0 blank, 1..6 the keys below
+        QTest::addColumn<QList<float>>("space");  // the space score of each blank step
+        QTest::addColumn<QString>("text");
+        // keys: a b 你 好 . " " -> class 6 is the space
+        QTest::newRow("runner-up space between latin letters") << QList<int>{1, 0, 0, 0, 2} << QList<float>{0, 0.05f, 0.3f, 0.1f, 0} << "a b";
+        QTest::newRow("at the threshold") << QList<int>{1, 0, 2} << QList<float>{0, TextRecognizer::kWordGapSpaceScore, 0} << "a b";
+        QTest::newRow("just below it, inside a word") << QList<int>{1, 0, 2} << QList<float>{0, 0.079f, 0} << "ab";
+        QTest::newRow("between chinese characters") << QList<int>{3, 0, 4} << QList<float>{0, 0.4f, 0} << "你好";
+        QTest::newRow("latin then chinese") << QList<int>{1, 0, 3} << QList<float>{0, 0.4f, 0} << "a你";
+        QTest::newRow("before a full stop") << QList<int>{1, 0, 5} << QList<float>{0, 0.4f, 0} << "a.";
+        QTest::newRow("after a full stop") << QList<int>{5, 0, 1} << QList<float>{0, 0.4f, 0} << ". a";
+        QTest::newRow("before the first character and after the last") << QList<int>{0, 1, 0} << QList<float>{0.5f, 0, 0.5f} << "a";
+        QTest::newRow("the model's own space stays one") << QList<int>{1, 0, 6, 0, 2} << QList<float>{0, 0.4f, 0, 0.4f, 0} << "a b";
+        QTest::newRow("a repeat of a letter is no gap") << QList<int>{1, 1, 2} << QList<float>{0, 0, 0} << "ab";
+    }
+    void decodeWordGaps()
+    {
+        QFETCH(QList<int>, classes);
+        QFETCH(QList<float>, space);
+        QFETCH(QString, text);
+        const std::vector<std::string> keys{"a", "b", "\xe4\xbd\xa0", "\xe5\xa5\xbd", ".", " "};
+        const int classCount = 7;
+        std::vector<float> scores(size_t(classes.size()) * classCount, 0.0f);
+        for (qsizetype t = 0; t < classes.size(); ++t) {
+            float *row = scores.data() + t * classCount;
+            if (classes[t] == 0) {
+                row[6] = space[t];
+                row[0] = 1.0f - space[t];
+            } else {
+                row[classes[t]] = 0.9f;
+                row[6] = 0.1f;  // a space scored beside a character counts for nothing
+            }
+        }
+        QCOMPARE(QString::fromStdString(TextRecognizer::decodeScores(scores.data(), classes.size(), classCount, keys)), text);
+        // Without the space class at the end of the list, no gap reads as a blank.
+        const std::vector<std::string> noSpace(keys.begin(), keys.end() - 1);
+        QCOMPARE(QString::fromStdString(TextRecognizer::decodeScores(scores.data(), classes.size(), classCount, noSpace)),
+                 QString(text).remove(QLatin1Char(' ')));
+    }
+
+    void separatesWords_data()
+    {
+        QTest::addColumn<uint>("codePoint");
+        QTest::addColumn<bool>("spaced");
+        QTest::newRow("latin") << uint('a') << true;
+        QTest::newRow("digit") << uint('7') << true;
+        QTest::newRow("latin with accent") << 0xE9u << true;
+        QTest::newRow("cyrillic") << 0x0416u << true;
+        QTest::newRow("hangul") << 0xD55Cu << true;
+        QTest::newRow("han") << 0x4F60u << false;
+        QTest::newRow("han extension B") << 0x20000u << false;
+        QTest::newRow("hiragana") << 0x3042u << false;
+        QTest::newRow("katakana") << 0x30ABu << false;
+        QTest::newRow("ideographic full stop") << 0x3002u << false;
+        QTest::newRow("full-width question mark") << 0xFF1Fu << false;
+        QTest::newRow("thai") << 0x0E01u << false;
+        QTest::newRow("space itself") << uint(' ') << false;
+    }
+    void separatesWords()
+    {
+        QFETCH(uint, codePoint);
+        QFETCH(bool, spaced);
+        QCOMPARE(TextRecognizer::separatesWords(char32_t(codePoint)), spaced);
+    }
+
     void decodeTiesAndLowScores()
     {
         const std::vector<std::string> keys{"a", "b"};
@@ -182,6 +251,7 @@ private slots:
         QTest::newRow("latin") << "The quick brown fox" << "DejaVu Sans";
         QTest::newRow("chinese") << "今天天气很好" << "WenQuanYi Micro Hei";
         QTest::newRow("mixed") << "Hello你好世界" << "WenQuanYi Micro Hei";
+        QTest::newRow("english words") << "So what brings you back to the harbour?" << "DejaVu Sans";
     }
     void recognizeReadsOneCrop()
     {

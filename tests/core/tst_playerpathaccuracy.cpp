@@ -1,0 +1,204 @@
+// The player-driven frame path end to end: short subtitles (0.5 to 1 s) over a moving
+// background, neighbours differing in one character. With PaddleOCR (the file taken away after
+// opening, so that the decoder refuses it) each one is found with its text and time, the same in
+// repeated runs, on an idle machine and with every core kept busy; with the second OCR engine
+// every subtitle reaches the recogniser in several frames. Also reports how many frames reach the
+// recogniser at playback rates 1 to 4, idle and loaded.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "runtestsupport.h"
+
+using namespace RunTest;
+
+namespace {
+// Busy threads on every core while it lives: the load under which the platform's player skips
+// positions.
+class CpuLoad
+{
+public:
+    CpuLoad()
+    {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long x = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    x = x * 1664525ul + 1013904223ul;
+            });
+    }
+    ~CpuLoad()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic_bool m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// The second engine joins some words without a blank; texts are compared without blanks.
+QList<My_sub_ok> normalised(QList<My_sub_ok> lines)
+{
+    for (My_sub_ok &l : lines)
+        l.text = withoutBlanks(linesTrimmed(l.text));
+    return lines;
+}
+QStringList texts(const QList<My_sub_ok> &lines)
+{
+    QStringList out;
+    for (const My_sub_ok &l : lines)
+        out << l.text;
+    return out;
+}
+}  // namespace
+
+class TestPlayerPathAccuracy : public QObject
+{
+    Q_OBJECT
+    TestSupport::FixtureVideo m_video;
+
+    std::unique_ptr<My_video_subORC> openTask(const QString &path, int engineType, int rate)
+    {
+        auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
+        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+            return nullptr;
+        if (engineType == 2) {
+            task->setEngineType(2);
+            task->setLanguage(QStringLiteral("en-US"));
+        }
+        task->setCropRect(kBand854);
+        task->setFrameNumber_orc(rate);
+        return task;
+    }
+
+    // One whole run of the second engine; its lines with blank-free texts, and its samples.
+    bool runSecondEngine(int rate, QList<My_sub_ok> *lines, QList<My_sub> *samples)
+    {
+        auto task = openTask(m_video.path, 2, rate);
+        if (!task || !runToEnd(*task) || task->state != My_video_subORC::Finished)
+            return false;
+        *lines = normalised(task->results);
+        *samples = task->samples;
+        return true;
+    }
+
+    // One whole PaddleOCR run through the player: the file is taken away once the task has
+    // opened it, so that the decoder refuses it.
+    bool runPaddleThroughPlayer(QList<My_sub_ok> *lines, QList<My_sub> *samples)
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("video.mp4"));
+        if (!QFile::copy(m_video.path, copy))
+            return false;
+        auto task = openTask(copy, 4, 1);
+        if (!task || !QFile::remove(copy) || !runToEnd(*task) || task->state != My_video_subORC::Finished)
+            return false;
+        *lines = task->results;
+        *samples = task->samples;
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        useBuiltInOcrModels();
+        m_video = TestSupport::fixtureVideo(QStringLiteral("short_moving_854x480"));
+        QVERIFY(QFile::exists(m_video.path));
+        QCOMPARE(m_video.subtitles.size(), 8);
+    }
+
+    // At the task's normal playback rate every subtitle reaches the recogniser and is read
+    // exactly, blanks included, in at least three frames inside its time (what the merge needs to
+    // keep a subtitle), idle and under load; the runs give the same subtitles. (The merge joins
+    // neighbours that differ in one character into one line: it groups texts by similarity.)
+    void everySubtitleIdleAndLoaded()
+    {
+        QList<My_sub_ok> idle, idleAgain, loaded;
+        QList<My_sub> idleSamples, againSamples, loadedSamples;
+        QVERIFY(runPaddleThroughPlayer(&idle, &idleSamples));
+        QVERIFY(runPaddleThroughPlayer(&idleAgain, &againSamples));
+        {
+            CpuLoad load;
+            QVERIFY(runPaddleThroughPlayer(&loaded, &loadedSamples));
+        }
+        std::printf("PaddleOCR, rate 1: %lld, %lld and loaded %lld samples; lines [%s], loaded [%s]\n",
+                    qlonglong(idleSamples.size()), qlonglong(againSamples.size()), qlonglong(loadedSamples.size()),
+                    qPrintable(texts(idle).join(QLatin1String(" | "))), qPrintable(texts(loaded).join(QLatin1String(" | "))));
+        for (const QList<My_sub> *samples : {&idleSamples, &againSamples, &loadedSamples}) {
+            for (const TestSupport::ExpectedSubtitle &s : m_video.subtitles) {
+                int read = 0;
+                for (const My_sub &sample : *samples)
+                    read += sample.time >= s.start && sample.time < s.end && sample.texts.join(QLatin1Char('\n')) == s.text;
+                QVERIFY2(read >= 3, qPrintable(QStringLiteral("%1: read in %2 frames").arg(s.text).arg(read)));
+            }
+        }
+        QVERIFY(!idle.isEmpty());
+        QCOMPARE(texts(idleAgain), texts(idle));
+        QCOMPARE(texts(loaded), texts(idle));
+    }
+
+    // With the second engine, idle and loaded, every subtitle reaches the recogniser in at least
+    // three frames (what it reads of them is that engine's own matter).
+    void secondEngineSeesEverySubtitle()
+    {
+        QList<My_sub_ok> idle, loaded;
+        QList<My_sub> idleSamples, loadedSamples;
+        QVERIFY(runSecondEngine(1, &idle, &idleSamples));
+        {
+            CpuLoad load;
+            QVERIFY(runSecondEngine(1, &loaded, &loadedSamples));
+        }
+        std::printf("second engine, rate 1: idle %lld samples [%s], loaded %lld samples [%s]\n",
+                    qlonglong(idleSamples.size()), qPrintable(texts(idle).join(QLatin1String(" | "))),
+                    qlonglong(loadedSamples.size()), qPrintable(texts(loaded).join(QLatin1String(" | "))));
+        for (const QList<My_sub> *samples : {&idleSamples, &loadedSamples}) {
+            for (const TestSupport::ExpectedSubtitle &s : m_video.subtitles) {
+                int inside = 0;
+                for (const My_sub &sample : *samples)
+                    inside += sample.time >= s.start && sample.time < s.end;
+                QVERIFY2(inside >= 3, qPrintable(QStringLiteral("%1: %2 frames").arg(s.text).arg(inside)));
+            }
+        }
+    }
+
+    // Measurement, not a target: the samples that reach the recogniser at rates 1 to 4, idle and
+    // loaded, and which subtitles survive the merge.
+    void framesReachingTheSinkByRate_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<bool>("withLoad");
+        for (int rate = 1; rate <= 4; ++rate) {
+            QTest::addRow("rate %d idle", rate) << rate << false;
+            QTest::addRow("rate %d loaded", rate) << rate << true;
+        }
+    }
+    void framesReachingTheSinkByRate()
+    {
+        QFETCH(int, rate);
+        QFETCH(bool, withLoad);
+        QList<My_sub_ok> lines;
+        QList<My_sub> samples;
+        {
+            std::unique_ptr<CpuLoad> load(withLoad ? new CpuLoad : nullptr);
+            QVERIFY(runSecondEngine(rate, &lines, &samples));
+        }
+        std::printf("rate %d %s: %lld samples, %lld subtitles: %s\n", rate, withLoad ? "loaded" : "idle",
+                    qlonglong(samples.size()), qlonglong(lines.size()), qPrintable(texts(lines).join(QLatin1String(" | "))));
+        QVERIFY(!samples.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPlayerPathAccuracy)
+#include "tst_playerpathaccuracy.moc"
