@@ -171,6 +171,9 @@ signals:
     void progress_updata(float f);
     void completedSig();
     void loadThumbnail_ok();
+    // First thing in the destructor, while the task's engine and workers still exist: windows
+    // that use them (the subtitle-area analysis shares the task's engine) end that use here.
+    void aboutToBeDestroyed();
 
     // --- runs (my_video_suborc_run.cpp) ---
 public:

@@ -58,6 +58,12 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     // The task list owns the task and may delete it (removed row, other project) while the
     // window is open: the window then closes instead of using it.
     connect(t, &QObject::destroyed, this, &QWidget::close);
+    // A running subtitle-area analysis uses the task's engine, which the task deletes in its
+    // destructor: the analysis is cancelled and waited for before that.
+    connect(t, &My_video_subORC::aboutToBeDestroyed, this, [this] {
+        stopSubPosAnalysis();
+        close();
+    });
 
     connect(m_ui->LanguagesHelpPushButton, &QAbstractButton::clicked, this, &VideoQtWidgets::onLanguagesHelpClicked);
     fillEngineList();

@@ -91,8 +91,10 @@ void VideoQtWidgets::onEngineChanged()
         return;
     const bool firstFilling = s_fillingEngineList;
     QComboBox *engines = m_ui->engine_type_comboBox;
-    const int type = engines->currentData(kEngineTypeRole).toInt();
-    task->setEngineType(type);
+    // The first filling leaves the task's engine as it is, and an empty list (a file whose
+    // tracks are not known) chooses none: engine type 0 would stand for no engine.
+    if (!firstFilling && engines->currentIndex() >= 0)
+        task->setEngineType(engines->currentData(kEngineTypeRole).toInt());
 
     const QString remembered = engines->currentData(kEngineLanguageRole).toString();
     const QList<LanguageEntry> langs = task->identification.languagesOfSelected();

@@ -573,6 +573,25 @@ private slots:
         for (QWidget *top : QApplication::topLevelWidgets())
             QVERIFY(!(qobject_cast<QProgressDialog *>(top) && top->isVisible()));
     }
+
+    // The task list deletes a task (a removed row, another project) while its window analyses:
+    // the analysis ends before the task's engine goes, and the window closes.
+    void taskDeletedDuringAnAnalysis()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        auto w = openWindow(task.get());
+        QVERIFY(showFrameAt(*w, 0));
+        QPointer<VideoQtWidgets> window(w.release());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_analyzepos")), Qt::LeftButton);
+        QTest::qWait(1500);
+        task.reset();
+        QTRY_VERIFY(window.isNull());
+        QTest::qWait(500);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(!(qobject_cast<QProgressDialog *>(top) && top->isVisible()));
+    }
 };
 
 QTEST_MAIN(TestRecognitionControls)

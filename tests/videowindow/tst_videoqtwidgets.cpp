@@ -588,9 +588,11 @@ private slots:
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
-        task->setEngineType(4);
+        // The second engine's run plays the range in real time (frame step 1), so it is still
+        // running while the window is opened and used; a decoder run may be over by then.
+        task->setEngineType(2);
         task->setCropRect(RunTest::kBand854);
-        task->setFrameNumber_orc(4);
+        task->setFrameNumber_orc(1);
         task->timeRange_in = 1000;
         task->results = {line(100, 900, "from the run before")};
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
@@ -606,6 +608,7 @@ private slots:
         QCOMPARE(task->timeRange_out, out);
         QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty() || completed.count() > 0, RunTest::kRunTimeoutMs);
         const auto samplesBefore = task->samples.size();
+        QCOMPARE(task->state, int(My_video_subORC::Running));
         QTest::keyClick(w, Qt::Key_I);  // the range of a running task stays
         QCOMPARE(task->timeRange_in, in);
         QVERIFY(task->samples.size() >= samplesBefore);
