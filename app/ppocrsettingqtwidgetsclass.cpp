@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "app/constants.h"
+#include "app/modelfolder.h"
 #include "app/downloadlistobj.h"
 #include "app/offguithread.h"
 #include "app/weblinks.h"
@@ -27,12 +28,7 @@ PPOCRSettingQtWidgetsClass::PPOCRSettingQtWidgetsClass(QWidget *parent)
 {
     m_ui->setupUi(this);
 
-    modelSavePath = settings.value(QLatin1String(PPOCRSetting_model_save_path)).toString();
-    if (modelSavePath.isEmpty()) {
-        // The default folder is made but not stored: building the page writes nothing.
-        modelSavePath = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/quorvinocr/PPOCRModel");
-        QDir().mkpath(modelSavePath);
-    }
+    modelSavePath = Quorvin::storedModelFolder(settings, PPOCRSetting_model_save_path, QStringLiteral("PPOCRModel"));
     m_ui->model_save_path_label->setText(QDir::toNativeSeparators(modelSavePath));
 
     refreshFolderList();

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "app/constants.h"
+#include "app/modelfolder.h"
 #include "app/downloadlistobj.h"
 #include "app/offguithread.h"
 #include "app/weblinks.h"
@@ -41,12 +42,7 @@ WhisperCPPModelsSettingQtWidgetsClass::WhisperCPPModelsSettingQtWidgetsClass(QWi
 {
     m_ui->setupUi(this);
 
-    modelSavePath = settings.value(QLatin1String(WhisperSetting_model_save_path)).toString();
-    if (modelSavePath.isEmpty()) {
-        // The default folder is made but not stored: building the page writes nothing.
-        modelSavePath = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/quorvinocr/WhisperModel");
-        QDir().mkpath(modelSavePath);
-    }
+    modelSavePath = Quorvin::storedModelFolder(settings, WhisperSetting_model_save_path, QStringLiteral("WhisperModel"));
     m_ui->model_save_path_label->setText(QDir::toNativeSeparators(modelSavePath));
 
     fillModelList();
