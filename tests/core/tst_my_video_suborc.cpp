@@ -1,10 +1,10 @@
 // The task object: its record (byte-exact, older versions), its setters, and opening real files
 // (a video, a task read from a project), resetting it, and deleting it while it opens.
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "app/constants.h"
@@ -271,11 +271,13 @@ private slots:
         QPointer<GetVideoThumbnail> worker = task->findChild<GetVideoThumbnail *>();
         QVERIFY(worker);
         QVERIFY(worker->isRunning());
-        QSignalSpy reported(worker.data(), &GetVideoThumbnail::outImageSig);
+        QElapsedTimer clock;
+        clock.start();
         delete task;
-        // The task did not wait for the worker.
+        // The task did not wait out the worker's waits (5 s each for a sound file or a file that
+        // is no video; a quick worker may have reported already, so its report proves nothing).
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!worker.isNull());
-        QVERIFY(reported.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 20000);
     }
 };
