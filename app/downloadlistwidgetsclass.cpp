@@ -28,3 +28,17 @@ void DownloadListWidgetsClass::rebuildItems()
     }
     update();
 }
+
+QList<DownloadListOBJ *> DownloadListWidgetsClass::makeJobs(QObject *owner, const QList<QPair<QString, QString>> &files,
+                                                            const QString &base, const QString &destDir)
+{
+    QList<DownloadListOBJ *> jobs;
+    for (const auto &[name, size] : files) {
+        auto *job = new DownloadListOBJ(owner);
+        job->setup(name, size, base + name, destDir);
+        jobs.append(job);
+    }
+    setJobs(jobs);
+    rebuildItems();
+    return jobs;
+}

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QListWidget>
 #include <QMutex>
+#include <QPair>
+#include <QString>
 
 class DownloadListOBJ;
 
@@ -19,6 +21,10 @@ public:
     // Replaces the job list; the rows change at the next rebuildItems().
     void setJobs(const QList<DownloadListOBJ *> &jobs);
     void rebuildItems();
+    // Makes one job (owned by `owner`) per {file name, size text} downloading base + name into
+    // `destDir`, lists them and shows their rows. Returns the jobs.
+    QList<DownloadListOBJ *> makeJobs(QObject *owner, const QList<QPair<QString, QString>> &files,
+                                      const QString &base, const QString &destDir);
 
 private:
     QList<DownloadListOBJ *> m_jobs;

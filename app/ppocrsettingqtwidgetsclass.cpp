@@ -70,14 +70,7 @@ PPOCRSettingQtWidgetsClass::PPOCRSettingQtWidgetsClass(QWidget *parent)
     });
     connect(m_ui->to_web_d_pushButton, &QPushButton::clicked, this, [] { Quorvin::openOcrModelDownloadHelp(); });
 
-    const QString base = Quorvin::ocrModelBase();
-    for (const auto &[name, size] : downloadFiles()) {
-        auto *job = new DownloadListOBJ(this);
-        job->setup(name, size, base + name, modelSavePath);
-        downloadJobs.append(job);
-    }
-    m_ui->DownloadlistWidget->setJobs(downloadJobs);
-    m_ui->DownloadlistWidget->rebuildItems();
+    downloadJobs = m_ui->DownloadlistWidget->makeJobs(this, downloadFiles(), Quorvin::ocrModelBase(), modelSavePath);
 }
 
 PPOCRSettingQtWidgetsClass::~PPOCRSettingQtWidgetsClass()

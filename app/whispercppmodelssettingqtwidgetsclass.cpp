@@ -69,14 +69,7 @@ WhisperCPPModelsSettingQtWidgetsClass::WhisperCPPModelsSettingQtWidgetsClass(QWi
     m_ui->maxLen_checkBox->setChecked(settings.value(QLatin1String(WhisperSetting_is_max_len), false).toBool());
     m_ui->maxLen_spinBox->setValue(settings.value(QLatin1String(WhisperSetting_max_len_num), kDefaultWhisperMaxLenNum).toInt());
 
-    const QString base = Quorvin::whisperModelBase();
-    for (const auto &[name, size] : downloadFiles()) {
-        auto *job = new DownloadListOBJ(this);
-        job->setup(name, size, base + name, modelSavePath);
-        downloadJobs.append(job);
-    }
-    m_ui->DownloadlistWidget->setJobs(downloadJobs);
-    m_ui->DownloadlistWidget->rebuildItems();
+    downloadJobs = m_ui->DownloadlistWidget->makeJobs(this, downloadFiles(), Quorvin::whisperModelBase(), modelSavePath);
 }
 
 WhisperCPPModelsSettingQtWidgetsClass::~WhisperCPPModelsSettingQtWidgetsClass()
