@@ -1,8 +1,8 @@
 #include "account/resetpassworddialog.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 
+#include "account/accountinput.h"
 #include "account/usermodule.h"
 #include "tasks/userdialogs.h"
 #include "ui_resetpassworddialog.h"
@@ -31,22 +31,9 @@ bool ResetpasswordDialog::checkInput()
     const QString email = m_ui->email_lineEdit->text();
     const QString password = m_ui->password_lineEdit->text();
     const QString confirmation = m_ui->password_2_lineEdit->text();
-    static const QRegularExpression emailPattern(
-        QStringLiteral("^\\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}\\b$"));
-    if (email.isEmpty() || password.isEmpty() || confirmation.isEmpty()) {
-        showFault(tr("输入不能为空"));
-        return false;
-    }
-    if (!emailPattern.match(email).hasMatch()) {
-        showFault(tr("邮箱格式不对,请重新输入"));
-        return false;
-    }
-    if (password != confirmation) {
-        showFault(tr("2次输入密码不一致!"));
-        return false;
-    }
-    if (password.size() <= 5) {
-        showFault(tr("请输入6-20个非空白字符密码"));
+    const QString fault = Quorvin::accountInputFault({email, password, confirmation}, email, password, confirmation);
+    if (!fault.isEmpty()) {
+        showFault(fault);
         return false;
     }
     return true;

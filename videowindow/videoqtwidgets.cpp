@@ -22,6 +22,34 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
+namespace {
+
+// Calls back when the watched widget has been resized; owned by the window.
+class ViewResizeWatcher : public QObject
+{
+public:
+    ViewResizeWatcher(QObject *parent, std::function<void()> onResize)
+        : QObject(parent)
+        , m_onResize(std::move(onResize))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_onResize();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onResize;
+};
+
+}  // namespace
+
 VideoQtWidgets::VideoQtWidgets(QWidget *parent)
     : QWidget(parent)
     , m_ui(new Ui::VideoQtWidgetsClass)
@@ -31,6 +59,9 @@ VideoQtWidgets::VideoQtWidgets(QWidget *parent)
     m_ui->pushButton->hide();
     m_ui->infolabel->hide();
     m_ui->Previewmagelabel->installEventFilter(this);
+    // The view also shrinks without the window changing size (the dock or the subtitle line
+    // below the picture appears): the picture then follows the view, not the window.
+    m_ui->graphicsView->installEventFilter(new ViewResizeWatcher(this, [this] { fitVideoItem(); }));
     // The keys of the window (I, O, J, L, Space, arrows) need it to take the focus.
     setFocusPolicy(Qt::StrongFocus);
     // A closed window is not shown again: it goes, and its player with it.
@@ -443,6 +474,11 @@ void VideoQtWidgets::rescaleCropItem()
 }
 
 void VideoQtWidgets::resizeEvent(QResizeEvent *)
+{
+    fitVideoItem();
+}
+
+void VideoQtWidgets::fitVideoItem()
 {
     if (!videoItem)
         return;

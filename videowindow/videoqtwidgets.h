@@ -122,6 +122,8 @@ private slots:
 private:
     // Rescales the region item from the last mapping to the current item box (after a resize).
     void rescaleCropItem();
+    // Sizes the picture to the view (30 px less each way) and rescales the region with it.
+    void fitVideoItem();
     // Brings the paused player back to the start after the first frames (retried a few times).
     void rewindWhenSettled(int attempts);
     // Every seek the window makes for the user (slider, keys, subtitle rows).

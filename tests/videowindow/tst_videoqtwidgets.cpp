@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -430,6 +431,13 @@ private slots:
         QCOMPARE(start->text(), QTime::fromMSecsSinceStartOfDay(int(now)).toString("hh:mm:ss,zzz"));
         emit start->editingFinished();
         QCOMPARE(task->results.at(3).intime, now);
+
+        // The dock and the subtitle line below the picture narrow the view without resizing the
+        // window: the picture follows the view instead of spilling out of it into scroll bars.
+        auto *view = child<QGraphicsView>(w, "graphicsView");
+        QTRY_VERIFY_WITH_TIMEOUT(!view->verticalScrollBar()->isVisible(), kPlayerTimeoutMs);
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        QVERIFY(view->sceneRect().height() <= view->viewport()->height());
 
         QTest::qWait(500);  // let the picture settle for the screenshot
         saveShot(w, QStringLiteral("video_window_finished"));
