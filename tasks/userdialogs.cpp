@@ -17,6 +17,17 @@ DialogAnswer answer(const DialogRequest &request)
 {
     return handlerSlot()(request);
 }
+
+DialogRequest messageRequest(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Message;
+    request.parent = parent;
+    request.icon = icon;
+    request.title = title;
+    request.text = text;
+    return request;
+}
 }  // namespace
 
 DialogHandler setDialogHandler(DialogHandler handler)
@@ -31,12 +42,7 @@ QMessageBox::StandardButton showMessage(QWidget *parent, QMessageBox::Icon icon,
                                         QMessageBox::StandardButton defaultButton)
 {
     if (handlerSlot()) {
-        DialogRequest request;
-        request.kind = DialogRequest::Message;
-        request.parent = parent;
-        request.icon = icon;
-        request.title = title;
-        request.text = text;
+        DialogRequest request = messageRequest(parent, icon, title, text);
         request.buttons = buttons;
         return answer(request).button;
     }
@@ -50,12 +56,7 @@ int showChoice(QWidget *parent, QMessageBox::Icon icon, const QString &title, co
                const QStringList &buttons, int defaultIndex)
 {
     if (handlerSlot()) {
-        DialogRequest request;
-        request.kind = DialogRequest::Message;
-        request.parent = parent;
-        request.icon = icon;
-        request.title = title;
-        request.text = text;
+        DialogRequest request = messageRequest(parent, icon, title, text);
         request.customButtons = buttons;
         const int choice = answer(request).choice;
         return choice >= 0 && choice < buttons.size() ? choice : -1;

@@ -330,36 +330,31 @@ void VideoQtWidgets::onNowTimeUpdate(double f)
 
 void VideoQtWidgets::setInAtPlayhead()
 {
-    if (!player)
-        return;
-    const qint64 pos = player->position();
-    const qint64 duration = player->duration();
-    if (duration > 0)
-        m_ui->horizontalSlider->setInFraction(double(pos) / duration);
-    m_ui->horizontalSlider->update();
-    if (rangeEditable(task)) {
-        task->timeRange_in = pos;
-        task->samples.clear();
-        task->lastPosition = 0;
-    }
-    m_ui->in_timelabel->setText(timeText(pos));
+    setRangeEndAtPlayhead(true);
 }
 
 void VideoQtWidgets::setOutAtPlayhead()
+{
+    setRangeEndAtPlayhead(false);
+}
+
+void VideoQtWidgets::setRangeEndAtPlayhead(bool in)
 {
     if (!player)
         return;
     const qint64 pos = player->position();
     const qint64 duration = player->duration();
+    MySlider *slider = m_ui->horizontalSlider;
     if (duration > 0)
-        m_ui->horizontalSlider->setOutFraction(double(pos) / duration);
-    m_ui->horizontalSlider->update();
+        in ? slider->setInFraction(double(pos) / duration) : slider->setOutFraction(double(pos) / duration);
+    slider->update();
     if (rangeEditable(task)) {
-        task->timeRange_out = pos;
+        (in ? task->timeRange_in : task->timeRange_out) = pos;
+        // Samples of another range would merge into the new one.
         task->samples.clear();
         task->lastPosition = 0;
     }
-    m_ui->out_timelabel->setText(timeText(pos));
+    (in ? m_ui->in_timelabel : m_ui->out_timelabel)->setText(timeText(pos));
 }
 
 void VideoQtWidgets::slowDown()

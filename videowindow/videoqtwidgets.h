@@ -99,6 +99,8 @@ private slots:
 
     void setInAtPlayhead();
     void setOutAtPlayhead();
+    // I and O: the playhead becomes the start (in) or end of the range, in the slider and the task.
+    void setRangeEndAtPlayhead(bool in);
     void slowDown();
     void speedUp();
 
