@@ -44,9 +44,10 @@ public:
     std::string recognize(QImage crop);
 
     // One text per crop, UTF-8, in the order of the crops, from one session run over `width` x
-    // `height` tensors (batchTensor). A crop's text does not depend on the other crops of the
-    // batch: it is the text the crop reads alone at the same width. The vector is taken over and
-    // emptied; the records themselves stay with the caller. No crops: no run, no texts.
+    // `height` tensors (batchTensor), each decoded over the steps that cover its picture
+    // (pictureSteps). A crop's text does not depend on the other crops of the batch: it is the
+    // text the crop reads alone at the same width. The vector is taken over and emptied; the
+    // records themselves stay with the caller. No crops: no run, no texts.
     std::vector<std::string> recognizeBatch(std::vector<OcrFrameData *> &crops, int width, int height);
 
     // The input tensors, callable without a model; every plane is made from the red component as
