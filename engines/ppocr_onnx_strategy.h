@@ -45,7 +45,8 @@ public:
 
     // For record i, appends its text lines to texts[i] and their boxes, in the coordinates of the
     // record's source frame (OcrFrameData::mapToSource), to boxes[i]; both lists grow to one entry
-    // per record. The records stay with the caller.
+    // per record. The records stay with the caller. The detector runs once for all records; the
+    // text crops of one record share one recogniser run (cropTensorWidth).
     // MAY THROW: errors of ONNX Runtime reach the caller as std::exception; callers must catch.
     void ocrFrames(const std::vector<OcrFrameData *> &records, QList<QStringList> &texts, QList<QList<QRect>> &boxes);
 
