@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "engines/ocrframedata.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/textdetector.h"
+#include "engines/textrecognizer.h"
 
 namespace {
 
@@ -93,6 +95,7 @@ void benchRegion(PPOCR_onnx_strategy &engine, const char *name, const QImage &re
 
     // Engine and detector alternate, so that a change of load on the machine reaches both alike.
     std::vector<double> frameMs, detectorMs;
+    const std::int64_t runsBefore = engine.recognizer->sessionRuns;
     QElapsedTimer timer;
     for (int i = 0; i < kRuns; ++i) {
         QList<QStringList> t;
@@ -104,6 +107,7 @@ void benchRegion(PPOCR_onnx_strategy &engine, const char *name, const QImage &re
         engine.detector->detectBatch({&record});
         detectorMs.push_back(elapsedMs(timer));
     }
+    const double runsPerFrame = double(engine.recognizer->sessionRuns - runsBefore) / kRuns;
     const double frame = median(frameMs);
     const double detector = median(detectorMs);
     std::printf("%s, %d x %d region in a 768 x 960 record, %d runs after %d warm-up runs\n", name, region.width(),
@@ -111,7 +115,7 @@ void benchRegion(PPOCR_onnx_strategy &engine, const char *name, const QImage &re
     std::printf("  read:                  %s\n", qPrintable(texts.value(0).join(QStringLiteral(" | "))));
     std::printf("  ocrFrames per frame:   %8.2f ms median (min %.2f)\n", frame, *std::min_element(frameMs.begin(), frameMs.end()));
     std::printf("  detector alone:        %8.2f ms median\n", detector);
-    std::printf("  the rest (recogniser): %8.2f ms\n", frame - detector);
+    std::printf("  the rest (recogniser): %8.2f ms in %.1f session run(s) per frame\n", frame - detector, runsPerFrame);
 }
 
 }  // namespace

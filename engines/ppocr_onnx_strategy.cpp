@@ -13,9 +13,13 @@
 #include "engines/textrecognizer.h"
 
 namespace {
-// Canvas of the recogniser's input: every crop is run alone on a 960 x 48 tensor.
+// Canvas of a text crop for the recogniser: at most 960 wide, 48 high.
 constexpr int kCropCanvasWidth = 960;
 constexpr int kCropCanvasHeight = 48;
+// 0 columns after the widest crop canvas of a frame, like the 0 tail of the 960-wide tensor:
+// a tensor ending in a canvas's zero bytes made the model read stray characters after the text
+// ("Yes, sir" as "Yes, sir.", "Welcome to the show" as "Welcome to the show.").
+constexpr int kCropTensorTail = 32;
 
 bool byTop(const QRect &a, const QRect &b) { return a.top() < b.top(); }
 
@@ -198,15 +202,25 @@ void PPOCR_onnx_strategy::ocrFrames(const std::vector<OcrFrameData *> &records, 
         if (crops.empty())
             continue;
 
-        // Every crop runs alone on a 960 x 48 tensor: its record's pixels and zero bytes, then
-        // zeros to 960. Tensors of the crop's own width (a 1920 x 180 line: 97 -> 57 ms) read
-        // different texts: blanks between words dropped, moved or added at the end.
-        QList<OcrItem> items;
-        for (Crop &crop : crops) {
-            std::vector<OcrFrameData *> one{crop.data.get()};
-            const std::vector<std::string> read = recognizer->recognizeBatch(one, kCropCanvasWidth, kCropCanvasHeight);
-            items.append({crop.mapped, read.empty() ? QString() : QString::fromStdString(read.front())});
+        // The crops of one frame share one session run, on a tensor 32 columns wider than the
+        // widest crop's canvas (cropTensorWidth) instead of 960: a one-line subtitle, the usual
+        // frame, costs a tensor of about its own width. Each crop has its picture, its canvas's
+        // zero bytes (-1) and 0 up to the tensor's width, as it had up to 960, and only the steps
+        // over its picture are read (TextRecognizer::pictureSteps): with both, the texts are
+        // those of the 960-wide tensor on every fixture line. What the model reads of a crop does
+        // not depend on the other crops of the run.
+        std::vector<OcrFrameData *> batch;
+        batch.reserve(crops.size());
+        int batchWidth = 0;
+        for (const Crop &crop : crops) {
+            batch.push_back(crop.data.get());
+            batchWidth = std::max(batchWidth, int(crop.data->width));
         }
+        const std::vector<std::string> read =
+            recognizer->recognizeBatch(batch, cropTensorWidth(batchWidth), kCropCanvasHeight);
+        QList<OcrItem> items;
+        for (size_t k = 0; k < crops.size(); ++k)
+            items.append({crops[k].mapped, k < read.size() ? QString::fromStdString(read[k]) : QString()});
         groupLines(items, 0.5, texts[qsizetype(i)], boxes[qsizetype(i)]);
     }
 }
@@ -215,4 +229,9 @@ int PPOCR_onnx_strategy::cropCanvasWidth(QSize cropSize)
 {
     const int w = cropSize.scaled(kCropCanvasWidth, kCropCanvasHeight, Qt::KeepAspectRatio).width();
     return std::min(w + 64 - (w % 32), kCropCanvasWidth);
+}
+
+int PPOCR_onnx_strategy::cropTensorWidth(int widestCanvas)
+{
+    return std::min(widestCanvas + kCropTensorTail, kCropCanvasWidth);
 }

@@ -45,13 +45,17 @@ public:
 
     // For record i, appends its text lines to texts[i] and their boxes, in the coordinates of the
     // record's source frame (OcrFrameData::mapToSource), to boxes[i]; both lists grow to one entry
-    // per record. The records stay with the caller.
+    // per record. The records stay with the caller. The detector runs once for all records; the
+    // text crops of one record share one recogniser run (cropTensorWidth).
     // MAY THROW: errors of ONNX Runtime reach the caller as std::exception; callers must catch.
     void ocrFrames(const std::vector<OcrFrameData *> &records, QList<QStringList> &texts, QList<QList<QRect>> &boxes);
 
     // The width of the canvas a text crop of `cropSize` gets for the recogniser: the crop's width
     // when fitted into 960 x 48, plus 64 less its remainder by 32, at most 960.
     static int cropCanvasWidth(QSize cropSize);
+    // The width of the recogniser's tensor for the crops of one frame, whose widest canvas is
+    // `widestCanvas` wide: 32 columns more, at most 960.
+    static int cropTensorWidth(int widestCanvas);
 
     // One recognised item: its box and its text.
     struct OcrItem

@@ -262,6 +262,7 @@ std::string TextRecognizer::recognize(QImage crop)
     inputWidth = int(shape[3]);
 
     std::vector<Ort::Value> output = runOnBuffer(*session, inputNames, outputNames, inputBuffer, shape);
+    ++sessionRuns;
 
     const std::vector<int64_t> outShape = output.front().GetTensorTypeAndShapeInfo().GetShape();
     if (outShape.size() != 3)
@@ -302,6 +303,19 @@ std::vector<int64_t> TextRecognizer::batchTensor(const std::vector<OcrFrameData 
     return {int64_t(n), 3, height, width};
 }
 
+int64_t TextRecognizer::pictureSteps(const OcrFrameData &crop, int width, int64_t steps)
+{
+    if (width <= 0 || steps <= 0)
+        return 0;
+    // The picture as the record fitted it; a record without a picture size is all picture.
+    int64_t picture = crop.width;
+    if (!crop.sourceSize.isEmpty())
+        picture = std::min<int64_t>(picture, crop.sourceSize.scaled(int(crop.width), int(crop.height), Qt::KeepAspectRatio).width());
+    picture = std::clamp<int64_t>(picture, 0, width);
+    // Step t covers the columns from t * width / steps on.
+    return std::min(steps, (picture * steps + width - 1) / width);
+}
+
 std::vector<std::string> TextRecognizer::recognizeBatch(std::vector<OcrFrameData *> &crops, int width, int height)
 {
     std::vector<std::string> texts;
@@ -315,12 +329,20 @@ std::vector<std::string> TextRecognizer::recognizeBatch(std::vector<OcrFrameData
 
     const std::vector<int64_t> shape = batchTensor(crops, width, height, inputBuffer);
     std::vector<Ort::Value> output = runOnBuffer(*session, inputNames, outputNames, inputBuffer, shape);
+    ++sessionRuns;
 
     const std::vector<int64_t> outShape = output.front().GetTensorTypeAndShapeInfo().GetShape();
     if (outShape.size() == 3) {
         const float *scores = output.front().GetTensorData<float>();
-        for (int64_t item = 0; item < outShape[0]; ++item)
-            texts.push_back(decodeScores(scores + item * outShape[1] * outShape[2], outShape[1], outShape[2], keys));
+        for (int64_t item = 0; item < outShape[0]; ++item) {
+            // Only the steps over the crop's picture are read: past it the model, more so on a
+            // short tensor, reads stray characters into the padding ("OK" as "OK電" on a 128-wide
+            // tensor, "Yes, sir" as "Yes, sir.").
+            const int64_t steps = size_t(item) < crops.size() && crops[size_t(item)]
+                                      ? pictureSteps(*crops[size_t(item)], width, outShape[1])
+                                      : outShape[1];
+            texts.push_back(decodeScores(scores + item * outShape[1] * outShape[2], steps, outShape[2], keys));
+        }
     }
     std::vector<OcrFrameData *>().swap(crops);
     return texts;

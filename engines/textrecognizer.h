@@ -43,8 +43,11 @@ public:
     // An empty crop (no width or no height) reads as an empty text.
     std::string recognize(QImage crop);
 
-    // One text per crop, UTF-8, from one session run over `width` x `height` tensors. The vector
-    // is taken over and emptied; the records themselves stay with the caller.
+    // One text per crop, UTF-8, in the order of the crops, from one session run over `width` x
+    // `height` tensors (batchTensor), each decoded over the steps that cover its picture
+    // (pictureSteps). A crop's text does not depend on the other crops of the batch: it is the
+    // text the crop reads alone at the same width. The vector is taken over and emptied; the
+    // records themselves stay with the caller. No crops: no run, no texts.
     std::vector<std::string> recognizeBatch(std::vector<OcrFrameData *> &crops, int width, int height);
 
     // The input tensors, callable without a model; every plane is made from the red component as
@@ -59,6 +62,12 @@ public:
     // crops or an empty size.
     static std::vector<int64_t> batchTensor(const std::vector<OcrFrameData *> &crops, int width, int height,
                                             std::vector<float> &buffer);
+
+    // How many of the `steps` output steps of a `width`-wide tensor cover the picture of `crop`
+    // (its image as fitted into the record, at the tensor's left): every step that starts inside
+    // it. What the model reads in the steps after them, over the record's zero bytes and the
+    // tensor's 0 columns, is not in the picture.
+    static int64_t pictureSteps(const OcrFrameData &crop, int width, int64_t steps);
 
     // Greedy CTC decoding of `steps` x `classes` scores (probabilities: the model ends in a
     // softmax). A class with no entry in `keys` yields nothing. When `keys` ends in " " (the
@@ -87,4 +96,7 @@ public:
     std::vector<std::vector<int64_t>> outputShapes;
     bool loaded = false;
     QString status;
+    // Session runs made so far by recognize and recognizeBatch (diagnostics: how many crops share
+    // a run).
+    std::int64_t sessionRuns = 0;
 };

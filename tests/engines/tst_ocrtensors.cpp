@@ -218,6 +218,57 @@ private slots:
         }
     }
 
+    // The crops of one frame in one tensor as wide as the widest crop record: each crop's pixels,
+    // its record's zero bytes (-1) up to its own record width, then 0 up to the tensor's width. A
+    // crop alone runs at its own width with no 0 column at all.
+    void recogniserBatchTensorOfCropsOfDifferentWidths_data()
+    {
+        QTest::addColumn<QList<QSize>>("pictures");  // picture sizes, each in a record of...
+        QTest::addColumn<QList<int>>("records");     // ...this width, 48 high
+        QTest::addColumn<int>("width");              // the tensor's width
+        QTest::newRow("one crop at its own width") << QList<QSize>{{240, 48}} << QList<int>{288} << 288;
+        QTest::newRow("a narrow crop beside a full-width one")
+            << QList<QSize>{{96, 48}, {950, 48}} << QList<int>{160, 960} << 960;
+        QTest::newRow("three widths, the widest in the middle")
+            << QList<QSize>{{240, 48}, {480, 48}, {20, 48}} << QList<int>{288, 544, 64} << 544;
+        QTest::newRow("two crops of one width") << QList<QSize>{{100, 48}, {130, 48}} << QList<int>{160, 160} << 160;
+    }
+    void recogniserBatchTensorOfCropsOfDifferentWidths()
+    {
+        QFETCH(QList<QSize>, pictures);
+        QFETCH(QList<int>, records);
+        QFETCH(int, width);
+        std::vector<std::unique_ptr<OcrFrameData>> owned;
+        std::vector<OcrFrameData *> crops;
+        for (qsizetype i = 0; i < pictures.size(); ++i) {
+            // Crop i has red 100 + i, so that a crop landing in another's slot shows.
+            const QColor colour(int(100 + i), 0, 0);
+            owned.push_back(std::make_unique<OcrFrameData>(twoColours(pictures[i], colour, colour), records[i], 48, -1));
+            crops.push_back(owned.back().get());
+        }
+        std::vector<float> tensor;
+        const Shape shape = TextRecognizer::batchTensor(crops, width, 48, tensor);
+        QCOMPARE(shape, (Shape{int64_t(crops.size()), 3, 48, width}));
+        QCOMPARE(tensor.size(), size_t(crops.size() * 3 * 48 * width));
+        for (qsizetype i = 0; i < pictures.size(); ++i) {
+            const int picture = pictures[i].width();
+            for (int c = 0; c < 3; ++c) {
+                for (int y : {0, 47}) {
+                    QVERIFY(near(at(tensor, shape, i, c, y, 0), recValue(int(100 + i))));
+                    QVERIFY(near(at(tensor, shape, i, c, y, picture - 1), recValue(int(100 + i))));
+                    if (picture < records[i]) {
+                        QVERIFY(near(at(tensor, shape, i, c, y, picture), -1.0));
+                        QVERIFY(near(at(tensor, shape, i, c, y, records[i] - 1), -1.0));
+                    }
+                    if (records[i] < width) {
+                        QCOMPARE(at(tensor, shape, i, c, y, records[i]), 0.0f);
+                        QCOMPARE(at(tensor, shape, i, c, y, width - 1), 0.0f);
+                    }
+                }
+            }
+        }
+    }
+
     void recogniserBatchCutsAndSkips()
     {
         // A record wider and taller than the tensor is cut; one of another layout stays all 0.
@@ -278,6 +329,52 @@ private slots:
         QFETCH(QSize, crop);
         QFETCH(int, width);
         QCOMPARE(PPOCR_onnx_strategy::cropCanvasWidth(crop), width);
+    }
+
+    // The recogniser's tensor for the crops of a frame: the widest canvas and 32 columns of 0,
+    // at most 960.
+    void cropTensorWidth_data()
+    {
+        QTest::addColumn<int>("widestCanvas");
+        QTest::addColumn<int>("width");
+        QTest::newRow("288") << 288 << 320;
+        QTest::newRow("160") << 160 << 192;
+        QTest::newRow("928") << 928 << 960;
+        QTest::newRow("960") << 960 << 960;
+    }
+    void cropTensorWidth()
+    {
+        QFETCH(int, widestCanvas);
+        QFETCH(int, width);
+        QCOMPARE(PPOCR_onnx_strategy::cropTensorWidth(widestCanvas), width);
+    }
+
+    // The output steps that cover a crop's picture, at the tensor's left: every step that starts
+    // inside it (the model gives one step for every 8 columns).
+    void recogniserPictureSteps_data()
+    {
+        QTest::addColumn<QSize>("picture");  // fitted into a record 48 high of...
+        QTest::addColumn<int>("record");     // ...this width
+        QTest::addColumn<int>("width");      // the tensor's
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("covered");
+        QTest::newRow("78 of a 128 canvas on a 160 tensor") << QSize(78, 48) << 128 << 160 << 20 << 10;
+        QTest::newRow("80 ends on a step boundary") << QSize(80, 48) << 128 << 160 << 20 << 10;
+        QTest::newRow("81 starts one step more") << QSize(81, 48) << 128 << 160 << 20 << 11;
+        QTest::newRow("picture fills a 960 canvas") << QSize(960, 48) << 960 << 960 << 120 << 120;
+        QTest::newRow("larger picture fitted to the canvas") << QSize(400, 96) << 288 << 320 << 40 << 25;
+        QTest::newRow("canvas wider than the tensor") << QSize(300, 48) << 300 << 128 << 16 << 16;
+        QTest::newRow("no steps") << QSize(78, 48) << 128 << 160 << 0 << 0;
+    }
+    void recogniserPictureSteps()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, record);
+        QFETCH(int, width);
+        QFETCH(int, steps);
+        QFETCH(int, covered);
+        const OcrFrameData crop(twoColours(picture, Qt::white, Qt::white), record, 48, -1);
+        QCOMPARE(TextRecognizer::pictureSteps(crop, width, steps), int64_t(covered));
     }
 };
 

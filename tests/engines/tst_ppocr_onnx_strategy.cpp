@@ -363,6 +363,52 @@ private slots:
         QVERIFY(texts.isEmpty());
     }
 
+    // The text crops of one frame are recognised in one session run, whatever their widths; a
+    // frame without text costs no run. Each line reads as it does alone.
+    void ocrFramesRecognisesTheCropsOfAFrameTogether_data()
+    {
+        QTest::addColumn<QList<QStringList>>("frames");  // the lines drawn in each frame
+        QTest::addColumn<QString>("family");
+        QTest::newRow("three lines of very different widths")
+            << QList<QStringList>{{"OK", "So what brings you back to the harbour?", "Go home"}} << "DejaVu Sans";
+        QTest::newRow("two frames of two lines and one without text")
+            << QList<QStringList>{{"Which boat is yours?", "I thought you quit."}, {}, {"Good night", "Yes, sir"}} << "DejaVu Sans";
+        QTest::newRow("chinese lines") << QList<QStringList>{{"我们明天见", "谢谢"}} << "WenQuanYi Micro Hei";
+    }
+    void ocrFramesRecognisesTheCropsOfAFrameTogether()
+    {
+        QFETCH(QList<QStringList>, frames);
+        QFETCH(QString, family);
+        std::vector<std::unique_ptr<OcrFrameData>> owned;
+        std::vector<OcrFrameData *> records;
+        int framesWithText = 0;
+        for (const QStringList &lines : frames) {
+            const QRect region(0, 360, 1280, 360);
+            const QImage frame = OcrTestImages::subtitleImage(QSize(1280, 720), lines, family, 44);
+            owned.push_back(std::make_unique<OcrFrameData>(frame.copy(region), 768, 960, 0));
+            owned.back()->sourceRect = region;
+            records.push_back(owned.back().get());
+            framesWithText += lines.isEmpty() ? 0 : 1;
+        }
+        QList<QStringList> texts;
+        QList<QList<QRect>> boxes;
+        const std::int64_t runsBefore = m_engine->recognizer->sessionRuns;
+        m_engine->ocrFrames(records, texts, boxes);
+        QCOMPARE(m_engine->recognizer->sessionRuns, runsBefore + framesWithText);
+        QCOMPARE(texts, frames);
+        for (qsizetype i = 0; i < frames.size(); ++i)
+            QCOMPARE(boxes[i].size(), frames[i].size());
+
+        // Each frame alone reads the same.
+        for (size_t i = 0; i < records.size(); ++i) {
+            QList<QStringList> one;
+            QList<QList<QRect>> oneBoxes;
+            m_engine->ocrFrames({records[i]}, one, oneBoxes);
+            QCOMPARE(one, QList<QStringList>{frames[qsizetype(i)]});
+            QCOMPARE(oneBoxes.value(0), boxes[qsizetype(i)]);
+        }
+    }
+
     void ocrFramesThrowsModelErrorsToTheCaller()
     {
         // The detection model needs canvas sides that are multiples of 32.

@@ -11,6 +11,7 @@
 
 #include "app/constants.h"
 #include "engines/ocrframedata.h"
+#include "engines/ppocr_onnx_strategy.h"
 #include "engines/textrecognizer.h"
 #include "ocrtestimages.h"
 
@@ -36,7 +37,33 @@ QImage lineCrop(const QString &text, const QString &family, int pixelSize = 32)
 }
 
 QString readOne(TextRecognizer &recognizer, const QImage &crop) { return QString::fromStdString(recognizer.recognize(crop)); }
+
+// A crop record as the engine makes it of a detected line: the crop fitted into 48 rows of its
+// canvas width (PPOCR_onnx_strategy::cropCanvasWidth), the rest of the canvas zero bytes.
+std::unique_ptr<OcrFrameData> cropRecord(const QString &text, const QString &family, int pixelSize)
+{
+    const QImage crop = lineCrop(text, family, pixelSize);
+    const int width = PPOCR_onnx_strategy::cropCanvasWidth(crop.size());
+    return std::make_unique<OcrFrameData>(crop.scaled(width, 48, Qt::KeepAspectRatio, Qt::FastTransformation), width, 48, -1);
+}
+
+QStringList trimmed(const std::vector<std::string> &texts)
+{
+    QStringList list;
+    for (const std::string &text : texts)
+        list.append(QString::fromStdString(text).trimmed());
+    return list;
+}
+
+// One crop of a batch: its text, font and size.
+struct Line
+{
+    QString text;
+    QString family;
+    int pixelSize;
+};
 }  // namespace
+Q_DECLARE_METATYPE(QList<Line>)
 
 class TestTextRecognizer : public QObject
 {
@@ -291,6 +318,95 @@ private slots:
         QCOMPARE(texts.size(), size_t(2));
         QCOMPARE(QString::fromStdString(texts[0]).trimmed(), QStringLiteral("Good night"));
         QCOMPARE(QString::fromStdString(texts[1]).trimmed(), QStringLiteral("晚安朋友"));
+    }
+
+    // A crop record read alone on the engine's tensor for it (its canvas and 32 columns of 0)
+    // reads what it reads on the full 960-wide tensor: no stray characters after the text, and
+    // the blanks between words, read from the space class in the gaps, stay where they are.
+    void ownWidthReadsAsTheFullWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("english sentence, 1080p size") << "So what brings you back to the harbour?" << "DejaVu Sans" << 51;
+        QTest::newRow("english words, small font") << "We need to talk about it" << "DejaVu Sans" << 24;
+        QTest::newRow("punctuation between words") << "Yes, sir. I thought you quit." << "DejaVu Sans" << 34;
+        QTest::newRow("comma, no full stop after it") << "Yes, sir" << "DejaVu Sans" << 30;
+        QTest::newRow("no full stop after the last word") << "Welcome to the show" << "DejaVu Sans" << 44;
+        QTest::newRow("one short word") << "OK" << "DejaVu Sans" << 34;
+        QTest::newRow("another short word") << "Go" << "DejaVu Sans" << 30;
+        QTest::newRow("chinese") << "欢迎收看第二行字幕" << "WenQuanYi Micro Hei" << 44;
+        QTest::newRow("english then chinese") << "Welcome to the show, 欢迎收看" << "WenQuanYi Micro Hei" << 64;
+    }
+    void ownWidthReadsAsTheFullWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, family);
+        QFETCH(int, pixelSize);
+        const std::unique_ptr<OcrFrameData> crop = cropRecord(text, family, pixelSize);
+        const int width = PPOCR_onnx_strategy::cropTensorWidth(int(crop->width));
+        QVERIFY(width < 960);
+        std::vector<OcrFrameData *> own{crop.get()};
+        const QStringList atOwnWidth = trimmed(m_recognizer->recognizeBatch(own, width, 48));
+        std::vector<OcrFrameData *> full{crop.get()};
+        const QStringList atFullWidth = trimmed(m_recognizer->recognizeBatch(full, 960, 48));
+        QCOMPARE(atFullWidth, QStringList{text});
+        QCOMPARE(atOwnWidth, atFullWidth);
+    }
+
+    // The crops of one frame in one session run on the engine's tensor for the widest: each reads
+    // what it reads alone at that width, in the order of the crops, whatever the widths of the
+    // others.
+    void recognizeBatchMatchesOneAtATime_data()
+    {
+        QTest::addColumn<QList<Line>>("lines");
+        QTest::addColumn<int>("width");  // 0: the engine's tensor width for the widest crop
+        const QString latin = QStringLiteral("DejaVu Sans");
+        const QString han = QStringLiteral("WenQuanYi Micro Hei");
+        QTest::newRow("two lines of a frame") << QList<Line>{{"Which boat is yours?", latin, 51}, {"I thought you quit.", latin, 51}} << 0;
+        QTest::newRow("very different widths, the narrow one first")
+            << QList<Line>{{"OK", latin, 34}, {"So what brings you back to the harbour?", latin, 51}} << 0;
+        QTest::newRow("latin, chinese and a short word")
+            << QList<Line>{{"Welcome to the show", latin, 44}, {"欢迎收看第二行字幕", han, 44}, {"Go", latin, 30}} << 0;
+        QTest::newRow("the same line twice") << QList<Line>{{"Good night", latin, 40}, {"Good night", latin, 40}} << 0;
+        QTest::newRow("one crop") << QList<Line>{{"Do not look back now", latin, 40}} << 0;
+        QTest::newRow("on the full 960") << QList<Line>{{"Hello World", latin, 40}, {"今天天气很好", han, 40}} << 960;
+    }
+    void recognizeBatchMatchesOneAtATime()
+    {
+        QFETCH(QList<Line>, lines);
+        QFETCH(int, width);
+        std::vector<std::unique_ptr<OcrFrameData>> owned;
+        std::vector<OcrFrameData *> crops;
+        QStringList expected;
+        int widest = 0;
+        for (const Line &line : lines) {
+            owned.push_back(cropRecord(line.text, line.family, line.pixelSize));
+            crops.push_back(owned.back().get());
+            expected.append(line.text);
+            widest = std::max(widest, int(owned.back()->width));
+        }
+        if (width == 0)
+            width = PPOCR_onnx_strategy::cropTensorWidth(widest);
+
+        const std::int64_t runsBefore = m_recognizer->sessionRuns;
+        const QStringList batch = trimmed(m_recognizer->recognizeBatch(crops, width, 48));
+        QCOMPARE(m_recognizer->sessionRuns, runsBefore + 1);  // one run for the whole batch
+        QVERIFY(crops.empty());
+
+        QStringList alone;
+        for (const std::unique_ptr<OcrFrameData> &crop : owned) {
+            std::vector<OcrFrameData *> one{crop.get()};
+            alone += trimmed(m_recognizer->recognizeBatch(one, width, 48));
+        }
+        QCOMPARE(batch, alone);
+        QCOMPARE(batch, expected);
+
+        // No crops: no run, no texts.
+        std::vector<OcrFrameData *> none;
+        const std::int64_t runs = m_recognizer->sessionRuns;
+        QVERIFY(m_recognizer->recognizeBatch(none, width, 48).empty());
+        QCOMPARE(m_recognizer->sessionRuns, runs);
     }
 };
 
