@@ -125,6 +125,7 @@ struct Piece
 {
     int label;
     cv::Rect box;
+    int area;  // pixels of the piece
 };
 
 // The connected pieces of a binary image that may be letters or their parts: not touching the
@@ -141,7 +142,7 @@ std::vector<Piece> letterPieces(const cv::Mat &binary, cv::Mat *labels)
                                  || box.y + box.height == binary.rows;
         if (touchesEdge || box.height > binary.rows * 8 / 10 || box.width > binary.cols / 2)
             continue;
-        pieces.push_back({i, box});
+        pieces.push_back({i, box, stats.at<int>(i, cv::CC_STAT_AREA)});
     }
     return pieces;
 }
@@ -189,10 +190,11 @@ bool findLightLetters(const cv::Mat &gray, LightLetters *found)
     found->height = letterHeight(found->pieces, &letters);
     long pieceArea = 0;
     for (const Piece &p : found->pieces)
-        pieceArea += p.box.area();
-    const int lightArea = cv::countNonZero(light);
-    // Most of the bright area must lie in pieces: a bright picture is no subtitle.
-    return letters >= 2 && lightArea > 0 && pieceArea * 2 >= lightArea;
+        pieceArea += p.area;
+    const long otherLight = long(cv::countNonZero(light)) - pieceArea;
+    // A light page (at least half of the region bright outside any piece) holds dark print; the
+    // light pieces there are the insides of its letters.
+    return letters >= 2 && otherLight * 2 < long(gray.total());
 }
 
 // `gray` (8-bit, one channel) made ready for Tesseract: an 8-bit one-channel image.
