@@ -17,10 +17,10 @@
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
-#include <vector>
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace Quorvin {
 namespace {
@@ -104,7 +104,6 @@ QList<InstalledLanguage> installedLanguages(const QString &dir)
               [](const InstalledLanguage &a, const InstalledLanguage &b) { return a.tag < b.tag; });
     return languages;
 }
-
 
 // Preparing a region for Tesseract. Tesseract reads dark print on a light page with letters of a
 // few tens of pixels; subtitles are light letters with a dark edge or shadow over any picture,
