@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -18,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace Quorvin {
 namespace {
@@ -102,11 +105,158 @@ QList<InstalledLanguage> installedLanguages(const QString &dir)
     return languages;
 }
 
+// Preparing a region for Tesseract. Tesseract reads dark print on a light page with letters of a
+// few tens of pixels; subtitles are light letters with a dark edge or shadow over any picture,
+// often small. Light letters found in the region are therefore cut out from their picture and
+// handed over as black print on white at a readable size; other images (dark print on a light
+// ground) are handed over as grey, scaled up when their letters are small.
+
+// The height in pixels that a region's tall letters (capitals, ascenders) are scaled up to.
+constexpr double kLetterHeight = 30.0;
+// Letters are never scaled up by more than this (a huge factor only enlarges noise).
+constexpr double kMaxScale = 4.0;
+// White margin around the prepared image: Tesseract finds no text that touches the edge.
+constexpr int kMargin = 16;
+// Pieces lower than this are too small to be letters on their own (dots, commas, noise).
+constexpr int kMinLetterHeight = 6;
+
+struct Piece
+{
+    int label;
+    cv::Rect box;
+    int area;  // pixels of the piece
+};
+
+// The connected pieces of a binary image that may be letters or their parts: not touching the
+// image's edge (a picture's bright sky or frame does) and not larger than a line of text.
+std::vector<Piece> letterPieces(const cv::Mat &binary, cv::Mat *labels)
+{
+    cv::Mat stats, centroids;
+    const int n = cv::connectedComponentsWithStats(binary, *labels, stats, centroids, 8, CV_32S);
+    std::vector<Piece> pieces;
+    for (int i = 1; i < n; ++i) {
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                           stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        const bool touchesEdge = box.x == 0 || box.y == 0 || box.x + box.width == binary.cols
+                                 || box.y + box.height == binary.rows;
+        if (touchesEdge || box.height > binary.rows * 8 / 10 || box.width > binary.cols / 2)
+            continue;
+        pieces.push_back({i, box, stats.at<int>(i, cv::CC_STAT_AREA)});
+    }
+    return pieces;
+}
+
+// The height of the tall letters among the pieces (the upper quartile of the heights of pieces
+// tall enough to be letters), 0 when there are fewer than two such pieces.
+int letterHeight(const std::vector<Piece> &pieces, int *letters)
+{
+    std::vector<int> heights;
+    for (const Piece &p : pieces) {
+        if (p.box.height >= kMinLetterHeight && p.box.width < 3 * p.box.height)
+            heights.push_back(p.box.height);
+    }
+    *letters = int(heights.size());
+    if (heights.size() < 2)
+        return 0;
+    std::sort(heights.begin(), heights.end());
+    return heights[heights.size() * 3 / 4];
+}
+
+double scaleFor(int height)
+{
+    if (height <= 0 || height >= kLetterHeight)
+        return 1.0;
+    return std::min(kMaxScale, kLetterHeight / height);
+}
+
+// The light letters of `gray`: the pixels near the brightest level of the region (the white or
+// yellow fill of a subtitle, which a dark edge or shadow separates from the picture), as pieces
+// of a labelled image; false when the bright pixels do not look like a line of letters.
+struct LightLetters
+{
+    cv::Mat labels;
+    std::vector<Piece> pieces;
+    int height = 0;
+};
+bool findLightLetters(const cv::Mat &gray, LightLetters *found)
+{
+    double darkest = 0, brightest = 0;
+    cv::minMaxLoc(gray, &darkest, &brightest);
+    const double lightLevel = std::clamp(brightest - 45.0, 150.0, 210.0);
+    const cv::Mat light = gray >= lightLevel;
+    found->pieces = letterPieces(light, &found->labels);
+    int letters = 0;
+    found->height = letterHeight(found->pieces, &letters);
+    long pieceArea = 0;
+    for (const Piece &p : found->pieces)
+        pieceArea += p.area;
+    const long otherLight = long(cv::countNonZero(light)) - pieceArea;
+    // A light page (at least half of the region bright outside any piece) holds dark print; the
+    // light pieces there are the insides of its letters.
+    return letters >= 2 && otherLight * 2 < long(gray.total());
+}
+
+// `gray` (8-bit, one channel) made ready for Tesseract: an 8-bit one-channel image.
+cv::Mat preparedForRecognition(const cv::Mat &gray)
+{
+    cv::Mat prepared;
+    LightLetters light;
+    if (findLightLetters(gray, &light)) {
+        // Black print of the letter pieces alone on white; the picture and bright areas that
+        // touch the edge are left out.
+        int maxLabel = 0;
+        for (const Piece &p : light.pieces)
+            maxLabel = std::max(maxLabel, p.label);
+        std::vector<uchar> keep(size_t(maxLabel) + 1, 0);
+        for (const Piece &p : light.pieces)
+            keep[size_t(p.label)] = 1;
+        cv::Mat print(light.labels.size(), CV_8UC1, cv::Scalar(255));
+        for (int y = 0; y < light.labels.rows; ++y) {
+            const int *row = light.labels.ptr<int>(y);
+            uchar *out = print.ptr<uchar>(y);
+            for (int x = 0; x < light.labels.cols; ++x) {
+                if (row[x] > 0 && row[x] <= maxLabel && keep[size_t(row[x])])
+                    out[x] = 0;
+            }
+        }
+        // Small letters scaled up (smoothly: Tesseract binarises again).
+        const double scale = scaleFor(light.height);
+        if (scale > 1.0)
+            cv::resize(print, print, cv::Size(), scale, scale, cv::INTER_LINEAR);
+        cv::copyMakeBorder(print, prepared, kMargin, kMargin, kMargin, kMargin, cv::BORDER_CONSTANT, cv::Scalar(255));
+        return prepared;
+    }
+
+    // Dark print (or no light letters): grey as it is, scaled by the size of its dark pieces.
+    cv::Mat dark, labels;
+    cv::threshold(gray, dark, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    int darkLetters = 0;
+    const int darkHeight = letterHeight(letterPieces(dark, &labels), &darkLetters);
+    cv::Mat scaled = gray;
+    const double scale = scaleFor(darkHeight);
+    if (scale > 1.0)
+        cv::resize(gray, scaled, cv::Size(), scale, scale, cv::INTER_CUBIC);
+    cv::copyMakeBorder(scaled, prepared, kMargin, kMargin, kMargin, kMargin, cv::BORDER_REPLICATE);
+    return prepared;
+}
+
+// A word as English text reads it: a lone vertical stroke that Tesseract gives as "|" or "l"
+// (the shape of a sans-serif capital I) is the pronoun "I", also before an apostrophe ("I'm").
+QString englishWord(const QString &word)
+{
+    if (word == QLatin1String("|") || word == QLatin1String("l"))
+        return QStringLiteral("I");
+    if (word.size() > 1 && word.front() == QLatin1Char('|')
+        && (word.at(1) == QLatin1Char('\'') || word.at(1) == QChar(0x2019)))
+        return QLatin1Char('I') + word.mid(1);
+    return word;
+}
+
 class TesseractTextRecognizer final : public TextRecognizer
 {
 public:
     TesseractTextRecognizer(QString tag, std::unique_ptr<tesseract::TessBaseAPI> api)
-        : m_tag(std::move(tag)), m_api(std::move(api))
+        : m_tag(std::move(tag)), m_english(m_tag.startsWith(QLatin1String("en-"))), m_api(std::move(api))
     {
     }
     ~TesseractTextRecognizer() override
@@ -125,7 +275,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         QList<QStringList> lines;
         try {
-            m_api->SetImage(rgba.constBits(), rgba.width(), rgba.height(), 4, int(rgba.bytesPerLine()));
+            const cv::Mat pixels(rgba.height(), rgba.width(), CV_8UC4, const_cast<uchar *>(rgba.constBits()),
+                                 size_t(rgba.bytesPerLine()));
+            cv::Mat gray;
+            cv::cvtColor(pixels, gray, cv::COLOR_RGBA2GRAY);
+            const cv::Mat prepared = preparedForRecognition(gray);
+            m_api->SetImage(prepared.data, prepared.cols, prepared.rows, 1, int(prepared.step));
             if (m_api->Recognize(nullptr) != 0) {
                 qDebug() << "Tesseract could not recognise an image of" << rgba.size() << "in" << m_tag;
                 m_api->Clear();
@@ -138,7 +293,9 @@ public:
                     do {
                         if (!it->Empty(tesseract::RIL_WORD)) {
                             std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-                            const QString word = QString::fromUtf8(text.get()).trimmed();
+                            QString word = QString::fromUtf8(text.get()).trimmed();
+                            if (m_english)
+                                word = englishWord(word);
                             if (!word.isEmpty())
                                 words.append(word);
                         }
@@ -161,6 +318,7 @@ public:
 
 private:
     const QString m_tag;
+    const bool m_english;  // words get the English corrections of englishWord()
     std::mutex m_mutex;  // guards m_api: one thread at a time
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
 };

@@ -1,9 +1,9 @@
 // The player-driven frame path end to end: short subtitles (0.5 to 1 s) over a moving
 // background, neighbours differing in one character. With PaddleOCR (the file taken away after
-// opening, so that the decoder refuses it) each one is found with its text and time, the same in
-// repeated runs, on an idle machine and with every core kept busy; with the second OCR engine
-// every subtitle reaches the recogniser in several frames. Also reports how many frames reach the
-// recogniser at playback rates 1 to 4, idle and loaded.
+// opening, so that the decoder refuses it) and with the second OCR engine each one is read with
+// its text in several frames and the runs give the same subtitles, on an idle machine and with
+// every core kept busy. Also reports how many frames reach the recogniser at playback rates 1 to
+// 4, idle and loaded.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,19 +16,20 @@
 #include <thread>
 #include <vector>
 
+#include "core/subtitlemerger.h"
 #include "runtestsupport.h"
 
 using namespace RunTest;
 
 namespace {
-// Busy threads on every core while it lives: the load under which the platform's player skips
-// positions.
+// Busy threads on every core (`perCore` on each) while it lives: the load under which the
+// platform's player skips positions.
 class CpuLoad
 {
 public:
-    CpuLoad()
+    explicit CpuLoad(unsigned perCore = 1)
     {
-        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency()) * perCore;
         for (unsigned i = 0; i < n; ++i)
             m_threads.emplace_back([this] {
                 volatile unsigned long x = 0;
@@ -48,13 +49,6 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// The second engine joins some words without a blank; texts are compared without blanks.
-QList<My_sub_ok> normalised(QList<My_sub_ok> lines)
-{
-    for (My_sub_ok &l : lines)
-        l.text = withoutBlanks(linesTrimmed(l.text));
-    return lines;
-}
 QStringList texts(const QList<My_sub_ok> &lines)
 {
     QStringList out;
@@ -83,13 +77,13 @@ class TestPlayerPathAccuracy : public QObject
         return task;
     }
 
-    // One whole run of the second engine; its lines with blank-free texts, and its samples.
+    // One whole run of the second engine; its lines and its samples.
     bool runSecondEngine(int rate, QList<My_sub_ok> *lines, QList<My_sub> *samples)
     {
         auto task = openTask(m_video.path, 2, rate);
         if (!task || !runToEnd(*task) || task->state != My_video_subORC::Finished)
             return false;
-        *lines = normalised(task->results);
+        *lines = task->results;
         *samples = task->samples;
         return true;
     }
@@ -147,29 +141,63 @@ private slots:
         QVERIFY(!idle.isEmpty());
         QCOMPARE(texts(idleAgain), texts(idle));
         QCOMPARE(texts(loaded), texts(idle));
+        for (const My_sub_ok &l : std::as_const(idle))
+            std::printf("  %lld to %lld ms: %s\n", l.intime, l.outtime, qPrintable(l.text));
     }
 
-    // With the second engine, idle and loaded, every subtitle reaches the recogniser in at least
-    // three frames (what it reads of them is that engine's own matter).
-    void secondEngineSeesEverySubtitle()
+    // With the second engine at the task's normal playback rate, idle, idle again and under load:
+    // every subtitle is read exactly, blanks included, in at least three frames inside its time
+    // (what the merge needs to keep it), and the runs give the same subtitles. Each subtitle is a
+    // line of the result, except that the merge groups texts by similarity and so makes one line
+    // of back-to-back neighbours that differ in one character ("Look out" and "Look out!").
+    void secondEngineReadsEverySubtitle()
     {
-        QList<My_sub_ok> idle, loaded;
-        QList<My_sub> idleSamples, loadedSamples;
+        QList<My_sub_ok> idle, idleAgain, loaded;
+        QList<My_sub> idleSamples, againSamples, loadedSamples;
         QVERIFY(runSecondEngine(1, &idle, &idleSamples));
+        QVERIFY(runSecondEngine(1, &idleAgain, &againSamples));
         {
             CpuLoad load;
             QVERIFY(runSecondEngine(1, &loaded, &loadedSamples));
         }
-        std::printf("second engine, rate 1: idle %lld samples [%s], loaded %lld samples [%s]\n",
-                    qlonglong(idleSamples.size()), qPrintable(texts(idle).join(QLatin1String(" | "))),
-                    qlonglong(loadedSamples.size()), qPrintable(texts(loaded).join(QLatin1String(" | "))));
-        for (const QList<My_sub> *samples : {&idleSamples, &loadedSamples}) {
+        std::printf("second engine, rate 1: idle %lld and %lld samples [%s], loaded %lld samples [%s]\n",
+                    qlonglong(idleSamples.size()), qlonglong(againSamples.size()),
+                    qPrintable(texts(idle).join(QLatin1String(" | "))), qlonglong(loadedSamples.size()),
+                    qPrintable(texts(loaded).join(QLatin1String(" | "))));
+        for (const QList<My_sub> *samples : {&idleSamples, &againSamples, &loadedSamples}) {
             for (const TestSupport::ExpectedSubtitle &s : m_video.subtitles) {
-                int inside = 0;
+                int read = 0;
                 for (const My_sub &sample : *samples)
-                    inside += sample.time >= s.start && sample.time < s.end;
-                QVERIFY2(inside >= 3, qPrintable(QStringLiteral("%1: %2 frames").arg(s.text).arg(inside)));
+                    read += sample.time >= s.start && sample.time < s.end && sample.texts.join(QLatin1Char('\n')) == s.text;
+                QVERIFY2(read >= 3, qPrintable(QStringLiteral("%1: read in %2 frames").arg(s.text).arg(read)));
             }
+        }
+        QCOMPARE(texts(idleAgain), texts(idle));
+        QCOMPARE(texts(loaded), texts(idle));
+        for (const My_sub_ok &l : std::as_const(idle))
+            std::printf("  %lld to %lld ms: %s\n", l.intime, l.outtime, qPrintable(l.text));
+
+        const QList<TestSupport::ExpectedSubtitle> &subs = m_video.subtitles;
+        for (int i = 0; i < subs.size(); ++i) {
+            // A neighbour that starts where this one ends (or ends where it starts) and reads alike.
+            const auto joinsWith = [&](int j) {
+                return j >= 0 && j < subs.size() && (subs[j].start == subs[i].end || subs[j].end == subs[i].start)
+                       && SubtitleMerger::similarity(subs[i].text, subs[j].text) >= SubtitleMerger::kGroupThreshold;
+            };
+            const bool joined = joinsWith(i - 1) || joinsWith(i + 1);
+            const auto covering = std::find_if(idle.cbegin(), idle.cend(), [&](const My_sub_ok &l) {
+                return (joined || l.text == subs[i].text) && l.intime < subs[i].end && l.outtime > subs[i].start;
+            });
+            QVERIFY2(covering != idle.cend(), qPrintable(subs[i].text));
+            if (!joined) {
+                QVERIFY2(std::abs(covering->intime - subs[i].start) <= kToleranceMs
+                             && std::abs(covering->outtime - subs[i].end) <= kToleranceMs,
+                         qPrintable(QStringLiteral("%1: %2 to %3").arg(subs[i].text).arg(covering->intime).arg(covering->outtime)));
+            }
+        }
+        for (const My_sub_ok &l : std::as_const(idle)) {
+            QVERIFY2(std::any_of(subs.cbegin(), subs.cend(), [&](const TestSupport::ExpectedSubtitle &s) { return s.text == l.text; }),
+                     qPrintable(l.text));
         }
     }
 
@@ -178,23 +206,24 @@ private slots:
     void framesReachingTheSinkByRate_data()
     {
         QTest::addColumn<int>("rate");
-        QTest::addColumn<bool>("withLoad");
+        QTest::addColumn<int>("threadsPerCore");
         for (int rate = 1; rate <= 4; ++rate) {
-            QTest::addRow("rate %d idle", rate) << rate << false;
-            QTest::addRow("rate %d loaded", rate) << rate << true;
+            QTest::addRow("rate %d idle", rate) << rate << 0;
+            QTest::addRow("rate %d loaded", rate) << rate << 1;
+            QTest::addRow("rate %d loaded twice", rate) << rate << 2;
         }
     }
     void framesReachingTheSinkByRate()
     {
         QFETCH(int, rate);
-        QFETCH(bool, withLoad);
+        QFETCH(int, threadsPerCore);
         QList<My_sub_ok> lines;
         QList<My_sub> samples;
         {
-            std::unique_ptr<CpuLoad> load(withLoad ? new CpuLoad : nullptr);
+            std::unique_ptr<CpuLoad> load(threadsPerCore > 0 ? new CpuLoad(unsigned(threadsPerCore)) : nullptr);
             QVERIFY(runSecondEngine(rate, &lines, &samples));
         }
-        std::printf("rate %d %s: %lld samples, %lld subtitles: %s\n", rate, withLoad ? "loaded" : "idle",
+        std::printf("rate %d, %d busy threads per core: %lld samples, %lld subtitles: %s\n", rate, threadsPerCore,
                     qlonglong(samples.size()), qlonglong(lines.size()), qPrintable(texts(lines).join(QLatin1String(" | "))));
         QVERIFY(!samples.isEmpty());
     }

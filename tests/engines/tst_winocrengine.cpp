@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <thread>
 
 #include "engines/winocrengine.h"
@@ -60,6 +61,10 @@ private slots:
                                                  << QStringList{"See you tomorrow"};
         QTest::newRow("sentence with punctuation") << "en-US" << textImage({"So what brings you back?"})
                                                    << QStringList{"So what brings you back?"};
+        QTest::newRow("pronoun I alone") << "en-US" << textImage({"I think I'm late"}) << QStringList{"I think I'm late"};
+        QImage light = textImage({"Wait for me here"}, kLatinFont, 24);
+        light.invertPixels();
+        QTest::newRow("light text on dark") << "en-US" << light << QStringList{"Wait for me here"};
         QTest::newRow("chinese") << "zh-Hans-CN" << textImage({"你好世界"}, kChineseFont) << QStringList{"你好世界"};
         QTest::newRow("chinese and latin") << "zh-Hans-CN" << textImage({"今天天气很好", "字幕测试"}, kChineseFont)
                                            << QStringList{"今天天气很好", "字幕测试"};
@@ -111,6 +116,72 @@ private slots:
         QCOMPARE(engine.setLanguage(QStringLiteral("en-US")), QStringLiteral("ok"));
         // Every line exactly as the fixture shows it, its blanks included.
         QCOMPARE(engine.recognize(region), expected.text.split(QLatin1Char('\n')));
+    }
+
+    // Every line of the fixture videos read back exactly, blanks included, in frames at the
+    // start, the middle and the end of each subtitle, cropped to the lower third as a
+    // recognition region would be: several word gaps, an italic and a small (24 px) font, a
+    // moving picture behind the text, short cues over a moving gradient, neighbours that differ
+    // in one character. The frames are read once more in reverse order: a frame's lines never
+    // depend on what the recogniser read before.
+    void fixtureLines_data()
+    {
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QString>("tag");
+        for (const char *video : {"words_1280x720", "words_italic_1280x720", "words_small_1920x1080",
+                                  "short_moving_854x480", "neighbours_1280x720", "moving_1280x720", "latin_854x480",
+                                  "latin_1280x720", "latin_1920x1080"})
+            QTest::newRow(video) << QString::fromLatin1(video) << "en-US";
+    }
+    void fixtureLines()
+    {
+        QFETCH(QString, video);
+        QFETCH(QString, tag);
+        const TestSupport::FixtureVideo fixture = TestSupport::fixtureVideo(video);
+        QVERIFY2(!fixture.subtitles.isEmpty() && fixture.fps > 0, qPrintable(video));
+
+        // Frame numbers: the second, the middle and the second-to-last frame of each subtitle.
+        QList<int> frames;
+        QStringList expected;
+        QStringList select;
+        for (const TestSupport::ExpectedSubtitle &s : fixture.subtitles) {
+            const int first = int((s.start * fixture.fps + 999) / 1000);
+            const int last = int((s.end * fixture.fps + 999) / 1000) - 1;
+            for (const int n : {first + 1, (first + last) / 2, last - 1}) {
+                frames << n;
+                expected << s.text;
+                select << QStringLiteral("eq(n\\,%1)").arg(n);
+            }
+        }
+        QTemporaryDir dir;
+        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                                   {"-nostdin", "-loglevel", "error", "-i", fixture.path, "-vf",
+                                    QStringLiteral("select=%1").arg(select.join(QLatin1Char('+'))), "-fps_mode",
+                                    "passthrough", dir.filePath(QStringLiteral("f%03d.png"))}),
+                 0);
+        QList<QImage> regions;
+        for (int i = 0; i < frames.size(); ++i) {
+            const QImage frame(dir.filePath(QStringLiteral("f%1.png").arg(i + 1, 3, 10, QLatin1Char('0'))));
+            QCOMPARE(frame.size(), QSize(fixture.width, fixture.height));
+            regions << frame.copy(0, frame.height() * 2 / 3, frame.width(), frame.height() / 3);
+        }
+
+        WinOcrEngine engine;
+        QCOMPARE(engine.setLanguage(tag), QStringLiteral("ok"));
+        QList<QStringList> read(regions.size());
+        QStringList wrong;
+        for (int i = 0; i < regions.size(); ++i) {
+            read[i] = engine.recognize(regions[i]);
+            if (read[i].join(QLatin1Char('\n')) != expected[i])
+                wrong << QStringLiteral("frame %1: \"%2\" read as \"%3\"")
+                             .arg(frames[i])
+                             .arg(expected[i], read[i].join(QLatin1Char('|')));
+        }
+        std::printf("%s: %lld of %lld frames read exactly\n", qPrintable(video), qlonglong(regions.size() - wrong.size()),
+                    qlonglong(regions.size()));
+        for (int i = int(regions.size()) - 1; i >= 0; --i)
+            QCOMPARE(engine.recognize(regions[i]), read[i]);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("; "))));
     }
 
     void setLanguageRefusals_data()

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -99,6 +100,29 @@ private slots:
         QVERIFY(!watch.expired());  // b still holds it
     }
 
+    // A subtitle as videos show it: white letters with a dark outline over a picture of
+    // coloured bars, a white one among them.
+    static QImage subtitleOverBars(const QString &text, int pixelSize)
+    {
+        QImage image(960, 160, QImage::Format_RGB32);
+        QPainter painter(&image);
+        const QColor bars[] = {QColor(200, 30, 30), QColor(30, 170, 30), QColor(240, 240, 240), QColor(20, 20, 200),
+                               QColor(190, 30, 190), QColor(30, 170, 170)};
+        for (int i = 0; i < 6; ++i)
+            painter.fillRect(i * 160, 0, 160, 160, bars[i]);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont font(TestSupport::kLatinFont);
+        font.setPixelSize(pixelSize);
+        font.setBold(true);
+        QPainterPath path;
+        path.addText(0, 0, font, text);
+        const QRectF box = path.boundingRect();
+        path.translate((image.width() - box.width()) / 2 - box.left(), (image.height() - box.height()) / 2 - box.top());
+        painter.strokePath(path, QPen(Qt::black, 4));
+        painter.fillPath(path, Qt::white);
+        return image;
+    }
+
     void linesOfWords_data()
     {
         QTest::addColumn<QImage>("image");
@@ -109,6 +133,12 @@ private slots:
         QImage argb = textImage({"Hello World"}).convertToFormat(QImage::Format_ARGB32);
         QTest::newRow("opaque ARGB") << argb << QList<QStringList>{{"Hello", "World"}};
         QTest::newRow("one pixel") << QImage(1, 1, QImage::Format_RGB32) << QList<QStringList>{};
+        QTest::newRow("outlined subtitle over a picture")
+            << subtitleOverBars(QStringLiteral("Which boat is yours?"), 40) << QList<QStringList>{{"Which", "boat", "is", "yours?"}};
+        QTest::newRow("small outlined subtitle over a picture")
+            << subtitleOverBars(QStringLiteral("So what brings you back?"), 20)
+            << QList<QStringList>{{"So", "what", "brings", "you", "back?"}};
+        QTest::newRow("picture without text") << subtitleOverBars(QString(), 40) << QList<QStringList>{};
     }
     void linesOfWords()
     {
