@@ -13,6 +13,7 @@
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
 #include "core/getvideothumbnail.h"
+#include "core/lazyocrengine.h"
 #include "core/mmfvideodcode.h"
 #include "core/srtqtime.h"
 #include "core/streamlists.h"
@@ -63,6 +64,7 @@ My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
     player = new QMediaPlayer;
     videoSink = new QVideoSink;
     winOcr = new WinOcrEngine;
+    m_ocrEngine = std::make_shared<LazyOcrEngine>();
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onMediaStatusChanged);
 }
 
@@ -114,17 +116,20 @@ My_video_subORC::~My_video_subORC()
     delete player;
     delete videoSink;
     delete speech;
-    delete ppocr;
     delete winOcr;
+    // Every user of the engine has ended above (the analysis on aboutToBeDestroyed, the frame
+    // workers waited for). A load still in flight finishes on its pool thread and deletes the
+    // engine there; one not begun is dropped.
+    m_ocrEngine->abandon();
+    m_ocrEngine.reset();
+    ppocr = nullptr;
 }
 
 void My_video_subORC::loadVideo(QString path)
 {
-    if (!ppocr) {
-        // Made once per task: it keeps the OCR settings of the moment the file was first opened.
-        ppocr = new PPOCR_onnx_strategy(nullptr);
-        ppocr->loadModel();
-    }
+    // The PaddleOCR engine is not made here: most open tasks never run, and a load blocks for
+    // hundreds of milliseconds and holds its models. The first run, preview or analysis that
+    // needs it has it made on a worker (requestOcrEngine).
     raw_path = path;
     fileName = QFileInfo(path).fileName();
 
