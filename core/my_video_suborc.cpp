@@ -1,9 +1,17 @@
 #include "core/my_video_suborc.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QJsonValue>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVideoSink>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +63,26 @@ bool mediaSettled(QMediaPlayer::MediaStatus status)
         break;
     }
     return false;
+}
+
+// A released player pipeline leaves the memory it freed in the allocator's arenas, where it
+// would stay: once releases have calmed down, it is handed back to the system, on a pool thread
+// (a trim walks every arena and may take a while on a large heap). GUI thread.
+void scheduleHeapTrim()
+{
+#ifdef __GLIBC__
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setInterval(1000);
+        QObject::connect(timer, &QTimer::timeout, [] { QThreadPool::globalInstance()->start([] { malloc_trim(0); }); });
+    }
+    timer->start();
+#endif
 }
 
 }  // namespace
@@ -134,6 +162,15 @@ void My_video_subORC::loadVideo(QString path)
     fileName = QFileInfo(path).fileName();
 
     m_waitingForMedia = false;
+    m_playerReleased = false;
+    m_playbackPending = false;
+    m_pendingSeek = -1;
+    delete m_openedFile;
+    m_openedFile = new QFile(path, this);
+    if (!m_openedFile->open(QIODevice::ReadOnly)) {
+        delete m_openedFile;
+        m_openedFile = nullptr;
+    }
     player->setSource(QUrl::fromLocalFile(path));
     player->setVideoOutput(videoSink);
     // Once per task, however often a file is opened: the player-driven path of a run.
@@ -226,7 +263,13 @@ void My_video_subORC::setWinOCRLanguage()
     }
 }
 
-void My_video_subORC::setVideoPosition(qlonglong time) { player->setPosition(time); }
+void My_video_subORC::setVideoPosition(qlonglong time)
+{
+    if (ensurePlayerMedia())
+        player->setPosition(time);
+    else
+        m_pendingSeek = time;
+}
 
 void My_video_subORC::setCropRect(QRect _cropRect) { cropRect = _cropRect; }
 
@@ -261,17 +304,67 @@ void My_video_subORC::onThumbnail(const QImage &image)
 
 void My_video_subORC::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
-    if (m_waitingForMedia && mediaSettled(status)) {
+    if (!mediaSettled(status))
+        return;
+    if (m_waitingForMedia) {
         m_waitingForMedia = false;
         finishOpening();
+        return;
     }
+    if (!m_playbackPending && m_pendingSeek < 0)
+        return;
+    // A seek from inside the player's own status report is lost on this backend: one turn of
+    // the event loop later it lands.
+    QTimer::singleShot(0, this, [this, status] {
+        if (m_playbackPending) {
+            m_playbackPending = false;
+            if (m_runActive && m_runPath == RunPath::Player && state == Running) {
+                if (status == QMediaPlayer::InvalidMedia)
+                    failRun(player->errorString().isEmpty() ? tr("The file cannot be played") : player->errorString());
+                else
+                    startPlayback();
+            }
+        }
+        if (m_pendingSeek >= 0) {
+            const qint64 time = m_pendingSeek;
+            m_pendingSeek = -1;
+            player->setPosition(time);
+        }
+    });
 }
 
 void My_video_subORC::finishOpening()
 {
     readMediaInfo();
     loadedFromProject = false;
+    releasePlayerMedia();
     emit loadThumbnail_ok();
+}
+
+void My_video_subORC::releasePlayerMedia()
+{
+    if (m_playerReleased || (m_runActive && m_runPath == RunPath::Player))
+        return;
+    player->stop();
+    player->setSource(QUrl());
+    m_playerReleased = true;
+    scheduleHeapTrim();
+}
+
+bool My_video_subORC::ensurePlayerMedia()
+{
+    if (!m_playerReleased)
+        return mediaSettled(player->mediaStatus());
+    m_playerReleased = false;
+    QString path = raw_path;
+#ifdef Q_OS_LINUX
+    // The name is gone (deleted or moved since the file was opened): the descriptor still reads it.
+    if (!QFileInfo::exists(path) && m_openedFile && m_openedFile->handle() >= 0)
+        path = QStringLiteral("/proc/self/fd/%1").arg(m_openedFile->handle());
+#endif
+    player->setSource(QUrl::fromLocalFile(path));
+    player->setVideoOutput(videoSink);
+    return false;
 }
 
 void My_video_subORC::readMediaInfo()

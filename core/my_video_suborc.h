@@ -12,7 +12,10 @@
 // failed or was stopped leaves the previous subtitles as they were.
 //
 // The PaddleOCR engine is made and loaded on a pool thread the first time a run, the preview or
-// the subtitle-area analysis needs it, never when a file is opened (see LazyOcrEngine).
+// the subtitle-area analysis needs it, never when a file is opened (see LazyOcrEngine). Likewise
+// the player lets its media go once the media information has been read, and loads the file
+// again for a player-driven run or a seek: an open task that waits in the list holds neither
+// models nor a decoding pipeline.
 //
 // Ownership: the task owns its player, video sink, engines, speech worker and thumbnail workers.
 // A run's frame cache, frame worker and decoder belong to the run: when it ends they are told to
@@ -22,6 +25,7 @@
 
 #include <QDataStream>
 #include <QDebug>
+#include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
@@ -288,6 +292,21 @@ private:
     // A thumbnail arrived before the player had finished loading; the media information is
     // read when the player reaches a loaded or invalid status.
     bool m_waitingForMedia = false;
+
+    // The player's media is let go once the media information has been read: a loaded player
+    // holds a decoding pipeline (tens of MiB and a dozen threads), and most open tasks never play.
+    // A player-driven run or a seek loads it again, from the file the task opened.
+    void releasePlayerMedia();
+    // Loads the released media again; true when the player can seek and play now, false when the
+    // caller goes on once the player's status has settled (onMediaStatusChanged).
+    bool ensurePlayerMedia();
+    void startPlayback();
+    bool m_playerReleased = false;
+    bool m_playbackPending = false;  // the player-driven run waits for the media to load
+    qint64 m_pendingSeek = -1;       // ms; a seek asked for while the media loads
+    // The opened file, held open (a descriptor only) so that the player can read it again after
+    // the release even when its name has gone since, as a player holding it open would.
+    QFile *m_openedFile = nullptr;
 };
 
 QDataStream &operator<<(QDataStream &out, const My_video_subORC &task);

@@ -205,10 +205,20 @@ void My_video_subORC::startPlayerPath()
     });
     connect(frameCache, &FrameCache::runSignal, this, &My_video_subORC::onFrameCacheRun);
 
+    state = Running;
+    // The player's media was let go after opening: it plays once it has loaded again.
+    if (!ensurePlayerMedia()) {
+        m_playbackPending = true;
+        return;
+    }
+    startPlayback();
+}
+
+void My_video_subORC::startPlayback()
+{
     const bool resume = lastPosition > timeRange_in && lastPosition < timeRange_out && lastPosition != 0;
     player->setPosition(resume ? lastPosition : timeRange_in);
     player->setPlaybackRate(frameNumber_orc);
-    state = Running;
     player->play();
 }
 

@@ -3,7 +3,9 @@
 // engine waits for the load without holding the GUI thread and then gives the fixture's
 // subtitles; a stop during the load ends the run; a model folder that is missing or broken still
 // fails the run with the engine's text and the model question; and a task deleted while its
-// engine loads or waits to load neither crashes nor leaves the engine behind.
+// engine loads or waits to load neither crashes nor leaves the engine behind. An open task also
+// lets its player's media go once it has read the media information, and loads it again for a
+// seek.
 #include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -94,14 +96,50 @@ private slots:
                 tasks.push_back(std::make_unique<My_video_subORC>(QUrl::fromLocalFile(m_video.path)));
             }
         }
-        for (auto &task : tasks) {
-            QVERIFY(TaskTest::waitOpened(*task));
+        // Opened side by side: one may read its file while the test waits for another.
+        std::vector<std::unique_ptr<QSignalSpy>> opened;
+        for (auto &task : tasks)
+            opened.push_back(std::make_unique<QSignalSpy>(task.get(), &My_video_subORC::loadThumbnail_ok));
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            const auto &task = tasks[i];
+            QVERIFY(!opened[i]->isEmpty() || opened[i]->wait(TaskTest::kOpenTimeoutMs));
             QCOMPARE(task->engineType, 4);
             QVERIFY(!task->ppocr);
             QVERIFY(!task->isOcrEngineReady());
         }
         QTest::qWait(500);  // nothing loads later either
         QCOMPARE(LazyOcrEngine::enginesMade(), before);
+    }
+
+    // Read, then let go: the player holds no pipeline while the task waits in the list; a seek
+    // loads the file again and arrives.
+    void openTaskLetsItsPlayerGo_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("engineType");
+        QTest::newRow("video") << "latin_854x480.mp4" << 4;
+        QTest::newRow("sound only") << "speech_only.m4a" << 1;
+    }
+    void openTaskLetsItsPlayerGo()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, engineType);
+        My_video_subORC task(QUrl::fromLocalFile(TestSupport::fixture(file)));
+        QVERIFY(TaskTest::waitOpened(task));
+        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.engineType, engineType);
+        QVERIFY(task.duration > 0);
+        QCOMPARE(task.timeRange_out, task.duration);
+        QVERIFY(task.player->source().isEmpty());
+        QCOMPARE(task.player->mediaStatus(), QMediaPlayer::NoMedia);
+
+        if (engineType != 4)
+            return;  // without an audio output this backend's player plays no sound-only file
+        QSignalSpy moved(task.player, &QMediaPlayer::positionChanged);
+        task.setVideoPosition(1500);
+        QVERIFY(!task.player->source().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty() && moved.last().first().toLongLong() >= 1000, 20000);
+        QCOMPARE(task.state, int(My_video_subORC::Ready));
     }
 
     // The GUI thread's request, a pool thread and the GUI thread's own wait, all at once: one
