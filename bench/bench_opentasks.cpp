@@ -5,17 +5,22 @@
 //
 // Without an argument it makes a 10 s 720p H.264 video with ffmpeg in a temporary folder. Opens
 // 10 tasks on it, waits until each has read its file (its thumbnail arrived) and the process has
-// settled, prints resident memory and thread count, then opens 90 more and prints them again.
+// settled, prints resident memory, thread count and the PaddleOCR engines made (none: a task
+// makes its engine when a run first needs it), then opens 90 more and prints them again. Warnings
+// are counted and printed once each at the end.
 // The settings are kept in a temporary folder: the user's own are never read or written.
 
 #include "app/constants.h"
+#include "core/lazyocrengine.h"
 #include "core/my_video_suborc.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -29,10 +34,15 @@
 
 namespace {
 
+QMap<QString, int> g_warnings;  // written by any thread, under the handler's mutex
+
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(msg));
+    static QBasicMutex mutex;
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    const QMutexLocker lock(&mutex);
+    ++g_warnings[msg];
 }
 
 long statusValue(const char *key)
@@ -82,10 +92,10 @@ void openTasks(std::vector<std::unique_ptr<My_video_subORC>> &tasks, int count, 
     while (opened < count && timer.elapsed() < 600000)
         wait(50);
     wait(3000);
-    std::printf("%4zu open tasks: resident %7.1f MiB, %4ld threads (adding took %lld ms, longest call %lld ms, "
-                "all read after %lld ms)\n",
-                tasks.size(), statusValue("VmRSS:") / 1024.0, statusValue("Threads:"), added, longestCall,
-                timer.elapsed() - 3000);
+    std::printf("%4zu open tasks: resident %7.1f MiB, %4ld threads, %d engines (adding took %lld ms, longest call "
+                "%lld ms, all read after %lld ms)\n",
+                tasks.size(), statusValue("VmRSS:") / 1024.0, statusValue("Threads:"), LazyOcrEngine::enginesMade(),
+                added, longestCall, timer.elapsed() - 3000);
     std::fflush(stdout);
 }
 
@@ -116,5 +126,7 @@ int main(int argc, char **argv)
     openTasks(tasks, 10, video);
     openTasks(tasks, 90, video);
     tasks.clear();
+    for (auto it = g_warnings.cbegin(); it != g_warnings.cend(); ++it)
+        std::fprintf(stderr, "%5d x %s\n", it.value(), qPrintable(it.key()));
     return 0;
 }

@@ -1,9 +1,17 @@
 #include "core/my_video_suborc.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QJsonValue>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVideoSink>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +21,7 @@
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
 #include "core/getvideothumbnail.h"
+#include "core/lazyocrengine.h"
 #include "core/mmfvideodcode.h"
 #include "core/srtqtime.h"
 #include "core/streamlists.h"
@@ -56,6 +65,26 @@ bool mediaSettled(QMediaPlayer::MediaStatus status)
     return false;
 }
 
+// A released player pipeline leaves the memory it freed in the allocator's arenas, where it
+// would stay: once releases have calmed down, it is handed back to the system, on a pool thread
+// (a trim walks every arena and may take a while on a large heap). GUI thread.
+void scheduleHeapTrim()
+{
+#ifdef __GLIBC__
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setInterval(1000);
+        QObject::connect(timer, &QTimer::timeout, [] { QThreadPool::globalInstance()->start([] { malloc_trim(0); }); });
+    }
+    timer->start();
+#endif
+}
+
 }  // namespace
 
 My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
@@ -63,6 +92,7 @@ My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
     player = new QMediaPlayer;
     videoSink = new QVideoSink;
     winOcr = new WinOcrEngine;
+    m_ocrEngine = std::make_shared<LazyOcrEngine>();
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onMediaStatusChanged);
 }
 
@@ -114,21 +144,33 @@ My_video_subORC::~My_video_subORC()
     delete player;
     delete videoSink;
     delete speech;
-    delete ppocr;
     delete winOcr;
+    // Every user of the engine has ended above (the analysis on aboutToBeDestroyed, the frame
+    // workers waited for). A load still in flight finishes on its pool thread and deletes the
+    // engine there; one not begun is dropped.
+    m_ocrEngine->abandon();
+    m_ocrEngine.reset();
+    ppocr = nullptr;
 }
 
 void My_video_subORC::loadVideo(QString path)
 {
-    if (!ppocr) {
-        // Made once per task: it keeps the OCR settings of the moment the file was first opened.
-        ppocr = new PPOCR_onnx_strategy(nullptr);
-        ppocr->loadModel();
-    }
+    // The PaddleOCR engine is not made here: most open tasks never run, and a load blocks for
+    // hundreds of milliseconds and holds its models. The first run, preview or analysis that
+    // needs it has it made on a worker (requestOcrEngine).
     raw_path = path;
     fileName = QFileInfo(path).fileName();
 
     m_waitingForMedia = false;
+    m_playerReleased = false;
+    m_playbackPending = false;
+    m_pendingSeek = -1;
+    delete m_openedFile;
+    m_openedFile = new QFile(path, this);
+    if (!m_openedFile->open(QIODevice::ReadOnly)) {
+        delete m_openedFile;
+        m_openedFile = nullptr;
+    }
     player->setSource(QUrl::fromLocalFile(path));
     player->setVideoOutput(videoSink);
     // Once per task, however often a file is opened: the player-driven path of a run.
@@ -221,7 +263,13 @@ void My_video_subORC::setWinOCRLanguage()
     }
 }
 
-void My_video_subORC::setVideoPosition(qlonglong time) { player->setPosition(time); }
+void My_video_subORC::setVideoPosition(qlonglong time)
+{
+    if (ensurePlayerMedia())
+        player->setPosition(time);
+    else
+        m_pendingSeek = time;
+}
 
 void My_video_subORC::setCropRect(QRect _cropRect) { cropRect = _cropRect; }
 
@@ -256,17 +304,67 @@ void My_video_subORC::onThumbnail(const QImage &image)
 
 void My_video_subORC::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
-    if (m_waitingForMedia && mediaSettled(status)) {
+    if (!mediaSettled(status))
+        return;
+    if (m_waitingForMedia) {
         m_waitingForMedia = false;
         finishOpening();
+        return;
     }
+    if (!m_playbackPending && m_pendingSeek < 0)
+        return;
+    // A seek from inside the player's own status report is lost on this backend: one turn of
+    // the event loop later it lands.
+    QTimer::singleShot(0, this, [this, status] {
+        if (m_playbackPending) {
+            m_playbackPending = false;
+            if (m_runActive && m_runPath == RunPath::Player && state == Running) {
+                if (status == QMediaPlayer::InvalidMedia)
+                    failRun(player->errorString().isEmpty() ? tr("The file cannot be played") : player->errorString());
+                else
+                    startPlayback();
+            }
+        }
+        if (m_pendingSeek >= 0) {
+            const qint64 time = m_pendingSeek;
+            m_pendingSeek = -1;
+            player->setPosition(time);
+        }
+    });
 }
 
 void My_video_subORC::finishOpening()
 {
     readMediaInfo();
     loadedFromProject = false;
+    releasePlayerMedia();
     emit loadThumbnail_ok();
+}
+
+void My_video_subORC::releasePlayerMedia()
+{
+    if (m_playerReleased || (m_runActive && m_runPath == RunPath::Player))
+        return;
+    player->stop();
+    player->setSource(QUrl());
+    m_playerReleased = true;
+    scheduleHeapTrim();
+}
+
+bool My_video_subORC::ensurePlayerMedia()
+{
+    if (!m_playerReleased)
+        return mediaSettled(player->mediaStatus());
+    m_playerReleased = false;
+    QString path = raw_path;
+#ifdef Q_OS_LINUX
+    // The name is gone (deleted or moved since the file was opened): the descriptor still reads it.
+    if (!QFileInfo::exists(path) && m_openedFile && m_openedFile->handle() >= 0)
+        path = QStringLiteral("/proc/self/fd/%1").arg(m_openedFile->handle());
+#endif
+    player->setSource(QUrl::fromLocalFile(path));
+    player->setVideoOutput(videoSink);
+    return false;
 }
 
 void My_video_subORC::readMediaInfo()

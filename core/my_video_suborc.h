@@ -11,6 +11,12 @@
 // active run at once (its workers are told to stop and wind down on their own), and a run that
 // failed or was stopped leaves the previous subtitles as they were.
 //
+// The PaddleOCR engine is made and loaded on a pool thread the first time a run, the preview or
+// the subtitle-area analysis needs it, never when a file is opened (see LazyOcrEngine). Likewise
+// the player lets its media go once the media information has been read, and loads the file
+// again for a player-driven run or a seek: an open task that waits in the list holds neither
+// models nor a decoding pipeline.
+//
 // Ownership: the task owns its player, video sink, engines, speech worker and thumbnail workers.
 // A run's frame cache, frame worker and decoder belong to the run: when it ends they are told to
 // stop and are deleted once their threads have finished (the cache's temporary folder with
@@ -19,6 +25,7 @@
 
 #include <QDataStream>
 #include <QDebug>
+#include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
@@ -48,6 +55,9 @@ class WinOcrEngine;
 class FrameCache;
 class FrameDataRandThread;
 class MMFVideoDcode;
+class LazyOcrEngine;
+template<typename T>
+class QFutureWatcher;
 
 // The layout of a line in the exported texts (the task's `exportMode`).
 enum class ExportLayout : int {
@@ -80,8 +90,8 @@ public:
     // Stops and waits for the workers' threads before anything is deleted.
     ~My_video_subORC() override;
 
-    // Opens a file: own PaddleOCR engine (once per task), player source, thumbnail worker,
-    // speech worker. The media information is read when the thumbnail arrives.
+    // Opens a file: player source, thumbnail worker, speech worker. The media information is read
+    // when the thumbnail arrives. The PaddleOCR engine is not made here (requestOcrEngine).
     void loadVideo(QString path);
     // Opens another file for the task (the row's relink button) and clears `fileMissing`. Refused
     // (false, with a text in `info` and `err`) while the task runs.
@@ -150,6 +160,9 @@ public:
     QSize videoSize;                  // invalid until read
     MyIdentification_engine identification{this};
     Whisper_bin_GPU_strategy *speech = nullptr;
+    // The task's PaddleOCR engine once its load has ended (loaded or not; see `loaded`, `status`);
+    // null before. GUI thread only: other threads get it from ocrEngineHolder(). Owned by the
+    // holder, one per task for the task's life.
     PPOCR_onnx_strategy *ppocr = nullptr;
     WinOcrEngine *winOcr = nullptr;
     FrameCache *frameCache = nullptr;            // of the active player-driven run only
@@ -174,6 +187,24 @@ signals:
     // First thing in the destructor, while the task's engine and workers still exist: windows
     // that use them (the subtitle-area analysis shares the task's engine) end that use here.
     void aboutToBeDestroyed();
+    // GUI thread: the load that requestOcrEngine queued has ended; `ppocr` is set (loaded or not).
+    void ocrEngineReady();
+
+    // --- the PaddleOCR engine, made on first need (my_video_suborc_run.cpp) ---
+public:
+    // GUI thread. Queues the making and loading of the engine on the global thread pool unless
+    // that has been done or queued, and returns at once: true when `ppocr` is already set.
+    // Otherwise ocrEngineReady follows once the load has ended.
+    bool requestOcrEngine();
+    // GUI thread. Whether the engine's load has ended (`ppocr` is then set).
+    bool isOcrEngineReady() const;
+    // GUI thread. The engine, made and loaded on this thread if need be (or waited for, when a
+    // worker is loading it): blocks for up to one load. For callers that must answer at once;
+    // others use requestOcrEngine.
+    PPOCR_onnx_strategy *waitForOcrEngine();
+    // Any thread may use the holder (it outlives the task while a load is in flight); its engine
+    // is the task's `ppocr`, guarded by `ppocrMutex`.
+    std::shared_ptr<LazyOcrEngine> ocrEngineHolder() const { return m_ocrEngine; }
 
     // --- runs (my_video_suborc_run.cpp) ---
 public:
@@ -224,6 +255,10 @@ private:
     void endFrameWorker();
     void askOcrModelQuestion();
     void askSpeechModelQuestion();
+    // The decoder path once the engine's load has ended: the engine check, then the decoder.
+    void continueDecoderRun();
+    void onOcrEngineLoaded();
+    void adoptOcrEngine();
 
     quint64 m_runNumber = 0;        // the number of the latest run
     bool m_runActive = false;       // that run has started and not yet ended
@@ -241,6 +276,10 @@ private:
     };
     QList<RetiredWorker> m_retired;
 
+    std::shared_ptr<LazyOcrEngine> m_ocrEngine;                 // made by the constructor
+    QFutureWatcher<void> *m_ocrEngineWatcher = nullptr;         // the queued load; child of the task
+    quint64 m_runWaitingForEngine = 0;                          // 0: no run waits for the engine
+
     // --- opening a file, merge, texts (my_video_suborc.cpp) ---
 private:
     void onThumbnail(const QImage &image);
@@ -253,6 +292,21 @@ private:
     // A thumbnail arrived before the player had finished loading; the media information is
     // read when the player reaches a loaded or invalid status.
     bool m_waitingForMedia = false;
+
+    // The player's media is let go once the media information has been read: a loaded player
+    // holds a decoding pipeline (tens of MiB and a dozen threads), and most open tasks never play.
+    // A player-driven run or a seek loads it again, from the file the task opened.
+    void releasePlayerMedia();
+    // Loads the released media again; true when the player can seek and play now, false when the
+    // caller goes on once the player's status has settled (onMediaStatusChanged).
+    bool ensurePlayerMedia();
+    void startPlayback();
+    bool m_playerReleased = false;
+    bool m_playbackPending = false;  // the player-driven run waits for the media to load
+    qint64 m_pendingSeek = -1;       // ms; a seek asked for while the media loads
+    // The opened file, held open (a descriptor only) so that the player can read it again after
+    // the release even when its name has gone since, as a player holding it open would.
+    QFile *m_openedFile = nullptr;
 };
 
 QDataStream &operator<<(QDataStream &out, const My_video_subORC &task);

@@ -6,18 +6,22 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QThreadPool>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPen>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <vector>
 
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
+#include "core/lazyocrengine.h"
 #include "core/mmfvideodcode.h"
 #include "core/userquestion.h"
 #include "engines/ocrframedata.h"
@@ -201,14 +205,37 @@ void My_video_subORC::startPlayerPath()
     });
     connect(frameCache, &FrameCache::runSignal, this, &My_video_subORC::onFrameCacheRun);
 
+    state = Running;
+    // The player's media was let go after opening: it plays once it has loaded again.
+    if (!ensurePlayerMedia()) {
+        m_playbackPending = true;
+        return;
+    }
+    startPlayback();
+}
+
+void My_video_subORC::startPlayback()
+{
     const bool resume = lastPosition > timeRange_in && lastPosition < timeRange_out && lastPosition != 0;
     player->setPosition(resume ? lastPosition : timeRange_in);
     player->setPlaybackRate(frameNumber_orc);
-    state = Running;
     player->play();
 }
 
 void My_video_subORC::startDecoderRun()
+{
+    m_runPath = RunPath::Decoder;
+    if (!requestOcrEngine()) {
+        // The engine loads on a worker; the run counts as running meanwhile (a stop ends it as
+        // cancelled) and goes on when the load has ended.
+        state = Running;
+        m_runWaitingForEngine = m_runNumber;
+        return;
+    }
+    continueDecoderRun();
+}
+
+void My_video_subORC::continueDecoderRun()
 {
     if (!ppocr || !ppocr->loaded) {
         state = Error;
@@ -218,7 +245,6 @@ void My_video_subORC::startDecoderRun()
         completeRunLater(kFailedRunCompletionDelayMs);
         return;
     }
-    m_runPath = RunPath::Decoder;
     const quint64 run = m_runNumber;
     // One decoder per run: its fields belong to its thread until the run has drained its pool,
     // and a stopped run may still be draining when the next one starts.
@@ -301,6 +327,57 @@ void My_video_subORC::startSpeechRun()
         askSpeechModelQuestion();
         completeRunLater(kFailedRunCompletionDelayMs);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The PaddleOCR engine, made on first need
+
+bool My_video_subORC::requestOcrEngine()
+{
+    adoptOcrEngine();
+    if (ppocr)
+        return true;
+    if (!m_ocrEngineWatcher) {
+        m_ocrEngineWatcher = new QFutureWatcher<void>(this);
+        connect(m_ocrEngineWatcher, &QFutureWatcherBase::finished, this, &My_video_subORC::onOcrEngineLoaded);
+        // The pool thread holds the holder: should the task go meanwhile, the load ends there
+        // and the engine is deleted with the holder.
+        const std::shared_ptr<LazyOcrEngine> holder = m_ocrEngine;
+        m_ocrEngineWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [holder] { holder->engine(); }));
+    }
+    return false;
+}
+
+bool My_video_subORC::isOcrEngineReady() const
+{
+    return ppocr != nullptr || m_ocrEngine->isReady();
+}
+
+PPOCR_onnx_strategy *My_video_subORC::waitForOcrEngine()
+{
+    // Makes the engine here when no worker has begun, else waits for the worker's load.
+    m_ocrEngine->engine();
+    adoptOcrEngine();
+    return ppocr;
+}
+
+// The engine is set once and kept for the task's life.
+void My_video_subORC::adoptOcrEngine()
+{
+    if (!ppocr)
+        ppocr = m_ocrEngine->engineIfReady();
+}
+
+void My_video_subORC::onOcrEngineLoaded()
+{
+    adoptOcrEngine();
+    emit ocrEngineReady();
+    // A stopped run has ended already; a run started since waits under its own number.
+    if (m_runWaitingForEngine != 0 && isCurrentRun(m_runWaitingForEngine)) {
+        m_runWaitingForEngine = 0;
+        continueDecoderRun();
+    }
+    m_runWaitingForEngine = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -544,6 +621,9 @@ bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage 
     if (type == 2) {
         lines = winOcr->recognize(part);
     } else if (type == 4) {
+        // The preview answers at once: it waits for the engine if it is still loading (a window
+        // asks for it ahead with requestOcrEngine).
+        waitForOcrEngine();
         if (!ppocr || !ppocr->loaded) {
             askOcrModelQuestion();
             return false;

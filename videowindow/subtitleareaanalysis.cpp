@@ -18,6 +18,7 @@
 #include <exception>
 #include <vector>
 
+#include "core/lazyocrengine.h"
 #include "core/my_video_suborc.h"
 #include "engines/ocrframedata.h"
 #include "engines/ppocr_onnx_strategy.h"
@@ -42,8 +43,10 @@ struct SubtitleAreaAnalysis::Shared
     quint64 request = 0;   // the worker's latest capture request
     quint64 answer = 0;    // the request `image` answers
     QImage image;
-    // The task's engine and its guard, taken on the GUI thread when the analysis starts.
-    PPOCR_onnx_strategy *engine = nullptr;
+    // The task's engine holder and the engine's guard, taken on the GUI thread when the analysis
+    // starts. The worker has the engine made (or waits for its load) before its first sample.
+    std::shared_ptr<LazyOcrEngine> engineHolder;
+    PPOCR_onnx_strategy *engine = nullptr;  // worker only
     QMutex *engineMutex = nullptr;
 };
 
@@ -71,8 +74,11 @@ bool SubtitleAreaAnalysis::start()
         return false;
     m_duration = m_player->duration();
     m_shared = std::make_shared<Shared>();
-    m_shared->engine = m_task->ppocr;
+    m_shared->engineHolder = m_task->ocrEngineHolder();
     m_shared->engineMutex = &m_task->ppocrMutex;
+    // Loaded on a pool thread, so that the task gets its engine even when this worker has to wait
+    // for a pool thread; whichever comes first makes it.
+    m_task->requestOcrEngine();
     m_watcher = new QFutureWatcher<Result>(this);
     connect(m_watcher, &QFutureWatcherBase::finished, this, &SubtitleAreaAnalysis::onWatcherFinished);
     m_watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this] { return runWorker(); }));
@@ -217,6 +223,8 @@ SubtitleAreaAnalysis::Result SubtitleAreaAnalysis::runWorker()
     Result result;
     const std::shared_ptr<Shared> shared = m_shared;
     try {
+        // Blocks this pool thread for up to one load, never the GUI thread.
+        shared->engine = shared->engineHolder->engine();
         {
             QMutexLocker lock(shared->engineMutex);
             if (!shared->engine || !shared->engine->loaded || !shared->engine->detector) {

@@ -115,6 +115,11 @@ void VideoQtWidgets::onEngineChanged()
     if (!firstFilling)
         onLanguageChanged();
 
+    // The preview and the analysis will want the task's PaddleOCR engine: its load begins on a
+    // worker now, so that they rarely wait for it.
+    if (task->identification.type == PPOCR_engine)
+        task->requestOcrEngine();
+
     switch (task->identification.isSpeech) {
     case 1:
         m_ui->Preview_pushButton->setEnabled(false);
@@ -176,32 +181,53 @@ bool VideoQtWidgets::recognizeCurrentFrame(QImage *outImage, QString *outText)
 
 void VideoQtWidgets::previewCurrentFrame()
 {
-    if (!task)
+    if (!task || !videoItem || !videoItem->videoSink())
         return;
-    QImage out;
-    QString text;
-    if (!recognizeCurrentFrame(&out, &text)) {
-        qDebug() << "预览识别失败erro: " << task->info;
+    const auto showPreviewOf = [this](QImage frame) {
+        if (!task)
+            return;
+        QImage out;
+        QString text;
+        if (!task->preview_ORC_V2(&frame, &text, &out)) {
+            qDebug() << "预览识别失败erro: " << task->info;
+            return;
+        }
+        m_ui->Previewlabel->setText(text);
+
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        out.save(&buffer, "PNG", 100);
+        previewHtml = QStringLiteral("<img src='data:image/png;base64, %0' width='%1' height='%2'>")
+                          .arg(QString::fromLatin1(png.toBase64()))
+                          .arg(out.width() / 2)
+                          .arg(out.height() / 2);
+
+        // The region as it appears on screen, then fitted into the label. The label is sized by
+        // its picture: before the first preview the layout leaves it only a sliver, so the
+        // picture is fitted into the room the label may take (at most 500 x 100), not into its
+        // current size.
+        const QImage onScreen = out.scaled(viewCropRect.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QSize room = m_ui->Previewmagelabel->maximumSize().boundedTo(QSize(500, 100));
+        const QImage fitted = onScreen.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_ui->Previewmagelabel->setPixmap(QPixmap::fromImage(fitted));
+    };
+
+    const QImage frame = videoItem->videoSink()->videoFrame().toImage();
+    if (task->runEngineType() == PPOCR_engine && !task->requestOcrEngine()) {
+        // The engine still loads on its worker: the frame shown now is recognised once it is
+        // there, and the window goes on meanwhile. One preview waits at a time.
+        m_ui->Preview_pushButton->setEnabled(false);
+        connect(
+            task, &My_video_subORC::ocrEngineReady, this,
+            [this, frame, showPreviewOf] {
+                m_ui->Preview_pushButton->setEnabled(task && !task->identification.isSpeech);
+                showPreviewOf(frame);
+            },
+            Qt::SingleShotConnection);
         return;
     }
-    m_ui->Previewlabel->setText(text);
-
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    out.save(&buffer, "PNG", 100);
-    previewHtml = QStringLiteral("<img src='data:image/png;base64, %0' width='%1' height='%2'>")
-                      .arg(QString::fromLatin1(png.toBase64()))
-                      .arg(out.width() / 2)
-                      .arg(out.height() / 2);
-
-    // The region as it appears on screen, then fitted into the label. The label is sized by its
-    // picture: before the first preview the layout leaves it only a sliver, so the picture is
-    // fitted into the room the label may take (at most 500 x 100), not into its current size.
-    const QImage onScreen = out.scaled(viewCropRect.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    const QSize room = m_ui->Previewmagelabel->maximumSize().boundedTo(QSize(500, 100));
-    const QImage fitted = onScreen.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_ui->Previewmagelabel->setPixmap(QPixmap::fromImage(fitted));
+    showPreviewOf(frame);
 }
 
 void VideoQtWidgets::showPreviewToolTip()

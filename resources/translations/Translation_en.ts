@@ -244,6 +244,10 @@
         <source>The file cannot be changed while the task runs</source>
         <translation>The file cannot be changed while the task runs</translation>
     </message>
+    <message>
+        <source>The file cannot be played</source>
+        <translation>The file cannot be played</translation>
+    </message>
 </context>
 <context>
     <name>OcrModelCheck</name>

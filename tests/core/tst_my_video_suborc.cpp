@@ -160,7 +160,7 @@ private slots:
         QVERIFY(task.identification.enabledTypes.contains(2));
         QVERIFY(task.identification.enabledTypes.contains(1));  // it has a sound track too
         QCOMPARE(task.identification.type, 4);
-        QVERIFY(task.ppocr);
+        QVERIFY(!task.ppocr);  // made when a run, preview or analysis first needs it
         QVERIFY(task.speech);
         QVERIFY(!task.loadedFromProject);
     }

@@ -75,7 +75,8 @@ private slots:
         QCOMPARE(project.cropRect, QRect(10, 20, 300, 60));
         QCOMPARE(project.results.size(), 1);
 
-        PPOCR_onnx_strategy *engine = project.ppocr;
+        PPOCR_onnx_strategy *engine = project.waitForOcrEngine();
+        QVERIFY(engine);
         project.relink(QUrl::fromLocalFile(fixture("latin_854x480.mp4")));
         QVERIFY(!project.fileMissing);
         QCOMPARE(project.ppocr, engine);  // one engine per task

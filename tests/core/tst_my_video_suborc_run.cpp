@@ -105,7 +105,8 @@ private slots:
         QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        QVERIFY(task->frameCache);
+        // The decoder's check comes once the task's engine has loaded on its worker.
+        QTRY_VERIFY_WITH_TIMEOUT(task->frameCache, 60000);
         const QString folder = task->frameCache->folderPath();
         QVERIFY(QDir(folder).exists());
         QVERIFY(completed.wait(kRunTimeoutMs));

@@ -135,7 +135,7 @@ private slots:
         m_answer = answer;
         QTemporaryDir emptyFolder;
         if (cause == "ocr")
-            useBuiltInOcrModels(emptyFolder.path());  // the task loads its engine when it opens the file
+            useBuiltInOcrModels(emptyFolder.path());  // the task loads its engine when a run first needs it
         auto task = openTask(m_video.path);
         QVERIFY(task);
         if (cause == "speech") {
@@ -145,11 +145,8 @@ private slots:
             task->engineType = 7;
         }
         QString expectedInfo = cause == "speech" ? QStringLiteral("load Model failed") : QStringLiteral("Unknown engine type: 7");
-        if (cause == "ocr") {
-            QVERIFY(!task->ppocr->loaded);
-            expectedInfo = task->ppocr->status;
-            QVERIFY(!expectedInfo.isEmpty());
-        }
+        if (cause == "ocr")
+            QVERIFY(!task->ppocr);  // opening the file made no engine
         task->results = {previousLine()};
 
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
@@ -159,6 +156,14 @@ private slots:
         task->run_mian();
         // Never from inside run_mian: the batch runner only waits once it has returned.
         QCOMPARE(completed.size(), 0);
+        if (cause == "ocr") {
+            // The engine loads on a worker first; the run fails once the load has failed.
+            QTRY_COMPARE_WITH_TIMEOUT(task->state, int(My_video_subORC::Error), 60000);
+            QCOMPARE(completed.size(), 0);
+            QVERIFY(task->ppocr && !task->ppocr->loaded);
+            expectedInfo = task->ppocr->status;
+            QVERIFY(!expectedInfo.isEmpty());
+        }
         QCOMPARE(task->state, int(My_video_subORC::Error));
         QCOMPARE(task->info, expectedInfo);
         QVERIFY(!errors.isEmpty());

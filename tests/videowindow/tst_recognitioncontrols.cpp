@@ -459,7 +459,7 @@ private slots:
     {
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        QVERIFY(task->ppocr && task->ppocr->loaded);
+        QVERIFY(!task->ppocr);  // opening the file made no engine: the window has it loaded
         task->setCropRect(RunTest::kBand854);
         auto w = openWindow(task.get());
         chooseEngine(*w, PPOCR_engine);
@@ -467,7 +467,10 @@ private slots:
         auto *text = w->findChild<QLabel *>(QStringLiteral("Previewlabel"));
         auto *picture = w->findChild<QLabel *>(QStringLiteral("Previewmagelabel"));
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Preview_pushButton")), Qt::LeftButton);
-        QCOMPARE(RunTest::withoutBlanks(text->text()), QStringLiteral("Welcometotheshow\nSecondlinehere\n"));
+        // At once, or once the engine has loaded on its worker.
+        QTRY_COMPARE_WITH_TIMEOUT(RunTest::withoutBlanks(text->text()), QStringLiteral("Welcometotheshow\nSecondlinehere\n"),
+                                  60000);
+        QVERIFY(task->ppocr && task->ppocr->loaded);
         const QPixmap shown = picture->pixmap();
         QVERIFY(!shown.isNull());
         QVERIFY(shown.width() <= 500 && shown.height() <= 100);

@@ -58,8 +58,9 @@ class TestSubtitleAreaAnalysis : public QObject
     {
         const QImage frame = OcrTestImages::fixtureFrame(name, ms);
         QList<QRect> boxes;
+        PPOCR_onnx_strategy *engine = task.waitForOcrEngine();
         QMutexLocker lock(&task.ppocrMutex);
-        task.ppocr->ocrImage(frame, *lines, boxes);
+        engine->ocrImage(frame, *lines, boxes);
         return boxes;
     }
 
@@ -87,7 +88,7 @@ private slots:
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
         auto task = openTask(video.path);
         QVERIFY(task);
-        QVERIFY(task->ppocr && task->ppocr->loaded);
+        QVERIFY(!task->ppocr);  // the analysis is the first to need the engine
         const QRect userRegion(0, 0, video.width, video.height);
         task->setCropRect(userRegion);
         Player p;
@@ -177,7 +178,7 @@ private slots:
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
         auto task = openTask(video.path);
         QVERIFY(task);
-        QVERIFY(!task->ppocr->loaded);
+        QVERIFY(!task->ppocr);  // the analysis loads it, and finds it not loaded
         Player p;
         QVERIFY(p.open(video.path));
         SubtitleAreaAnalysis analysis(task.get(), &p.player, &p.sink);
@@ -187,6 +188,7 @@ private slots:
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.first().at(0).value<SubtitleAreaAnalysis::Outcome>(), SubtitleAreaAnalysis::Outcome::Failed);
         QVERIFY(finished.first().at(1).toRect().isNull());
+        QVERIFY(!task->waitForOcrEngine()->loaded);
         QCOMPARE(finished.first().at(2).toString(), task->ppocr->status);
         QCOMPARE(seeks.size(), 0);
     }

@@ -1,0 +1,339 @@
+// The task's PaddleOCR engine is made when something first needs it, on a worker, once: opening
+// files makes none; users that ask at the same time share one load; a run on a task without an
+// engine waits for the load without holding the GUI thread and then gives the fixture's
+// subtitles; a stop during the load ends the run; a model folder that is missing or broken still
+// fails the run with the engine's text and the model question; and a task deleted while its
+// engine loads or waits to load neither crashes nor leaves the engine behind. An open task also
+// lets its player's media go once it has read the media information, and loads it again for a
+// seek.
+#include <QFile>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+#include "core/lazyocrengine.h"
+#include "core/userquestion.h"
+#include "engines/ppocr_onnx_strategy.h"
+#include "runtestsupport.h"
+
+using namespace RunTest;
+
+namespace {
+// Counts the turns of the GUI thread's event loop: a timer of interval 0 fires once per turn.
+struct LoopTicker
+{
+    QTimer timer;
+    int ticks = 0;
+    LoopTicker()
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++ticks; });
+        timer.start();
+    }
+};
+}  // namespace
+
+class TestMyVideoSubORCOcrEngine : public QObject
+{
+    Q_OBJECT
+    TestSupport::FixtureVideo m_video;
+    QList<UserQuestion> m_questions;
+
+    std::unique_ptr<My_video_subORC> openTask(const QString &path)
+    {
+        auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
+        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+            return nullptr;
+        task->setCropRect(kBand854);
+        task->setFrameNumber_orc(5);
+        return task;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
+        QVERIFY(QFile::exists(m_video.path));
+        Quorvin::setUserQuestionHandler([this](const UserQuestion &q) {
+            m_questions << q;
+            return false;
+        });
+    }
+    void init()
+    {
+        m_questions.clear();
+        useBuiltInOcrModels();
+    }
+    void cleanupTestCase() { Quorvin::setUserQuestionHandler({}); }
+
+    // A new file and a task read from a project: neither makes an engine, whatever their engine.
+    void openingAFileMakesNoEngine_data()
+    {
+        QTest::addColumn<bool>("fromProject");
+        QTest::newRow("file added") << false;
+        QTest::newRow("task read from a project") << true;
+    }
+    void openingAFileMakesNoEngine()
+    {
+        QFETCH(bool, fromProject);
+        const int before = LazyOcrEngine::enginesMade();
+        std::vector<std::unique_ptr<My_video_subORC>> tasks;
+        for (int i = 0; i < 3; ++i) {
+            if (fromProject) {
+                My_video_subORC stored;
+                TaskTest::setKnownFields(stored, m_video.path);
+                QByteArray record = TaskTest::write(stored);
+                QDataStream in(record);
+                tasks.push_back(std::make_unique<My_video_subORC>());
+                in >> *tasks.back();
+            } else {
+                tasks.push_back(std::make_unique<My_video_subORC>(QUrl::fromLocalFile(m_video.path)));
+            }
+        }
+        // Opened side by side: one may read its file while the test waits for another.
+        std::vector<std::unique_ptr<QSignalSpy>> opened;
+        for (auto &task : tasks)
+            opened.push_back(std::make_unique<QSignalSpy>(task.get(), &My_video_subORC::loadThumbnail_ok));
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            const auto &task = tasks[i];
+            QVERIFY(!opened[i]->isEmpty() || opened[i]->wait(TaskTest::kOpenTimeoutMs));
+            QCOMPARE(task->engineType, 4);
+            QVERIFY(!task->ppocr);
+            QVERIFY(!task->isOcrEngineReady());
+        }
+        QTest::qWait(500);  // nothing loads later either
+        QCOMPARE(LazyOcrEngine::enginesMade(), before);
+    }
+
+    // Read, then let go: the player holds no pipeline while the task waits in the list; a seek
+    // loads the file again and arrives.
+    void openTaskLetsItsPlayerGo_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("engineType");
+        QTest::newRow("video") << "latin_854x480.mp4" << 4;
+        QTest::newRow("sound only") << "speech_only.m4a" << 1;
+    }
+    void openTaskLetsItsPlayerGo()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, engineType);
+        My_video_subORC task(QUrl::fromLocalFile(TestSupport::fixture(file)));
+        QVERIFY(TaskTest::waitOpened(task));
+        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.engineType, engineType);
+        QVERIFY(task.duration > 0);
+        QCOMPARE(task.timeRange_out, task.duration);
+        QVERIFY(task.player->source().isEmpty());
+        QCOMPARE(task.player->mediaStatus(), QMediaPlayer::NoMedia);
+
+        if (engineType != 4)
+            return;  // without an audio output this backend's player plays no sound-only file
+        QSignalSpy moved(task.player, &QMediaPlayer::positionChanged);
+        task.setVideoPosition(1500);
+        QVERIFY(!task.player->source().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty() && moved.last().first().toLongLong() >= 1000, 20000);
+        QCOMPARE(task.state, int(My_video_subORC::Ready));
+    }
+
+    // The GUI thread's request, a pool thread and the GUI thread's own wait, all at once: one
+    // engine is made, every user gets it, and the task announces it once.
+    void usersAskingAtOnceShareOneLoad()
+    {
+        auto task = openTask(m_video.path);
+        QVERIFY(task);
+        const int before = LazyOcrEngine::enginesMade();
+        QSignalSpy ready(task.get(), &My_video_subORC::ocrEngineReady);
+        const std::shared_ptr<LazyOcrEngine> holder = task->ocrEngineHolder();
+        QSemaphore go;
+        QFuture<PPOCR_onnx_strategy *> fromPool = QtConcurrent::run([holder, &go] {
+            go.acquire();
+            return holder->engine();
+        });
+        QVERIFY(!task->requestOcrEngine());
+        go.release();
+        PPOCR_onnx_strategy *fromGui = task->waitForOcrEngine();
+        QVERIFY(fromGui);
+        QVERIFY(fromGui->loaded);
+        QCOMPARE(fromPool.result(), fromGui);
+        QCOMPARE(task->ppocr, fromGui);
+        QVERIFY(task->requestOcrEngine());  // ready now: nothing more is queued
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 60000);
+        QTest::qWait(300);
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(LazyOcrEngine::enginesMade(), before + 1);
+        QCOMPARE(task->waitForOcrEngine(), fromGui);
+    }
+
+    // The run's first need of the engine: the GUI thread turns while the engine loads, and the
+    // run then reads the fixture's subtitles through the decoder.
+    void runOfATaskWithoutEngineGivesItsSubtitles()
+    {
+        auto task = openTask(m_video.path);
+        QVERIFY(task);
+        QVERIFY(!task->ppocr);
+        const int before = LazyOcrEngine::enginesMade();
+        LoopTicker ticker;
+        int ticksWhenReady = -1;
+        connect(task.get(), &My_video_subORC::ocrEngineReady, this, [&] { ticksWhenReady = ticker.ticks; });
+        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+        QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
+        ticker.ticks = 0;
+        task->run_mian();
+        QCOMPARE(ticker.ticks, 0);
+        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QVERIFY(completed.wait(kRunTimeoutMs));
+        // The load ended in a later turn of the loop than the one that started the run.
+        QVERIFY2(ticksWhenReady > 0, qPrintable(QString::number(ticksWhenReady)));
+        QTest::qWait(300);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(progress.first().first().toFloat(), 0.01f);
+        QVERIFY(task->ppocr && task->ppocr->loaded);
+        QCOMPARE(LazyOcrEngine::enginesMade(), before + 1);
+        const auto expected = expectedIn(m_video, 0, m_video.durationMs);
+        QString why;
+        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
+        QVERIFY(m_questions.isEmpty());
+    }
+
+    // Stopped while its engine loads, the run ends at once as cancelled; the end of the load
+    // starts nothing; the next run uses the engine that was loaded.
+    void stopWhileTheEngineLoads()
+    {
+        auto task = openTask(m_video.path);
+        QVERIFY(task);
+        My_sub_ok previous;
+        previous.intime = 100;
+        previous.outtime = 900;
+        previous.text = QStringLiteral("from the run before");
+        task->results = {previous};
+        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+        QSignalSpy ready(task.get(), &My_video_subORC::ocrEngineReady);
+        task->run_mian();
+        QVERIFY(!task->ppocr);
+        task->stop_slots();
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(task->state, int(My_video_subORC::Cancelled));
+        QCOMPARE(task->lastPosition, 0);
+        QVERIFY(ready.wait(60000));
+        QTest::qWait(1000);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(task->state, int(My_video_subORC::Cancelled));
+        QVERIFY(task->samples.isEmpty());
+        QCOMPARE(task->results.size(), 1);
+        QCOMPARE(task->results.first().text, previous.text);
+
+        task->resetTask();
+        task->setCropRect(kBand854);
+        task->setFrameNumber_orc(5);
+        PPOCR_onnx_strategy *engine = task->ppocr;
+        QVERIFY(runToEnd(*task));
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->ppocr, engine);
+        QString why;
+        QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
+    }
+
+    // The model folder is read when the engine loads: one that is missing or holds broken files
+    // fails the run as before, with the engine's text and the model question.
+    void brokenModelFolderFailsTheRun_data()
+    {
+        QTest::addColumn<bool>("filesPresent");
+        QTest::newRow("empty folder") << false;
+        QTest::newRow("files that are no models") << true;
+    }
+    void brokenModelFolderFailsTheRun()
+    {
+        QFETCH(bool, filesPresent);
+        auto task = openTask(m_video.path);
+        QVERIFY(task);
+        QTemporaryDir folder;
+        if (filesPresent) {
+            for (const char *name : {"det.onnx", "rec.onnx", "cls.onnx", "keys.txt"}) {
+                QFile file(folder.filePath(QLatin1String(name)));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("this is not a model\n");
+            }
+        }
+        // Chosen after the file was opened: the engine reads the settings when it loads.
+        useBuiltInOcrModels(folder.path());
+        task->results = {};
+        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+        QSignalSpy errors(task.get(), &My_video_subORC::err);
+        QTest::ignoreMessage(QtDebugMsg, "cancel!");
+        task->run_mian();
+        QVERIFY(completed.wait(60000));
+        QTest::qWait(700);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QVERIFY(task->ppocr && !task->ppocr->loaded);
+        QVERIFY(!task->info.isEmpty());
+        QCOMPARE(task->info, task->ppocr->status);
+        if (filesPresent)
+            QVERIFY2(task->info.contains(QStringLiteral("error")), qPrintable(task->info));
+        else
+            QVERIFY2(task->info.contains(folder.filePath(QStringLiteral("det.onnx"))), qPrintable(task->info));
+        QCOMPARE(errors.last().first().toString(), task->info);
+        QCOMPARE(m_questions.size(), 1);
+        QCOMPARE(m_questions[0].settingsKind, int(UserQuestion::OcrModelSettings));
+        QVERIFY(task->results.isEmpty());
+    }
+
+    // Deleted while its engine waits for a pool thread, the task leaves nothing to load; deleted
+    // while the engine loads (also with a run waiting for it), the load ends on its own and the
+    // engine goes with it.
+    void deletingTheTaskDuringItsEngineLoad_data()
+    {
+        QTest::addColumn<bool>("loadBegun");
+        QTest::addColumn<bool>("runWaiting");
+        QTest::newRow("load queued, not begun") << false << false;
+        QTest::newRow("load in progress") << true << false;
+        QTest::newRow("load in progress, a run waiting") << true << true;
+    }
+    void deletingTheTaskDuringItsEngineLoad()
+    {
+        QFETCH(bool, loadBegun);
+        QFETCH(bool, runWaiting);
+        auto task = openTask(m_video.path);
+        QVERIFY(task);
+        const int before = LazyOcrEngine::enginesMade();
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        QSemaphore hold;
+        if (!loadBegun) {
+            // Every pool thread busy: the load stays queued.
+            pool->setMaxThreadCount(1);
+            pool->start([&hold] { hold.acquire(); });
+        }
+        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+        if (runWaiting)
+            task->run_mian();
+        else
+            QVERIFY(!task->requestOcrEngine());
+        if (loadBegun)
+            QTRY_COMPARE_WITH_TIMEOUT(LazyOcrEngine::enginesMade(), before + 1, 60000);
+        const std::weak_ptr<LazyOcrEngine> holder = task->ocrEngineHolder();
+        task.reset();
+        QCOMPARE(completed.size(), 0);
+        if (!loadBegun) {
+            hold.release();
+            pool->waitForDone();
+            pool->setMaxThreadCount(threads);
+            QCOMPARE(LazyOcrEngine::enginesMade(), before);
+        }
+        // The engine, if one was made, goes with the last holder once its load has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(holder.expired(), 60000);
+        QCOMPARE(LazyOcrEngine::enginesMade(), before + (loadBegun ? 1 : 0));
+        QVERIFY(m_questions.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMyVideoSubORCOcrEngine)
+#include "tst_my_video_suborc_ocrengine.moc"
