@@ -260,18 +260,10 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
             if (t >= outTime)
                 return;
             if (count % frameStep == 0) {
-                QString lockError;
-                const std::optional<Quorvin::LockedVideoBuffer> buffer = read.sample->lock(&lockError);
-                if (!buffer) {
-                    fail(QStringLiteral("Failed to lock buffer: %1").arg(lockError));
-                    return;
-                }
-                qCDebug(lcDecoder) << "log" << buffer->length << qint64(type->frameSize.width()) * type->frameSize.height() * 4;
-
                 if (engineType == kPaddleOcrEngine) {
                     // An empty region would copy the whole picture: only the part of the region
                     // inside the picture is recognised, and there must be one.
-                    const QRect picture(QPoint(0, 0), buffer->size);
+                    const QRect picture(QPoint(0, 0), type->frameSize);
                     if (!regionKnown) {
                         regionKnown = true;
                         // A rectangle of negative size is no region (intersected() would turn it over).
@@ -283,14 +275,15 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                             return;
                         }
                     }
-                    // The region of the brightness plane of the NV12 buffer, viewed in place with
-                    // the buffer's real row length (rows are not padded to 4 bytes) and copied
-                    // out; the decoded frame goes back to the decoder at once.
-                    const QImage crop = QImage(buffer->data, buffer->size.width(), buffer->size.height(),
-                                               buffer->stride, QImage::Format_Grayscale8)
-                                            .copy(region.intersected(picture));
-                    read.sample->unlock();
+                    // The region of the brightness plane, copied straight out of the decoded
+                    // picture; the picture goes back to the decoder at once.
+                    QString cropError;
+                    const QImage crop = read.sample->takeLumaRegion(region, &cropError);
                     read.sample.reset();
+                    if (crop.isNull()) {
+                        fail(QStringLiteral("Failed to lock buffer: %1").arg(cropError));
+                        return;
+                    }
 
                     bool newSubtitle = true;
                     if (!recogniseEveryFrame)
@@ -354,7 +347,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                         });
                     }
                 } else {
-                    read.sample->unlock();
+                    // Not recognised: the frame is neither converted nor copied.
                     read.sample.reset();
                 }
                 emit progress_updataSig(float(t - inTime) / float(outTime - inTime));
