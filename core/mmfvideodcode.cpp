@@ -13,7 +13,9 @@
 #include <QLoggingCategory>
 #include <QThreadPool>
 
+#include <deque>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -22,16 +24,10 @@
 // can be switched off with the logging rules.
 Q_LOGGING_CATEGORY(lcDecoder, "quorvin.decoder")
 
-namespace {
-// The canvas of a sampled frame's record: tall enough for several subtitle lines of a wide region.
-constexpr int kRecordWidth = 768;
-constexpr int kRecordHeight = 960;
-constexpr int kPaddleOcrEngine = 4;
-
 // A recognised frame and the later sampled frames whose region showed the same subtitle: they all
 // get its result, each with its own time. The pool task that recognises the frame and the decoder
 // thread that adds the later ones share it.
-struct SameSubtitle
+struct MMFVideoDcode::SameSubtitle
 {
     QMutex mutex;
     bool done = false;        // the recognition has ended
@@ -40,6 +36,14 @@ struct SameSubtitle
     QList<QRect> boxes;
     QList<qint64> laterTimes;  // frames added before the recognition ended
 };
+
+namespace {
+// The canvas of a sampled frame's record: tall enough for several subtitle lines of a wide region.
+constexpr int kRecordWidth = 768;
+constexpr int kRecordHeight = 960;
+constexpr int kPaddleOcrEngine = 4;
+
+using SameSubtitle = MMFVideoDcode::SameSubtitle;
 
 My_sub sampleAt(qint64 time, const SameSubtitle &result)
 {
@@ -207,6 +211,50 @@ void MMFVideoDcode::decodeVideo(QString path, QRect rect)
     deleteEngines();
 }
 
+void MMFVideoDcode::recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region,
+                                    qint64 t, const std::shared_ptr<SameSubtitle> &group)
+{
+    pool.start([this, crop, region, t, engine, group] {
+        QList<QStringList> texts;
+        QList<QList<QRect>> boxes;
+        bool recognised = false;
+        // A frame that could not be recognised is not a frame without text: it gives no sample,
+        // and is counted. The engine goes back either way, so the run goes on.
+        if (engine->loaded) {
+            try {
+                OcrFrameData record(crop.convertToFormat(QImage::Format_RGB32), kRecordWidth, kRecordHeight, t);
+                record.sourceRect = region;
+                engine->ocrFrames({&record}, texts, boxes);
+                recognised = true;
+            } catch (const std::exception &e) {
+                qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed:" << e.what();
+            } catch (...) {
+                qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed";
+            }
+        } else {
+            qCWarning(lcDecoder) << "frame at" << t << "ms not recognised: engine not loaded";
+        }
+        returnEngine(engine);
+        QList<qint64> later;
+        {
+            QMutexLocker lock(&group->mutex);
+            group->done = true;
+            group->recognised = recognised;
+            group->texts = texts.value(0);
+            group->boxes = boxes.value(0);
+            later.swap(group->laterTimes);
+        }
+        if (recognised) {
+            m_recognised += 1 + int(later.size());
+            emit addTextSig(sampleAt(t, *group));
+            for (qint64 time : std::as_const(later))
+                emit addTextSig(sampleAt(time, *group));
+        } else {
+            m_unrecognised += 1 + int(later.size());
+        }
+    });
+}
+
 void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRect &rect)
 {
     const Quorvin::VideoDecodingScope decoding;
@@ -231,6 +279,54 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     // Change detection on the region: the reference is the last frame sent to recognition.
     SubtitleChange change;
     std::shared_ptr<SameSubtitle> lastRecognised;
+
+    // Frames to recognise wait here (in frame order) until an engine is idle, so that decoding
+    // goes on while every engine is busy: the decoder keeps reading ahead by up to a few frames
+    // per engine (each holds only its region's brightness), and a burst of changes is recognised
+    // while the next frames are being decoded. Decoder thread only.
+    struct WaitingFrame
+    {
+        QImage crop;
+        qint64 time;
+        std::shared_ptr<SameSubtitle> group;
+    };
+    std::deque<WaitingFrame> waiting;
+    const size_t readAhead = size_t(qMax(2, 4 * poolSize));
+    auto engineIdle = [this] {
+        QMutexLocker lock(&poolMutex);
+        return !idleEngines.isEmpty();
+    };
+    // Hands waiting frames to the pool: those an idle engine can take at once, and (blocking until
+    // an engine is free) those beyond the read-ahead; all of them when `all`.
+    auto handOver = [&](bool all) {
+        while (!waiting.empty() && (all || waiting.size() > readAhead || engineIdle())) {
+            PPOCR_onnx_strategy *engine = takeIdleEngine();
+            qCDebug(lcDecoder) << "获取处理对象：" << engine;
+            WaitingFrame frame = std::move(waiting.front());
+            waiting.pop_front();
+            ++framesRecognised;
+            recogniseOnPool(pool, engine, frame.crop, region, frame.time, frame.group);
+        }
+    };
+    // Every frame read before the loop ends (the out point, the end, a stop or a failure) is
+    // recognised; when something throws, the frames not yet handed over are dropped with the run.
+    struct HandOverAtEnd
+    {
+        std::function<void()> handOverAll;
+        ~HandOverAtEnd()
+        {
+            if (std::uncaught_exceptions() == 0)
+                handOverAll();
+        }
+    } handOverAtEnd{[&] {
+        try {
+            handOver(true);
+        } catch (const std::exception &e) {
+            fail(QStringLiteral("Video recognition failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+            fail(QStringLiteral("Video recognition failed"));
+        }
+    }};
     Quorvin::VideoReadResult read = reader->readSample();
     while (read.ok && !read.endOfStream) {
         const std::optional<Quorvin::VideoMediaType> type = reader->currentMediaType();
@@ -301,50 +397,8 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                         }
                     } else {
                         lastRecognised = std::make_shared<SameSubtitle>();
-                        PPOCR_onnx_strategy *engine = takeIdleEngine();
-                        qCDebug(lcDecoder) << "获取处理对象：" << engine;
-                        ++framesRecognised;
-                        pool.start([this, crop, region, t, engine, group = lastRecognised] {
-                            QList<QStringList> texts;
-                            QList<QList<QRect>> boxes;
-                            bool recognised = false;
-                            // A frame that could not be recognised is not a frame without text: it
-                            // gives no sample, and is counted. The engine goes back either way, so
-                            // the run goes on.
-                            if (engine->loaded) {
-                                try {
-                                    OcrFrameData record(crop.convertToFormat(QImage::Format_RGB32), kRecordWidth,
-                                                        kRecordHeight, t);
-                                    record.sourceRect = region;
-                                    engine->ocrFrames({&record}, texts, boxes);
-                                    recognised = true;
-                                } catch (const std::exception &e) {
-                                    qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed:" << e.what();
-                                } catch (...) {
-                                    qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed";
-                                }
-                            } else {
-                                qCWarning(lcDecoder) << "frame at" << t << "ms not recognised: engine not loaded";
-                            }
-                            returnEngine(engine);
-                            QList<qint64> later;
-                            {
-                                QMutexLocker lock(&group->mutex);
-                                group->done = true;
-                                group->recognised = recognised;
-                                group->texts = texts.value(0);
-                                group->boxes = boxes.value(0);
-                                later.swap(group->laterTimes);
-                            }
-                            if (recognised) {
-                                m_recognised += 1 + int(later.size());
-                                emit addTextSig(sampleAt(t, *group));
-                                for (qint64 time : std::as_const(later))
-                                    emit addTextSig(sampleAt(time, *group));
-                            } else {
-                                m_unrecognised += 1 + int(later.size());
-                            }
-                        });
+                        waiting.push_back(WaitingFrame{crop, t, lastRecognised});
+                        handOver(false);
                     }
                 } else {
                     // Not recognised: the frame is neither converted nor copied.
@@ -355,6 +409,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
             ++count;
         }
         read.sample.reset();
+        handOver(false);
         read = reader->readSample();
     }
     if (!read.ok) {

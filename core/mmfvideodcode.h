@@ -25,8 +25,10 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <memory>
 
 class PPOCR_onnx_strategy;
+class QImage;
 class QThreadPool;
 
 class MMFVideoDcode : public QThread
@@ -102,6 +104,13 @@ private:
     // hands it to the pool. Sets m_failure when the run cannot go on.
     void readFrames(QThreadPool &pool, const QString &path, const QRect &rect);
     void fail(const QString &reason);
+public:
+    struct SameSubtitle;  // a recognised frame and the later frames that take over its result
+private:
+    // Starts the recognition of one frame's region on the pool with `engine` (taken by the
+    // decoder thread); the pool task returns the engine and reports the frame and its equals.
+    void recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region,
+                         qint64 t, const std::shared_ptr<SameSubtitle> &group);
 
     QString m_failure;              // the first failure of the current run; decoder thread
     std::atomic_int m_recognised{0};    // sampled frames recognised in the current run
