@@ -321,5 +321,7 @@ int main(int argc, char **argv)
                 expected == got ? "the same with change detection" : "DIFFERENT with change detection");
     if (expected != got)
         std::printf("every frame:\n%s\nchange detection:\n%s\n", qPrintable(expected), qPrintable(got));
-    return expected == got ? 0 : 2;
+    if (lines == 0)
+        std::printf("nothing was read: the comparison says nothing\n");
+    return expected == got && lines > 0 ? 0 : 2;
 }

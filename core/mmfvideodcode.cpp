@@ -35,6 +35,11 @@ struct MMFVideoDcode::SameSubtitle
     QStringList texts;
     QList<QRect> boxes;
     QList<qint64> laterTimes;  // frames added before the recognition ended
+    // The region showed no strokes: when the picture alone read as text, every later frame is
+    // recognised itself (with the crops kept here until then), since such a reading changes
+    // with the picture; when it read as nothing, the later frames take that over.
+    bool withoutStrokes = false;
+    QList<QImage> laterCrops;  // the later frames' regions, while withoutStrokes and not done
 };
 
 namespace {
@@ -215,44 +220,76 @@ void MMFVideoDcode::recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engi
                                     qint64 t, const std::shared_ptr<SameSubtitle> &group)
 {
     pool.start([this, crop, region, t, engine, group] {
-        QList<QStringList> texts;
-        QList<QList<QRect>> boxes;
-        bool recognised = false;
-        // A frame that could not be recognised is not a frame without text: it gives no sample,
-        // and is counted. The engine goes back either way, so the run goes on.
-        if (engine->loaded) {
-            try {
-                OcrFrameData record(crop.convertToFormat(QImage::Format_RGB32), kRecordWidth, kRecordHeight, t);
-                record.sourceRect = region;
-                engine->ocrFrames({&record}, texts, boxes);
-                recognised = true;
-            } catch (const std::exception &e) {
-                qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed:" << e.what();
-            } catch (...) {
-                qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed";
-            }
-        } else {
-            qCWarning(lcDecoder) << "frame at" << t << "ms not recognised: engine not loaded";
-        }
-        returnEngine(engine);
+        QStringList texts;
+        QList<QRect> boxes;
+        const bool recognised = recogniseFrame(engine, crop, region, t, texts, boxes);
         QList<qint64> later;
+        QList<QImage> laterCrops;
+        bool readEach = false;
         {
             QMutexLocker lock(&group->mutex);
             group->done = true;
             group->recognised = recognised;
-            group->texts = texts.value(0);
-            group->boxes = boxes.value(0);
+            group->texts = texts;
+            group->boxes = boxes;
             later.swap(group->laterTimes);
+            laterCrops.swap(group->laterCrops);
+            readEach = group->withoutStrokes && recognised && !texts.isEmpty();
         }
         if (recognised) {
-            m_recognised += 1 + int(later.size());
+            ++m_recognised;
             emit addTextSig(sampleAt(t, *group));
+        } else {
+            ++m_unrecognised;
+        }
+        if (readEach) {
+            // The picture alone read as text: each later frame is read itself, on this engine.
+            for (int i = 0; i < later.size() && i < laterCrops.size(); ++i) {
+                SameSubtitle own;
+                ++framesRecognised;
+                own.recognised = recogniseFrame(engine, laterCrops.at(i), region, later.at(i), own.texts, own.boxes);
+                if (own.recognised) {
+                    ++m_recognised;
+                    emit addTextSig(sampleAt(later.at(i), own));
+                } else {
+                    ++m_unrecognised;
+                }
+            }
+        } else if (recognised) {
+            m_recognised += int(later.size());
             for (qint64 time : std::as_const(later))
                 emit addTextSig(sampleAt(time, *group));
         } else {
-            m_unrecognised += 1 + int(later.size());
+            m_unrecognised += int(later.size());
         }
+        returnEngine(engine);
     });
+}
+
+bool MMFVideoDcode::recogniseFrame(PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region, qint64 t,
+                                   QStringList &texts, QList<QRect> &boxes)
+{
+    // A frame that could not be recognised is not a frame without text: it gives no sample, and is
+    // counted. The engine goes back either way, so the run goes on.
+    if (!engine->loaded) {
+        qCWarning(lcDecoder) << "frame at" << t << "ms not recognised: engine not loaded";
+        return false;
+    }
+    try {
+        QList<QStringList> lines;
+        QList<QList<QRect>> frameBoxes;
+        OcrFrameData record(crop.convertToFormat(QImage::Format_RGB32), kRecordWidth, kRecordHeight, t);
+        record.sourceRect = region;
+        engine->ocrFrames({&record}, lines, frameBoxes);
+        texts = lines.value(0);
+        boxes = frameBoxes.value(0);
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed";
+    }
+    return false;
 }
 
 void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRect &rect)
@@ -388,6 +425,12 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                         QMutexLocker lock(&lastRecognised->mutex);
                         if (!lastRecognised->done) {
                             lastRecognised->laterTimes.append(t);
+                            // Kept until the recognition tells whether the picture alone read as text.
+                            if (lastRecognised->withoutStrokes)
+                                lastRecognised->laterCrops.append(crop);
+                        } else if (lastRecognised->withoutStrokes && lastRecognised->recognised
+                                   && !lastRecognised->texts.isEmpty()) {
+                            newSubtitle = true;  // text read into the picture: this frame is read itself
                         } else if (lastRecognised->recognised) {
                             ++m_recognised;
                             emit addTextSig(sampleAt(t, *lastRecognised));
@@ -395,8 +438,12 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                             // A frame whose recognition failed gave no sample; nor do its equals.
                             ++m_unrecognised;
                         }
-                    } else {
+                    }
+                    if (newSubtitle) {
                         lastRecognised = std::make_shared<SameSubtitle>();
+                        // A region without strokes shows no subtitle but the picture; what a
+                        // recogniser reads into a picture changes with it.
+                        lastRecognised->withoutStrokes = !recogniseEveryFrame && !change.referenceHasStrokes();
                         waiting.push_back(WaitingFrame{crop, t, lastRecognised});
                         handOver(false);
                     }

@@ -111,6 +111,10 @@ private:
     // decoder thread); the pool task returns the engine and reports the frame and its equals.
     void recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region,
                          qint64 t, const std::shared_ptr<SameSubtitle> &group);
+    // One frame's region through `engine`: its lines and boxes (video-frame pixels). False when
+    // it could not be recognised (engine not loaded, or the engine threw). Pool threads.
+    bool recogniseFrame(PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region, qint64 t,
+                        QStringList &texts, QList<QRect> &boxes);
 
     QString m_failure;              // the first failure of the current run; decoder thread
     std::atomic_int m_recognised{0};    // sampled frames recognised in the current run

@@ -31,6 +31,8 @@ struct SubtitleChange::Work
     // The reference frame and its mask, and the mask of the frame being tested.
     cv::Mat reference, referenceMask, mask;
     bool haveReference = false;
+    int strokes = 0;           // stroke pixels of the last mask made
+    int referenceStrokes = 0;  // ... and of the reference's
 
     void makeMask(const cv::Mat &src, int radius, cv::Mat &out);
     int changed(const cv::Mat &a, const cv::Mat &maskA, const cv::Mat &b, const cv::Mat &maskB);
@@ -99,6 +101,7 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, cv::Mat &out
     }
     // Filling an outer edge fills its holes too; only the bright pixels are strokes.
     cv::bitwise_and(bright, accepted, fill);
+    strokes = cv::countNonZero(fill);
 
     // The outline: dark pixels near the strokes. Over a bright picture the fill hardly differs
     // from it, and the outline is what tells one text from another.
@@ -168,8 +171,20 @@ bool SubtitleChange::isNewSubtitle(const QImage &lumaImage)
         src.copyTo(w.reference);
         std::swap(w.referenceMask, w.mask);
         w.haveReference = true;
+        w.referenceStrokes = w.strokes;
     }
     return changed;
 }
 
 void SubtitleChange::reset() { m_work->haveReference = false; }
+
+bool SubtitleChange::referenceHasStrokes() const
+{
+    return m_work->haveReference && m_work->referenceStrokes >= minimumStrokes(QSize(m_work->reference.cols, m_work->reference.rows));
+}
+
+int SubtitleChange::minimumStrokes(QSize size)
+{
+    // 172 for a 1920 x 180 band; the specks of a moving test pattern there were at most 47.
+    return std::max(64, int(qint64(size.width()) * size.height() / 2000));
+}

@@ -53,6 +53,13 @@ public:
     bool isNewSubtitle(const QImage &luma);
     // Forgets the reference frame: the next frame is new.
     void reset();
+    // Whether the reference frame shows strokes enough for a subtitle (minimumStrokes). A region
+    // without them shows the picture alone, and what a recogniser reads into a picture changes
+    // with it: such a frame's result is no result for the frames after it.
+    bool referenceHasStrokes() const;
+    // The stroke pixels from which a region of `size` can hold a subtitle; fewer are specks of
+    // the picture (a short word in a small font has a few hundred).
+    static int minimumStrokes(QSize size);
 
     // The mask of possible subtitle pixels of `luma` (Format_Grayscale8, 255 where set): the
     // strokes (see above) and the pixels of at most kDark within `radius` pixels of them.
