@@ -10,11 +10,15 @@
 // efficiency = single-engine time per frame x frames recognised / (wall time x min(pool, cores)). The
 // single-engine time is measured in the same process with an engine set up as the pool's.
 // A run with recognition switched off (another engine type) is compared with the floor too.
+// Last, a run that recognises every sampled frame checks that the subtitles after the merge are
+// the same as those of the runs above (change detection must not change what a run returns).
 //
 // The settings are kept in a temporary folder: the user's own are never read or written.
 
 #include "app/constants.h"
 #include "core/mmfvideodcode.h"
+#include "core/subtitlechange.h"
+#include "core/subtitlemerger.h"
 #include "engines/ocrsessionthreads.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "platform/videodecoder.h"
@@ -170,9 +174,10 @@ struct RunResult
     int recognised = 0;     // frames handed to the engines (the rest took over an equal frame's result)
     double peakMiB = 0;
     double cpu = 0;         // process CPU time during the run, s
+    QList<My_sub> received;
 };
 
-RunResult runDecoder(const QString &path, int engineType)
+RunResult runDecoder(const QString &path, int engineType, bool everyFrame = false)
 {
     RunResult result;
     std::atomic<bool> stop{false};
@@ -183,6 +188,7 @@ RunResult runDecoder(const QString &path, int engineType)
     decoder.inTime = 0;
     decoder.outTime = 24 * 3600 * 1000;
     decoder.stopFlag = &stop;
+    decoder.recogniseEveryFrame = everyFrame;
 
     QElapsedTimer timer;
     QEventLoop loop;
@@ -191,7 +197,10 @@ RunResult runDecoder(const QString &path, int engineType)
         if (result.sampled++ == 0)
             result.firstFrame = timer.nsecsElapsed() / 1e9;
     });
-    QObject::connect(&decoder, &MMFVideoDcode::addTextSig, &context, [&](const My_sub &) { ++result.samples; });
+    QObject::connect(&decoder, &MMFVideoDcode::addTextSig, &context, [&](const My_sub &s) {
+        ++result.samples;
+        result.received.append(s);
+    });
     QObject::connect(&decoder, &MMFVideoDcode::completedSig, &context, [&] {
         result.wall = timer.nsecsElapsed() / 1e9;
         loop.quit();
@@ -206,6 +215,36 @@ RunResult runDecoder(const QString &path, int engineType)
     result.cpu = processCpuSeconds() - cpuBefore;
     result.peakMiB = peakMemoryMiB();
     return result;
+}
+
+QString describe(const QList<My_sub_ok> &lines)
+{
+    QStringList out;
+    for (const My_sub_ok &l : lines)
+        out.append(QStringLiteral("%1-%2 %3").arg(l.intime).arg(l.outtime).arg(l.text));
+    return out.join(QLatin1Char('\n'));
+}
+
+// Change detection alone over the sampled frames of the run: its time per frame on one thread
+// (it runs on the decoder thread, between two reads).
+double changeDetectionMsPerFrame(const QString &path)
+{
+    Quorvin::VideoDecodingScope scope;
+    auto reader = Quorvin::createVideoDecoder();
+    if (!reader->open(path))
+        return -1;
+    QList<QImage> crops;
+    int index = 0;
+    for (Quorvin::VideoReadResult r = reader->readSample(); r.ok && !r.endOfStream; r = reader->readSample(), ++index) {
+        if (index % kStep == 0)
+            crops.append(r.sample->takeLumaRegion(kRegion));
+    }
+    SubtitleChange change;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QImage &crop : std::as_const(crops))
+        change.isNewSubtitle(crop);
+    return crops.isEmpty() ? -1 : timer.nsecsElapsed() / 1e6 / double(crops.size());
 }
 
 }  // namespace
@@ -258,6 +297,7 @@ int main(int argc, char **argv)
     // run did not get the cores (other load on the machine) or left them idle.
     std::printf("\n%5s %8s %8s %8s %9s %9s %11s %9s %8s %11s %11s\n", "pool", "samples", "OCR'd", "wall s", "load s",
                 "samples/s", "1-engine ms", "peak MiB", "wall/flr", "efficiency", "cores busy");
+    RunResult lastRun;
     for (int pool : pools) {
         Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, pool);
         const RunResult run = runDecoder(video, 4);
@@ -267,6 +307,21 @@ int main(int argc, char **argv)
                     run.firstFrame, run.samples / run.wall, t1 * 1000, run.peakMiB, run.wall / floor, efficiency,
                     run.cpu / run.wall);
         std::fflush(stdout);
+        if (pool == pools.last())
+            lastRun = run;
     }
-    return 0;
+    std::printf("\nchange detection: %.2f ms a sampled frame on the decoder thread\n", changeDetectionMsPerFrame(video));
+
+    const RunResult every = runDecoder(video, 4, true);
+    const QString expected = describe(SubtitleMerger::mergeSamples(every.received));
+    const QString got = describe(SubtitleMerger::mergeSamples(lastRun.received));
+    const int lines = int(SubtitleMerger::mergeSamples(every.received).size());
+    std::printf("every sampled frame recognised: %d frames, wall %.2f s = %.2f x floor; subtitles after the merge: %d, %s\n",
+                every.recognised, every.wall, every.wall / floor, lines,
+                expected == got ? "the same with change detection" : "DIFFERENT with change detection");
+    if (expected != got)
+        std::printf("every frame:\n%s\nchange detection:\n%s\n", qPrintable(expected), qPrintable(got));
+    if (lines == 0)
+        std::printf("nothing was read: the comparison says nothing\n");
+    return expected == got && lines > 0 ? 0 : 2;
 }

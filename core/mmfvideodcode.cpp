@@ -13,7 +13,9 @@
 #include <QLoggingCategory>
 #include <QThreadPool>
 
+#include <deque>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -22,16 +24,10 @@
 // can be switched off with the logging rules.
 Q_LOGGING_CATEGORY(lcDecoder, "quorvin.decoder")
 
-namespace {
-// The canvas of a sampled frame's record: tall enough for several subtitle lines of a wide region.
-constexpr int kRecordWidth = 768;
-constexpr int kRecordHeight = 960;
-constexpr int kPaddleOcrEngine = 4;
-
 // A recognised frame and the later sampled frames whose region showed the same subtitle: they all
 // get its result, each with its own time. The pool task that recognises the frame and the decoder
 // thread that adds the later ones share it.
-struct SameSubtitle
+struct MMFVideoDcode::SameSubtitle
 {
     QMutex mutex;
     bool done = false;        // the recognition has ended
@@ -39,7 +35,20 @@ struct SameSubtitle
     QStringList texts;
     QList<QRect> boxes;
     QList<qint64> laterTimes;  // frames added before the recognition ended
+    // The region showed no strokes: when the picture alone read as text, every later frame is
+    // recognised itself (with the crops kept here until then), since such a reading changes
+    // with the picture; when it read as nothing, the later frames take that over.
+    bool withoutStrokes = false;
+    QList<QImage> laterCrops;  // the later frames' regions, while withoutStrokes and not done
 };
+
+namespace {
+// The canvas of a sampled frame's record: tall enough for several subtitle lines of a wide region.
+constexpr int kRecordWidth = 768;
+constexpr int kRecordHeight = 960;
+constexpr int kPaddleOcrEngine = 4;
+
+using SameSubtitle = MMFVideoDcode::SameSubtitle;
 
 My_sub sampleAt(qint64 time, const SameSubtitle &result)
 {
@@ -207,6 +216,82 @@ void MMFVideoDcode::decodeVideo(QString path, QRect rect)
     deleteEngines();
 }
 
+void MMFVideoDcode::recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region,
+                                    qint64 t, const std::shared_ptr<SameSubtitle> &group)
+{
+    pool.start([this, crop, region, t, engine, group] {
+        QStringList texts;
+        QList<QRect> boxes;
+        const bool recognised = recogniseFrame(engine, crop, region, t, texts, boxes);
+        QList<qint64> later;
+        QList<QImage> laterCrops;
+        bool readEach = false;
+        {
+            QMutexLocker lock(&group->mutex);
+            group->done = true;
+            group->recognised = recognised;
+            group->texts = texts;
+            group->boxes = boxes;
+            later.swap(group->laterTimes);
+            laterCrops.swap(group->laterCrops);
+            readEach = group->withoutStrokes && recognised && !texts.isEmpty();
+        }
+        if (recognised) {
+            ++m_recognised;
+            emit addTextSig(sampleAt(t, *group));
+        } else {
+            ++m_unrecognised;
+        }
+        if (readEach) {
+            // The picture alone read as text: each later frame is read itself, on this engine.
+            for (int i = 0; i < later.size() && i < laterCrops.size(); ++i) {
+                SameSubtitle own;
+                ++framesRecognised;
+                own.recognised = recogniseFrame(engine, laterCrops.at(i), region, later.at(i), own.texts, own.boxes);
+                if (own.recognised) {
+                    ++m_recognised;
+                    emit addTextSig(sampleAt(later.at(i), own));
+                } else {
+                    ++m_unrecognised;
+                }
+            }
+        } else if (recognised) {
+            m_recognised += int(later.size());
+            for (qint64 time : std::as_const(later))
+                emit addTextSig(sampleAt(time, *group));
+        } else {
+            m_unrecognised += int(later.size());
+        }
+        returnEngine(engine);
+    });
+}
+
+bool MMFVideoDcode::recogniseFrame(PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region, qint64 t,
+                                   QStringList &texts, QList<QRect> &boxes)
+{
+    // A frame that could not be recognised is not a frame without text: it gives no sample, and is
+    // counted. The engine goes back either way, so the run goes on.
+    if (!engine->loaded) {
+        qCWarning(lcDecoder) << "frame at" << t << "ms not recognised: engine not loaded";
+        return false;
+    }
+    try {
+        QList<QStringList> lines;
+        QList<QList<QRect>> frameBoxes;
+        OcrFrameData record(crop.convertToFormat(QImage::Format_RGB32), kRecordWidth, kRecordHeight, t);
+        record.sourceRect = region;
+        engine->ocrFrames({&record}, lines, frameBoxes);
+        texts = lines.value(0);
+        boxes = frameBoxes.value(0);
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed";
+    }
+    return false;
+}
+
 void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRect &rect)
 {
     const Quorvin::VideoDecodingScope decoding;
@@ -231,6 +316,54 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     // Change detection on the region: the reference is the last frame sent to recognition.
     SubtitleChange change;
     std::shared_ptr<SameSubtitle> lastRecognised;
+
+    // Frames to recognise wait here (in frame order) until an engine is idle, so that decoding
+    // goes on while every engine is busy: the decoder keeps reading ahead by up to a few frames
+    // per engine (each holds only its region's brightness), and a burst of changes is recognised
+    // while the next frames are being decoded. Decoder thread only.
+    struct WaitingFrame
+    {
+        QImage crop;
+        qint64 time;
+        std::shared_ptr<SameSubtitle> group;
+    };
+    std::deque<WaitingFrame> waiting;
+    const size_t readAhead = size_t(qMax(2, 4 * poolSize));
+    auto engineIdle = [this] {
+        QMutexLocker lock(&poolMutex);
+        return !idleEngines.isEmpty();
+    };
+    // Hands waiting frames to the pool: those an idle engine can take at once, and (blocking until
+    // an engine is free) those beyond the read-ahead; all of them when `all`.
+    auto handOver = [&](bool all) {
+        while (!waiting.empty() && (all || waiting.size() > readAhead || engineIdle())) {
+            PPOCR_onnx_strategy *engine = takeIdleEngine();
+            qCDebug(lcDecoder) << "获取处理对象：" << engine;
+            WaitingFrame frame = std::move(waiting.front());
+            waiting.pop_front();
+            ++framesRecognised;
+            recogniseOnPool(pool, engine, frame.crop, region, frame.time, frame.group);
+        }
+    };
+    // Every frame read before the loop ends (the out point, the end, a stop or a failure) is
+    // recognised; when something throws, the frames not yet handed over are dropped with the run.
+    struct HandOverAtEnd
+    {
+        std::function<void()> handOverAll;
+        ~HandOverAtEnd()
+        {
+            if (std::uncaught_exceptions() == 0)
+                handOverAll();
+        }
+    } handOverAtEnd{[&] {
+        try {
+            handOver(true);
+        } catch (const std::exception &e) {
+            fail(QStringLiteral("Video recognition failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+            fail(QStringLiteral("Video recognition failed"));
+        }
+    }};
     Quorvin::VideoReadResult read = reader->readSample();
     while (read.ok && !read.endOfStream) {
         const std::optional<Quorvin::VideoMediaType> type = reader->currentMediaType();
@@ -260,18 +393,10 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
             if (t >= outTime)
                 return;
             if (count % frameStep == 0) {
-                QString lockError;
-                const std::optional<Quorvin::LockedVideoBuffer> buffer = read.sample->lock(&lockError);
-                if (!buffer) {
-                    fail(QStringLiteral("Failed to lock buffer: %1").arg(lockError));
-                    return;
-                }
-                qCDebug(lcDecoder) << "log" << buffer->length << qint64(type->frameSize.width()) * type->frameSize.height() * 4;
-
                 if (engineType == kPaddleOcrEngine) {
                     // An empty region would copy the whole picture: only the part of the region
                     // inside the picture is recognised, and there must be one.
-                    const QRect picture(QPoint(0, 0), buffer->size);
+                    const QRect picture(QPoint(0, 0), type->frameSize);
                     if (!regionKnown) {
                         regionKnown = true;
                         // A rectangle of negative size is no region (intersected() would turn it over).
@@ -283,14 +408,15 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                             return;
                         }
                     }
-                    // The region of the brightness plane of the NV12 buffer, viewed in place with
-                    // the buffer's real row length (rows are not padded to 4 bytes) and copied
-                    // out; the decoded frame goes back to the decoder at once.
-                    const QImage crop = QImage(buffer->data, buffer->size.width(), buffer->size.height(),
-                                               buffer->stride, QImage::Format_Grayscale8)
-                                            .copy(region.intersected(picture));
-                    read.sample->unlock();
+                    // The region of the brightness plane, copied straight out of the decoded
+                    // picture; the picture goes back to the decoder at once.
+                    QString cropError;
+                    const QImage crop = read.sample->takeLumaRegion(region, &cropError);
                     read.sample.reset();
+                    if (crop.isNull()) {
+                        fail(QStringLiteral("Failed to lock buffer: %1").arg(cropError));
+                        return;
+                    }
 
                     bool newSubtitle = true;
                     if (!recogniseEveryFrame)
@@ -299,6 +425,12 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                         QMutexLocker lock(&lastRecognised->mutex);
                         if (!lastRecognised->done) {
                             lastRecognised->laterTimes.append(t);
+                            // Kept until the recognition tells whether the picture alone read as text.
+                            if (lastRecognised->withoutStrokes)
+                                lastRecognised->laterCrops.append(crop);
+                        } else if (lastRecognised->withoutStrokes && lastRecognised->recognised
+                                   && !lastRecognised->texts.isEmpty()) {
+                            newSubtitle = true;  // text read into the picture: this frame is read itself
                         } else if (lastRecognised->recognised) {
                             ++m_recognised;
                             emit addTextSig(sampleAt(t, *lastRecognised));
@@ -306,55 +438,17 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                             // A frame whose recognition failed gave no sample; nor do its equals.
                             ++m_unrecognised;
                         }
-                    } else {
+                    }
+                    if (newSubtitle) {
                         lastRecognised = std::make_shared<SameSubtitle>();
-                        PPOCR_onnx_strategy *engine = takeIdleEngine();
-                        qCDebug(lcDecoder) << "获取处理对象：" << engine;
-                        ++framesRecognised;
-                        pool.start([this, crop, region, t, engine, group = lastRecognised] {
-                            QList<QStringList> texts;
-                            QList<QList<QRect>> boxes;
-                            bool recognised = false;
-                            // A frame that could not be recognised is not a frame without text: it
-                            // gives no sample, and is counted. The engine goes back either way, so
-                            // the run goes on.
-                            if (engine->loaded) {
-                                try {
-                                    OcrFrameData record(crop.convertToFormat(QImage::Format_RGB32), kRecordWidth,
-                                                        kRecordHeight, t);
-                                    record.sourceRect = region;
-                                    engine->ocrFrames({&record}, texts, boxes);
-                                    recognised = true;
-                                } catch (const std::exception &e) {
-                                    qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed:" << e.what();
-                                } catch (...) {
-                                    qCWarning(lcDecoder) << "recognition of the frame at" << t << "ms failed";
-                                }
-                            } else {
-                                qCWarning(lcDecoder) << "frame at" << t << "ms not recognised: engine not loaded";
-                            }
-                            returnEngine(engine);
-                            QList<qint64> later;
-                            {
-                                QMutexLocker lock(&group->mutex);
-                                group->done = true;
-                                group->recognised = recognised;
-                                group->texts = texts.value(0);
-                                group->boxes = boxes.value(0);
-                                later.swap(group->laterTimes);
-                            }
-                            if (recognised) {
-                                m_recognised += 1 + int(later.size());
-                                emit addTextSig(sampleAt(t, *group));
-                                for (qint64 time : std::as_const(later))
-                                    emit addTextSig(sampleAt(time, *group));
-                            } else {
-                                m_unrecognised += 1 + int(later.size());
-                            }
-                        });
+                        // A region without strokes shows no subtitle but the picture; what a
+                        // recogniser reads into a picture changes with it.
+                        lastRecognised->withoutStrokes = !recogniseEveryFrame && !change.referenceHasStrokes();
+                        waiting.push_back(WaitingFrame{crop, t, lastRecognised});
+                        handOver(false);
                     }
                 } else {
-                    read.sample->unlock();
+                    // Not recognised: the frame is neither converted nor copied.
                     read.sample.reset();
                 }
                 emit progress_updataSig(float(t - inTime) / float(outTime - inTime));
@@ -362,6 +456,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
             ++count;
         }
         read.sample.reset();
+        handOver(false);
         read = reader->readSample();
     }
     if (!read.ok) {

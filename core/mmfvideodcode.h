@@ -8,6 +8,11 @@
 // the run's own. The run's fields belong to the running thread: a next run waits until the thread
 // has finished (or uses another decoder). The signals are meant to be connected queued.
 //
+// Only a frame whose region shows another subtitle than the last recognised one (SubtitleChange)
+// is recognised; the others take over its result with their own time. The region is copied
+// straight out of the decoded picture's brightness plane, which is let go at once; while every
+// engine is busy, the loop reads on and keeps a few regions per engine waiting for one.
+//
 // A run that cannot do its job says why with runFailed before its completedSig: the file cannot
 // be read, a read fails, the video ends before the out point, the region lies outside the
 // picture, no engine of the pool could be loaded, no sampled frame could be recognised, or
@@ -25,8 +30,10 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <memory>
 
 class PPOCR_onnx_strategy;
+class QImage;
 class QThreadPool;
 
 class MMFVideoDcode : public QThread
@@ -79,6 +86,9 @@ public:
     QSet<PPOCR_onnx_strategy *> busyEngines;
     QList<PPOCR_onnx_strategy *> allEngines;  // owned, for the run only
 
+    // A recognised frame and the later frames that take over its result; internal to a run.
+    struct SameSubtitle;
+
 signals:
     // Decoder thread, after each sampled frame: (frame time - inTime) / (outTime - inTime).
     void progress_updataSig(float out_progress);
@@ -102,6 +112,14 @@ private:
     // hands it to the pool. Sets m_failure when the run cannot go on.
     void readFrames(QThreadPool &pool, const QString &path, const QRect &rect);
     void fail(const QString &reason);
+    // Starts the recognition of one frame's region on the pool with `engine` (taken by the
+    // decoder thread); the pool task returns the engine and reports the frame and its equals.
+    void recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region,
+                         qint64 t, const std::shared_ptr<SameSubtitle> &group);
+    // One frame's region through `engine`: its lines and boxes (video-frame pixels). False when
+    // it could not be recognised (engine not loaded, or the engine threw). Pool threads.
+    bool recogniseFrame(PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region, qint64 t,
+                        QStringList &texts, QList<QRect> &boxes);
 
     QString m_failure;              // the first failure of the current run; decoder thread
     std::atomic_int m_recognised{0};    // sampled frames recognised in the current run

@@ -2,30 +2,50 @@
 // Tells whether a sampled frame's recognition region shows another subtitle than the last frame
 // that was recognised, so that a frame showing the same one can take over that frame's result.
 //
-// It compares the subtitle's own pixels, not the whole region: the mask of bright pixels that have
-// a dark pixel nearby (text drawn light on an outline or a darker background) and of dark pixels
-// that have a bright one nearby (the outline), and, inside the union of the two frames' masks,
-// the pixels whose brightness jumped. A background that moves
-// under an unchanged subtitle changes few such pixels; one character more, less or different
-// changes a stroke's worth of them.
+// It compares the subtitle's own pixels, not the whole region. Strokes are bright areas that are
+// bordered by dark nearly all round (text drawn light on an outline or on a darker picture), are
+// filled evenly and are no long straight bar; the mask holds them and the dark pixels around them
+// (the outline). Inside the union of the two frames' masks it counts the pixels whose brightness
+// jumped. A background that moves under an unchanged subtitle changes few such pixels: its light
+// lines and patches run into lighter parts of the picture, fade along their length or run
+// straight across the region, and are left out of the mask. One character more, less or
+// different changes a stroke's worth of them.
 //
-// Used by one thread at a time (it keeps its reference frame); it may be made on one thread and
-// used on another.
+// Used by one thread at a time (it keeps its reference frame and its work buffers, which are
+// reused from frame to frame); it may be made on one thread and used on another.
 
 #include <QImage>
+
+#include <memory>
 
 class SubtitleChange
 {
 public:
     // Brightness (0..255) from which a pixel can belong to subtitle text.
     static constexpr int kBright = 176;
-    // How much darker a pixel nearby must be for a bright pixel to count as text.
+    // How much darker a pixel close by must be for the edge of a bright area to count as bordered.
     static constexpr int kContrast = 96;
-    // Brightness up to which a pixel with a bright one nearby counts as the text's outline.
+    // Brightness up to which a pixel near a stroke counts as the text's outline.
     static constexpr int kDark = 64;
     // A change of brightness above this counts as a changed pixel: text drawn light on a dark
     // outline changes its fill or its outline by more than this whatever the background.
     static constexpr int kJump = 100;
+    // Share (percent) of a bright area's outer edge that must have a darker pixel close by for the
+    // area to count as a stroke; the region's own edge counts as not bordered.
+    static constexpr int kBorderedPercent = 80;
+    // A bright area whose inside (at least kEvenFillPixels pixels) varies by more than this
+    // standard deviation is no glyph.
+    static constexpr int kEvenFillPixels = 24;
+    static constexpr double kEvenFillDeviation = 16.0;
+    // A bright area longer than the region is high, kBarRatio times longer than wide and filling
+    // kBarFillPercent of its rotated bounding rectangle is a straight line, not a glyph.
+    static constexpr int kBarRatio = 8;
+    static constexpr int kBarFillPercent = 70;
+
+    SubtitleChange();
+    ~SubtitleChange();
+    SubtitleChange(const SubtitleChange &) = delete;
+    SubtitleChange &operator=(const SubtitleChange &) = delete;
 
     // Whether `luma` (the region's brightness, 8 bits a pixel) shows another subtitle than the
     // reference frame. True for the first frame, after reset(), or when the size differs. When
@@ -33,13 +53,19 @@ public:
     bool isNewSubtitle(const QImage &luma);
     // Forgets the reference frame: the next frame is new.
     void reset();
+    // Whether the reference frame shows strokes enough for a subtitle (minimumStrokes). A region
+    // without them shows the picture alone, and what a recogniser reads into a picture changes
+    // with it: such a frame's result is no result for the frames after it.
+    bool referenceHasStrokes() const;
+    // The stroke pixels from which a region of `size` can hold a subtitle; fewer are specks of
+    // the picture (a short word in a small font has a few hundred).
+    static int minimumStrokes(QSize size);
 
-    // The mask of possible subtitle pixels of `luma` (Format_Grayscale8, 255 where set): at least
-    // kBright with a pixel at least kContrast darker within `radius` pixels (a square around it),
-    // or at most kDark with a pixel of at least kBright within `radius`.
+    // The mask of possible subtitle pixels of `luma` (Format_Grayscale8, 255 where set): the
+    // strokes (see above) and the pixels of at most kDark within `radius` pixels of them.
     static QImage subtitleMask(const QImage &luma, int radius);
     // The neighbourhood radius for a region `height` pixels high: text strokes grow with the
-    // region, and an inner pixel of a stroke must reach the outline.
+    // region, and the outline of a thick stroke lies farther from its inner pixels.
     static int radiusFor(int height);
     // Pixels set in either mask whose brightness differs by more than kJump between `a` and `b`.
     // Images and masks of one size; -1 when they are not.
@@ -48,6 +74,6 @@ public:
     static int changeThreshold(QSize size);
 
 private:
-    QImage m_luma;
-    QImage m_mask;
+    struct Work;
+    std::unique_ptr<Work> m_work;  // the reference frame, its mask and the buffers of one test
 };

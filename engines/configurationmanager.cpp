@@ -1,6 +1,7 @@
 #include "engines/configurationmanager.h"
 
 #include "app/constants.h"
+#include "engines/ortsessionsetup.h"
 #include "platform/directml.h"
 
 #include <QDebug>
@@ -80,7 +81,10 @@ void ConfigurationManager::probeDirectML(QSettings *settings)
     quint64 bestMemory = 0;
     for (int i = 0; i < kProbedDevices; ++i) {
         try {
-            Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "DML_Check");
+            // The process's one environment (a provider may log through it); an environment of
+            // the probe's own would be made and torn down for every device, and the first one
+            // made in a process decides whether the shared thread pool exists.
+            Quorvin::sharedOrtEnv();
             Ort::SessionOptions options;
             OrtStatus *status = m_providerAppender ? m_providerAppender(options, i)
                                                    : Quorvin::appendDirectMLProvider(options, i);

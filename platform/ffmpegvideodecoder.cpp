@@ -62,9 +62,37 @@ public:
     // The buffer is our own memory, not a mapping of the decoder's: it stays until the sample dies.
     void unlock() override {}
 
+    QImage takeLumaRegion(const QRect &region, QString *error) override
+    {
+        if (m_buffer || !m_frame || !isPlanar420(m_frame->format))
+            return VideoSample::takeLumaRegion(region, error);
+        const QRect area = region.intersected(QRect(0, 0, m_frame->width, m_frame->height));
+        if (area.isEmpty()) {
+            setError(error, QStringLiteral("The region lies outside the frame."));
+            return {};
+        }
+        QImage out(area.size(), QImage::Format_Grayscale8);
+        if (out.isNull()) {
+            setError(error, QStringLiteral("Out of memory for a %1 x %2 region.").arg(area.width()).arg(area.height()));
+            return {};
+        }
+        // The luma plane of these formats is the NV12 luma plane, row for row.
+        for (int y = 0; y < area.height(); ++y) {
+            const uchar *row = m_frame->data[0] + qsizetype(area.y() + y) * m_frame->linesize[0] + area.x();
+            std::memcpy(out.scanLine(y), row, size_t(area.width()));
+        }
+        av_frame_free(&m_frame);
+        m_released = true;
+        return out;
+    }
+
 private:
     bool convert(QString *error)
     {
+        if (m_released) {
+            setError(error, QStringLiteral("The sample's picture was let go."));
+            return false;
+        }
         if (!m_frame || m_frame->width <= 0 || m_frame->height <= 0) {
             setError(error, QStringLiteral("The sample holds no picture."));
             return false;
@@ -131,6 +159,7 @@ private:
     }
 
     AVFrame *m_frame;
+    bool m_released = false;  // takeLumaRegion let the picture go
     qint64 m_timestamp;
     std::unique_ptr<uchar[]> m_buffer;
     qsizetype m_length = 0;
@@ -139,6 +168,23 @@ private:
 };
 
 }  // namespace
+
+QImage VideoSample::takeLumaRegion(const QRect &region, QString *error)
+{
+    // Any sample: through its NV12 buffer, which is then given up.
+    const std::optional<LockedVideoBuffer> buffer = lock(error);
+    if (!buffer)
+        return {};
+    const QRect area = region.intersected(QRect(QPoint(0, 0), buffer->size));
+    QImage out;
+    if (area.isEmpty())
+        setError(error, QStringLiteral("The region lies outside the frame."));
+    else
+        out = QImage(buffer->data, buffer->size.width(), buffer->size.height(), buffer->stride, QImage::Format_Grayscale8)
+                  .copy(area);
+    unlock();
+    return out;
+}
 
 bool startUpVideoDecoding()
 {

@@ -7,6 +7,8 @@
 // Threads: a reader is used by one thread at a time. A sample may be handed to another thread
 // together with its locked buffer; it is unlocked and destroyed there.
 
+#include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
@@ -72,6 +74,14 @@ public:
     // it. Returns std::nullopt and fills `error` (when given) on failure.
     virtual std::optional<LockedVideoBuffer> lock(QString *error = nullptr) = 0;
     virtual void unlock() = 0;
+
+    // The brightness of `region` (frame pixels; the part of it inside the frame) as a new 8-bit
+    // grayscale image of its own, the same bytes as the luma plane of lock() holds there, and lets
+    // the decoded picture go: afterwards the sample can neither be locked nor cropped again.
+    // Where the decoder's picture already holds an 8-bit luma plane, only the region's rows are
+    // copied (no NV12 buffer is made). A null image, with `error` filled, when the sample holds no
+    // picture, was let go already, or the region lies outside the frame.
+    virtual QImage takeLumaRegion(const QRect &region, QString *error = nullptr);
 };
 
 // One read of the reader.

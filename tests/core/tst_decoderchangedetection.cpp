@@ -78,15 +78,23 @@ private slots:
     void sameSubtitlesAsRecognisingEveryFrame_data()
     {
         QTest::addColumn<QString>("name");
-        // The last one has colour bars, a moving line and a changing checkerboard behind the
-        // subtitles: every frame of the region differs from the one before.
+        // The share of the sampled frames below which the frames recognised must stay: four
+        // subtitles and the gaps between them are far fewer than every sampled frame.
+        QTest::addColumn<double>("share");
+        // The last two have colour bars, moving lines and a changing checkerboard behind the
+        // subtitles: every frame of the region differs from the one before. In the last one the
+        // pattern is at full brightness (light bars beside dark ones, light lines crossing them)
+        // and the subtitles are neighbours that differ in one character.
         for (const char *name : {"latin_1280x720", "latin_854x480", "latin_1920x1080", "chinese_1280x720",
                                  "neighbours_1280x720", "moving_1280x720"})
-            QTest::newRow(name) << QString::fromLatin1(name);
+            QTest::newRow(name) << QString::fromLatin1(name) << 0.25;
+        // Light lines over dark bars look like strokes: some of their frames are recognised again.
+        QTest::newRow("bars_1280x720") << QStringLiteral("bars_1280x720") << 0.75;
     }
     void sameSubtitlesAsRecognisingEveryFrame()
     {
         QFETCH(QString, name);
+        QFETCH(double, share);
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
         QVERIFY2(!video.path.isEmpty(), "fixture missing");
         // The bottom third: one and two subtitle lines, not the logo.
@@ -107,14 +115,14 @@ private slots:
         };
         QCOMPARE(times(changed.samples), times(every.samples));
         QCOMPARE(every.recognised, int(every.samples.size()));
-        // Four subtitles and the gaps between them: far fewer than every sampled frame.
-        QVERIFY2(changed.recognised < every.recognised / 4,
-                 qPrintable(QStringLiteral("%1 of %2").arg(changed.recognised).arg(every.recognised)));
 
         const QList<My_sub_ok> expected = SubtitleMerger::mergeSamples(every.samples);
         const QList<My_sub_ok> got = SubtitleMerger::mergeSamples(changed.samples);
         QVERIFY2(!expected.isEmpty(), "nothing was read");
         QCOMPARE(describe(got), describe(expected));
+
+        QVERIFY2(changed.recognised < every.recognised * share,
+                 qPrintable(QStringLiteral("%1 of %2").arg(changed.recognised).arg(every.recognised)));
         qInfo().noquote() << name << "frames recognised:" << changed.recognised << "of" << every.recognised;
     }
 };

@@ -13,7 +13,7 @@
 #include "core/subtitlechange.h"
 
 namespace {
-enum class Background { Still, MovingStripes, MovingBright, Noisy };
+enum class Background { Still, MovingStripes, MovingBright, Noisy, BarsWithLines };
 
 // The recognition region of one frame: `lines` centred, white with a black outline, over a
 // background that moves with `frame`.
@@ -34,6 +34,19 @@ QImage region(QSize size, const QStringList &lines, Background background, int f
             painter.setPen(QPen(QColor::fromHsv(((x / 24 * 40) % 360 + 360) % 360, 160, 150), 12));
             painter.drawLine(shift, 0, shift - size.height(), size.height());
         }
+        break;
+    case Background::BarsWithLines:
+        // Grey bars from light to black side by side, and light lines a few pixels wide running
+        // straight across the region above and below the text, moving from frame to frame: over
+        // the dark bars they are light strokes bordered by dark, as a test pattern has them.
+        for (int i = 0; i < 7; ++i) {
+            static const int levels[] = {75, 150, 224, 28, 110, 180, 40};
+            painter.fillRect(QRect(i * size.width() / 7, 0, size.width() / 7 + 1, size.height()),
+                             QColor(levels[i], levels[i], levels[i]));
+        }
+        painter.setPen(QPen(QColor(235, 235, 235), std::max(3, size.height() / 25)));
+        for (int y : {3 + (frame * 3) % (size.height() / 8), size.height() * 7 / 8 - (frame * 5) % (size.height() / 8)})
+            painter.drawLine(-10, y, size.width() + 10, y + size.height() / 16);
         break;
     case Background::MovingBright:
         // A bright sky with a soft gradient moving across it: bright but without edges.
@@ -96,6 +109,7 @@ private slots:
             {"moving stripes", Background::MovingStripes},
             {"moving bright sky", Background::MovingBright},
             {"noisy", Background::Noisy},
+            {"bars with moving lines", Background::BarsWithLines},
         };
         for (const auto &r : regions)
             for (const auto &b : backgrounds)
@@ -135,9 +149,14 @@ private slots:
         };
         for (int s = 0; s < 2; ++s)
             for (const auto &p : pairs)
-                for (Background b : {Background::Still, Background::MovingStripes, Background::Noisy})
-                    QTest::addRow("%dx%d %s, background %d", sizes[s].width(), sizes[s].height(), p.name, int(b))
-                        << sizes[s] << pixelSizes[s] << b << p.first << p.second;
+                for (Background b : {Background::Still, Background::MovingStripes, Background::Noisy,
+                                     Background::BarsWithLines})
+                    // The lines run above and below the text: in the 80-pixel region two lines of
+                    // text fill it from top to bottom.
+                    if (b != Background::BarsWithLines || sizes[s].height() >= 180) {
+                        QTest::addRow("%dx%d %s, background %d", sizes[s].width(), sizes[s].height(), p.name, int(b))
+                            << sizes[s] << pixelSizes[s] << b << p.first << p.second;
+                    }
     }
     void neighboursDifferingInOneCharacter()
     {

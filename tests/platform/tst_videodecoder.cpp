@@ -4,9 +4,12 @@
 #include "platform/videodecoder.h"
 #include "testsupport.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
 
 using namespace Quorvin;
 
@@ -75,6 +78,8 @@ private slots:
     void lockedBufferIsNv12WithTheRealStride();
     void convertsOtherPixelFormats();
     void lockedBufferOutlivesTheReader();
+    void lumaRegionIsTheLockedPlanesRegion_data();
+    void lumaRegionIsTheLockedPlanesRegion();
 
 private:
     QTemporaryDir m_dir;
@@ -264,6 +269,67 @@ void TestVideoDecoder::lockedBufferOutlivesTheReader()
         QVERIFY(decoder->readSample().sample);
     decoder.reset();
     QVERIFY(packedLuma(*buffer) == referenceLuma(video.path, 30, buffer->size));
+}
+
+void TestVideoDecoder::lumaRegionIsTheLockedPlanesRegion_data()
+{
+    QTest::addColumn<QString>("file");  // a fixture name, or "yuv444" for a file made here
+    QTest::addColumn<QRect>("region");
+    QTest::addColumn<QRect>("expected");  // the part inside the frame
+    // 854 is not a multiple of 4: a copy that assumed aligned rows would shear.
+    QTest::newRow("bottom band of 854x480") << "latin_854x480" << QRect(0, 320, 854, 160) << QRect(0, 320, 854, 160);
+    QTest::newRow("odd offset inside 1280x720") << "latin_1280x720" << QRect(101, 451, 333, 77) << QRect(101, 451, 333, 77);
+    QTest::newRow("reaching past the frame") << "latin_854x480" << QRect(800, 400, 200, 200) << QRect(800, 400, 54, 80);
+    // A format whose picture is not 4:2:0 goes through the NV12 buffer.
+    QTest::newRow("4:4:4 picture") << "yuv444" << QRect(10, 5, 41, 23) << QRect(10, 5, 41, 23);
+}
+
+// The region cut straight out of the decoded picture holds the bytes that the locked NV12 buffer
+// of the same frame holds there, and the picture is let go.
+void TestVideoDecoder::lumaRegionIsTheLockedPlanesRegion()
+{
+    QFETCH(QString, file);
+    QFETCH(QRect, region);
+    QFETCH(QRect, expected);
+    QString path;
+    if (file == QLatin1String("yuv444")) {
+        path = m_dir.filePath("luma444.mp4");
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "testsrc=s=75x45:r=25:d=1", "-c:v", "libx264", "-preset", "ultrafast",
+                           "-pix_fmt", "yuv444p", path}));
+    } else {
+        path = TestSupport::fixtureVideo(file).path;
+    }
+    // Two readers over the same file give the same frames: one locks, one crops.
+    auto locking = createVideoDecoder();
+    auto cropping = createVideoDecoder();
+    QVERIFY(locking->open(path));
+    QVERIFY(cropping->open(path));
+    for (int i = 0; i <= 20; ++i) {
+        VideoReadResult a = locking->readSample();
+        VideoReadResult b = cropping->readSample();
+        QVERIFY(a.ok && b.ok && a.sample && b.sample);
+        if (i % 10 != 0)
+            continue;
+        const auto buffer = a.sample->lock();
+        QVERIFY(buffer);
+        const QImage want = QImage(buffer->data, buffer->size.width(), buffer->size.height(), buffer->stride,
+                                   QImage::Format_Grayscale8)
+                                .copy(expected);
+        QString error;
+        const QImage got = b.sample->takeLumaRegion(region, &error);
+        QVERIFY2(!got.isNull(), qPrintable(error));
+        QCOMPARE(got.format(), QImage::Format_Grayscale8);
+        QCOMPARE(got.size(), expected.size());
+        for (int y = 0; y < got.height(); ++y)
+            QVERIFY2(std::memcmp(got.constScanLine(y), want.constScanLine(y), size_t(got.width())) == 0,
+                     qPrintable(QStringLiteral("frame %1, row %2").arg(i).arg(y)));
+    }
+    // A region wholly outside the frame gives nothing, with a reason.
+    VideoReadResult r = cropping->readSample();
+    QVERIFY(r.ok && r.sample);
+    QString error;
+    QVERIFY(r.sample->takeLumaRegion(QRect(5000, 5000, 10, 10), &error).isNull());
+    QVERIFY(!error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestVideoDecoder)
