@@ -81,8 +81,14 @@ class TestPlayerPathAccuracy : public QObject
     bool runSecondEngine(int rate, QList<My_sub_ok> *lines, QList<My_sub> *samples)
     {
         auto task = openTask(m_video.path, 2, rate);
-        if (!task || !runToEnd(*task) || task->state != My_video_subORC::Finished)
+        if (!task) {
+            std::fprintf(stderr, "the task did not open\n");
             return false;
+        }
+        if (!runToEnd(*task) || task->state != My_video_subORC::Finished) {
+            std::fprintf(stderr, "the run ended in state %d: %s\n", int(task->state), qPrintable(task->info));
+            return false;
+        }
         *lines = task->results;
         *samples = task->samples;
         return true;
