@@ -44,8 +44,12 @@ bool FrameCache::push(const QImage &frame, qint64 time)
     // picture hardly changes a whole-region similarity (0.95 between an empty frame and one
     // showing "Look!"), and frames skipped that way never reached the recogniser. A region
     // without room for a subtitle (a pixel) is stored every time. The first frame is always new.
+    // After a frame without subtitle strokes every frame is stored too, until one shows strokes:
+    // what a recogniser reads into the bare picture changes with the picture, and repeating one
+    // such reading over the frames after it would make a subtitle of it.
     const bool tooSmall = qint64(frame.width()) * frame.height() < 2;
-    const bool changed = m_change.isNewSubtitle(frame.convertToFormat(QImage::Format_Grayscale8)) || tooSmall;
+    const bool changed = m_change.isNewSubtitle(frame.convertToFormat(QImage::Format_Grayscale8)) || tooSmall
+                         || !m_change.referenceHasStrokes();
     qDebug() << "判断相似" << time << !changed;
     if (!changed) {
         // Recognising it again would read the same lines: the worker repeats the last ones.

@@ -126,7 +126,8 @@ private slots:
 
     // A subtitle appearing, changing by one character or going away over the same or a moving
     // picture is always recognised; over a still picture the same subtitle is not recognised
-    // again (over a moving one it may be), and every frame offered gives an entry.
+    // again (over a moving one it may be), a frame without a subtitle always is, and every frame
+    // offered gives an entry.
     void subtitleChangesAreNeverSkipped_data()
     {
         QTest::addColumn<QString>("video");
@@ -134,8 +135,10 @@ private slots:
         QTest::addColumn<QList<qint64>>("stored");
         QTest::addColumn<bool>("onlyThese");
         // "Hello." 0.5-2.5 s, "Hello!" 2.5-4.5 s, nothing, "Yes, sir" 5-7 s, "Yes. sir" 7-9 s.
+        // Frames without a subtitle are each stored: what is read into the bare picture is not
+        // carried over to the next one.
         QTest::newRow("empty, then a subtitle") << "neighbours_1280x720" << QList<qint64>{200, 400, 1000, 1400}
-                                                << QList<qint64>{200, 1000} << true;
+                                                << QList<qint64>{200, 400, 1000} << true;
         QTest::newRow("one character differs") << "neighbours_1280x720" << QList<qint64>{1500, 2000, 3000, 6000, 8000}
                                                << QList<qint64>{1500, 3000, 6000, 8000} << true;
         // Moving background: "Hello World" 0.5-2.5 s, "The quick brown fox" 3-5 s.
@@ -144,6 +147,8 @@ private slots:
                                                                      << QList<qint64>{1000, 3500} << false;
         QTest::newRow("moving picture, subtitle goes away") << "moving_1280x720" << QList<qint64>{4000, 4800, 5200}
                                                             << QList<qint64>{4000, 5200} << false;
+        QTest::newRow("moving picture without a subtitle") << "moving_1280x720" << QList<qint64>{100, 200, 300, 400}
+                                                           << QList<qint64>{100, 200, 300, 400} << true;
     }
     void subtitleChangesAreNeverSkipped()
     {
