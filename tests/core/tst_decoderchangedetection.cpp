@@ -1,81 +1,26 @@
 // The hardware decoder's change detection on every fixture video: a run that recognises only the
 // frames whose subtitle changed reads, in every sampled frame, exactly the subtitle lines that a
 // run recognising every sampled frame reads there, gives the same subtitles after the merge, and
-// recognises fewer
-// frames; among the videos are neighbouring subtitles that differ in one character and subtitles
-// over a moving background.
+// recognises fewer frames; among the videos are neighbouring subtitles that differ in one
+// character and subtitles over a moving background.
 
-#include "app/constants.h"
-#include "core/mmfvideodcode.h"
 #include "core/subtitlemerger.h"
+#include "decoderruntest.h"
 #include "testsupport.h"
 
-#include <QLoggingCategory>
 #include <QSet>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
-#include <atomic>
 
-namespace {
-constexpr int kPaddleOcr = 4;
-constexpr int kRunTimeoutMs = 300000;
-constexpr int kStep = 4;
-
-struct Run
-{
-    QList<My_sub> samples;
-    int recognised = 0;
-    bool completed = false;
-};
-
-QString describe(const QList<My_sub_ok> &lines)
-{
-    QStringList out;
-    for (const My_sub_ok &l : lines)
-        out.append(QStringLiteral("%1-%2 %3").arg(l.intime).arg(l.outtime).arg(l.text));
-    return out.join(QStringLiteral(" | "));
-}
-}  // namespace
+using namespace DecoderRunTest;
 
 class TestDecoderChangeDetection : public QObject
 {
     Q_OBJECT
 
-    std::atomic<bool> m_stop{false};
-
-    Run run(const QString &path, QRect region, bool everyFrame)
-    {
-        Run result;
-        MMFVideoDcode decoder;
-        if (!decoder.checkVideo(path, region, kStep))
-            return result;
-        decoder.engineType = kPaddleOcr;
-        decoder.inTime = 0;
-        decoder.outTime = 24 * 3600 * 1000;
-        decoder.stopFlag = &m_stop;
-        decoder.recogniseEveryFrame = everyFrame;
-        QSignalSpy completed(&decoder, &MMFVideoDcode::completedSig);
-        connect(&decoder, &MMFVideoDcode::addTextSig, this, [&](const My_sub &s) { result.samples.append(s); });
-        decoder.start();
-        result.completed = completed.wait(kRunTimeoutMs);
-        decoder.wait(kRunTimeoutMs);
-        QCoreApplication::processEvents();
-        disconnect(&decoder, nullptr, this, nullptr);
-        result.recognised = decoder.framesRecognised;
-        return result;
-    }
-
 private slots:
-    void initTestCase()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("quorvin.decoder.debug=false"));
-        QSettings settings = Quorvin::openSettings();
-        settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
-        settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
-        settings.setValue(PPOCRSetting_PPselection_MaxThreadCount, 2);
-    }
+    void initTestCase() { useBuiltInModels(); }
 
     void sameSubtitlesAsRecognisingEveryFrame_data()
     {

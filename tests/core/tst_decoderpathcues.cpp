@@ -5,67 +5,22 @@
 // joins a subtitle with its neighbour when they differ in one character ("Look out" / "Look out!"):
 // it groups neighbouring samples by the similarity of their texts.
 
-#include "app/constants.h"
-#include "core/mmfvideodcode.h"
 #include "core/subtitlemerger.h"
+#include "decoderruntest.h"
 #include "testsupport.h"
 
-#include <QLoggingCategory>
-#include <QSignalSpy>
 #include <QTest>
 
-#include <atomic>
 #include <cstdio>
 
-namespace {
-constexpr int kPaddleOcr = 4;
-constexpr int kRunTimeoutMs = 300000;
-constexpr int kStep = 4;  // the task's default frame step
-
-QString describe(const QList<My_sub_ok> &lines)
-{
-    QStringList out;
-    for (const My_sub_ok &l : lines)
-        out.append(QStringLiteral("%1-%2 %3").arg(l.intime).arg(l.outtime).arg(l.text));
-    return out.join(QStringLiteral(" | "));
-}
-}  // namespace
+using namespace DecoderRunTest;
 
 class TestDecoderPathCues : public QObject
 {
     Q_OBJECT
 
-    std::atomic<bool> m_stop{false};
-
-    QList<My_sub> run(const QString &path, QRect region)
-    {
-        QList<My_sub> samples;
-        MMFVideoDcode decoder;
-        if (!decoder.checkVideo(path, region, kStep))
-            return samples;
-        decoder.engineType = kPaddleOcr;
-        decoder.inTime = 0;
-        decoder.outTime = 24 * 3600 * 1000;
-        decoder.stopFlag = &m_stop;
-        QSignalSpy completed(&decoder, &MMFVideoDcode::completedSig);
-        connect(&decoder, &MMFVideoDcode::addTextSig, this, [&](const My_sub &s) { samples.append(s); });
-        decoder.start();
-        completed.wait(kRunTimeoutMs);
-        decoder.wait(kRunTimeoutMs);
-        QCoreApplication::processEvents();
-        disconnect(&decoder, nullptr, this, nullptr);
-        return samples;
-    }
-
 private slots:
-    void initTestCase()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("quorvin.decoder.debug=false"));
-        QSettings settings = Quorvin::openSettings();
-        settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
-        settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
-        settings.setValue(PPOCRSetting_PPselection_MaxThreadCount, 2);
-    }
+    void initTestCase() { useBuiltInModels(); }
 
     void everySubtitleSurvives_data()
     {
@@ -84,7 +39,7 @@ private slots:
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
         QVERIFY2(!video.path.isEmpty(), "fixture missing");
         const QRect region(0, video.height * 2 / 3, video.width, video.height / 3);
-        const QList<My_sub> samples = run(video.path, region);
+        const QList<My_sub> samples = run(video.path, region).samples;
         QVERIFY(!samples.isEmpty());
         const QList<My_sub_ok> lines = SubtitleMerger::mergeSamples(samples);
         std::printf("%s: %lld samples, lines: %s\n", qPrintable(name), qlonglong(samples.size()),

@@ -1,0 +1,75 @@
+#pragma once
+// A whole run of the hardware decoder with its PaddleOCR pool over a fixture video, outside any
+// task: its samples, how many frames it recognised, and whether it completed. For the tests of
+// what the decoder path reads.
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <atomic>
+
+#include "app/constants.h"
+#include "core/mmfvideodcode.h"
+#include "core/my_sub.h"
+
+namespace DecoderRunTest {
+
+constexpr int kPaddleOcr = 4;
+constexpr int kRunTimeoutMs = 300000;
+constexpr int kStep = 4;  // the task's default frame step
+
+struct Run
+{
+    QList<My_sub> samples;  // in the order they arrived
+    int recognised = 0;
+    bool completed = false;
+};
+
+// The built-in PaddleOCR models on the CPU, two threads an engine, and no per-frame debug output.
+inline void useBuiltInModels()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvin.decoder.debug=false"));
+    QSettings settings = Quorvin::openSettings();
+    settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
+    settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
+    settings.setValue(PPOCRSetting_PPselection_MaxThreadCount, 2);
+}
+
+// Runs the whole video over `region` at `step`; `everyFrame` recognises every sampled frame
+// instead of only those whose subtitle changed. GUI thread (the samples arrive queued).
+inline Run run(const QString &path, QRect region, bool everyFrame = false, int step = kStep)
+{
+    Run result;
+    std::atomic<bool> stop{false};
+    MMFVideoDcode decoder;
+    if (!decoder.checkVideo(path, region, step))
+        return result;
+    decoder.engineType = kPaddleOcr;
+    decoder.inTime = 0;
+    decoder.outTime = 24 * 3600 * 1000;
+    decoder.stopFlag = &stop;
+    decoder.recogniseEveryFrame = everyFrame;
+    QSignalSpy completed(&decoder, &MMFVideoDcode::completedSig);
+    QObject receiver;
+    QObject::connect(&decoder, &MMFVideoDcode::addTextSig, &receiver,
+                     [&result](const My_sub &s) { result.samples.append(s); });
+    decoder.start();
+    result.completed = completed.wait(kRunTimeoutMs);
+    decoder.wait(kRunTimeoutMs);
+    QCoreApplication::processEvents();
+    result.recognised = decoder.framesRecognised;
+    return result;
+}
+
+inline QString describe(const QList<My_sub_ok> &lines)
+{
+    QStringList out;
+    for (const My_sub_ok &l : lines)
+        out.append(QStringLiteral("%1-%2 %3").arg(l.intime).arg(l.outtime).arg(l.text));
+    return out.join(QStringLiteral(" | "));
+}
+
+}  // namespace DecoderRunTest
