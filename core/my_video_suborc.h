@@ -247,6 +247,9 @@ private:
     void onFrameCacheRun();
     void onSpeechFinished(QList<My_sub_ok> lines);
     void onRunCompleted();
+    // Connects a recognition worker's reports to this run's handlers (template: both workers).
+    template <typename Worker>
+    void connectRunWorker(Worker *worker, quint64 run);
     // Hands a worker thread that may still run to the task's list of retired workers: told to
     // stop, disconnected from the task, deleted (with `companion`, after it) once its thread has
     // finished.

@@ -48,6 +48,37 @@ constexpr int kPreviewRecordWidth = 960;
 constexpr int kPreviewRecordHeight = 768;
 }  // namespace
 
+// The worker's signals arrive queued; only the run that made it takes them. Both recognition
+// workers (the player path's frame worker and the decoder) report through the same signals.
+template <typename Worker>
+void My_video_subORC::connectRunWorker(Worker *worker, quint64 run)
+{
+    connect(worker, &Worker::progress_updataSig, this, [this, run](float f) {
+        if (isCurrentRun(run))
+            onRunProgress(f);
+    });
+    connect(worker, &Worker::addTextSig, this, [this, run](const My_sub &sample) {
+        if (isCurrentRun(run))
+            onRunSample(sample);
+    });
+    connect(worker, &Worker::runFailed, this, [this, run](const QString &reason) {
+        if (isCurrentRun(run))
+            failRun(reason);
+    });
+    connect(worker, &Worker::completedSig, this, [this, run] {
+        if (isCurrentRun(run))
+            onRunCompleted();
+    });
+    connect(worker, &Worker::cancelSig, this, [this, run](qlonglong position) {
+        if (!isCurrentRun(run))
+            return;
+        qDebug() << "取消";
+        state = Cancelled;
+        lastPosition = position;
+        onRunCompleted();
+    });
+}
+
 int My_video_subORC::runEngineType() const
 {
     switch (engineType) {
@@ -178,31 +209,7 @@ void My_video_subORC::startPlayerPath()
     frameThread->ppocr = ppocr;
     frameThread->ppocrMutex = &ppocrMutex;
     frameThread->engineType = runEngineType();
-    // The worker's signals arrive queued; only the run that made it takes them.
-    connect(frameThread, &FrameDataRandThread::progress_updataSig, this, [this, run](float f) {
-        if (isCurrentRun(run))
-            onRunProgress(f);
-    });
-    connect(frameThread, &FrameDataRandThread::addTextSig, this, [this, run](const My_sub &sample) {
-        if (isCurrentRun(run))
-            onRunSample(sample);
-    });
-    connect(frameThread, &FrameDataRandThread::runFailed, this, [this, run](const QString &reason) {
-        if (isCurrentRun(run))
-            failRun(reason);
-    });
-    connect(frameThread, &FrameDataRandThread::completedSig, this, [this, run] {
-        if (isCurrentRun(run))
-            onRunCompleted();
-    });
-    connect(frameThread, &FrameDataRandThread::cancelSig, this, [this, run](qlonglong position) {
-        if (!isCurrentRun(run))
-            return;
-        qDebug() << "取消";
-        state = Cancelled;
-        lastPosition = position;
-        onRunCompleted();
-    });
+    connectRunWorker(frameThread, run);
     connect(frameCache, &FrameCache::runSignal, this, &My_video_subORC::onFrameCacheRun);
 
     state = Running;
@@ -249,30 +256,7 @@ void My_video_subORC::continueDecoderRun()
     // One decoder per run: its fields belong to its thread until the run has drained its pool,
     // and a stopped run may still be draining when the next one starts.
     decoder = new MMFVideoDcode;
-    connect(decoder, &MMFVideoDcode::progress_updataSig, this, [this, run](float f) {
-        if (isCurrentRun(run))
-            onRunProgress(f);
-    });
-    connect(decoder, &MMFVideoDcode::addTextSig, this, [this, run](const My_sub &sample) {
-        if (isCurrentRun(run))
-            onRunSample(sample);
-    });
-    connect(decoder, &MMFVideoDcode::cancelSig, this, [this, run](qlonglong position) {
-        if (!isCurrentRun(run))
-            return;
-        qDebug() << "取消";
-        state = Cancelled;
-        lastPosition = position;
-        onRunCompleted();
-    });
-    connect(decoder, &MMFVideoDcode::runFailed, this, [this, run](const QString &reason) {
-        if (isCurrentRun(run))
-            failRun(reason);
-    });
-    connect(decoder, &MMFVideoDcode::completedSig, this, [this, run] {
-        if (isCurrentRun(run))
-            onRunCompleted();
-    });
+    connectRunWorker(decoder, run);
     decoder->inTime = timeRange_in;
     decoder->outTime = timeRange_out;
     decoder->stopFlag = m_runStop.get();
