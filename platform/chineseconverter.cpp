@@ -1,7 +1,8 @@
 #include "platform/chineseconverter.h"
 
+#include "platform/platformlogging.h"
+
 #include <QByteArray>
-#include <QDebug>
 #include <QMutexLocker>
 
 #include <opencc.h>
@@ -19,13 +20,13 @@ ChineseConverter::ChineseConverter(const QString &config)
         if (handle == kInvalid) {
             const char *error = opencc_error();
             m_error = QString::fromUtf8(error ? error : "OpenCC could not be opened");
-            qWarning() << "OpenCC" << config << m_error;
+            qCWarning(lcPlatform) << "OpenCC" << config << m_error;
         } else {
             m_handle = handle;
         }
     } catch (const std::exception &e) {
         m_error = QString::fromUtf8(e.what());
-        qWarning() << "OpenCC" << config << m_error;
+        qCWarning(lcPlatform) << "OpenCC" << config << m_error;
     } catch (...) {
         m_error = QStringLiteral("OpenCC could not be opened");
     }
@@ -66,12 +67,12 @@ QString ChineseConverter::convert(const QString &text, bool *ok)
                     return result;
             } else {
                 const char *error = opencc_error();
-                qWarning() << "OpenCC conversion:" << (error ? error : "");
+                qCWarning(lcPlatform) << "OpenCC conversion:" << (error ? error : "");
             }
         } catch (const std::exception &e) {
-            qWarning() << "OpenCC conversion:" << e.what();
+            qCWarning(lcPlatform) << "OpenCC conversion:" << e.what();
         } catch (...) {
-            qWarning() << "OpenCC conversion failed";
+            qCWarning(lcPlatform) << "OpenCC conversion failed";
         }
     }
     if (ok)

@@ -1,5 +1,7 @@
 #include "platform/openmppolicy.h"
 
+#include "platform/platformlogging.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +40,7 @@ void ensurePassiveOpenMP(int argc, char **argv)
     arguments.push_back(nullptr);
     // The running program's own file, whatever argv[0] says; the variable stops a second round.
     ::execv("/proc/self/exe", arguments.data());
-    std::fprintf(stderr, "could not restart with OMP_WAIT_POLICY=PASSIVE: %s\n", std::strerror(errno));
+    qCWarning(lcPlatform, "could not restart with OMP_WAIT_POLICY=PASSIVE: %s", std::strerror(errno));
 }
 
 }  // namespace Quorvin

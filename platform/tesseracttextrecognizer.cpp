@@ -5,8 +5,8 @@
 #include "platform/textrecognizer.h"
 
 #include "platform/languagetags.h"
+#include "platform/platformlogging.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -282,7 +282,7 @@ public:
             const cv::Mat prepared = preparedForRecognition(gray);
             m_api->SetImage(prepared.data, prepared.cols, prepared.rows, 1, int(prepared.step));
             if (m_api->Recognize(nullptr) != 0) {
-                qDebug() << "Tesseract could not recognise an image of" << rgba.size() << "in" << m_tag;
+                qCWarning(lcPlatform) << "Tesseract could not recognise an image of" << rgba.size() << "in" << m_tag;
                 m_api->Clear();
                 return {};
             }
@@ -306,10 +306,10 @@ public:
                 } while (it->Next(tesseract::RIL_TEXTLINE));
             }
         } catch (const std::exception &e) {
-            qDebug() << "Tesseract failed:" << e.what();
+            qCWarning(lcPlatform) << "Tesseract failed:" << e.what();
             lines.clear();
         } catch (...) {
-            qDebug() << "Tesseract failed";
+            qCWarning(lcPlatform) << "Tesseract failed";
             lines.clear();
         }
         m_api->Clear();
@@ -328,7 +328,7 @@ std::shared_ptr<TextRecognizer> loadRecognizer(const QString &dir, const Install
     try {
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         if (api->Init(QFile::encodeName(dir).constData(), language.data.toUtf8().constData(), tesseract::OEM_DEFAULT) != 0) {
-            qDebug() << "Tesseract could not load" << language.data << "from" << dir;
+            qCWarning(lcPlatform) << "Tesseract could not load" << language.data << "from" << dir;
             return nullptr;
         }
         // Video frames carry no resolution; a fixed one keeps Tesseract from estimating it (and
@@ -340,7 +340,7 @@ std::shared_ptr<TextRecognizer> loadRecognizer(const QString &dir, const Install
         api->SetPageSegMode(tesseract::PSM_AUTO);
         return std::make_shared<TesseractTextRecognizer>(language.tag, std::move(api));
     } catch (...) {
-        qDebug() << "Tesseract could not load" << language.data;
+        qCWarning(lcPlatform) << "Tesseract could not load" << language.data;
         return nullptr;
     }
 }
