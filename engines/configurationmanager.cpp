@@ -1,16 +1,15 @@
 #include "engines/configurationmanager.h"
 
 #include "app/constants.h"
+#include "engines/engineslogging.h"
 #include "engines/ortsessionsetup.h"
 #include "platform/directml.h"
 
-#include <QDebug>
 
 #include <onnxruntime_cxx_api.h>
 
 #include <algorithm>
 #include <exception>
-#include <iostream>
 #include <thread>
 
 namespace {
@@ -28,7 +27,7 @@ ConfigurationManager &ConfigurationManager::instance()
 ConfigurationManager::ConfigurationManager()
     : settings(Quorvin::kSettingsOrganization, Quorvin::kSettingsApplication)
 {
-    std::cout << "ConfigurationManager instance created." << std::endl;
+    qCDebug(lcEngines, "ConfigurationManager instance created.");
 }
 
 void ConfigurationManager::setAdapterSource(AdapterSource source) { m_adapterSource = std::move(source); }
@@ -49,12 +48,12 @@ bool ConfigurationManager::initDefaultSettings(QSettings *settings)
     if (!settings->contains(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount))) {
         const int n = defaultThreadCount(std::thread::hardware_concurrency());
         settings->setValue(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), n);
-        qDebug() << "Thread count not set or invalid. Setting default to CPU core count: " << n;
+        qCDebug(lcEngines) << "Thread count not set or invalid. Setting default to CPU core count: " << n;
     }
     // QSettings writes lazily and reports a failed write only through its status.
     settings->sync();
     if (settings->status() != QSettings::NoError) {
-        qWarning().noquote() << "The settings cannot be stored in" << settings->fileName() << "(status"
+        qCWarning(lcEngines).noquote() << "The settings cannot be stored in" << settings->fileName() << "(status"
                              << int(settings->status()) << ")";
         return false;
     }
@@ -73,10 +72,10 @@ void ConfigurationManager::probeDirectML(QSettings *settings)
     if (!settings)
         return;
     if (settings->contains(QLatin1String(PPOCRSetting_model_selection_IsRunGPU))) {
-        std::cout << "GPU setting for ONNX Runtime already exists. Keeping existing value." << std::endl;
+        qCDebug(lcEngines, "GPU setting for ONNX Runtime already exists. Keeping existing value.");
         return;
     }
-    std::cout << "GPU setting not found. Detecting system support for ONNX Runtime DirectML..." << std::endl;
+    qCDebug(lcEngines, "GPU setting not found. Detecting system support for ONNX Runtime DirectML...");
     int best = -1;
     quint64 bestMemory = 0;
     for (int i = 0; i < kProbedDevices; ++i) {
@@ -92,26 +91,26 @@ void ConfigurationManager::probeDirectML(QSettings *settings)
                 Ort::GetApi().ReleaseStatus(status);
                 continue;
             }
-            std::cout << "GPU device " << i << " supports DirectML." << std::endl;
+            qCDebug(lcEngines, "GPU device %d supports DirectML.", i);
             const quint64 memory = dedicatedVideoMemory(unsigned(i));
             if (memory > bestMemory) {
                 best = i;
                 bestMemory = memory;
             }
         } catch (const std::exception &e) {
-            std::cerr << "Exception during GPU detection for device " << i << ": " << e.what() << std::endl;
+            qCWarning(lcEngines, "Exception during GPU detection for device %d: %s", i, e.what());
         } catch (...) {
-            std::cerr << "Exception during GPU detection for device " << i << ": unknown exception" << std::endl;
+            qCWarning(lcEngines, "Exception during GPU detection for device %d: unknown exception", i);
         }
     }
     if (best == -1) {
         settings->setValue(QLatin1String(PPOCRSetting_model_selection_IsRunGPU), false);
-        std::cout << "No suitable GPU found. Falling back to CPU. GPU acceleration will be disabled." << std::endl;
+        qCDebug(lcEngines, "No suitable GPU found. Falling back to CPU. GPU acceleration will be disabled.");
     } else {
         settings->setValue(QLatin1String(PPOCRSetting_model_selection_IsRunGPU), true);
         settings->setValue(QLatin1String(PPOCRSetting_gpu_Device_location), best);
-        std::cout << "Found an optimal GPU (ID: " << best << ") with DirectML support. GPU acceleration will be used."
-                  << std::endl;
+        qCDebug(lcEngines, "Found an optimal GPU (ID: %d) with DirectML support. GPU acceleration will be used.",
+                best);
     }
 }
 
@@ -127,22 +126,22 @@ bool ConfigurationManager::enumGpuAdapters(int *count)
 {
     const auto list = adapters();
     if (!list) {
-        qDebug() << "Failed to create DXGI factory";
+        qCDebug(lcEngines) << "Failed to create DXGI factory";
         return false;
     }
     constexpr quint64 MiB = 1024 * 1024;
     // The list holds hardware adapters only (no software renderer at its end), so every entry is
     // described.
     for (const Quorvin::GraphicsAdapter &a : *list) {
-        std::cout << "Adapter Name: " << a.description.toStdString() << std::endl;
-        qDebug() << "device description:";
-        qDebug() << "Device Description: " << a.description;
-        qDebug() << "systemMemory:" << a.dedicatedSystemMemory / MiB << "M";
-        qDebug() << "VideoMemory :" << a.dedicatedVideoMemory / MiB << "M";
-        qDebug() << "SharedSystemMemory:" << a.sharedSystemMemory / MiB << "M";
-        qDebug() << "Device ID: " << a.deviceId;
-        qDebug() << "Vendor ID: " << a.vendorId;
-        qDebug() << QString(69, QLatin1Char('=')).toLatin1().constData();
+        qCDebug(lcEngines, "Adapter Name: %s", a.description.toUtf8().constData());
+        qCDebug(lcEngines) << "device description:";
+        qCDebug(lcEngines) << "Device Description: " << a.description;
+        qCDebug(lcEngines) << "systemMemory:" << a.dedicatedSystemMemory / MiB << "M";
+        qCDebug(lcEngines) << "VideoMemory :" << a.dedicatedVideoMemory / MiB << "M";
+        qCDebug(lcEngines) << "SharedSystemMemory:" << a.sharedSystemMemory / MiB << "M";
+        qCDebug(lcEngines) << "Device ID: " << a.deviceId;
+        qCDebug(lcEngines) << "Vendor ID: " << a.vendorId;
+        qCDebug(lcEngines) << QString(69, QLatin1Char('=')).toLatin1().constData();
     }
     if (count)
         *count = int(list->size());

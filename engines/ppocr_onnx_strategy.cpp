@@ -1,7 +1,6 @@
 #include "engines/ppocr_onnx_strategy.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "app/constants.h"
+#include "engines/engineslogging.h"
 #include "engines/textdetector.h"
 #include "engines/textrecognizer.h"
 
@@ -41,17 +41,17 @@ char32_t lastCodePoint(const QString &text)
 PPOCR_onnx_strategy::PPOCR_onnx_strategy(QObject *parent)
     : QObject(parent), settings(Quorvin::kSettingsOrganization, Quorvin::kSettingsApplication)
 {
-    qDebug() << "创建PPOCR_onnx_strategy";
+    qCDebug(lcEngines) << "创建PPOCR_onnx_strategy";
 }
 
 PPOCR_onnx_strategy::~PPOCR_onnx_strategy()
 {
-    qDebug() << "PPOCR_onnx_strategy" << this << "清理内存";
+    qCDebug(lcEngines) << "PPOCR_onnx_strategy" << this << "清理内存";
     delete recognizer;
     recognizer = nullptr;
     delete detector;
     detector = nullptr;
-    qDebug() << "清理内存";
+    qCDebug(lcEngines) << "清理内存";
 }
 
 bool PPOCR_onnx_strategy::loadModel()
@@ -66,7 +66,7 @@ bool PPOCR_onnx_strategy::loadModel()
     detPath = folder + QStringLiteral("/det.onnx");
     clsPath = folder + QStringLiteral("/cls.onnx");
     keysPath = folder + QStringLiteral("/keys.txt");
-    qDebug() << "模型路径：" << detPath;
+    qCDebug(lcEngines) << "模型路径：" << detPath;
 
     const bool useGpu = settings.value(QLatin1String(PPOCRSetting_model_selection_IsRunGPU), false).toBool();
 

@@ -1,6 +1,5 @@
 #include "engines/textdetector.h"
 
-#include <QDebug>
 #include <QImage>
 #include <QPainter>
 #include <QSettings>
@@ -10,11 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <iostream>
 #include <stdexcept>
 
 #include "app/constants.h"
+#include "engines/engineslogging.h"
 #include "engines/ocrmodelcheck.h"
 #include "engines/ortsessionsetup.h"
 #include "platform/directml.h"
@@ -56,11 +54,11 @@ TextDetector::TextDetector(QString modelPath, bool useGpu) : useGpu(useGpu)
         if (useGpu) {
             const int device = Quorvin::openSettings().value(QLatin1String(PPOCRSetting_gpu_Device_location), 0).toInt();
             if (OrtStatus *error = Quorvin::appendDirectMLProvider(*sessionOptions, device)) {
-                std::cerr << "Error appending DML execution provider: " << Ort::GetApi().GetErrorMessage(error) << std::endl;
+                qCWarning(lcEngines, "Error appending DML execution provider: %s", Ort::GetApi().GetErrorMessage(error));
                 Ort::GetApi().ReleaseStatus(error);
                 throw std::runtime_error("Failed to append DML execution provider.");
             }
-            std::cout << "Successfully appended DML execution provider." << std::endl;
+            qCDebug(lcEngines, "Successfully appended DML execution provider.");
         }
 
         session = std::make_unique<Ort::Session>(*env, Quorvin::ortPath(modelPath).c_str(), *sessionOptions);
@@ -68,13 +66,12 @@ TextDetector::TextDetector(QString modelPath, bool useGpu) : useGpu(useGpu)
         Ort::AllocatorWithDefaultOptions allocator;
         for (size_t i = 0; i < session->GetInputCount(); ++i) {
             inputNames.emplace_back(session->GetInputNameAllocated(i, allocator).get());
-            std::printf("输入名称:%s\n", inputNames.back().c_str());
+            qCDebug(lcEngines, "输入名称:%s", inputNames.back().c_str());
         }
         for (size_t i = 0; i < session->GetOutputCount(); ++i) {
             outputNames.emplace_back(session->GetOutputNameAllocated(i, allocator).get());
-            std::printf("输出名称:%s\n", outputNames.back().c_str());
+            qCDebug(lcEngines, "输出名称:%s", outputNames.back().c_str());
         }
-        std::fflush(stdout);
         if (const QString problem = Quorvin::ocrModelShapeProblem(*session, modelPath, 4); !problem.isEmpty())
             throw std::runtime_error(problem.toStdString());
         if (loaded)
@@ -88,7 +85,7 @@ TextDetector::TextDetector(QString modelPath, bool useGpu) : useGpu(useGpu)
 
 TextDetector::~TextDetector()
 {
-    qDebug() << "~TextDetector";
+    qCDebug(lcEngines) << "~TextDetector";
     // The session goes before the options it was made with; the shared environment stays.
     session.reset();
     sessionOptions.reset();
@@ -243,7 +240,7 @@ QList<QRect> TextDetector::componentBoxes(const QImage &probabilityImage) const
     for (QRect &box : boxes) {
         const int d = int(box.width() * box.height() * 2.0 / (2 * (box.width() + box.height())));
         const QRect expanded = box.adjusted(-d, -d, d, d);
-        qDebug() << "Original Rect: " << box << "Expanded Rect: " << expanded;
+        qCDebug(lcEngines) << "Original Rect: " << box << "Expanded Rect: " << expanded;
         box = expanded;
     }
     return boxes;
@@ -376,7 +373,7 @@ QList<QRect> TextDetector::boxesFromMap(const float *mapData, int mapWidth, int 
 
         const cv::Rect box = cv::boundingRect(expandedPoints);
         const QRect rect(box.x, box.y, box.width, box.height);
-        qDebug() << "Qt Rect: " << rect;
+        qCDebug(lcEngines) << "Qt Rect: " << rect;
         boxes.append(rect);
     }
     return boxes;
@@ -426,12 +423,12 @@ std::vector<int64_t> TextDetector::batchTensor(const std::vector<OcrFrameData *>
     for (size_t i = 0; i < n; ++i) {
         const OcrFrameData *record = records[i];
         if (!record || record->width != canvasWidth || record->height != canvasHeight) {
-            qWarning() << "Record of another canvas size in a batch; it is not searched.";
+            qCWarning(lcEngines) << "Record of another canvas size in a batch; it is not searched.";
             continue;
         }
         const QImage view = record->toImage();
         if (view.format() != QImage::Format_ARGB32) {
-            qWarning() << "Unsupported image format!" << view.format();
+            qCWarning(lcEngines) << "Unsupported image format!" << view.format();
             continue;
         }
         if (usable)

@@ -1,6 +1,5 @@
 #include "engines/textrecognizer.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QImage>
 #include <QSettings>
@@ -8,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 
 #include "app/constants.h"
+#include "engines/engineslogging.h"
 #include "engines/ocrmodelcheck.h"
 #include "engines/ortsessionsetup.h"
 #include "platform/directml.h"
@@ -69,12 +68,12 @@ TextRecognizer::TextRecognizer(QString modelPath, QString keysPath, bool useGpu)
         Ort::AllocatorWithDefaultOptions allocator;
         for (size_t i = 0; i < session->GetInputCount(); ++i) {
             inputNames.emplace_back(session->GetInputNameAllocated(i, allocator).get());
-            std::cout << inputNames.back() << std::endl;
+            qCDebug(lcEngines, "%s", inputNames.back().c_str());
             inputShapes.push_back(Quorvin::declaredInputShape(*session, i));
         }
         for (size_t i = 0; i < session->GetOutputCount(); ++i) {
             outputNames.emplace_back(session->GetOutputNameAllocated(i, allocator).get());
-            std::cout << outputNames.back() << std::endl;
+            qCDebug(lcEngines, "%s", outputNames.back().c_str());
             outputShapes.push_back(Quorvin::declaredOutputShape(*session, i));
         }
         if (const QString problem = Quorvin::ocrModelShapeProblem(*session, modelPath, 3); !problem.isEmpty())
@@ -103,7 +102,7 @@ TextRecognizer::TextRecognizer(QString modelPath, QString keysPath, bool useGpu)
                 status += keysPath + QStringLiteral(" is OK \n");
             }
         } else {
-            qDebug() << "解码字典错误:" << keysPath;
+            qCDebug(lcEngines) << "解码字典错误:" << keysPath;
         }
         if (const QString problem = Quorvin::ocrClassCountProblem(*session, inputNames, outputNames, inputHeight,
                                                                   keys.size(), modelPath, keysPath);
@@ -118,7 +117,7 @@ TextRecognizer::TextRecognizer(QString modelPath, QString keysPath, bool useGpu)
 
 TextRecognizer::~TextRecognizer()
 {
-    qDebug() << "清理TextRecognizer";
+    qCDebug(lcEngines) << "清理TextRecognizer";
     std::vector<float>().swap(inputBuffer);
     std::vector<int>().swap(indices);
     keys.clear();
@@ -126,7 +125,7 @@ TextRecognizer::~TextRecognizer()
     session.reset();
     sessionOptions.reset();
     env = nullptr;
-    qDebug() << "清理TextRecognizer完成";
+    qCDebug(lcEngines) << "清理TextRecognizer完成";
 }
 
 namespace {
@@ -282,7 +281,7 @@ std::vector<int64_t> TextRecognizer::batchTensor(const std::vector<OcrFrameData 
     for (size_t i = 0; i < n; ++i) {
         const QImage view = crops[i] ? crops[i]->toImage() : QImage();
         if (view.format() != QImage::Format_ARGB32) {
-            qWarning() << "Unsupported image format!";
+            qCWarning(lcEngines) << "Unsupported image format!";
             continue;
         }
         // Pixels past the crop's own width read 0; rows and columns past the tensor are cut.

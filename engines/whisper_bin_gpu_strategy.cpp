@@ -1,6 +1,7 @@
 #include "engines/whisper_bin_gpu_strategy.h"
 
 #include "app/constants.h"
+#include "engines/engineslogging.h"
 #include "engines/mywhisperutils.h"
 #include "engines/speechwindow.h"
 #include "engines/voiceactivitydetector.h"
@@ -13,7 +14,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <cstdio>
 #include <limits>
 #include <mutex>
 
@@ -63,7 +63,7 @@ Whisper_bin_GPU_strategy::Whisper_bin_GPU_strategy()
         const QString model = QCoreApplication::applicationDirPath() + QStringLiteral("/models/silerovad/silero_vad.onnx");
         g_detector = new VoiceActivityDetector(model, 16000, 32, 0.5f, 1500, 400, 250, std::numeric_limits<float>::infinity());
         if (!g_detector->isLoaded())
-            qWarning().noquote() << "voice activity detection unavailable:" << g_detector->status();
+            qCWarning(lcEngines).noquote() << "voice activity detection unavailable:" << g_detector->status();
     }
 }
 
@@ -95,7 +95,7 @@ void Whisper_bin_GPU_strategy::init(QString filePath, qint64 inTime, qint64 outT
                                                                    whisper_context_default_params());
                     m_modelFailure.clear();
                 } else {
-                    qWarning().noquote() << "speech model" << model << "is damaged:" << damage;
+                    qCWarning(lcEngines).noquote() << "speech model" << model << "is damaged:" << damage;
                     m_modelFailure = tr("The model file is damaged: %1").arg(model);
                 }
                 s.freeRequested = false;
@@ -109,7 +109,7 @@ void Whisper_bin_GPU_strategy::init(QString filePath, qint64 inTime, qint64 outT
         modelLoaded = m_holding;
     }
     if (!modelLoaded) {
-        std::fputs("error: failed to initialize whisper context\n", stderr);
+        qCWarning(lcEngines, "error: failed to initialize whisper context");
         emit failed(m_modelFailure.isEmpty() ? tr("音频识别核心文件丢失 error: failed to initialize whisper context")
                                              : m_modelFailure);
     }
@@ -183,7 +183,7 @@ void Whisper_bin_GPU_strategy::run_slots()
                 if (sound.empty())
                     failure = QStringLiteral("Audio decoding failed: %1").arg(decoder.errorText());
                 else
-                    qWarning().noquote() << "sound decoding ended early:" << decoder.errorText();
+                    qCWarning(lcEngines).noquote() << "sound decoding ended early:" << decoder.errorText();
             }
             if (result != Quorvin::AudioDecoder::Result::Stopped && failure.isEmpty()) {
                 if (sound.empty())
@@ -198,7 +198,7 @@ void Whisper_bin_GPU_strategy::run_slots()
         failure = QStringLiteral("Speech recognition failed");
     }
     if (!failure.isEmpty()) {
-        std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
+        qCWarning(lcEngines, "%s", failure.toUtf8().constData());
         lines.clear();
         emit failed(failure);
     }
@@ -259,8 +259,7 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const SpeechWindow::Sound 
         const int start = segments[size_t(i)].start;
         const int end = segments[size_t(i)].end;
         segmentIndex = i;
-        std::printf("{start:%08d,end:%08d}\n", start, end);
-        std::fflush(stdout);
+        qCDebug(lcEngines, "{start:%08d,end:%08d}", start, end);
 
         const SpeechWindow::Window window = SpeechWindow::window(start, end, sampleCount);
         const qint64 offset = window.offsetMs;

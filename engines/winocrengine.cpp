@@ -1,9 +1,9 @@
 #include "engines/winocrengine.h"
 
+#include "engines/engineslogging.h"
 #include "platform/languagetags.h"
 #include "platform/textrecognizer.h"
 
-#include <QDebug>
 
 #include <algorithm>
 
@@ -110,14 +110,14 @@ QStringList WinOcrEngine::recognize(QImage image)
         recognizer = engine;
     }
     if (!recognizer) {
-        qDebug() << "WinOcrEngine: no recogniser, nothing recognised";
+        qCDebug(lcEngines) << "WinOcrEngine: no recogniser, nothing recognised";
         return {};
     }
     const QList<QStringList> lines = recognizer->recognize(image.convertToFormat(QImage::Format_RGBA8888));
     QStringList texts;
     for (const QStringList &words : lines)
         texts.append(joinWords(words));
-    qDebug() << "WinOcrEngine:" << texts.size() << "lines" << texts;
+    qCDebug(lcEngines) << "WinOcrEngine:" << texts.size() << "lines" << texts;
     return texts;
 }
 
