@@ -1,7 +1,8 @@
 #include "core/al_languageinfo.h"
 
+#include "core/corelogging.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,12 +32,12 @@ QList<Al_Language> Al_LanguageInfo::load(const QString &path)
     QList<Al_Language> languages;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "Error opening the file:" << file.errorString();
+        qCWarning(lcCore) << "Error opening the file:" << file.errorString();
         return languages;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
     if (doc.isNull() || !doc.isObject()) {
-        qDebug() << "Error parsing JSON data.";
+        qCWarning(lcCore) << "Error parsing JSON data.";
         return languages;
     }
     const QJsonObject root = doc.object();
@@ -57,7 +58,7 @@ QList<Al_Language> Al_LanguageInfo::load(const QString &path)
 QList<Al_Language> Al_LanguageInfo::getLanguages() const
 {
     if (m_languages.isEmpty())
-        qWarning() << "Error parsing JSON data";
+        qCWarning(lcCore) << "Error parsing JSON data";
     return m_languages;
 }
 

@@ -1,7 +1,8 @@
 #include "core/framecache.h"
 
+#include "core/corelogging.h"
+
 #include <QBuffer>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +31,7 @@ FrameCache::FrameCache(QObject *parent) : QObject(parent)
 
 FrameCache::~FrameCache()
 {
-    qDebug() << "删除对象FrameCache";
+    qCDebug(lcCore) << "删除对象FrameCache";
 }
 
 QString FrameCache::pathFor(qint64 time) const
@@ -50,10 +51,10 @@ bool FrameCache::push(const QImage &frame, qint64 time)
     const bool tooSmall = qint64(frame.width()) * frame.height() < 2;
     const bool changed = m_change.isNewSubtitle(frame.convertToFormat(QImage::Format_Grayscale8)) || tooSmall
                          || !m_change.referenceHasStrokes();
-    qDebug() << "判断相似" << time << !changed;
+    qCDebug(lcCore) << "判断相似" << time << !changed;
     if (!changed) {
         // Recognising it again would read the same lines: the worker repeats the last ones.
-        qDebug() << "跳过存储" << time;
+        qCDebug(lcCore) << "跳过存储" << time;
         enqueue(QString(), time, true);
         return true;
     }

@@ -1,6 +1,7 @@
 #include "core/framedatarandthread.h"
 
-#include <QDebug>
+#include "core/corelogging.h"
+
 #include <QFile>
 #include <QImage>
 #include <QMutexLocker>
@@ -15,7 +16,7 @@ FrameDataRandThread::FrameDataRandThread(QObject *parent) : QThread(parent) {}
 
 FrameDataRandThread::~FrameDataRandThread()
 {
-    qDebug() << "删除FrameDataRandThread";
+    qCDebug(lcCore) << "删除FrameDataRandThread";
 }
 
 void FrameDataRandThread::run()
@@ -31,7 +32,7 @@ void FrameDataRandThread::run()
     } catch (...) {
         failure = QStringLiteral("Frame recognition failed");
     }
-    qWarning().noquote() << failure;
+    qCWarning(lcCore).noquote() << failure;
     done = true;
     emit runFailed(failure);
     emit completedSig();
@@ -40,7 +41,7 @@ void FrameDataRandThread::run()
 void FrameDataRandThread::loop()
 {
     while (!done) {
-        qDebug() << "开始运行多线程";
+        qCDebug(lcCore) << "开始运行多线程";
         if (!stopFlag)
             break;
         if (*stopFlag) {
@@ -53,7 +54,7 @@ void FrameDataRandThread::loop()
         const std::optional<FrameCache::Frame> frame = cache->take();
         if (!frame)
             break;  // the cache was closed: the task has ended the run
-        qDebug() << "判断" << frame->time << out << cache->queueLength();
+        qCDebug(lcCore) << "判断" << frame->time << out << cache->queueLength();
         if ((frame->path.isEmpty() && !frame->repeat) || frame->time >= out) {
             // The end marker (queued without a file), also when the media ended before `out`.
             emit completedSig();
@@ -72,9 +73,9 @@ void FrameDataRandThread::loop()
         emit addTextSig(sample);
         if (!frame->repeat)
             QFile::remove(frame->path);
-        qDebug() << "读出路径：" << frame->path << "内容：" << lines;
+        qCDebug(lcCore) << "读出路径：" << frame->path << "内容：" << lines;
     }
-    qDebug() << "多线程结束";
+    qCDebug(lcCore) << "多线程结束";
 }
 
 QStringList FrameDataRandThread::recognize(const QImage &image)

@@ -1,6 +1,7 @@
 #include "core/getvideothumbnail.h"
 
-#include <QDebug>
+#include "core/corelogging.h"
+
 #include <QEventLoop>
 #include <QMediaPlayer>
 #include <QTimer>
@@ -40,7 +41,7 @@ GetVideoThumbnail::GetVideoThumbnail(QObject *parent) : QThread(parent) {}
 
 void GetVideoThumbnail::run()
 {
-    qDebug() << "run...";
+    qCDebug(lcCore) << "run...";
     getVideoThumbnail();
 }
 
@@ -57,7 +58,7 @@ QImage GetVideoThumbnail::getVideoThumbnail()
 
     player->setPosition(player->duration() / 2);
     player->play();
-    qDebug() << "QMediaPlayer::" << player->error() << player->duration() << player->mediaStatus() << player->position();
+    qCDebug(lcCore) << "QMediaPlayer::" << player->error() << player->duration() << player->mediaStatus() << player->position();
     waitFor(player.get(), &QMediaPlayer::positionChanged);
 
     const QVideoFrame frame = sink->videoFrame();

@@ -22,7 +22,7 @@
 
 // The decoder's diagnostics (one line per frame and more), in a category of their own so that they
 // can be switched off with the logging rules.
-Q_LOGGING_CATEGORY(lcDecoder, "quorvin.decoder")
+Q_LOGGING_CATEGORY(lcDecoder, "quorvin.decoder", QtWarningMsg)
 
 // A recognised frame and the later sampled frames whose region showed the same subtitle: they all
 // get its result, each with its own time. The pool task that recognises the frame and the decoder

@@ -1,5 +1,7 @@
 #include "core/my_video_suborc.h"
 
+#include "core/corelogging.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
@@ -104,7 +106,7 @@ My_video_subORC::My_video_subORC(QUrl url) : My_video_subORC(static_cast<QObject
 
 My_video_subORC::~My_video_subORC()
 {
-    qDebug() << "释放对象" << raw_path;
+    qCDebug(lcCore) << "释放对象" << raw_path;
     emit aboutToBeDestroyed();
     // Every worker still running is told to stop and waited for, so that no thread object is
     // destroyed with its thread running.

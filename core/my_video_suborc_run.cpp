@@ -4,7 +4,8 @@
 
 #include "core/my_video_suborc.h"
 
-#include <QDebug>
+#include "core/corelogging.h"
+
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QThreadPool>
@@ -72,7 +73,7 @@ void My_video_subORC::connectRunWorker(Worker *worker, quint64 run)
     connect(worker, &Worker::cancelSig, this, [this, run](qlonglong position) {
         if (!isCurrentRun(run))
             return;
-        qDebug() << "取消";
+        qCDebug(lcCore) << "取消";
         state = Cancelled;
         lastPosition = position;
         onRunCompleted();
@@ -172,14 +173,14 @@ void My_video_subORC::failRun(const QString &text)
 void My_video_subORC::stop_slots()
 {
     stopFlag = true;
-    qDebug() << "点击：" << stopFlag.load();
+    qCDebug(lcCore) << "点击：" << stopFlag.load();
     if (!m_runActive)
         return;
     // The run ends now; its workers see their stop request and wind down on their own.
     if (m_runStop)
         *m_runStop = true;
     if (state == Running) {
-        qDebug() << "取消";
+        qCDebug(lcCore) << "取消";
         state = Cancelled;
         // The frame paths resume from the in point next time.
         if (m_runPath == RunPath::Player || m_runPath == RunPath::Decoder)
@@ -369,7 +370,7 @@ void My_video_subORC::onOcrEngineLoaded()
 
 void My_video_subORC::onPlayerPosition(qint64 pos)
 {
-    qDebug() << "time:" << pos;
+    qCDebug(lcCore) << "time:" << pos;
     // Only the second OCR engine has a language to set here; for any other engine it would only
     // write its refusal over the task's text.
     if (runEngineType() == 2 && !winOcr->hasRecognizer())
@@ -388,7 +389,7 @@ void My_video_subORC::onPlayerPosition(qint64 pos)
     if (pos > timeRange_out || pos == duration) {
         if (player->playbackState() == QMediaPlayer::PlayingState)
             player->pause();
-        qDebug() << "结束";
+        qCDebug(lcCore) << "结束";
         pushEndMarker(pos + 50);
         return;
     }
@@ -399,7 +400,7 @@ void My_video_subORC::onPlayerPosition(qint64 pos)
     } else {
         // No frame yet; the next position change tries again.
         const QString retry = QStringLiteral("为获取图像数据正在重试...");
-        qDebug() << retry;
+        qCDebug(lcCore) << retry;
         emit err(retry);
     }
 }
@@ -419,7 +420,7 @@ void My_video_subORC::onPlayerStatusForRun(QMediaPlayer::MediaStatus status)
         failRun(tr("The video ends at %1 ms, before %2 ms: the file is cut short or damaged").arg(position).arg(expectedEnd));
         return;
     }
-    qDebug() << "结束";
+    qCDebug(lcCore) << "结束";
     pushEndMarker(qMax(position, timeRange_out) + 50);
 }
 
@@ -464,7 +465,7 @@ void My_video_subORC::onRunSample(My_sub sample)
 
 void My_video_subORC::onSpeechFinished(QList<My_sub_ok> lines)
 {
-    qDebug() << "完成GPU";
+    qCDebug(lcCore) << "完成GPU";
     disconnect(speech, nullptr, this, nullptr);
     // After a reported failure the list is empty and no result: the previous lines stay.
     if (state != Error) {
@@ -504,7 +505,7 @@ void My_video_subORC::onRunCompleted()
             decoder = nullptr;
         }
     } catch (...) {
-        qDebug() << "异常";
+        qCDebug(lcCore) << "异常";
     }
     emit completedSig();
 }
@@ -598,7 +599,7 @@ bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage 
         emit err(info);
         return false;
     }
-    qDebug() << part.width() << cropRect;
+    qCDebug(lcCore) << part.width() << cropRect;
 
     QStringList lines;
     const int type = runEngineType();
@@ -631,7 +632,7 @@ bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage 
         for (const QRect &box : boxes.value(0))
             painter.drawRect(box);
         painter.end();
-        qDebug() << "时间1: " << timer.elapsed() << " ms";
+        qCDebug(lcCore) << "时间1: " << timer.elapsed() << " ms";
     }
 
     QString text;

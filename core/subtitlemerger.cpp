@@ -1,6 +1,7 @@
 #include "core/subtitlemerger.h"
 
-#include <QDebug>
+#include "core/corelogging.h"
+
 #include <QtNumeric>
 #include <QMap>
 #include <QRandomGenerator>
@@ -132,7 +133,7 @@ QList<My_sub_ok> SubtitleMerger::mergeSamples(QList<My_sub> samples)
         for (qsizetype i = g.first; i <= g.last; ++i)
             all += joined(samples[i]);
         if (all.isEmpty()) {
-            qDebug() << "判断为空";
+            qCDebug(lcCore) << "判断为空";
             continue;
         }
 
@@ -182,7 +183,7 @@ QList<My_sub_ok> SubtitleMerger::mergeSamples(QList<My_sub> samples)
             if (lines[i + 1].text == lines[i].text && startsWithin(lines[i + 1].intime, lines[i].outtime, kMergeJoinGapMs)) {
                 lines[i].outtime = lines[i + 1].outtime;
                 lines.removeAt(i + 1);
-                qDebug() << "删除下一个元素,一样";
+                qCDebug(lcCore) << "删除下一个元素,一样";
             } else {
                 ++i;
             }
@@ -195,7 +196,7 @@ QList<My_sub_ok> SubtitleMerger::mergeSamples(QList<My_sub> samples)
                 lines[i].outtime = lines[i + 1].intime;
             if (lines[i].outtime <= lines[i].intime || lines[i].text.trimmed().isEmpty()) {
                 lines.removeAt(i);
-                qDebug() << "删除元素,时间有问题一样";
+                qCDebug(lcCore) << "删除元素,时间有问题一样";
             } else {
                 ++i;
             }
@@ -206,9 +207,9 @@ QList<My_sub_ok> SubtitleMerger::mergeSamples(QList<My_sub> samples)
 
 QList<My_sub_ok> SubtitleMerger::filterByPosition(QList<My_sub_ok> lines, int videoWidth)
 {
-    qDebug() << "字幕过滤测试";
+    qCDebug(lcCore) << "字幕过滤测试";
     if (lines.isEmpty() || lines.first().list.isEmpty() || lines.first().list.first().boxes.isEmpty()) {
-        qDebug() << "错误！没有形状信息！不能过滤";
+        qCDebug(lcCore) << "错误！没有形状信息！不能过滤";
         return lines;
     }
 
@@ -230,8 +231,8 @@ QList<My_sub_ok> SubtitleMerger::filterByPosition(QList<My_sub_ok> lines, int vi
     }
     const qint64 usualHeight = mostCommon(heights);
     const qint64 usualCentre = mostCommon(centres);
-    qDebug() << "随机样本" << usualHeight << heights.value(usualHeight) << heights;
-    qDebug() << "随机样本 中心" << usualCentre << centres.value(usualCentre) << centres;
+    qCDebug(lcCore) << "随机样本" << usualHeight << heights.value(usualHeight) << heights;
+    qCDebug(lcCore) << "随机样本 中心" << usualCentre << centres.value(usualCentre) << centres;
 
     const qint64 heightTol = qint64(double(usualHeight) * kHeightTolerance);
     qint64 centreTol = qint64(videoWidth * kCentreTolerance);
@@ -265,7 +266,7 @@ QList<My_sub_ok> SubtitleMerger::filterByPosition(QList<My_sub_ok> lines, int vi
                 keptText += (k < match->texts.size() ? match->texts[k] : QString()) + QLatin1Char('\n');
             } else {
                 problem = true;
-                qDebug() << "有问题" << match->texts.value(k) << box;
+                qCDebug(lcCore) << "有问题" << match->texts.value(k) << box;
             }
         }
         keptText = keptText.trimmed();
@@ -274,9 +275,9 @@ QList<My_sub_ok> SubtitleMerger::filterByPosition(QList<My_sub_ok> lines, int vi
         } else if (!keptText.isEmpty()) {
             l.text = keptText;
             kept.append(l);
-            qDebug() << "有问题纠正" << keptText;
+            qCDebug(lcCore) << "有问题纠正" << keptText;
         } else {
-            qDebug() << "删除有问题" << t;
+            qCDebug(lcCore) << "删除有问题" << t;
         }
     }
 
@@ -286,13 +287,13 @@ QList<My_sub_ok> SubtitleMerger::filterByPosition(QList<My_sub_ok> lines, int vi
             kept[i].outtime = kept[i + 1].outtime;
             kept[i].list.append(kept[i + 1].list);
             kept.removeAt(i + 1);
-            qDebug() << "内容一样要合并";
+            qCDebug(lcCore) << "内容一样要合并";
         } else {
             ++i;
         }
     }
     for (const My_sub_ok &l : std::as_const(kept))
-        qDebug() << l.text << l.intime << l.outtime;
-    qDebug() << "字幕过滤测试结束";
+        qCDebug(lcCore) << l.text << l.intime << l.outtime;
+    qCDebug(lcCore) << "字幕过滤测试结束";
     return kept;
 }

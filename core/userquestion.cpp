@@ -1,6 +1,7 @@
 #include "core/userquestion.h"
 
-#include <QDebug>
+#include "core/corelogging.h"
+
 
 #include <exception>
 #include <utility>
@@ -29,13 +30,13 @@ bool askUserQuestion(const UserQuestion &question)
         try {
             accepted = handler(question);
         } catch (const std::exception &e) {
-            qWarning() << "question handler failed:" << e.what();
+            qCWarning(lcCore) << "question handler failed:" << e.what();
         } catch (...) {
-            qWarning() << "question handler failed";
+            qCWarning(lcCore) << "question handler failed";
         }
     }
     if (!accepted)
-        qDebug() << "cancel!";
+        qCDebug(lcCore) << "cancel!";
     return accepted;
 }
 

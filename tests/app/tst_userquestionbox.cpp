@@ -2,6 +2,7 @@
 // question's title, text and button labels; the accepting button opens the settings at the
 // question's page, the declining one and closing the box change nothing.
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -17,6 +18,12 @@ class TestUserQuestionBox : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // The line of a declined question ("cancel!") is expected; the core's diagnostics are off
+        // by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvin.core.debug=true"));
+    }
     void cleanupTestCase() { Quorvin::setDialogHandler({}); }
 
     void answersThroughTheBox_data()

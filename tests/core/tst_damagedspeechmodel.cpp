@@ -2,6 +2,7 @@
 // the model file is damaged, asks the speech-model question as for a missing model, and keeps the
 // subtitles of the run before.
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,6 +25,9 @@ class TestDamagedSpeechModel : public QObject
 private slots:
     void initTestCase()
     {
+        // The line of a declined question ("cancel!") is expected; the core's diagnostics are off
+        // by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvin.core.debug=true"));
         QVERIFY(m_dir.isValid());
         RunTest::useBuiltInOcrModels();
         Quorvin::setUserQuestionHandler([this](const UserQuestion &q) {

@@ -7,6 +7,7 @@
 // lets its player's media go once it has read the media information, and loads it again for a
 // seek.
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,6 +59,9 @@ class TestMyVideoSubORCOcrEngine : public QObject
 private slots:
     void initTestCase()
     {
+        // The line of a declined question ("cancel!") is expected; the core's diagnostics are off
+        // by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvin.core.debug=true"));
         m_video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
         QVERIFY(QFile::exists(m_video.path));
         Quorvin::setUserQuestionHandler([this](const UserQuestion &q) {

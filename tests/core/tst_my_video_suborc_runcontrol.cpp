@@ -5,6 +5,7 @@
 // shifted by the in point; and the preview of one frame.
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,9 @@ class TestMyVideoSubORCRunControl : public QObject
 private slots:
     void initTestCase()
     {
+        // The line of a declined question ("cancel!") is expected; the core's diagnostics are off
+        // by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvin.core.debug=true"));
         useBuiltInOcrModels();
         m_video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
         QVERIFY(QFile::exists(m_video.path));

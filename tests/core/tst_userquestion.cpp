@@ -1,5 +1,6 @@
 // The recognition core's question seam: the installed handler gets the question and its answer
 // is returned; without a handler, or when declined, the question counts as cancelled.
+#include <QLoggingCategory>
 #include <QTest>
 
 #include <stdexcept>
@@ -10,6 +11,12 @@ class TestUserQuestion : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // The line of a declined question ("cancel!") is expected; the core's diagnostics are off
+        // by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvin.core.debug=true"));
+    }
     void cleanup() { Quorvin::setUserQuestionHandler({}); }
 
     void withoutHandlerTheQuestionIsCancelled()
