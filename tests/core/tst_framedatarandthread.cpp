@@ -231,7 +231,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY(worker->isRunning());  // waiting for a frame
         finish(*worker, cache);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();  // every report of the finished worker is in
         QCOMPARE(got.completed, 0);
         QVERIFY(got.cancels.isEmpty());
         QVERIFY(got.samples.isEmpty());

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -70,10 +71,12 @@ class tst_ExportCaptionsVC : public QObject
 
     void bind(ExportCaptionsVC &dialog, My_video_subORC &task)
     {
+        // The preview fills 100 ms after binding, also when there is nothing to show.
+        QSignalSpy filled(preview(dialog), &QTextEdit::textChanged);
         dialog.setTask(&task);
         dialog.show();
-        QTRY_VERIFY(!preview(dialog)->toPlainText().isEmpty() || task.results.isEmpty());
-        QTest::qWait(150);  // the preview fills 100 ms after binding
+        QTRY_VERIFY(filled.size() > 0);
+        QVERIFY(!preview(dialog)->toPlainText().isEmpty() || task.results.isEmpty());
     }
     static QTextEdit *preview(ExportCaptionsVC &d) { return d.findChild<QTextEdit *>("textEdit"); }
     template <typename T>
@@ -218,7 +221,6 @@ private slots:
         My_video_subORC task;
         ExportCaptionsVC dialog;
         bind(dialog, task);
-        QTest::qWait(150);
         QVERIFY(preview(dialog)->toPlainText().isEmpty());
         child<QPushButton>(dialog, button.toLatin1())->click();
         QCOMPARE(m_requests.size(), 1);
