@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVideoFrame>
@@ -164,12 +165,42 @@ class TestRecognitionControls : public QObject
                 },
                 3000);
             if (shown && QTest::qWaitFor([player, ms] { return qAbs(player->position() - ms) <= 100; }, 3000)) {
-                QTest::qWait(500);
+                QTest::qWait(500);  // the opening rewind may still come: the position must hold
                 if (qAbs(player->position() - ms) <= 100)
                     return true;
             }
         }
         return false;
+    }
+
+    // The progress dialog of a running analysis, once it shows.
+    static QProgressDialog *shownProgressDialog()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QProgressDialog *>(top); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    // Clicks the window's analysis button and waits until the analysis is under way: its
+    // progress dialog shows and has counted samples beyond its start (5).
+    static bool startAnalysis(VideoQtWidgets &w)
+    {
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pushButton_analyzepos")), Qt::LeftButton);
+        return QTest::qWaitFor(
+            [] {
+                QProgressDialog *dialog = shownProgressDialog();
+                return dialog && dialog->value() >= 8;
+            },
+            kAnalysisTimeoutMs);
+    }
+    // No analysis worker (nor any other pool work) is left, and what the workers queued for this
+    // thread has been delivered.
+    static bool poolIdle()
+    {
+        if (!QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000))
+            return false;
+        QCoreApplication::processEvents();
+        return true;
     }
 
 private slots:
@@ -509,12 +540,7 @@ private slots:
         auto *button = w->findChild<QPushButton *>(QStringLiteral("pushButton_analyzepos"));
         QTest::mouseClick(button, Qt::LeftButton);
         QProgressDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = qobject_cast<QProgressDialog *>([] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (qobject_cast<QProgressDialog *>(top) && top->isVisible())
-                    return top;
-            return static_cast<QWidget *>(nullptr);
-        }())));
+        QTRY_VERIFY((dialog = shownProgressDialog()));
         QCOMPARE(dialog->labelText(), QStringLiteral("正在分析字幕位置... 请等待"));
         QVERIFY(!button->isEnabled());
         saveScreenshot(*dialog, QStringLiteral("recognition_analysis_progress"));
@@ -563,15 +589,14 @@ private slots:
         QVERIFY(showFrameAt(*w, 0));
         QPointer<VideoQtWidgets> window(w.release());
         window->setAttribute(Qt::WA_DeleteOnClose);
-        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_analyzepos")), Qt::LeftButton);
-        QTest::qWait(1500);
+        QVERIFY(startAnalysis(*window));
         QElapsedTimer timer;
         timer.start();
         window->close();
         QVERIFY(timer.elapsed() < 30000);
         QTRY_VERIFY(window.isNull());
         // Nothing of the analysis remains or reaches the task.
-        QTest::qWait(1500);
+        QVERIFY(poolIdle());
         QCOMPARE(task->cropRect, userRegion);
         for (QWidget *top : QApplication::topLevelWidgets())
             QVERIFY(!(qobject_cast<QProgressDialog *>(top) && top->isVisible()));
@@ -587,11 +612,10 @@ private slots:
         QVERIFY(showFrameAt(*w, 0));
         QPointer<VideoQtWidgets> window(w.release());
         window->setAttribute(Qt::WA_DeleteOnClose);
-        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_analyzepos")), Qt::LeftButton);
-        QTest::qWait(1500);
+        QVERIFY(startAnalysis(*window));
         task.reset();
         QTRY_VERIFY(window.isNull());
-        QTest::qWait(500);
+        QVERIFY(poolIdle());
         for (QWidget *top : QApplication::topLevelWidgets())
             QVERIFY(!(qobject_cast<QProgressDialog *>(top) && top->isVisible()));
     }

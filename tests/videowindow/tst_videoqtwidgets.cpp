@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/framedatarandthread.h"
@@ -159,7 +160,12 @@ private slots:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<VideoQtWidgets *>(w) || qobject_cast<SrtFindVC *>(w))
                 w->close();
-        QTest::qWait(50);
+        QTRY_VERIFY([] {
+            const QWidgetList tops = QApplication::topLevelWidgets();
+            return std::none_of(tops.cbegin(), tops.cend(), [](QWidget *w) {
+                return qobject_cast<VideoQtWidgets *>(w) || qobject_cast<SrtFindVC *>(w);
+            });
+        }());
     }
 
     // The example of the region item: a 1920 x 1080 video in a 960 x 540 box.
