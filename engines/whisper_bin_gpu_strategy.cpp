@@ -19,6 +19,35 @@
 
 namespace {
 
+// The speech library writes its model loading and timings to standard error: they go to the
+// engines' diagnostic category instead, its warnings and errors as warnings. Set before the first
+// call into the library, for every user of it in the process.
+void speechLibraryLog(ggml_log_level level, const char *text, void *)
+{
+    QString line = QString::fromUtf8(text ? text : "");
+    if (line.endsWith(QLatin1Char('\n')))
+        line.chop(1);
+    if (line.isEmpty())
+        return;
+    if (level == GGML_LOG_LEVEL_WARN || level == GGML_LOG_LEVEL_ERROR)
+        qCWarning(lcEngines).noquote() << line;
+    else
+        qCDebug(lcEngines).noquote() << line;
+}
+[[maybe_unused]] const bool kSpeechLibraryLogRouted = [] {
+    whisper_log_set(&speechLibraryLog, nullptr);
+    return true;
+}();
+
+// A segment time (units of 10 ms) as the library writes it: "hh:mm:ss.zzz".
+QByteArray segmentTimestamp(qint64 t)
+{
+    const qint64 ms = t * 10;
+    return QString::asprintf("%02d:%02d:%02d.%03d", int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60),
+                             int(ms % 1000))
+        .toUtf8();
+}
+
 // The process-wide model context and its guard.
 struct SharedContext
 {
@@ -275,7 +304,9 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const SpeechWindow::Sound 
         params.single_segment = false;
         params.print_special = false;
         params.print_progress = true;
-        params.print_realtime = true;
+        // The library would print each segment to standard output; it is written below, to the
+        // diagnostic category, with the same text.
+        params.print_realtime = false;
         params.print_timestamps = true;
         params.language = langUtf8.constData();
         params.initial_prompt = promptUtf8.constData();
@@ -295,6 +326,8 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const SpeechWindow::Sound 
             const qint64 t0 = whisper_full_get_segment_t0(context, j);  // units of 10 ms
             const qint64 t1 = whisper_full_get_segment_t1(context, j);
             const QString text = QString::fromUtf8(whisper_full_get_segment_text(context, j));
+            qCDebug(lcEngines, "[%s --> %s]  %s", segmentTimestamp(t0).constData(), segmentTimestamp(t1).constData(),
+                    whisper_full_get_segment_text(context, j));
             prompt += text;
             My_sub_ok line;
             line.intime = t0 * 10 + offset;
