@@ -247,7 +247,7 @@ private slots:
         sendButton(dialog)->click();
         QVERIFY(busy(dialog)->isVisible());
         QVERIFY(busy(dialog)->isAnimated());
-        QTest::qWait(150);
+        QTRY_VERIFY(busy(dialog)->currentAngle() != 0);  // the picture shows it turning
         WindowTest::saveScreenshot(&dialog, QStringLiteral("translationvc_waiting"));
         QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("translation_info_label"))->text().contains(QStringLiteral("日语")));
         // The silent service's wait ends with the transfer time-out, as a failure.
