@@ -57,11 +57,14 @@ void LoginWindow::onLoginClicked()
     }
     QSettings settings = Quorvin::openSettings();
     settings.setValue(emailKey, m_ui->isSaveEmail_checkBox->isChecked() ? email : QString());
+    // One log-in at a time; every outcome, a network failure included, enables it again.
+    m_ui->loginButton->setEnabled(false);
     userModule->login(email, password);
 }
 
 void LoginWindow::onLoginSuccess()
 {
+    m_ui->loginButton->setEnabled(true);
     // Only a window on screen answers: the user page keeps a hidden one for its lifetime, which
     // would otherwise repeat the message of a log-in made in another window.
     if (!isVisible())
@@ -72,6 +75,7 @@ void LoginWindow::onLoginSuccess()
 
 void LoginWindow::onLoginFailure(const QString &message)
 {
+    m_ui->loginButton->setEnabled(true);
     if (!isVisible())
         return;
     Quorvin::showMessage(this, QMessageBox::Warning, tr("登录失败"), message);

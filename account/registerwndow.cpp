@@ -59,8 +59,11 @@ bool RegisterWndow::checkInput()
 
 void RegisterWndow::onSendCodeClicked()
 {
-    if (checkInput())
-        userModule->getRegisterCode(m_ui->name_lineEdit->text(), m_ui->email_lineEdit->text());
+    if (!checkInput())
+        return;
+    // Each request once at a time; every outcome, a network failure included, enables it again.
+    m_ui->send_email_pushButton->setEnabled(false);
+    userModule->getRegisterCode(m_ui->name_lineEdit->text(), m_ui->email_lineEdit->text());
 }
 
 void RegisterWndow::onRegisterClicked()
@@ -75,6 +78,7 @@ void RegisterWndow::onRegisterClicked()
         showFault(tr("需要勾选注册协议和条款"));
         return;
     }
+    m_ui->register_pushButton->setEnabled(false);
     userModule->emailRegister(m_ui->name_lineEdit->text(), m_ui->email_lineEdit->text(),
                               m_ui->emailCode_lineEdit->text(), m_ui->password_lineEdit->text(),
                               m_ui->Invitation_code_lineEdit->text());
@@ -91,12 +95,14 @@ void RegisterWndow::onToLoginClicked()
 // one for its lifetime.
 void RegisterWndow::onCodeSuccess()
 {
+    m_ui->send_email_pushButton->setEnabled(true);
     if (isVisible())
         Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("验证码发送成功"));
 }
 
 void RegisterWndow::onCodeFailure(const QString &message)
 {
+    m_ui->send_email_pushButton->setEnabled(true);
     if (!isVisible())
         return;
     Quorvin::showMessage(this, QMessageBox::Warning, tr("验证码发送失败"),
@@ -105,6 +111,7 @@ void RegisterWndow::onCodeFailure(const QString &message)
 
 void RegisterWndow::onRegisterSuccess()
 {
+    m_ui->register_pushButton->setEnabled(true);
     if (!isVisible())
         return;
     Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("注册成功"));
@@ -115,6 +122,7 @@ void RegisterWndow::onRegisterSuccess()
 
 void RegisterWndow::onRegisterFailure(const QString &message)
 {
+    m_ui->register_pushButton->setEnabled(true);
     if (!isVisible())
         return;
     Quorvin::showMessage(this, QMessageBox::Warning, tr("注册失败"), tr("注册失败") + QStringLiteral("\n\n") + message);

@@ -38,6 +38,8 @@ QString rawMachineId()
 
 // The operation a request was sent for travels with it, so the router needs no URL comparison.
 constexpr QNetworkRequest::Attribute kOperationAttribute = QNetworkRequest::User;
+// Why the client aborted a reply itself, as the text to show.
+constexpr char kAbortReasonProperty[] = "quorvinAbortReason";
 
 QByteArray bodyBytes(const QJsonObject &body) { return QJsonDocument(body).toJson(QJsonDocument::Indented); }
 
@@ -183,6 +185,9 @@ QNetworkRequest UserModule::makeRequest(Operation op, bool withToken, int transf
         request.setRawHeader("Token", token.toUtf8());
     if (transferTimeoutMs > 0)
         request.setTransferTimeout(transferTimeoutMs);
+    // Passwords and the token travel in these requests: a redirect would re-send them to
+    // wherever the answer points (an http 307 even re-sends the body), so none is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(kOperationAttribute, int(op));
     return request;
 }
@@ -191,18 +196,57 @@ QNetworkReply *UserModule::send(Operation op, const QByteArray &verb, const QJso
                                 int transferTimeoutMs)
 {
     const QNetworkRequest request = makeRequest(op, withToken, transferTimeoutMs);
+    QNetworkReply *reply = nullptr;
     if (verb == "GET")
-        return manager.get(request);
-    if (verb == "POST")
-        return manager.post(request, bodyBytes(body));
-    return manager.sendCustomRequest(request, verb, bodyBytes(body));
+        reply = manager.get(request);
+    else if (verb == "POST")
+        reply = manager.post(request, bodyBytes(body));
+    else
+        reply = manager.sendCustomRequest(request, verb, bodyBytes(body));
+    // A transfer time-out does not end a reply that keeps sending: its size is bounded here.
+    const qint64 limit = op == Operation::Translation ? kMaxTranslationReplyBytes : kMaxReplyBytes;
+    // Nothing reads a reply before it has finished, so what has arrived is what it holds.
+    // (downloadProgress comes at most every 100 ms, too late for a fast sender.)
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, limit] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit)
+            abortReply(reply, tr("服务器的回复过大"));
+    });
+    connect(reply, &QIODevice::readyRead, this, [reply, limit] {
+        if (reply->bytesAvailable() > limit)
+            abortReply(reply, tr("服务器的回复过大"));
+    });
+    return reply;
 }
 
-UserModule::Answer UserModule::readAnswer(QNetworkReply *reply) const
+void UserModule::abortReply(QNetworkReply *reply, const QString &reason)
+{
+    if (reply->isFinished())
+        return;
+    reply->setProperty(kAbortReasonProperty, reason);
+    reply->abort();
+}
+
+QString UserModule::replyFailure(QNetworkReply *reply)
+{
+    const QString reason = reply->property(kAbortReasonProperty).toString();
+    if (!reason.isEmpty())
+        return reason;
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return tr("请求超时");  // the transfer time-out; every abort of our own gives its reason
+    if (reply->error() != QNetworkReply::NoError)
+        return reply->errorString();
+    if (reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+        return tr("服务器把请求转到了别的地址，没有跟随");
+    return QString();
+}
+
+UserModule::Answer UserModule::readAnswer(QNetworkReply *reply) const { return parseAnswer(reply->readAll()); }
+
+UserModule::Answer UserModule::parseAnswer(const QByteArray &body)
 {
     Answer answer;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     const QJsonValue code = doc.object().value(QLatin1String("code"));
     if (error.error != QJsonParseError::NoError || !doc.isObject() || !code.isDouble()) {
         answer.msg = tr("服务器的回复无法识别");
@@ -271,17 +315,15 @@ void UserModule::getRegisterCode(QString username, QString email)
 int UserModule::waitForAnswer(QNetworkReply *reply, QString &errorMessage)
 {
     bool done = false;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorText;
+    QString failure;
     QByteArray body;
     QEventLoop loop;
     // Runs after the router (which the manager connected first) and reads what this call needs
     // before anything can delete the reply.
     connect(reply, &QNetworkReply::finished, &loop, [&] {
         done = true;
-        error = reply->error();
-        errorText = reply->errorString();
-        if (reply->isOpen())
+        failure = replyFailure(reply);
+        if (failure.isEmpty() && reply->isOpen())
             body = reply->readAll();
         loop.quit();
     });
@@ -290,7 +332,7 @@ int UserModule::waitForAnswer(QNetworkReply *reply, QString &errorMessage)
     connect(&timer, &QTimer::timeout, &loop, [&] {
         if (!done) {
             qDebug() << "Request timeout";
-            reply->abort();  // finishes the reply at once, with its error
+            abortReply(reply, tr("请求超时"));  // finishes the reply at once, with its error
         }
         loop.quit();
     });
@@ -299,20 +341,14 @@ int UserModule::waitForAnswer(QNetworkReply *reply, QString &errorMessage)
         loop.exec();
     reply->deleteLater();
 
-    if (!done || error != QNetworkReply::NoError) {
-        errorMessage = done ? errorText : tr("请求超时");
+    if (!done || !failure.isEmpty()) {
+        errorMessage = done ? failure : tr("请求超时");
         return -1;
     }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    const QJsonValue code = doc.object().value(QLatin1String("code"));
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject() || !code.isDouble()) {
-        errorMessage = tr("服务器的回复无法识别");
-        return -1;
-    }
-    if (code.toInt() == 0)
+    const Answer answer = parseAnswer(body);
+    if (answer.valid && answer.code == 0)
         return 0;
-    errorMessage = doc.object().value(QLatin1String("msg")).toString();
+    errorMessage = answer.msg;
     return -1;
 }
 
@@ -404,8 +440,9 @@ void UserModule::requestTranslation(QString format_type, QString source_language
     QNetworkReply *reply = send(Operation::Translation, "POST", body, true, m_translationTimeoutMs);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         qDebug() << "开始请求翻译。。。01";
-        if (reply->error() != QNetworkReply::NoError) {
-            emit translationCompleted(false, 1, QStringLiteral("Error: ") + reply->errorString(), QJsonObject());
+        const QString failure = replyFailure(reply);
+        if (!failure.isEmpty()) {
+            emit translationCompleted(false, 1, QStringLiteral("Error: ") + failure, QJsonObject());
         } else {
             const Answer answer = readAnswer(reply);
             if (!answer.valid) {
@@ -430,9 +467,18 @@ void UserModule::showLoginDialog()
 void UserModule::handleALLResponse(QNetworkReply *reply)
 {
     emit end_qProgressSig();
-    if (reply->error() != QNetworkReply::NoError) {
+    reply->deleteLater();
+    const Operation op = Operation(reply->request().attribute(kOperationAttribute).toInt());
+    // The windows that start these show every failure themselves, also when no page is there
+    // to show the general reports.
+    const bool reportsOwnFailures = op == Operation::Login || op == Operation::SignUp || op == Operation::SignUpCode
+                                    || op == Operation::ResetCode || op == Operation::NewPassword;
+    const QString failure = replyFailure(reply);
+    if (!failure.isEmpty()) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 403) {
+        if (reportsOwnFailures) {
+            reportOutcome(op, tr("网络请求错误") + QLatin1Char('\n') + failure, Answer());
+        } else if (status == 403) {
             qWarning() << "Request failed with 403 Forbidden error.";
             // The service no longer takes the token this request carried: forget it, so the
             // page offers the log-in instead of a sign-out that the service would not honour.
@@ -442,89 +488,59 @@ void UserModule::handleALLResponse(QNetworkReply *reply)
                 setToken(QString());
                 emit UpdataDataSig();
             }
-            emit net_error403Failure(reply->errorString());
+            emit net_error403Failure(failure);
         } else {
             emit net_errorFailure(QStringLiteral("\nstatusCode:") + QString::number(status) + QStringLiteral("\n")
-                                  + reply->errorString());
+                                  + failure);
         }
-        reply->deleteLater();
         return;
     }
-    switch (Operation(reply->request().attribute(kOperationAttribute).toInt())) {
-    case Operation::Login: handleLoginResponse(reply); break;
-    case Operation::UserInfo: handleGetUserInfoResponse(reply); break;
-    case Operation::SignUpCode: handlegetRegisterCodeResponse(reply); break;
-    case Operation::SignUp: handlegetEmailRegisterResponse(reply); break;
-    case Operation::TokenRefresh: handleTokenRefreshResponse(reply); break;
-    default: break;  // the translation and the password-reset calls read their own replies
-    }
+    // The translation and the password-reset calls read their own replies.
+    if (op != Operation::Translation && op != Operation::ResetCode && op != Operation::NewPassword)
+        reportOutcome(op, QString(), readAnswer(reply));
 }
 
-void UserModule::handleLoginResponse(QNetworkReply *reply)
+void UserModule::reportOutcome(Operation op, const QString &failure, const Answer &answer)
 {
-    const Answer answer = readAnswer(reply);
-    if (answer.valid && answer.code == 0) {
+    const bool accepted = failure.isEmpty() && answer.valid && answer.code == 0;
+    QString refusal = failure.isEmpty() ? answer.msg : failure;
+    if (accepted) {
         const QString newToken = answer.object.value(QLatin1String("token")).toString();
-        if (usableToken(newToken)) {
+        const QJsonObject data = answer.object.value(QLatin1String("data")).toObject();
+        switch (op) {
+        case Operation::Login:
+        case Operation::TokenRefresh:
+            if (!usableToken(newToken)) {
+                refusal = tr("服务器没有返回登录凭据");
+                break;
+            }
             setToken(newToken);
+            if (op == Operation::TokenRefresh) {
+                emit tokenRefreshSuccess();
+                return;
+            }
             loggedIn = true;
             emit loginSuccess(newToken);
-        } else {
-            emit loginFailure(tr("服务器没有返回登录凭据"));
+            emit UpdataDataSig();
+            return;
+        case Operation::UserInfo:
+            emit getUserInfoSuccess(data.value(QLatin1String("username")).toString(),
+                                    data.value(QLatin1String("email")).toString());
+            return;
+        case Operation::SignUpCode: emit getRegisterCodeSuccess(); return;
+        case Operation::SignUp: emit emailRegisterCodeSuccess(); return;
+        default: return;
         }
-    } else {
-        emit loginFailure(answer.msg);
     }
-    emit UpdataDataSig();
-    reply->deleteLater();
-}
-
-void UserModule::handleGetUserInfoResponse(QNetworkReply *reply)
-{
-    const Answer answer = readAnswer(reply);
-    if (answer.valid && answer.code == 0) {
-        const QJsonObject data = answer.object.value(QLatin1String("data")).toObject();
-        emit getUserInfoSuccess(data.value(QLatin1String("username")).toString(),
-                                data.value(QLatin1String("email")).toString());
-    } else {
-        emit getUserInfoFailure(answer.msg);
+    switch (op) {
+    case Operation::Login:
+        emit loginFailure(refusal);
+        emit UpdataDataSig();
+        break;
+    case Operation::TokenRefresh: emit tokenRefreshFailure(refusal); break;
+    case Operation::UserInfo: emit getUserInfoFailure(refusal); break;
+    case Operation::SignUpCode: emit getRegisterCodeFailure(refusal); break;
+    case Operation::SignUp: emit emailRegisterFailure(refusal); break;
+    default: break;
     }
-    reply->deleteLater();
-}
-
-void UserModule::handlegetRegisterCodeResponse(QNetworkReply *reply)
-{
-    const Answer answer = readAnswer(reply);
-    if (answer.valid && answer.code == 0)
-        emit getRegisterCodeSuccess();
-    else
-        emit getRegisterCodeFailure(answer.msg);
-    reply->deleteLater();
-}
-
-void UserModule::handlegetEmailRegisterResponse(QNetworkReply *reply)
-{
-    const Answer answer = readAnswer(reply);
-    if (answer.valid && answer.code == 0)
-        emit emailRegisterCodeSuccess();
-    else
-        emit emailRegisterFailure(answer.msg);
-    reply->deleteLater();
-}
-
-void UserModule::handleTokenRefreshResponse(QNetworkReply *reply)
-{
-    const Answer answer = readAnswer(reply);
-    if (answer.valid && answer.code == 0) {
-        const QString newToken = answer.object.value(QLatin1String("token")).toString();
-        if (usableToken(newToken)) {
-            setToken(newToken);
-            emit tokenRefreshSuccess();
-        } else {
-            emit tokenRefreshFailure(tr("服务器没有返回登录凭据"));
-        }
-    } else {
-        emit tokenRefreshFailure(answer.msg);
-    }
-    reply->deleteLater();
 }

@@ -29,6 +29,10 @@ public:
     static constexpr int kDefaultWaitMs = 5000;
     static constexpr int kDefaultTransferTimeoutMs = 30000;
     static constexpr int kDefaultTranslationTimeoutMs = 120000;
+    // The most a reply may hold: an account answer is a few hundred bytes, a translation the
+    // texts of one video. A longer reply is cut off and reported as an error.
+    static constexpr qint64 kMaxReplyBytes = 1 << 20;
+    static constexpr qint64 kMaxTranslationReplyBytes = 32 << 20;
 
     // The one client, created on the first call. Callers pass no parent.
     static UserModule *instance(QObject *parent = nullptr);
@@ -90,12 +94,11 @@ signals:
     void end_qProgressSig();
 
 public slots:
+    // Every reply of the client passes here first. Log-in, sign-up and its code report every
+    // failure, the network's included, through their own failure signal (their windows show
+    // it); the other requests report network and HTTP errors through net_errorFailure and
+    // net_error403Failure.
     void handleALLResponse(QNetworkReply *reply);
-    void handleLoginResponse(QNetworkReply *reply);
-    void handleGetUserInfoResponse(QNetworkReply *reply);
-    void handlegetRegisterCodeResponse(QNetworkReply *reply);
-    void handlegetEmailRegisterResponse(QNetworkReply *reply);
-    void handleTokenRefreshResponse(QNetworkReply *reply);
 
 private:
     enum class Operation { None, Login, SignUp, SignUpCode, ResetCode, NewPassword, TokenRefresh, UserInfo, Translation };
@@ -110,6 +113,13 @@ private:
         QJsonObject object;
     };
     Answer readAnswer(QNetworkReply *reply) const;
+    static Answer parseAnswer(const QByteArray &body);
+    // Empty when the reply carries a body to read; otherwise why not, as a readable text.
+    static QString replyFailure(QNetworkReply *reply);
+    static void abortReply(QNetworkReply *reply, const QString &reason);
+    // The outcome of a log-in, sign-up, sign-up code, token refresh or account-information
+    // request, through that operation's signals. `failure` is empty when `answer` was read.
+    void reportOutcome(Operation op, const QString &failure, const Answer &answer);
 
     static const char *pathOf(Operation op);
     QString getDeviceId();

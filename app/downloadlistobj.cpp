@@ -21,6 +21,14 @@ DownloadListOBJ::~DownloadListOBJ()
     delete tool;  // aborts a transfer under way before the temporary folder goes
 }
 
+void DownloadListOBJ::releaseForExit()
+{
+    delete tool;  // aborts a transfer under way before the temporary folder goes
+    tool = nullptr;
+    m_tempDir.reset();
+    running = false;
+}
+
 void DownloadListOBJ::setup(QString fileName, QString size, QString address, QString folder)
 {
     name = std::move(fileName);
@@ -45,6 +53,10 @@ void DownloadListOBJ::setup(QString fileName, QString size, QString address, QSt
         m_tempDir.reset();
         tempDir = destDir + QStringLiteral("/.download");
     }
+    // The page that owns the job lives until the process ends and is never destroyed, so the
+    // end of the event loop is when the job lets go of its transfer and its folder.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &DownloadListOBJ::releaseForExit);
     tool = new DownloadTool(url, tempDir);
     connect(tool, &DownloadTool::sigProgress, this, &DownloadListOBJ::onProgress);
     connect(tool, &DownloadTool::sigDownloadFinished, this, &DownloadListOBJ::finish);

@@ -51,6 +51,7 @@ private slots:
     void onProgress(qlonglong bytesRead, qlonglong totalBytes, double progress);
     void finish();
     void fail(const QString &error);
+    void releaseForExit();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tempDir;

@@ -33,6 +33,11 @@ public:
     QString urlText;
     QString saveDir;
     QString defaultFileName = QStringLiteral("tmp");
+    // No data for this long ends a transfer with an error (milliseconds).
+    int stallTimeoutMs = 60000;
+    // Far above any model file (the largest speech model has about 3.1 GB): a larger body is
+    // no model, and is not written to the disk to its end.
+    qint64 maxBytes = qint64(16) << 30;
 
 signals:
     // progress is bytesRead / totalBytes, or -1 while the server announces no total size.
@@ -51,6 +56,8 @@ private:
     void sendRequest(const QUrl &requestUrl);
     bool openTargetFile(const QString &path);
     void closeFile();
+    // Ends the transfer under way as failed with `reason` (shown on the row).
+    void abortWith(const QString &reason);
 
     QUrl url;
     QNetworkAccessManager manager;
@@ -59,4 +66,6 @@ private:
     bool aborted = false;
     int m_redirects = 0;
     QString m_targetPath;
+    qint64 m_written = 0;
+    QString m_abortReason;
 };

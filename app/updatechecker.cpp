@@ -8,10 +8,13 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <thread>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/constants.h"
 #include "tasks/userdialogs.h"
@@ -27,23 +30,102 @@ UpdateChecker::UpdateChecker(double current)
     skipVersion = settings.value(QStringLiteral("info/skipVersion"), 0.0).toDouble();
 }
 
+namespace {
+
+// Ends a query of `client` when `deadline` passes or the checker is cancelled, and is joined
+// when the query has returned (also by an exception).
+class QueryWatchdog
+{
+public:
+    QueryWatchdog(httplib::Client &client, std::mutex &mutex, std::condition_variable &wake, const bool &cancelled,
+                  std::chrono::steady_clock::time_point deadline)
+        : m_mutex(mutex)
+        , m_wake(wake)
+    {
+        m_thread = std::thread([this, &client, &cancelled, deadline] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait_until(lock, deadline, [&] { return m_done || cancelled; });
+            // stop() shuts only a socket that is connected: repeated until the query has ended
+            // (a connection attempt ends by its own time-out).
+            while (!m_done) {
+                lock.unlock();
+                client.stop();
+                lock.lock();
+                m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; });
+            }
+        });
+    }
+    ~QueryWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex &m_mutex;
+    std::condition_variable &m_wake;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+void UpdateChecker::cancel()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cancelled = true;
+    }
+    m_wake.notify_all();
+}
+
 bool UpdateChecker::fetchLatest()
 {
     hasUpdate = false;
     try {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_cancelled)
+                return false;
+        }
         httplib::Client client(host, port);
         client.set_connection_timeout(connectTimeoutSeconds, 0);
         client.set_read_timeout(readTimeoutSeconds, 0);
         client.set_write_timeout(readTimeoutSeconds, 0);
         const std::string path = std::string(kUpdateQueryPath) + slug;
-        const httplib::Result result = client.Get(path.c_str());
+        std::string body;
+        bool tooLarge = false;
+        std::optional<httplib::Result> reply;
+        {
+            QueryWatchdog watchdog(client, m_mutex, m_wake, m_cancelled,
+                                   std::chrono::steady_clock::now() + std::chrono::seconds(overallTimeoutSeconds));
+            reply.emplace(client.Get(
+                path.c_str(), [](const httplib::Response &) { return true; },
+                [&](const char *data, std::size_t length) {
+                    if (body.size() + length > maxReplyBytes) {
+                        tooLarge = true;
+                        return false;
+                    }
+                    body.append(data, length);
+                    return true;
+                }));
+        }
+        const httplib::Result &result = *reply;
+        if (tooLarge) {
+            std::cout << "HTTP error: reply larger than " << maxReplyBytes << " bytes" << std::endl;
+            return hasUpdate;
+        }
         if (!result) {
             std::cout << "HTTP error: " << httplib::to_string(result.error()) << std::endl;
             return hasUpdate;
         }
         if (result->status != 200)
             return hasUpdate;
-        return readReply(result->body);
+        return readReply(body);
     } catch (const std::exception &e) {
         std::cerr << "update check: " << e.what() << std::endl;
     } catch (...) {
@@ -88,7 +170,7 @@ bool UpdateChecker::readReply(const std::string &body)
         latestVersion = v;
         releaseNotes = notes->get<std::string>();
         std::cout << "有新版本:" << v << "本地版本为：" << currentVersion << std::endl;
-        std::cout << "更新内容:" << releaseNotes << std::endl;
+        std::cout << "更新内容:" << shownReleaseNotes(releaseNotes).toStdString() << std::endl;
     } else {
         std::cout << currentVersion << "没有新版本或者跳过" << v << std::endl;
     }
@@ -109,12 +191,31 @@ std::string UpdateChecker::formatVersion(double version)
     return text;
 }
 
+QString shownReleaseNotes(const std::string &notes)
+{
+    // Laying out megabytes of text in a message box blocks the window for seconds, and a box
+    // taller than the screen hides its buttons.
+    const QString all = QString::fromStdString(notes);
+    QString shown = all.left(UpdateChecker::kMaxShownNoteChars);
+    int lineBreak = -1;
+    for (int line = 0; line < UpdateChecker::kMaxShownNoteLines; ++line) {
+        lineBreak = shown.indexOf(QLatin1Char('\n'), lineBreak + 1);
+        if (lineBreak < 0)
+            break;
+    }
+    if (lineBreak >= 0)
+        shown.truncate(lineBreak);
+    if (shown.size() < all.size())
+        shown += QStringLiteral(" …");
+    return shown;
+}
+
 void showUpdateDialog(UpdateChecker &checker)
 {
     const auto tr = [](const char *text) { return QCoreApplication::translate("UpdateChecker", text); };
     const QString plain = tr("本地版本") + QStringLiteral(" : ") + QString::fromStdString(UpdateChecker::formatVersion(checker.currentVersion))
         + QLatin1Char('\n') + tr("最新版本") + QStringLiteral(" : ") + QString::fromStdString(UpdateChecker::formatVersion(checker.latestVersion))
-        + QStringLiteral("\n\n") + tr("更新内容") + QStringLiteral(": ") + QString::fromStdString(checker.releaseNotes);
+        + QStringLiteral("\n\n") + tr("更新内容") + QStringLiteral(": ") + shownReleaseNotes(checker.releaseNotes);
     // The notes come from the web: shown as plain text, whatever markup they hold.
     const QString text = Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
     const int answer = Quorvin::showChoice(nullptr, QMessageBox::NoIcon, tr("检测到新版本"), text,
@@ -129,6 +230,11 @@ QFuture<void> checkForUpdate()
 {
     const double current = QCoreApplication::applicationVersion().toDouble();
     auto checker = std::make_shared<UpdateChecker>(current);
+    // A query still under way when the event loop ends must not keep the program from ending.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [weak = std::weak_ptr<UpdateChecker>(checker)] {
+        if (const auto alive = weak.lock())
+            alive->cancel();
+    });
     return QtConcurrent::run([checker] { return checker->fetchLatest(); })
         .then(qApp, [checker](bool hasUpdate) {
             if (hasUpdate)

@@ -10,6 +10,8 @@
 #include <QFuture>
 #include <QSettings>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 class UpdateChecker
@@ -37,13 +39,32 @@ public:
     // Where the query goes (the update service's build settings).
     std::string host;
     int port = 80;
-    // Connection and read time-outs of the query, in seconds.
+    // Connection and read time-outs of the query, in seconds. The read time-out restarts with
+    // every byte, so a server that sends slowly is ended by the overall limit.
     int connectTimeoutSeconds = 3;
     int readTimeoutSeconds = 5;
+    int overallTimeoutSeconds = 20;
+    // A reply larger than this is no answer of the update service.
+    std::size_t maxReplyBytes = 4u << 20;
+    // The release notes shown in the box are cut to this many characters and lines.
+    static constexpr int kMaxShownNoteChars = 2000;
+    static constexpr int kMaxShownNoteLines = 20;
+
+    // Any thread. Ends a query under way at once (it then finds no update), and every later
+    // one before it starts: the program is about to end.
+    void cancel();
 
 private:
     bool readReply(const std::string &body);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_cancelled = false;
 };
+
+// The release notes as the box shows them: at most kMaxShownNoteChars characters and
+// kMaxShownNoteLines lines, with a mark where they were cut.
+QString shownReleaseNotes(const std::string &notes);
 
 // GUI thread. Runs the check of the running version (the application version) off the GUI
 // thread and, when it finds an update, shows the dialog on the GUI thread. The future finishes

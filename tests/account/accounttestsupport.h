@@ -3,6 +3,7 @@
 // memory only (no keyring on the test's session), and waits briefly so the tests stay fast.
 
 #include <QSettings>
+#include <QTcpServer>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -28,6 +29,20 @@ inline void pointAt(const FakeAccountService &service)
     QSettings settings = Quorvin::openSettings();
     settings.setValue(QString::fromLatin1(kAccountServiceBaseKey), service.base());
     settings.sync();
+}
+
+// Points the client at a port of this machine where nobody listens (one just closed), so every
+// request is refused at once.
+inline bool pointAtClosedPort()
+{
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost, 0))
+        return false;
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QSettings settings = Quorvin::openSettings();
+    settings.setValue(QString::fromLatin1(kAccountServiceBaseKey), QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    return true;
 }
 
 // Replaces the process's client by a new one, which reads the settings store afresh.

@@ -31,6 +31,8 @@ struct FakeResponse
     QByteArray body;
     int delayMs = 0;
     bool never = false;  // keep the connection open and answer nothing
+    QByteArray location;  // a redirect's target (with a 3xx status)
+    bool sendLength = true;  // without Content-Length the body ends when the connection closes
 
     static FakeResponse json(const QJsonObject &o, int status = 200)
     {
@@ -44,6 +46,13 @@ struct FakeResponse
         FakeResponse r;
         r.status = status;
         r.body = body;
+        return r;
+    }
+    static FakeResponse redirect(int status, const QByteArray &target)
+    {
+        FakeResponse r;
+        r.status = status;
+        r.location = target;
         return r;
     }
     static FakeResponse silent()
@@ -114,9 +123,12 @@ private:
                 if (!target)
                     return;
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status)
-                                 + "\r\nContent-Type: application/json\r\nContent-Length: "
-                                 + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n"
-                                 + response.body;
+                                 + "\r\nContent-Type: application/json\r\n";
+                if (response.sendLength)
+                    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+                if (!response.location.isEmpty())
+                    out += "Location: " + response.location + "\r\n";
+                out += "Connection: close\r\n\r\n" + response.body;
                 target->write(out);
                 target->disconnectFromHost();
             });
@@ -127,6 +139,9 @@ private:
     {
         switch (status) {
         case 200: return "OK";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 307: return "Temporary Redirect";
         case 403: return "Forbidden";
         case 404: return "Not Found";
         case 500: return "Internal Server Error";

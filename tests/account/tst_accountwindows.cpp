@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <memory>
+
 #include "account/loginwindow.h"
 #include "account/registerwndow.h"
 #include "account/resetpassworddialog.h"
@@ -363,6 +365,95 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(service.requests().last().method, QByteArray("PATCH"));
         QCOMPARE(service.requests().last().json(), (QJsonObject{{"email", "a@b.cn"}, {"password", "pw1234"}, {"mailcode", "2468"}}));
+    }
+
+    // Without a network every window says so within the request's time-out, and its buttons
+    // can be pressed again: a port that refuses connections, and one that never answers.
+    void networkFailureIsShownAndTheButtonsComeBack_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("refused");  // otherwise: accepted, never answered
+        QTest::addColumn<QString>("title");
+        for (bool refused : {true, false}) {
+            const char *how = refused ? "connection refused" : "no answer";
+            QTest::addRow("log-in, %s", how) << "login" << refused << "登录失败";
+            QTest::addRow("sign-up code, %s", how) << "sign-up code" << refused << "验证码发送失败";
+            QTest::addRow("sign-up, %s", how) << "sign-up" << refused << "注册失败";
+            QTest::addRow("reset code, %s", how) << "reset code" << refused << "验证码发送失败";
+            QTest::addRow("new password, %s", how) << "new password" << refused << "重置失败";
+        }
+    }
+    void networkFailureIsShownAndTheButtonsComeBack()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, refused);
+        QFETCH(QString, title);
+        if (refused) {
+            QVERIFY(AccountTest::pointAtClosedPort());
+        } else {
+            for (const QString &path : {kLogin, kSignUp, kSignUpCode, kReset})
+                service.respond(path, FakeResponse::silent());
+        }
+        WindowTest::Dialogs dialogs;
+        std::unique_ptr<QDialog> dialog;
+        QString buttonName;
+        if (window == QLatin1String("login")) {
+            dialog = std::make_unique<LoginWindow>();
+            type(dialog.get(), "emailLineEdit", QStringLiteral("me@site.cn"));
+            type(dialog.get(), "passwordLineEdit", QStringLiteral("pw123456"));
+            buttonName = QStringLiteral("loginButton");
+        } else if (window.startsWith(QLatin1String("sign-up"))) {
+            dialog = std::make_unique<RegisterWndow>();
+            fillRegister(dialog.get(), QStringLiteral("nick"), QStringLiteral("a@b.cn"), QStringLiteral("pw1234"),
+                         QStringLiteral("pw1234"));
+            type(dialog.get(), "emailCode_lineEdit", QStringLiteral("5678"));
+            child<QCheckBox>(dialog.get(), "checkBox")->setChecked(true);
+            buttonName = QLatin1String(window == QLatin1String("sign-up") ? "register_pushButton" : "send_email_pushButton");
+        } else {
+            dialog = std::make_unique<ResetpasswordDialog>();
+            type(dialog.get(), "email_lineEdit", QStringLiteral("a@b.cn"));
+            type(dialog.get(), "password_lineEdit", QStringLiteral("pw1234"));
+            type(dialog.get(), "password_2_lineEdit", QStringLiteral("pw1234"));
+            type(dialog.get(), "emailCode_lineEdit", QStringLiteral("2468"));
+            buttonName = QLatin1String(window == QLatin1String("new password") ? "register_pushButton" : "send_email_pushButton");
+        }
+        dialog->show();
+        // The reset dialog's calls wait inside the click; the others answer later.
+        const bool waitsInside = window == QLatin1String("reset code") || window == QLatin1String("new password");
+        auto *button = child<QPushButton>(dialog.get(), qPrintable(buttonName));
+        button->click();
+        if (!waitsInside)
+            QVERIFY(!button->isEnabled());  // one request at a time
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages().size(), 1, 20000);
+        const Quorvin::DialogRequest shown = dialogs.messages().at(0);
+        QCOMPARE(shown.title, title);
+        QCOMPARE(shown.icon == QMessageBox::Warning || shown.icon == QMessageBox::Critical, true);
+        // The failure names itself (the network's own text after the window's heading).
+        QVERIFY2(shown.text.size() > title.size() + 4, qPrintable(shown.text));
+        if (window == QLatin1String("login") || window.startsWith(QLatin1String("sign-up")))
+            QVERIFY2(shown.text.contains(QStringLiteral("网络请求错误\n")), qPrintable(shown.text));
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 5000);
+        QVERIFY(dialog->isVisible());
+    }
+
+    // The picture of a network failure as the log-in window shows it, through a real box.
+    void networkFailureInTheLoginWindowPicture()
+    {
+        QVERIFY(AccountTest::pointAtClosedPort());
+        LoginWindow window;
+        type(&window, "emailLineEdit", QStringLiteral("me@site.cn"));
+        type(&window, "passwordLineEdit", QStringLiteral("pw123456"));
+        window.show();
+        QString boxText;
+        WindowTest::onNextModal<QMessageBox>(this, [&](QMessageBox *box) {
+            boxText = box->text();
+            WindowTest::saveScreenshot(box, QStringLiteral("loginwindow_network_error"));
+            box->accept();
+        });
+        press(&window, "loginButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxText.isEmpty(), 20000);
+        QVERIFY(boxText.startsWith(QStringLiteral("网络请求错误")));
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(&window, "loginButton")->isEnabled(), 5000);
     }
 
     void loginWindowOpensTheResetDialog()

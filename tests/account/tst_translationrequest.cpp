@@ -175,12 +175,7 @@ private slots:
     {
         UserModule *client = clientWithToken();
         QVERIFY(client);
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = closed.serverPort();
-        closed.close();
-        QSettings settings = Quorvin::openSettings();
-        settings.setValue(QString::fromLatin1(kAccountServiceBaseKey), QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        QVERIFY(AccountTest::pointAtClosedPort());
         QSignalSpy done(client, &UserModule::translationCompleted);
         QSignalSpy netError(client, &UserModule::net_errorFailure);
         client->requestTranslation(QStringLiteral("mysrt"), QStringLiteral("zh"), QStringLiteral("en"), kTexts);

@@ -175,38 +175,188 @@ private slots:
         QVERIFY(!client->hasToken());
     }
 
-    void networkErrorsReachTheRouterOnly_data()
+    // Log-in and sign-up report a failure of the network through their own failure signal, for
+    // the window that sent them; requests of the page report it through the general signal.
+    void networkErrorsReachTheSenderOrThePage_data()
     {
-        QTest::addColumn<int>("status");   // -1: connection refused
-        QTest::newRow("HTTP 500") << 500;
-        QTest::newRow("HTTP 404") << 404;
-        QTest::newRow("connection refused") << -1;
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("status");  // -1: connection refused, -2: no answer at all
+        for (const char *op : {"login", "sign-up code", "sign-up", "account information"}) {
+            QTest::addRow("%s, HTTP 500", op) << QString::fromLatin1(op) << 500;
+            QTest::addRow("%s, HTTP 404", op) << QString::fromLatin1(op) << 404;
+            QTest::addRow("%s, connection refused", op) << QString::fromLatin1(op) << -1;
+            QTest::addRow("%s, no answer", op) << QString::fromLatin1(op) << -2;
+        }
     }
-    void networkErrorsReachTheRouterOnly()
+    void networkErrorsReachTheSenderOrThePage()
     {
+        QFETCH(QString, operation);
         QFETCH(int, status);
-        UserModule *client = freshClient();
-        if (status < 0) {
-            QTcpServer closed;
-            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-            const quint16 port = closed.serverPort();
-            closed.close();
-            QSettings settings = Quorvin::openSettings();
-            settings.setValue(QString::fromLatin1(kAccountServiceBaseKey), QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        UserModule *client = operation == QLatin1String("account information") ? loggedInClient() : freshClient();
+        QVERIFY(client);
+        const QHash<QString, QString> paths{{"login", kLogin}, {"sign-up code", kSignUpCode}, {"sign-up", kSignUp},
+                                            {"account information", kUserInfo}};
+        if (status == -1) {
+            QVERIFY(AccountTest::pointAtClosedPort());
+        } else if (status == -2) {
+            service.respond(paths.value(operation), FakeResponse::silent());
         } else {
-            service.respond(kLogin, FakeResponse::raw(status, "{\"code\":0,\"token\":\"t\"}"));
+            service.respond(paths.value(operation), FakeResponse::raw(status, "{\"code\":0,\"token\":\"t\"}"));
         }
         QSignalSpy netError(client, &UserModule::net_errorFailure);
-        QSignalSpy failure(client, &UserModule::loginFailure);
-        QSignalSpy update(client, &UserModule::UpdataDataSig);
-        client->login(QStringLiteral("a@b.cn"), QStringLiteral("pw"));
-        QVERIFY(netError.wait(10000));
-        const QString text = netError.at(0).at(0).toString();
-        QVERIFY2(text.startsWith(QStringLiteral("\nstatusCode:%1\n").arg(qMax(status, 0))), qPrintable(text));
-        QTest::qWait(100);
-        QCOMPARE(failure.count(), 0);
-        QCOMPARE(update.count(), 0);
-        QVERIFY(!client->isLoggedIn());
+        QSignalSpy end(client, &UserModule::end_qProgressSig);
+        QSignalSpy loginFailed(client, &UserModule::loginFailure);
+        QSignalSpy codeFailed(client, &UserModule::getRegisterCodeFailure);
+        QSignalSpy signUpFailed(client, &UserModule::emailRegisterFailure);
+        QSignalSpy infoFailed(client, &UserModule::getUserInfoFailure);
+        QSignalSpy *own = nullptr;
+        if (operation == QLatin1String("login")) {
+            client->login(QStringLiteral("a@b.cn"), QStringLiteral("pw"));
+            own = &loginFailed;
+        } else if (operation == QLatin1String("sign-up code")) {
+            client->getRegisterCode(QStringLiteral("nick"), QStringLiteral("a@b.cn"));
+            own = &codeFailed;
+        } else if (operation == QLatin1String("sign-up")) {
+            client->emailRegister(QStringLiteral("nick"), QStringLiteral("a@b.cn"), QStringLiteral("1"),
+                                  QStringLiteral("pw1234"), QString());
+            own = &signUpFailed;
+        } else {
+            client->getUserInfo();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(end.count(), 1, 20000);
+        if (own) {
+            QCOMPARE(own->count(), 1);
+            const QString text = own->at(0).at(0).toString();
+            QVERIFY2(text.startsWith(QStringLiteral("网络请求错误\n")) && text.size() > 8, qPrintable(text));
+            QCOMPARE(netError.count(), 0);
+        } else {
+            QCOMPARE(netError.count(), 1);
+            const QString text = netError.at(0).at(0).toString();
+            QVERIFY2(text.startsWith(QStringLiteral("\nstatusCode:%1\n").arg(qMax(status, 0))), qPrintable(text));
+            QCOMPARE(infoFailed.count(), 0);
+        }
+        QVERIFY(!client->isLoggedIn() || operation == QLatin1String("account information"));
+    }
+
+    // A redirect would carry the password or the token to wherever it points; none is followed,
+    // and the request fails with a reason.
+    void redirectsAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("elsewhere");  // to another port; otherwise to another path of the service
+        QTest::newRow("log-in 307 to another port") << "login" << 307 << true;
+        QTest::newRow("log-in 307 on the same service") << "login" << 307 << false;
+        QTest::newRow("account information 302 to another port") << "account information" << 302 << true;
+        QTest::newRow("token refresh 301 on the same service") << "token refresh" << 301 << false;
+    }
+    void redirectsAreNotFollowed()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, status);
+        QFETCH(bool, elsewhere);
+        FakeAccountService other;
+        QVERIFY(other.start());
+        const QString path = operation == QLatin1String("login")                  ? kLogin
+                             : operation == QLatin1String("account information") ? kUserInfo
+                                                                                 : kRefresh;
+        const QByteArray target = elsewhere ? other.base().toUtf8() + path.mid(1).toUtf8() : QByteArray("/caught/");
+        for (FakeAccountService *s : {&service, &other}) {
+            s->respond(QStringLiteral("/caught/"), FakeResponse::json(ok({{QStringLiteral("token"), QStringLiteral("t2")}})));
+            s->respond(path == kLogin ? kUserInfo : kLogin, FakeResponse::json(ok({{QStringLiteral("token"), QStringLiteral("t2")}})));
+        }
+        other.respond(path, FakeResponse::json(ok({{QStringLiteral("token"), QStringLiteral("t2")}})));
+
+        UserModule *client = operation == QLatin1String("login") ? freshClient() : loggedInClient(QStringLiteral("tok-R"));
+        QVERIFY(client);
+        service.respond(path, FakeResponse::redirect(status, target));
+        QSignalSpy end(client, &UserModule::end_qProgressSig);
+        QSignalSpy netError(client, &UserModule::net_errorFailure);
+        QSignalSpy loginFailed(client, &UserModule::loginFailure);
+        QSignalSpy refreshFailed(client, &UserModule::tokenRefreshFailure);
+        if (operation == QLatin1String("login"))
+            client->login(QStringLiteral("a@b.cn"), QStringLiteral("secret-pw"));
+        else if (operation == QLatin1String("account information"))
+            client->getUserInfo();
+        else
+            client->tokenRefresh();
+        QTRY_COMPARE_WITH_TIMEOUT(end.count(), 1, 20000);
+        QTest::qWait(100);  // room for a follow-up request, which must not come
+        QCOMPARE(other.requests().size(), 0);
+        QCOMPARE(service.requests().size(), 1);
+        QCOMPARE(service.requests().at(0).path, path);
+        if (operation == QLatin1String("login")) {
+            QCOMPARE(loginFailed.count(), 1);
+            QVERIFY(!client->isLoggedIn());
+        } else if (operation == QLatin1String("token refresh")) {
+            QCOMPARE(refreshFailed.count(), 0);
+            QCOMPARE(netError.count(), 1);
+            QVERIFY(netError.at(0).at(0).toString().startsWith(QStringLiteral("\nstatusCode:%1\n").arg(status)));
+        } else {
+            QCOMPARE(netError.count(), 1);
+            QVERIFY(netError.at(0).at(0).toString().startsWith(QStringLiteral("\nstatusCode:%1\n").arg(status)));
+        }
+    }
+
+    // A reply that grows without end is cut off at a size far above any real answer, announced
+    // or not; the request then fails.
+    void oversizedRepliesAreCutOff_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<int>("padding");
+        const int account = int(UserModule::kMaxReplyBytes) + 4096;
+        const int translation = int(UserModule::kMaxTranslationReplyBytes) + 4096;
+        QTest::newRow("log-in, size announced") << "login" << true << account;
+        QTest::newRow("log-in, size not announced") << "login" << false << account;
+        QTest::newRow("account information, size not announced") << "account information" << false << account;
+        QTest::newRow("translation, size not announced") << "translation" << false << translation;
+    }
+    void oversizedRepliesAreCutOff()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, announced);
+        QFETCH(int, padding);
+        // A well-formed, accepted answer: only its size is wrong.
+        FakeResponse huge = FakeResponse::raw(200, "{\"code\":0,\"token\":\"tok-big\",\"data\":{\"username\":\""
+                                                       + QByteArray(padding, 'a') + "\"}}");
+        huge.sendLength = announced;
+        UserModule *client = operation == QLatin1String("login") ? freshClient() : loggedInClient();
+        QVERIFY(client);
+        QSignalSpy end(client, &UserModule::end_qProgressSig);
+        QSignalSpy loginOk(client, &UserModule::loginSuccess);
+        QSignalSpy loginFailed(client, &UserModule::loginFailure);
+        QSignalSpy infoOk(client, &UserModule::getUserInfoSuccess);
+        QSignalSpy netError(client, &UserModule::net_errorFailure);
+        qRegisterMetaType<QJsonObject>();
+        QSignalSpy translated(client, &UserModule::translationCompleted);
+        QString failure;
+        if (operation == QLatin1String("login")) {
+            service.respond(kLogin, huge);
+            client->login(QStringLiteral("a@b.cn"), QStringLiteral("pw"));
+            QTRY_COMPARE_WITH_TIMEOUT(end.count(), 1, 20000);
+            QCOMPARE(loginOk.count(), 0);
+            QCOMPARE(loginFailed.count(), 1);
+            failure = loginFailed.at(0).at(0).toString();
+            QVERIFY(!client->isLoggedIn());
+        } else if (operation == QLatin1String("account information")) {
+            service.respond(kUserInfo, huge);
+            client->getUserInfo();
+            QTRY_COMPARE_WITH_TIMEOUT(end.count(), 1, 20000);
+            QCOMPARE(infoOk.count(), 0);
+            QCOMPARE(netError.count(), 1);
+            failure = netError.at(0).at(0).toString();
+        } else {
+            service.respond(QStringLiteral("/api/v1/shop/utils/translation/"), huge);
+            client->setTranslationTimeout(30000);  // tens of MB from a service on this thread take a while
+            client->requestTranslation(QStringLiteral("mysrt"), QStringLiteral("auto"), QStringLiteral("en"),
+                                       QJsonObject{{"0", "你好"}});
+            QTRY_COMPARE_WITH_TIMEOUT(translated.count(), 1, 30000);
+            QCOMPARE(translated.at(0).at(0).toBool(), false);
+            QCOMPARE(translated.at(0).at(1).toInt(), 1);
+            failure = translated.at(0).at(2).toString();
+        }
+        QVERIFY2(failure.contains(QStringLiteral("服务器的回复过大")), qPrintable(failure));
     }
 
     void signUpAndItsCode()

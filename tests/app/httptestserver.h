@@ -32,6 +32,8 @@ struct Route
     int chunkBytes = 0;        // > 0: the body goes out in chunks of this size ...
     int chunkIntervalMs = 0;   // ... one every this many ms
     bool ranges = false;       // honour "Range: bytes=N-"
+    int sendOnly = -1;         // >= 0: only this many bytes of the body go out (the head still announces all) ...
+    bool hangAfter = false;    // ... and then the connection stays open and silent instead of closing
 };
 
 struct Request
@@ -124,6 +126,16 @@ public:
             out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         out += "\r\n";
         socket->write(out);
+        if (route.sendOnly >= 0) {
+            socket->write(body.left(route.sendOnly));
+            if (route.hangAfter) {
+                silent.append(socket);
+                socket->flush();
+            } else {
+                finish(socket);
+            }
+            return;
+        }
         if (route.chunkBytes <= 0 || body.isEmpty()) {
             socket->write(body);
             finish(socket);

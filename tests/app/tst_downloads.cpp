@@ -9,6 +9,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include "app/downloadcustomitem.h"
 #include "app/downloadlistobj.h"
@@ -80,6 +84,14 @@ private slots:
         absoluteRedirect.status = 301;
         absoluteRedirect.location = server->base() + "/moved/ggml-tiny.bin";  // two hops
         server->setRoute("/old/ggml-tiny.bin", absoluteRedirect);
+
+        TestHttp::Route cut = whole;
+        cut.chunkBytes = 0;
+        cut.sendOnly = 200 * 1024;  // of 600 KB announced, then the connection closes
+        server->setRoute("/cut/ggml-base.bin", cut);
+        TestHttp::Route stall = cut;
+        stall.hangAfter = true;  // ... or stays open and sends nothing more
+        server->setRoute("/stall/ggml-base.bin", stall);
 
         TestHttp::Route unsized = whole;
         unsized.sendLength = false;
@@ -292,6 +304,64 @@ private slots:
         QCOMPARE(readAll(dest.filePath(QStringLiteral("ggml-base.bin"))), kBody);
     }
 
+    // Only a whole file is installed: a body cut short, a refused write, a server that stops
+    // sending and a body far larger than any model each end the row with an error and leave the
+    // older model in place.
+    void failedDownloadKeepsTheOldModel_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("limitBytes");     // > 0: the process may write files of at most this size
+        QTest::addColumn<qlonglong>("maxBytes"); // > 0: the tool's size bound
+        QTest::newRow("body cut short") << QByteArray("/cut/ggml-base.bin") << 0 << qlonglong(0);
+        QTest::newRow("stalled server") << QByteArray("/stall/ggml-base.bin") << 0 << qlonglong(0);
+        QTest::newRow("too large, size announced") << QByteArray("/repo/ggml-base.bin") << 0 << qlonglong(100 * 1024);
+        QTest::newRow("too large, size not announced") << QByteArray("/unsized/ggml-base.bin") << 0 << qlonglong(100 * 1024);
+        QTest::newRow("write refused by a size limit") << QByteArray("/repo/ggml-base.bin") << 100 * 1024 << qlonglong(0);
+    }
+    void failedDownloadKeepsTheOldModel()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(int, limitBytes);
+        QFETCH(qlonglong, maxBytes);
+        QTemporaryDir dest;
+        const QString target = dest.filePath(QStringLiteral("ggml-base.bin"));
+        writeFile(target, "older model");
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-base.bin"), QStringLiteral("(148MB)"), server->url(path), dest.path());
+        job.tool->stallTimeoutMs = 500;
+        if (maxBytes > 0)
+            job.tool->maxBytes = maxBytes;
+        job.downloaded = false;  // offered again, as after the file had gone
+        DownloadCustomItem item(&job);
+        item.show();
+
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        if (limitBytes > 0) {
+            signal(SIGXFSZ, SIG_IGN);  // a refused write then fails with EFBIG instead of ending the process
+            struct rlimit limited = saved;
+            limited.rlim_cur = rlim_t(limitBytes);
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        }
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!job.running, 30000);
+        if (limitBytes > 0)
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+        QVERIFY(!job.errorText.isEmpty());
+        QVERIFY(!job.downloaded);
+        QCOMPARE(readAll(target), QByteArray("older model"));
+        QCOMPARE(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("ggml-base.bin")});
+        QVERIFY(!QFileInfo::exists(job.tempDir + QStringLiteral("/ggml-base.bin")));
+        const Row row = rowOf(&item);
+        QVERIFY(row.info->text().contains(job.errorText));
+        QVERIFY(row.button->isVisible());
+        QCOMPARE(row.button->text(), QStringLiteral("下载"));
+        if (path.startsWith("/cut"))
+            TestScreenshot::save(&item, QStringLiteral("download_row_cut_short"));
+    }
+
     void nothingToSendEndsTheRowAtOnce_data()
     {
         QTest::addColumn<QString>("url");
@@ -399,6 +469,33 @@ private slots:
         jobs[2]->stop();
         list.rebuildItems();
         QCOMPARE(list.count(), 4);
+    }
+
+    // Runs last: it ends the event loop. The pages that own the jobs are never destroyed, so at
+    // the end of the event loop the jobs give up their folders, a download under way included.
+    void foldersGoWhenTheEventLoopEnds()
+    {
+        QTemporaryDir dest;
+        QObject page;
+        QStringList folders;
+        for (const char *name : {"ggml-tiny.bin", "ggml-base.bin", "ggml-small.bin"}) {
+            auto *job = new DownloadListOBJ(&page);
+            job->setup(QString::fromLatin1(name), QString(), server->url(QByteArray("/slow/") + name), dest.path());
+            folders.append(job->tempDir);
+            QVERIFY(QFileInfo(job->tempDir).isDir());
+        }
+        auto *running = new DownloadListOBJ(&page);
+        running->setup(QStringLiteral("ggml-base.bin"), QString(), server->url("/stall/ggml-base.bin"), dest.path());
+        folders.append(running->tempDir);
+        running->start();
+        const QString partial = running->tempDir + QStringLiteral("/ggml-base.bin");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partial).size() > 0, 30000);
+
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();  // returns at once, after aboutToQuit, as the program's own loop does
+        for (const QString &folder : std::as_const(folders))
+            QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+        QVERIFY(!QFileInfo::exists(dest.filePath(QStringLiteral("ggml-base.bin"))));
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/constants.h"
 #include "app/updatechecker.h"
@@ -201,6 +202,93 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 60000);
         QCOMPARE(dialogs.size(), 0);
         QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A reply far larger than any answer of the update service, announced or not, is no answer.
+    void oversizedReplyOffersNothing_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("size announced") << true;
+        QTest::newRow("size not announced") << false;
+    }
+    void oversizedReplyOffersNothing()
+    {
+        QFETCH(bool, announced);
+        TestHttp::Route huge;
+        huge.body = reply("2.9", "\"" + QByteArray(5 << 20, 'x') + "\"");
+        huge.sendLength = announced;
+        huge.chunkBytes = 256 * 1024;
+        server->setRoute(kQuery, huge);
+        const int before = server->requestsFor(kQuery).size();
+        runCheck();
+        QCOMPARE(dialogs.size(), 0);
+        QCOMPARE(server->requestsFor(kQuery).size(), before + 1);
+    }
+
+    // A server that keeps sending a little at a time never lets the read time-out pass.
+    void slowServiceEndsAtTheOverallLimit()
+    {
+        TestHttp::Route drip;
+        drip.body = reply("2.9", "\"" + QByteArray(2000, 'x') + "\"");
+        drip.chunkBytes = 1;
+        drip.chunkIntervalMs = 100;  // over three minutes for the whole reply
+        server->setRoute(kQuery, drip);
+        auto checker = std::make_shared<UpdateChecker>(2.8);
+        checker->overallTimeoutSeconds = 2;
+        QFuture<bool> future = QtConcurrent::run([checker] { return checker->fetchLatest(); });
+        QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 60000);
+        QCOMPARE(future.result(), false);
+    }
+
+    // The end of the event loop ends a query under way, so the program can end.
+    void queryUnderWayEndsWithTheEventLoop()
+    {
+        TestHttp::Route drip;
+        drip.body = reply("2.9", "\"" + QByteArray(2000, 'x') + "\"");
+        drip.chunkBytes = 1;
+        drip.chunkIntervalMs = 100;
+        server->setRoute(kQuery, drip);
+        const int before = server->requestsFor(kQuery).size();
+        QFuture<void> future = checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(server->requestsFor(kQuery).size() > before, 30000);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();  // ends at once, emitting aboutToQuit as the program's own loop does
+        // Well within the check's own overall limit.
+        QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 10000);
+        QCOMPARE(dialogs.size(), 0);
+    }
+
+    // Long release notes are cut for the box: laying out megabytes freezes the window.
+    void longReleaseNotesAreCutForTheBox_data()
+    {
+        QTest::addColumn<QByteArray>("notes");
+        QTest::addColumn<bool>("cut");
+        QByteArray manyLines;
+        for (int i = 0; i < 300; ++i)
+            manyLines += "line " + QByteArray::number(i) + "\\n";
+        QTest::newRow("one megabyte on one line") << QByteArray(1 << 20, 'n') << true;
+        QTest::newRow("300 short lines") << manyLines << true;
+        QTest::newRow("a short note") << QByteArray("fixed a crash") << false;
+    }
+    void longReleaseNotesAreCutForTheBox()
+    {
+        QFETCH(QByteArray, notes);
+        QFETCH(bool, cut);
+        serve(reply("2.9", "\"" + notes + "\""));
+        runCheck();
+        QCOMPARE(dialogs.size(), 1);
+        QTextDocument shown;
+        shown.setHtml(dialogs.first().text);
+        const QString text = shown.toPlainText();
+        const int header = text.indexOf(QStringLiteral("更新内容: ")) + 6;
+        const QString shownNotes = text.mid(header);
+        QVERIFY2(shownNotes.size() <= UpdateChecker::kMaxShownNoteChars + 2, qPrintable(QString::number(shownNotes.size())));
+        QVERIFY(shownNotes.count(QLatin1Char('\n')) < UpdateChecker::kMaxShownNoteLines);
+        QCOMPARE(shownNotes.endsWith(QStringLiteral(" …")), cut);
+        if (!cut)
+            QCOMPARE(shownNotes, QString::fromUtf8(notes));
+        else
+            QVERIFY(shownNotes.startsWith(QString::fromUtf8(notes.left(4))));
     }
 
     void formatVersionHasThreeDecimals_data()
