@@ -275,10 +275,12 @@ void My_video_subORC::continueDecoderRun()
 void My_video_subORC::startSpeechRun()
 {
     // The worker may still be ending a stopped run: this run gets a worker of its own.
-    if (speech->isRunning()) {
+    if (speech && speech->isRunning()) {
         retire(speech, nullptr, m_speechStop);
-        speech = new Whisper_bin_GPU_strategy;
+        speech = nullptr;
     }
+    if (!speech)
+        speech = new Whisper_bin_GPU_strategy;
     m_speechStop = m_runStop;
     speech->init(raw_path, timeRange_in, timeRange_out, m_runStop.get(), languages.value(0));
     speech->vad = vad;
@@ -493,7 +495,7 @@ void My_video_subORC::onRunCompleted()
         if (smartFilter)
             results = filterByPosition(results);
     }
-    if (m_runPath == RunPath::Player && player->playbackState() == QMediaPlayer::PlayingState)
+    if (m_runPath == RunPath::Player && player && player->playbackState() == QMediaPlayer::PlayingState)
         player->pause();
     try {
         endFrameWorker();

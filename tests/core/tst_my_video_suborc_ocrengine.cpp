@@ -130,14 +130,13 @@ private slots:
         QCOMPARE(task.engineType, engineType);
         QVERIFY(task.duration > 0);
         QCOMPARE(task.timeRange_out, task.duration);
-        QVERIFY(task.player->source().isEmpty());
-        QCOMPARE(task.player->mediaStatus(), QMediaPlayer::NoMedia);
+        QVERIFY(!task.player);
 
         if (engineType != 4)
             return;  // without an audio output this backend's player plays no sound-only file
-        QSignalSpy moved(task.player, &QMediaPlayer::positionChanged);
         task.setVideoPosition(1500);
-        QVERIFY(!task.player->source().isEmpty());
+        QVERIFY(task.player && !task.player->source().isEmpty());
+        QSignalSpy moved(task.player, &QMediaPlayer::positionChanged);
         QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty() && moved.last().first().toLongLong() >= 1000, 20000);
         QCOMPARE(task.state, int(My_video_subORC::Ready));
     }
