@@ -90,6 +90,7 @@ My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
 {
     winOcr = new WinOcrEngine;
     m_ocrEngine = std::make_shared<LazyOcrEngine>();
+    connect(this, &My_video_subORC::ocrEngineReady, this, &My_video_subORC::onOcrEngineReadyForPreview);
     // Once a run is over the player goes (queued: the run's own handlers may still be on the stack).
     connect(this, &My_video_subORC::completedSig, this, [this] {
         if (!m_runActive)
@@ -107,6 +108,7 @@ My_video_subORC::~My_video_subORC()
 {
     qDebug() << "释放对象" << raw_path;
     emit aboutToBeDestroyed();
+    waitForPreview();
     // Every worker still running is told to stop and waited for, so that no thread object is
     // destroyed with its thread running.
     stopFlag = true;

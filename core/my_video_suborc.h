@@ -194,12 +194,19 @@ signals:
     void aboutToBeDestroyed();
     // GUI thread: the load that requestOcrEngine queued has ended; `ppocr` is set (loaded or not).
     void ocrEngineReady();
+    // GUI thread: the outcome of requestPreview. `text` holds the lines, each followed by "\n";
+    // `image` the part of the frame, with red boxes around the PaddleOCR items. `reason` is
+    // readable (the engine's load failure among others).
+    void previewReady(QString text, QImage image);
+    void previewFailed(QString reason);
 
     // --- the PaddleOCR engine, made on first need (my_video_suborc_run.cpp) ---
 public:
     // GUI thread. Queues the making and loading of the engine on the global thread pool unless
     // that has been done or queued, and returns at once: true when `ppocr` is already set.
-    // Otherwise ocrEngineReady follows once the load has ended.
+    // Otherwise ocrEngineReady follows once the load has ended. An engine whose load failed is
+    // loaded again here (and in waitForOcrEngine), with the settings of now: a model chosen
+    // since then is used.
     bool requestOcrEngine();
     // GUI thread. Whether the engine's load has ended (`ppocr` is then set).
     bool isOcrEngineReady() const;
@@ -210,6 +217,7 @@ public:
     // Any thread may use the holder (it outlives the task while a load is in flight); its engine
     // is the task's `ppocr`, guarded by `ppocrMutex`.
     std::shared_ptr<LazyOcrEngine> ocrEngineHolder() const { return m_ocrEngine; }
+    struct PreviewResult;  // what one recognition of requestPreview gave (my_video_suborc_run.cpp)
 
     // --- runs (my_video_suborc_run.cpp) ---
 public:
@@ -229,6 +237,12 @@ public slots:
     // boxes around the PaddleOCR items. False when the part is empty or the PaddleOCR engine is
     // not loaded.
     bool preview_ORC_V2(QImage *rawimage, QString *outText, QImage *outimage);
+    // GUI thread. The same recognition of the part `cropRect` of `frame` (video pixels), on a
+    // pool thread; returns at once, and previewReady or previewFailed follows. The PaddleOCR
+    // engine is loaded first when need be; one that cannot be loaded fails the preview with its
+    // reason and the model question. A frame asked for while one is recognised replaces any
+    // frame that waits.
+    void requestPreview(const QImage &frame);
 
 private:
     enum class RunPath { None, Player, Decoder, Speech };
@@ -263,6 +277,16 @@ private:
     void endFrameWorker();
     void askOcrModelQuestion();
     void askSpeechModelQuestion();
+    // The preview off the GUI thread (requestPreview).
+    void startPreview(bool engineJustLoaded = false);
+    void onPreviewFinished();
+    void onOcrEngineReadyForPreview();
+    void waitForPreview();  // the destructor: a recognition in flight uses the task's engines
+    void retryFailedOcrEngine();
+    QImage m_previewPart;  // the part that waits to be recognised
+    bool m_previewRunning = false;
+    bool m_previewWaitsForEngine = false;
+    QFutureWatcher<PreviewResult> *m_previewWatcher = nullptr;  // child of the task
     // The decoder path once the engine's load has ended: the engine check, then the decoder.
     void continueDecoderRun();
     void onOcrEngineLoaded();
