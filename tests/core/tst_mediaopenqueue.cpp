@@ -158,7 +158,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(allOpened(), 60000);
         QVERIFY(MediaOpenQueue::mostAtOnce() >= 1);
         QVERIFY(MediaOpenQueue::mostAtOnce() <= MediaOpenQueue::kOpeners);
-        QVERIFY(!holdsAFixture());
+        QTRY_VERIFY(!holdsAFixture());  // a reading dropped by an earlier test may still be ending
         for (size_t i = 0; i < tasks.size(); ++i) {
             const My_video_subORC &task = *tasks[i];
             QVERIFY(!task.player);

@@ -188,7 +188,8 @@ private slots:
         QCOMPARE(task.cropRect, QRect(0, 0, 1280, 720));
         QVERIFY(task.timeRange_out > 0);
         QVERIFY(!task.player);
-        QCOMPARE(descriptorsOnFile(), 0);
+        // A reading of the same file that an earlier task dropped may still be ending.
+        QTRY_COMPARE(descriptorsOnFile(), 0);
     }
 
     // A task read from a project keeps what it stored when its media information arrives.
