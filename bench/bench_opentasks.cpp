@@ -1,35 +1,50 @@
-// Resident memory and threads of open tasks, before any run: what adding files to the task list
-// costs.
+// What opening files costs before any run: adding many files at once, and opening a project.
 //
-//   bench_opentasks [video.mp4]
+//   bench_opentasks                          all scenarios below, each in a process of its own
+//   bench_opentasks files N [video.mp4]      N files added at once
+//   bench_opentasks project N [video.mp4]    a project of N tasks on the video, read record by record
+//   bench_opentasks missing N                a project of N records naming a missing file
 //
-// Without an argument it makes a 10 s 720p H.264 video with ffmpeg in a temporary folder. Opens
-// 10 tasks on it, waits until each has read its file (its thumbnail arrived) and the process has
-// settled, prints resident memory, thread count and the PaddleOCR engines made (none: a task
-// makes its engine when a run first needs it), then opens 90 more and prints them again. Warnings
-// are counted and printed once each at the end.
-// The settings are kept in a temporary folder: the user's own are never read or written.
+// Without a video it makes a 10 s 720p H.264 video with ffmpeg in a temporary folder. Each
+// scenario lowers its soft limit of open files to 1,024 (a common desktop default), adds its tasks
+// as the task list does (one call per file or record on the GUI thread), waits until every task
+// has read its file (loadThumbnail_ok) and prints:
+//   - the peak resident memory of the process (VmHWM) and the thread count sampled at that peak
+//     (and the most threads seen);
+//   - the longest GUI-thread call: the longest single call that adds a task, or event delivered by
+//     the GUI thread's loop, while the tasks open;
+//   - the resident memory and threads once the tasks have settled, and the PaddleOCR engines made.
+// A process that runs out of file descriptors aborts; the driver then prints that instead.
+// Warnings are counted and printed once each at the end. The settings are kept in a temporary
+// folder: the user's own are never read or written.
 
 #include "app/constants.h"
 #include "core/lazyocrengine.h"
 #include "core/my_video_suborc.h"
 
+#include <QDataStream>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QMutex>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QMutex>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -56,6 +71,66 @@ long statusValue(const char *key)
     return -1;
 }
 
+// Times every event the GUI thread delivers from its outermost loop level.
+class TimedApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ > 0 || QThread::currentThread() != thread()) {
+            const bool r = QGuiApplication::notify(receiver, event);
+            --m_depth;
+            return r;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool r = QGuiApplication::notify(receiver, event);
+        longestEventMs = std::max(longestEventMs, timer.elapsed());
+        --m_depth;
+        return r;
+    }
+    qint64 longestEventMs = 0;
+
+private:
+    thread_local static int m_depth;
+};
+thread_local int TimedApplication::m_depth = 0;
+
+// Samples resident memory and threads every 5 ms on a thread of its own: the thread count at the
+// highest resident memory seen.
+class Sampler
+{
+public:
+    Sampler()
+        : m_thread([this] {
+              while (!m_stop) {
+                  const long rss = statusValue("VmRSS:");
+                  const long threads = statusValue("Threads:");
+                  if (rss > peakRss) {
+                      peakRss = rss;
+                      threadsAtPeak = threads;
+                  }
+                  mostThreads = std::max(mostThreads.load(), threads);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          })
+    {
+    }
+    ~Sampler()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    std::atomic_long peakRss{0};
+    std::atomic_long threadsAtPeak{0};
+    std::atomic_long mostThreads{0};
+
+private:
+    std::atomic_bool m_stop{false};
+    std::thread m_thread;
+};
+
 // Runs the event loop for `ms` milliseconds.
 void wait(int ms)
 {
@@ -73,30 +148,77 @@ bool makeVideo(const QString &path)
     return p.waitForFinished(300000) && p.exitCode() == 0;
 }
 
-void openTasks(std::vector<std::unique_ptr<My_video_subORC>> &tasks, int count, const QString &video)
+// A project's task records, as the task list writes them, for `count` tasks on `path`.
+QByteArray projectRecords(int count, const QString &path)
 {
-    QElapsedTimer timer;
-    timer.start();
+    My_video_subORC stored;
+    stored.raw_path = path;
+    stored.fileName = QFileInfo(path).fileName();
+    stored.timeRange_in = 0;
+    stored.timeRange_out = 10000;
+    stored.duration = 10000;
+    stored.state = My_video_subORC::Ready;
+    stored.engineType = 4;
+    stored.languages = {QStringLiteral("other")};
+    stored.cropRect = QRect(0, 500, 1280, 200);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    for (int i = 0; i < count; ++i)
+        out << stored;
+    return bytes;
+}
+
+int runScenario(TimedApplication &app, const QString &scenario, int count, const QString &video)
+{
+    // As a desktop session sets it: the aborts this guards against happen here.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 1024);
+    setrlimit(RLIMIT_NOFILE, &files);
+
+    const QByteArray records = scenario == QLatin1String("files") ? QByteArray() : projectRecords(count, video);
+    const long rssBefore = statusValue("VmRSS:");
+    std::vector<std::unique_ptr<My_video_subORC>> tasks;
     int opened = 0;
     qint64 longestCall = 0;
-    for (int i = 0; i < count; ++i) {
-        QElapsedTimer call;
-        call.start();
-        tasks.push_back(std::make_unique<My_video_subORC>(QUrl::fromLocalFile(video)));
-        longestCall = std::max(longestCall, call.elapsed());
-        QObject::connect(tasks.back().get(), &My_video_subORC::loadThumbnail_ok, tasks.back().get(), [&opened] { ++opened; });
-        QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Sampler sampler;
+        QDataStream in(records);
+        app.longestEventMs = 0;
+        for (int i = 0; i < count; ++i) {
+            QElapsedTimer call;
+            call.start();
+            if (scenario == QLatin1String("files")) {
+                tasks.push_back(std::make_unique<My_video_subORC>(QUrl::fromLocalFile(video)));
+            } else {
+                tasks.push_back(std::make_unique<My_video_subORC>());
+                in >> *tasks.back();
+                if (!QFileInfo::exists(tasks.back()->raw_path))
+                    tasks.back()->fileMissing = true;
+            }
+            longestCall = std::max(longestCall, call.elapsed());
+            QObject::connect(tasks.back().get(), &My_video_subORC::loadThumbnail_ok, tasks.back().get(),
+                             [&opened] { ++opened; });
+        }
+        const qint64 added = timer.elapsed();
+        while (opened < count && timer.elapsed() < 900000)
+            wait(20);
+        const qint64 allRead = timer.elapsed();
+        std::printf("%-8s %5d: peak resident %7.1f MiB (%ld threads at the peak, at most %ld), longest GUI-thread "
+                    "call %lld ms; adding took %lld ms, all %d read after %lld ms\n",
+                    qPrintable(scenario), count, std::max(sampler.peakRss.load(), statusValue("VmHWM:")) / 1024.0,
+                    sampler.threadsAtPeak.load(), sampler.mostThreads.load(),
+                    std::max(longestCall, app.longestEventMs), added, opened, allRead);
     }
-    const qint64 added = timer.elapsed();
-    // Every task has read its file when its thumbnail arrived; then let late work settle.
-    while (opened < count && timer.elapsed() < 600000)
-        wait(50);
     wait(3000);
-    std::printf("%4zu open tasks: resident %7.1f MiB, %4ld threads, %d engines (adding took %lld ms, longest call "
-                "%lld ms, all read after %lld ms)\n",
-                tasks.size(), statusValue("VmRSS:") / 1024.0, statusValue("Threads:"), LazyOcrEngine::enginesMade(),
-                added, longestCall, timer.elapsed() - 3000);
+    std::printf("%-8s %5d: settled at %7.1f MiB (%.1f MiB before), %ld threads, %d engines\n", qPrintable(scenario),
+                count, statusValue("VmRSS:") / 1024.0, rssBefore / 1024.0, statusValue("Threads:"),
+                LazyOcrEngine::enginesMade());
     std::fflush(stdout);
+    tasks.clear();
+    return opened == count ? 0 : 1;
 }
 
 }  // namespace
@@ -107,26 +229,43 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.path()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     qInstallMessageHandler(quietMessages);
     {
         QSettings settings = Quorvin::openSettings();
         settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
         settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
     }
+    const QStringList args = app.arguments();
 
-    const QString video = argc > 1 ? QString::fromLocal8Bit(argv[1]) : work.filePath(QStringLiteral("open_720p_10s.mp4"));
+    if (args.size() >= 3) {
+        const QString scenario = args.at(1);
+        const int count = args.at(2).toInt();
+        QString video = args.value(3);
+        if (scenario == QLatin1String("missing"))
+            video = work.filePath(QStringLiteral("no_such_video.mp4"));
+        const int rc = runScenario(app, scenario, count, video);
+        for (auto it = g_warnings.cbegin(); it != g_warnings.cend(); ++it)
+            std::fprintf(stderr, "%5d x %s\n", it.value(), qPrintable(it.key().left(200)));
+        return rc;
+    }
+
+    const QString video = args.size() > 1 ? args.at(1) : work.filePath(QStringLiteral("open_720p_10s.mp4"));
     if (!QFileInfo::exists(video) && !makeVideo(video)) {
         std::fprintf(stderr, "ffmpeg could not make the video\n");
         return 1;
     }
-    std::printf("before any task: resident %7.1f MiB, %4ld threads\n", statusValue("VmRSS:") / 1024.0,
-                statusValue("Threads:"));
-    std::vector<std::unique_ptr<My_video_subORC>> tasks;
-    openTasks(tasks, 10, video);
-    openTasks(tasks, 90, video);
-    tasks.clear();
-    for (auto it = g_warnings.cbegin(); it != g_warnings.cend(); ++it)
-        std::fprintf(stderr, "%5d x %s\n", it.value(), qPrintable(it.key()));
+    const QList<QPair<QString, int>> scenarios{{"files", 10},   {"files", 100},   {"project", 100},
+                                               {"project", 1000}, {"missing", 1000}};
+    for (const auto &[scenario, count] : scenarios) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {scenario, QString::number(count), video});
+        child.waitForFinished(-1);
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            std::printf("%-8s %5d: did not finish (%s, exit code %d)\n", qPrintable(scenario), count,
+                        child.exitStatus() == QProcess::NormalExit ? "exited" : "crashed", child.exitCode());
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -1,12 +1,13 @@
 #pragma once
-// Makes the small picture of a task row on a thread of its own: a frame from the middle of the
-// file scaled to fit 112 x 63, or the music icon stretched to 112 x 63 for a file without a
-// picture (a sound file, a missing or unreadable file, no frame within the waits). The report
-// always comes, at the latest about 10 s after the start.
+// Makes the small picture of a task row: a frame from the middle of the file scaled to fit
+// 112 x 63, or the music icon stretched to 112 x 63 for a file without a picture (a sound file, a
+// missing or unreadable file, no frame that could be decoded). The frame is decoded with FFmpeg,
+// not with a media player: a player holds a decoding pipeline and its threads while it loads.
+//
+// The task's own files are read by the opening queue (MediaOpenQueue), which uses thumbnailOf;
+// the worker thread here serves callers that want one picture on a thread of their own.
 //
 // The image is a QImage: a QPixmap may only be made on the GUI thread, which the receiver does.
-// requestInterruption() ends its waits early (the report then comes with whatever it has); the
-// task asks for it when it is deleted, and leaves the worker to delete itself.
 
 #include <QImage>
 #include <QThread>
@@ -26,13 +27,16 @@ public:
     static constexpr int kWidth = 112;
     static constexpr int kHeight = 63;
 
+    // Any thread. The row's picture for a frame already fitted into 112 x 63 (see
+    // Quorvin::summarizeMediaFile), or the fallback icon when `frame` is null.
+    static QImage thumbnailOf(const QImage &frame);
+
 signals:
     // Emitted once, from the worker thread.
     void outImageSig(QImage image);
 
 public slots:
-    // Worker thread: grabs the thumbnail with a media player and video sink of this thread,
-    // emits it and returns it.
+    // Worker thread: reads the picture, emits it and returns it.
     QImage getVideoThumbnail();
     void run() override;
 

@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 #include "engines/ppocr_onnx_strategy.h"
 
 std::atomic_int LazyOcrEngine::s_enginesMade{0};
@@ -9,6 +11,7 @@ std::atomic_int LazyOcrEngine::s_enginesMade{0};
 LazyOcrEngine::~LazyOcrEngine()
 {
     delete m_engine;
+    qDeleteAll(m_failed);
 }
 
 PPOCR_onnx_strategy *LazyOcrEngine::engine()
@@ -52,6 +55,16 @@ void LazyOcrEngine::abandon()
 {
     QMutexLocker lock(&m_mutex);
     m_abandoned = true;
+}
+
+bool LazyOcrEngine::forgetFailedEngine()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_state != State::Ready || !m_engine || m_engine->loaded || m_abandoned)
+        return false;
+    m_failed.append(std::exchange(m_engine, nullptr));
+    m_state = State::Idle;
+    return true;
 }
 
 int LazyOcrEngine::enginesMade()

@@ -1,6 +1,7 @@
 #pragma once
 // A task's PaddleOCR engine, made and loaded the first time one of its users needs it, at most
-// once, whichever threads ask and however many ask at the same time.
+// once, whichever threads ask and however many ask at the same time; loaded again only after a
+// failed load was set aside (forgetFailedEngine).
 //
 // Why: loading an engine takes a few hundred milliseconds and holds its model sessions for as long
 // as the engine lives. Made when a file is opened, it froze the window for every file added and
@@ -17,6 +18,7 @@
 // with the last holder: when the task goes while its engine loads, the load finishes on its
 // thread and the engine is deleted there, so the task never waits for it.
 
+#include <QList>
 #include <QMutex>
 #include <QWaitCondition>
 
@@ -42,6 +44,10 @@ public:
     // The owner is going: a load that has not begun yet is not carried out. A load in progress
     // finishes; its engine goes with the last holder.
     void abandon();
+    // An engine whose load failed (a model not configured yet, or broken) is set aside, so that
+    // the next `engine` call loads again with the settings of that moment. True when one was. The
+    // engine set aside stays alive until the holder goes: its users may still look at it.
+    bool forgetFailedEngine();
 
     // Engines made in this process so far (all holders together).
     static int enginesMade();
@@ -53,7 +59,8 @@ private:
     QWaitCondition m_ended;
     State m_state = State::Idle;
     bool m_abandoned = false;
-    PPOCR_onnx_strategy *m_engine = nullptr;  // owned; set once, when the load has ended
+    PPOCR_onnx_strategy *m_engine = nullptr;  // owned; set when a load has ended
+    QList<PPOCR_onnx_strategy *> m_failed;    // owned; engines set aside by forgetFailedEngine
 
     static std::atomic_int s_enginesMade;
 };

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/constants.h"
 #include "core/al_languageinfo.h"
@@ -32,8 +33,6 @@
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/whisper_bin_gpu_strategy.h"
 #include "engines/winocrengine.h"
-#include "platform/mediaprobe.h"
-#include "platform/videostreamprobe.h"
 
 namespace {
 
@@ -91,11 +90,14 @@ void scheduleHeapTrim()
 
 My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
 {
-    player = new QMediaPlayer;
-    videoSink = new QVideoSink;
     winOcr = new WinOcrEngine;
     m_ocrEngine = std::make_shared<LazyOcrEngine>();
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onMediaStatusChanged);
+    connect(this, &My_video_subORC::ocrEngineReady, this, &My_video_subORC::onOcrEngineReadyForPreview);
+    // Once a run is over the player goes (queued: the run's own handlers may still be on the stack).
+    connect(this, &My_video_subORC::completedSig, this, [this] {
+        if (!m_runActive)
+            releasePlayer();
+    }, Qt::QueuedConnection);
 }
 
 My_video_subORC::My_video_subORC(QUrl url) : My_video_subORC(static_cast<QObject *>(nullptr))
@@ -108,6 +110,7 @@ My_video_subORC::~My_video_subORC()
 {
     qCDebug(lcCore) << "释放对象" << raw_path;
     emit aboutToBeDestroyed();
+    waitForPreview();
     // Every worker still running is told to stop and waited for, so that no thread object is
     // destroyed with its thread running.
     stopFlag = true;
@@ -115,17 +118,9 @@ My_video_subORC::~My_video_subORC()
         *m_runStop = true;
     if (m_speechStop)
         *m_speechStop = true;
-    // A thumbnail worker may wait up to seconds for its player: it is asked to end and left to
-    // delete itself, so that removing a task just added does not freeze the window.
-    const QList<GetVideoThumbnail *> thumbnailWorkers = findChildren<GetVideoThumbnail *>(Qt::FindDirectChildrenOnly);
-    for (GetVideoThumbnail *worker : thumbnailWorkers) {
-        worker->disconnect(this);
-        worker->requestInterruption();
-        worker->setParent(nullptr);
-        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-        if (worker->isFinished())
-            worker->deleteLater();
-    }
+    // A file still queued for reading is dropped; one being read ends on its own.
+    if (m_openRequest)
+        m_openRequest->cancel();
     waitFor(speech);
     endFrameWorker();
     for (const RetiredWorker &worker : std::as_const(m_retired)) {
@@ -143,8 +138,7 @@ My_video_subORC::~My_video_subORC()
 
     if (player)
         player->stop();
-    delete player;
-    delete videoSink;
+    delete player;  // its video sink with it
     delete speech;
     delete winOcr;
     // Every user of the engine has ended above (the analysis on aboutToBeDestroyed, the frame
@@ -163,39 +157,26 @@ void My_video_subORC::loadVideo(QString path)
     raw_path = path;
     fileName = QFileInfo(path).fileName();
 
-    m_waitingForMedia = false;
-    m_playerReleased = false;
+    // The file is read by the opening queue, a few files at a time and off this thread; the task
+    // holds neither the file nor a player meanwhile. The player is made when a player-driven run
+    // or a seek needs it.
     m_playbackPending = false;
     m_pendingSeek = -1;
-    delete m_openedFile;
-    m_openedFile = new QFile(path, this);
-    if (!m_openedFile->open(QIODevice::ReadOnly)) {
-        delete m_openedFile;
-        m_openedFile = nullptr;
-    }
-    player->setSource(QUrl::fromLocalFile(path));
-    player->setVideoOutput(videoSink);
-    // Once per task, however often a file is opened: the player-driven path of a run.
-    connect(player, &QMediaPlayer::positionChanged, this, &My_video_subORC::onPlayerPosition, Qt::UniqueConnection);
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onPlayerStatusForRun,
-            Qt::UniqueConnection);
-    connect(player, &QMediaPlayer::errorOccurred, this, &My_video_subORC::onPlayerErrorForRun, Qt::UniqueConnection);
-
-    auto *thumbnailWorker = new GetVideoThumbnail(this);
-    thumbnailWorker->setUrl(QUrl::fromLocalFile(path));
-    connect(thumbnailWorker, &GetVideoThumbnail::outImageSig, this, &My_video_subORC::onThumbnail,
-            Qt::QueuedConnection);
-    connect(thumbnailWorker, &QThread::finished, thumbnailWorker, &QObject::deleteLater);
-    thumbnailWorker->start();
+    releasePlayer();
+    if (m_openRequest)
+        m_openRequest->cancel();
+    m_openRequest = MediaOpenQueue::open(path, this, [this](const MediaOpenQueue::Result &result) { onOpened(result); });
 
     // The old speech worker may still end a stopped run: only its own stop request is set (the
-    // task's belongs to its runs), and it is deleted once its thread has finished.
+    // task's belongs to its runs), and it is deleted once its thread has finished. The next one
+    // is made by the first speech run: the first worker of the process loads the voice-activity
+    // model, hundreds of milliseconds that opening a file should not spend on this thread.
     if (speech) {
         disconnect(speech, nullptr, this, nullptr);
         retire(speech, nullptr, m_speechStop);
         m_speechStop.reset();
+        speech = nullptr;
     }
-    speech = new Whisper_bin_GPU_strategy;
 }
 
 bool My_video_subORC::relink(QUrl url)
@@ -222,7 +203,8 @@ void My_video_subORC::resetTask()
     results.clear();
     state = Ready;
     stopFlag = false;
-    player->stop();
+    if (player)
+        player->stop();
     timeRange_in = 0;
     timeRange_out = duration;
     progress = 0;
@@ -292,32 +274,25 @@ void My_video_subORC::setoutTimeRange(qlonglong timeRange_out)
 
 void My_video_subORC::setFrameNumber_orc(double Num) { frameNumber_orc = Num; }
 
-void My_video_subORC::onThumbnail(const QImage &image)
+void My_video_subORC::onOpened(const MediaOpenQueue::Result &result)
 {
-    thumbnail = QPixmap::fromImage(image);
-    // The thumbnail worker has its own player; ours may still be loading. Its tracks are only
-    // known once it has loaded (or found the file invalid).
-    if (mediaSettled(player->mediaStatus())) {
-        finishOpening();
-    } else {
-        m_waitingForMedia = true;
-    }
+    m_openRequest.reset();
+    thumbnail = QPixmap::fromImage(result.thumbnail);
+    m_media = result.summary;
+    readMediaInfo();
+    loadedFromProject = false;
+    emit loadThumbnail_ok();
 }
 
 void My_video_subORC::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
-    if (!mediaSettled(status))
-        return;
-    if (m_waitingForMedia) {
-        m_waitingForMedia = false;
-        finishOpening();
-        return;
-    }
-    if (!m_playbackPending && m_pendingSeek < 0)
+    if (!mediaSettled(status) || (!m_playbackPending && m_pendingSeek < 0))
         return;
     // A seek from inside the player's own status report is lost on this backend: one turn of
     // the event loop later it lands.
     QTimer::singleShot(0, this, [this, status] {
+        if (!player)
+            return;
         if (m_playbackPending) {
             m_playbackPending = false;
             if (m_runActive && m_runPath == RunPath::Player && state == Running) {
@@ -335,60 +310,53 @@ void My_video_subORC::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
     });
 }
 
-void My_video_subORC::finishOpening()
+void My_video_subORC::releasePlayer()
 {
-    readMediaInfo();
-    loadedFromProject = false;
-    releasePlayerMedia();
-    emit loadThumbnail_ok();
-}
-
-void My_video_subORC::releasePlayerMedia()
-{
-    if (m_playerReleased || (m_runActive && m_runPath == RunPath::Player))
+    if (!player || (m_runActive && m_runPath == RunPath::Player))
         return;
-    player->stop();
-    player->setSource(QUrl());
-    m_playerReleased = true;
+    // Maybe called from inside one of the player's own reports: it goes once that has returned.
+    QMediaPlayer *old = std::exchange(player, nullptr);
+    videoSink = nullptr;  // the player's child
+    old->disconnect(this);
+    old->stop();
+    old->setSource(QUrl());
+    old->deleteLater();
+    m_playbackPending = false;
+    m_pendingSeek = -1;
     scheduleHeapTrim();
 }
 
 bool My_video_subORC::ensurePlayerMedia()
 {
-    if (!m_playerReleased)
+    if (player)
         return mediaSettled(player->mediaStatus());
-    m_playerReleased = false;
-    QString path = raw_path;
-#ifdef Q_OS_LINUX
-    // The name is gone (deleted or moved since the file was opened): the descriptor still reads it.
-    if (!QFileInfo::exists(path) && m_openedFile && m_openedFile->handle() >= 0)
-        path = QStringLiteral("/proc/self/fd/%1").arg(m_openedFile->handle());
-#endif
-    player->setSource(QUrl::fromLocalFile(path));
+    player = new QMediaPlayer;
+    videoSink = new QVideoSink(player);
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onMediaStatusChanged);
+    // The player-driven path of a run.
+    connect(player, &QMediaPlayer::positionChanged, this, &My_video_subORC::onPlayerPosition);
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onPlayerStatusForRun);
+    connect(player, &QMediaPlayer::errorOccurred, this, &My_video_subORC::onPlayerErrorForRun);
+    player->setSource(QUrl::fromLocalFile(raw_path));
     player->setVideoOutput(videoSink);
     return false;
 }
 
 void My_video_subORC::readMediaInfo()
 {
-    duration = player->duration();
-    metaData = player->metaData();
+    duration = m_media.durationMs;
+    metaData = QMediaMetaData();
+    metaData.insert(QMediaMetaData::Duration, duration);
+    if (m_media.frameSize.isValid())
+        metaData.insert(QMediaMetaData::Resolution, m_media.frameSize);
     const bool supported = detectTracks();
-    // A sound-only file that the player could not load to the end has tracks but no duration.
-    if (duration <= 0 && supported)
-        duration = Quorvin::probeMediaDurationMs(raw_path);
     identification.selectType(engineType);
     if (engineType == 4) {
         const QList<LanguageEntry> offered = identification.languagesOfSelected();
         if (!offered.isEmpty())
             setLanguage(offered.first().code);
     }
-    videoSize = metaData.value(QMediaMetaData::Resolution).toSize();
-    // Some containers (MPEG transport streams) give the player no resolution: ask the container.
-    if (!videoSize.isValid() && !player->videoTracks().isEmpty()) {
-        if (const auto stream = Quorvin::probeVideoStream(raw_path))
-            videoSize = stream->frameSize;
-    }
+    videoSize = m_media.frameSize;
     if (!loadedFromProject) {
         if (supported)
             state = Ready;
@@ -402,8 +370,8 @@ void My_video_subORC::readMediaInfo()
 
 bool My_video_subORC::detectTracks()
 {
-    const bool hasAudio = !player->audioTracks().isEmpty();
-    const bool hasVideo = !player->videoTracks().isEmpty();
+    const bool hasAudio = m_media.hasAudio;
+    const bool hasVideo = m_media.hasVideo;
     if (hasVideo) {
         identification.enableType(2);
         identification.enableType(4);

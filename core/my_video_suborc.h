@@ -12,16 +12,17 @@
 // failed or was stopped leaves the previous subtitles as they were.
 //
 // The PaddleOCR engine is made and loaded on a pool thread the first time a run, the preview or
-// the subtitle-area analysis needs it, never when a file is opened (see LazyOcrEngine). Likewise
-// the player lets its media go once the media information has been read, and loads the file
-// again for a player-driven run or a seek: an open task that waits in the list holds neither
-// models nor a decoding pipeline.
+// the subtitle-area analysis needs it, never when a file is opened (see LazyOcrEngine). A file is
+// read by the opening queue (MediaOpenQueue), a few at a time off the GUI thread, and the player
+// is made only for a player-driven run or a seek and let go after the run: an open task that
+// waits in the list holds neither models, nor a player, nor the file.
 //
-// Ownership: the task owns its player, video sink, engines, speech worker and thumbnail workers.
+// Ownership: the task owns its player (the video sink is the player's child), engines and speech
+// worker.
 // A run's frame cache, frame worker and decoder belong to the run: when it ends they are told to
 // stop and are deleted once their threads have finished (the cache's temporary folder with
 // them). The destructor tells every worker to stop and waits for their threads (no thread is ever
-// terminated); thumbnail workers still running are detached instead and delete themselves.
+// terminated); a file still queued for reading is dropped.
 
 #include <QDataStream>
 #include <QDebug>
@@ -43,6 +44,7 @@
 #include <atomic>
 #include <memory>
 
+#include "core/mediaopenqueue.h"
 #include "core/my_sub.h"
 #include "engines/myidentification_engine.h"
 
@@ -90,8 +92,9 @@ public:
     // Stops and waits for the workers' threads before anything is deleted.
     ~My_video_subORC() override;
 
-    // Opens a file: player source, thumbnail worker, speech worker. The media information is read
-    // when the thumbnail arrives. The PaddleOCR engine is not made here (requestOcrEngine).
+    // Opens a file: queues it for reading (thumbnail and media information, then
+    // loadThumbnail_ok) and returns at once. Neither the PaddleOCR engine (requestOcrEngine), nor
+    // the player, nor the speech worker is made here.
     void loadVideo(QString path);
     // Opens another file for the task (the row's relink button) and clears `fileMissing`. Refused
     // (false, with a text in `info` and `err`) while the task runs.
@@ -154,12 +157,14 @@ public:
     bool smartFilter = false;
 
     // --- not stored ---
-    QMediaPlayer *player = nullptr;  // owned, no Qt parent
-    QMediaMetaData metaData;
-    QVideoSink *videoSink = nullptr;  // owned
+    // Owned, no Qt parent; null until a player-driven run or a seek needs it, and let go again
+    // once a run is over.
+    QMediaPlayer *player = nullptr;
+    QMediaMetaData metaData;          // Duration and Resolution, from the file's container
+    QVideoSink *videoSink = nullptr;  // the player's child; null with it
     QSize videoSize;                  // invalid until read
     MyIdentification_engine identification{this};
-    Whisper_bin_GPU_strategy *speech = nullptr;
+    Whisper_bin_GPU_strategy *speech = nullptr;  // made by the first speech run
     // The task's PaddleOCR engine once its load has ended (loaded or not; see `loaded`, `status`);
     // null before. GUI thread only: other threads get it from ocrEngineHolder(). Owned by the
     // holder, one per task for the task's life.
@@ -189,12 +194,19 @@ signals:
     void aboutToBeDestroyed();
     // GUI thread: the load that requestOcrEngine queued has ended; `ppocr` is set (loaded or not).
     void ocrEngineReady();
+    // GUI thread: the outcome of requestPreview. `text` holds the lines, each followed by "\n";
+    // `image` the part of the frame, with red boxes around the PaddleOCR items. `reason` is
+    // readable (the engine's load failure among others).
+    void previewReady(QString text, QImage image);
+    void previewFailed(QString reason);
 
     // --- the PaddleOCR engine, made on first need (my_video_suborc_run.cpp) ---
 public:
     // GUI thread. Queues the making and loading of the engine on the global thread pool unless
     // that has been done or queued, and returns at once: true when `ppocr` is already set.
-    // Otherwise ocrEngineReady follows once the load has ended.
+    // Otherwise ocrEngineReady follows once the load has ended. An engine whose load failed is
+    // loaded again here (and in waitForOcrEngine), with the settings of now: a model chosen
+    // since then is used.
     bool requestOcrEngine();
     // GUI thread. Whether the engine's load has ended (`ppocr` is then set).
     bool isOcrEngineReady() const;
@@ -205,6 +217,7 @@ public:
     // Any thread may use the holder (it outlives the task while a load is in flight); its engine
     // is the task's `ppocr`, guarded by `ppocrMutex`.
     std::shared_ptr<LazyOcrEngine> ocrEngineHolder() const { return m_ocrEngine; }
+    struct PreviewResult;  // what one recognition of requestPreview gave (my_video_suborc_run.cpp)
 
     // --- runs (my_video_suborc_run.cpp) ---
 public:
@@ -224,6 +237,12 @@ public slots:
     // boxes around the PaddleOCR items. False when the part is empty or the PaddleOCR engine is
     // not loaded.
     bool preview_ORC_V2(QImage *rawimage, QString *outText, QImage *outimage);
+    // GUI thread. The same recognition of the part `cropRect` of `frame` (video pixels), on a
+    // pool thread; returns at once, and previewReady or previewFailed follows. The PaddleOCR
+    // engine is loaded first when need be; one that cannot be loaded fails the preview with its
+    // reason and the model question. A frame asked for while one is recognised replaces any
+    // frame that waits.
+    void requestPreview(const QImage &frame);
 
 private:
     enum class RunPath { None, Player, Decoder, Speech };
@@ -258,6 +277,16 @@ private:
     void endFrameWorker();
     void askOcrModelQuestion();
     void askSpeechModelQuestion();
+    // The preview off the GUI thread (requestPreview).
+    void startPreview(bool engineJustLoaded = false);
+    void onPreviewFinished();
+    void onOcrEngineReadyForPreview();
+    void waitForPreview();  // the destructor: a recognition in flight uses the task's engines
+    void retryFailedOcrEngine();
+    QImage m_previewPart;  // the part that waits to be recognised
+    bool m_previewRunning = false;
+    bool m_previewWaitsForEngine = false;
+    QFutureWatcher<PreviewResult> *m_previewWatcher = nullptr;  // child of the task
     // The decoder path once the engine's load has ended: the engine check, then the decoder.
     void continueDecoderRun();
     void onOcrEngineLoaded();
@@ -285,31 +314,25 @@ private:
 
     // --- opening a file, merge, texts (my_video_suborc.cpp) ---
 private:
-    void onThumbnail(const QImage &image);
+    void onOpened(const MediaOpenQueue::Result &result);
     void onMediaStatusChanged(QMediaPlayer::MediaStatus status);
-    void finishOpening();
     void readMediaInfo();
     bool detectTracks();  // false: neither sound nor picture (state 4)
     QString exportTextOf(const My_sub_ok &line) const;
 
-    // A thumbnail arrived before the player had finished loading; the media information is
-    // read when the player reaches a loaded or invalid status.
-    bool m_waitingForMedia = false;
+    std::shared_ptr<MediaOpenQueue::Request> m_openRequest;  // the file being read, until it is
+    Quorvin::MediaSummary m_media;                            // what the reading found
 
-    // The player's media is let go once the media information has been read: a loaded player
-    // holds a decoding pipeline (tens of MiB and a dozen threads), and most open tasks never play.
-    // A player-driven run or a seek loads it again, from the file the task opened.
-    void releasePlayerMedia();
-    // Loads the released media again; true when the player can seek and play now, false when the
-    // caller goes on once the player's status has settled (onMediaStatusChanged).
+    // A loaded player holds a decoding pipeline (tens of MiB, a dozen threads, open files), and
+    // most open tasks never play: it is made when needed and let go when not.
+    void releasePlayer();
+    // Makes the player and loads the file unless it has been; true when the player can seek and
+    // play now, false when the caller goes on once the player's status has settled
+    // (onMediaStatusChanged).
     bool ensurePlayerMedia();
     void startPlayback();
-    bool m_playerReleased = false;
     bool m_playbackPending = false;  // the player-driven run waits for the media to load
     qint64 m_pendingSeek = -1;       // ms; a seek asked for while the media loads
-    // The opened file, held open (a descriptor only) so that the player can read it again after
-    // the release even when its name has gone since, as a player holding it open would.
-    QFile *m_openedFile = nullptr;
 };
 
 QDataStream &operator<<(QDataStream &out, const My_video_subORC &task);

@@ -18,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "core/framecache.h"
@@ -276,10 +277,12 @@ void My_video_subORC::continueDecoderRun()
 void My_video_subORC::startSpeechRun()
 {
     // The worker may still be ending a stopped run: this run gets a worker of its own.
-    if (speech->isRunning()) {
+    if (speech && speech->isRunning()) {
         retire(speech, nullptr, m_speechStop);
-        speech = new Whisper_bin_GPU_strategy;
+        speech = nullptr;
     }
+    if (!speech)
+        speech = new Whisper_bin_GPU_strategy;
     m_speechStop = m_runStop;
     speech->init(raw_path, timeRange_in, timeRange_out, m_runStop.get(), languages.value(0));
     speech->vad = vad;
@@ -317,9 +320,25 @@ void My_video_subORC::startSpeechRun()
 // ---------------------------------------------------------------------------------------------
 // The PaddleOCR engine, made on first need
 
-bool My_video_subORC::requestOcrEngine()
+// A failed load (a model not configured yet, or broken) is not kept for good: the next need
+// loads again with the settings of then. The failed engine stays with the holder, since a user
+// may still hold it.
+void My_video_subORC::retryFailedOcrEngine()
 {
     adoptOcrEngine();
+    if (!ppocr || ppocr->loaded || !m_ocrEngine->forgetFailedEngine())
+        return;
+    ppocr = nullptr;
+    if (m_ocrEngineWatcher) {
+        m_ocrEngineWatcher->disconnect(this);
+        m_ocrEngineWatcher->deleteLater();
+        m_ocrEngineWatcher = nullptr;
+    }
+}
+
+bool My_video_subORC::requestOcrEngine()
+{
+    retryFailedOcrEngine();
     if (ppocr)
         return true;
     if (!m_ocrEngineWatcher) {
@@ -340,13 +359,14 @@ bool My_video_subORC::isOcrEngineReady() const
 
 PPOCR_onnx_strategy *My_video_subORC::waitForOcrEngine()
 {
+    retryFailedOcrEngine();
     // Makes the engine here when no worker has begun, else waits for the worker's load.
     m_ocrEngine->engine();
     adoptOcrEngine();
     return ppocr;
 }
 
-// The engine is set once and kept for the task's life.
+// The engine is set once and kept for the task's life, unless its load failed.
 void My_video_subORC::adoptOcrEngine()
 {
     if (!ppocr)
@@ -494,7 +514,7 @@ void My_video_subORC::onRunCompleted()
         if (smartFilter)
             results = filterByPosition(results);
     }
-    if (m_runPath == RunPath::Player && player->playbackState() == QMediaPlayer::PlayingState)
+    if (m_runPath == RunPath::Player && player && player->playbackState() == QMediaPlayer::PlayingState)
         player->pause();
     try {
         endFrameWorker();
@@ -589,6 +609,150 @@ void My_video_subORC::askSpeechModelQuestion()
 // ---------------------------------------------------------------------------------------------
 // Preview of one frame
 
+// What the preview recognised in a part of a frame: the lines and the part with red boxes around
+// the PaddleOCR items.
+struct My_video_subORC::PreviewResult
+{
+    bool ok = false;
+    QStringList lines;
+    QImage image;
+    QString error;
+};
+
+namespace {
+
+using PreviewOutcome = My_video_subORC::PreviewResult;
+
+// Any thread; the PaddleOCR engine is used under `mutex`.
+PreviewOutcome recognisePreviewPart(QImage part, int type, PPOCR_onnx_strategy *engine, QMutex *mutex,
+                                    WinOcrEngine *secondEngine)
+{
+    PreviewOutcome outcome;
+    try {
+        if (type == 2) {
+            outcome.lines = secondEngine->recognize(part);
+        } else {
+            part = part.convertToFormat(QImage::Format_ARGB32);
+            OcrFrameData record(part, kPreviewRecordWidth, kPreviewRecordHeight, -1);
+            QList<QStringList> texts;
+            QList<QList<QRect>> boxes;
+            {
+                QMutexLocker lock(mutex);
+                engine->ocrFrames(std::vector<OcrFrameData *>{&record}, texts, boxes);
+            }
+            outcome.lines = texts.value(0);
+            QPainter painter(&part);
+            painter.setPen(QPen(Qt::red, 3));
+            for (const QRect &box : boxes.value(0))
+                painter.drawRect(box);
+        }
+        outcome.ok = true;
+    } catch (const std::exception &e) {
+        outcome.error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        outcome.error = QStringLiteral("The preview failed");
+    }
+    outcome.image = part;
+    return outcome;
+}
+
+QString linesText(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QLatin1Char('\n');
+    return text;
+}
+
+}  // namespace
+
+void My_video_subORC::requestPreview(const QImage &frame)
+{
+    const QImage part = partOf(frame, cropRect);
+    if (part.width() <= 0 || part.height() <= 0) {
+        info = QStringLiteral("为获取图像数据正在重试...");
+        emit err(info);
+        emit previewFailed(info);
+        return;
+    }
+    // A frame asked for while another is recognised replaces any that waits; it is taken when
+    // the running one has ended.
+    m_previewPart = part;
+    if (!m_previewRunning)
+        startPreview();
+}
+
+void My_video_subORC::startPreview(bool engineJustLoaded)
+{
+    if (m_previewPart.isNull() || m_previewRunning)
+        return;
+    const int type = runEngineType();
+    if (type == 4) {
+        // Right after a load this preview asked for, a failure is reported, not loaded again.
+        if (engineJustLoaded) {
+            adoptOcrEngine();
+        } else if (!requestOcrEngine()) {
+            m_previewWaitsForEngine = true;  // goes on at ocrEngineReady
+            return;
+        }
+        if (!ppocr || !ppocr->loaded) {
+            m_previewPart = QImage();
+            info = ppocr ? ppocr->status.trimmed() : QString();
+            emit err(info);
+            askOcrModelQuestion();
+            emit previewFailed(info);
+            return;
+        }
+    } else if (type != 2) {
+        m_previewPart = QImage();
+        emit previewFailed(tr("A speech task has no picture to preview"));
+        return;
+    }
+    if (!m_previewWatcher) {
+        m_previewWatcher = new QFutureWatcher<PreviewResult>(this);
+        connect(m_previewWatcher, &QFutureWatcherBase::finished, this, &My_video_subORC::onPreviewFinished);
+    }
+    m_previewRunning = true;
+    const QImage part = std::exchange(m_previewPart, QImage());
+    PPOCR_onnx_strategy *engine = ppocr;
+    QMutex *mutex = &ppocrMutex;
+    WinOcrEngine *secondEngine = winOcr;
+    // The destructor waits for this: the engine, the mutex and the second engine outlive it.
+    m_previewWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [=] {
+        return recognisePreviewPart(part, type, engine, mutex, secondEngine);
+    }));
+}
+
+void My_video_subORC::onPreviewFinished()
+{
+    m_previewRunning = false;
+    const PreviewResult outcome = m_previewWatcher->result();
+    if (outcome.ok) {
+        emit previewReady(linesText(outcome.lines), outcome.image);
+    } else {
+        info = outcome.error;
+        emit err(info);
+        emit previewFailed(info);
+    }
+    startPreview();
+}
+
+void My_video_subORC::onOcrEngineReadyForPreview()
+{
+    if (!m_previewWaitsForEngine)
+        return;
+    m_previewWaitsForEngine = false;
+    startPreview(true);
+}
+
+void My_video_subORC::waitForPreview()
+{
+    m_previewPart = QImage();
+    m_previewWaitsForEngine = false;
+    if (m_previewWatcher)
+        m_previewWatcher->waitForFinished();
+}
+
 bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage *outimage)
 {
     QImage part;
@@ -613,26 +777,13 @@ bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage 
             askOcrModelQuestion();
             return false;
         }
-        QElapsedTimer timer;
-        timer.start();
-        part = part.convertToFormat(QImage::Format_ARGB32);
-        OcrFrameData record(part, kPreviewRecordWidth, kPreviewRecordHeight, -1);
-        QList<QStringList> texts;
-        QList<QList<QRect>> boxes;
-        try {
-            QMutexLocker lock(&ppocrMutex);
-            ppocr->ocrFrames(std::vector<OcrFrameData *>{&record}, texts, boxes);
-        } catch (const std::exception &e) {
-            info = QString::fromLocal8Bit(e.what());
+        const PreviewOutcome outcome = recognisePreviewPart(part, type, ppocr, &ppocrMutex, winOcr);
+        if (!outcome.ok) {
+            info = outcome.error;
             emit err(info);
         }
-        lines = texts.value(0);
-        QPainter painter(&part);
-        painter.setPen(QPen(Qt::red, 3));
-        for (const QRect &box : boxes.value(0))
-            painter.drawRect(box);
-        painter.end();
-        qCDebug(lcCore) << "时间1: " << timer.elapsed() << " ms";
+        lines = outcome.lines;
+        part = outcome.image;
     }
 
     QString text;

@@ -3,11 +3,12 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QEventLoop>
-#include <QMediaPlayer>
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QTimer>
-#include <QVideoSink>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 #include <new>
@@ -56,43 +57,24 @@ void TaskListOBJ::replaceTasks(const QList<My_video_subORC *> &newTasks)
 
 bool TaskListOBJ::probeMedia(QUrl url)
 {
-    auto player = std::make_unique<QMediaPlayer>();
-    auto sink = std::make_unique<QVideoSink>();
-    player->setVideoSink(sink.get());
-    player->setSource(url);
-    bool loaded = false;
-
-    if (player->error() == QMediaPlayer::NoError) {
-        // The player loads asynchronously; wait for it to have loaded or refused the file (or
-        // for the time limit, for a file on which it never settles).
-        QEventLoop loop;
-        auto settled = [&] {
-            loaded = loaded || player->mediaStatus() == QMediaPlayer::LoadedMedia;
-            switch (player->mediaStatus()) {
-            case QMediaPlayer::LoadedMedia:
-            case QMediaPlayer::BufferedMedia:
-            case QMediaPlayer::EndOfMedia:
-            case QMediaPlayer::InvalidMedia:
-                return true;
-            default:
-                return player->error() != QMediaPlayer::NoError;
-            }
-        };
-        connect(player.get(), &QMediaPlayer::mediaStatusChanged, &loop, [&] {
-            if (settled())
-                loop.quit();
-        });
-        connect(player.get(), &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
-        QTimer::singleShot(kProbeTimeoutMs, &loop, &QEventLoop::quit);
-        if (!settled())
-            loop.exec();
-    }
-    qint64 duration = player->duration();
-    // This platform's player loads a sound-only file, sees its track, and then fails without a
-    // duration when it has no audio output; the container then tells the duration.
-    if (duration == 0 && (loaded || player->mediaStatus() == QMediaPlayer::LoadedMedia))
-        duration = Quorvin::probeMediaDurationMs(url.toLocalFile());
-    return duration != 0;
+    const QString path = url.toLocalFile();
+    // A FIFO would block whoever opens it until a writer comes, a device never ends: neither is
+    // read at all.
+    if (!QFileInfo(path).isFile())
+        return false;
+    // Read from the container on a pool thread, as the task reads it once added; the nested loop
+    // keeps the window going meanwhile.
+    QFutureWatcher<Quorvin::MediaSummary> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([path] { return Quorvin::summarizeMediaFile(path, QSize()); }));
+    QTimer::singleShot(kProbeTimeoutMs, &loop, &QEventLoop::quit);
+    if (!watcher.isFinished())
+        loop.exec();
+    if (!watcher.isFinished())
+        return false;  // left to end on its thread
+    const Quorvin::MediaSummary media = watcher.result();
+    return media.opened && (media.hasAudio || media.hasVideo) && media.durationMs != 0;
 }
 
 void TaskListOBJ::runTasks()

@@ -36,8 +36,9 @@ public:
     void replaceTasks(const QList<My_video_subORC *> &newTasks);
     QList<My_video_subORC *> taskList() const { return tasks; }
 
-    // Whether the media player opens the file and reports a duration. Waits (in a nested loop)
-    // until the player has loaded or refused the file, at most kProbeTimeoutMs.
+    // Whether the file is a regular file whose container is read, holds sound or a picture and
+    // gives a duration. Reads it on a pool thread and waits in a nested loop, at most
+    // kProbeTimeoutMs.
     bool probeMedia(QUrl url);
     static constexpr int kProbeTimeoutMs = 10000;
 

@@ -341,6 +341,10 @@ bool TaskListWidgetsClass::loadProject(const QString &path)
                              tr("不是工程文件，或者文件已损坏，未能打开") + QLatin1Char('\n') + path, QMessageBox::Ok);
         return false;
     };
+    // Opening a FIFO blocks until a writer comes, here on the GUI thread: only a regular file
+    // is opened.
+    if (!QFileInfo(path).isFile())
+        return refuse(QStringLiteral("not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(file.errorString());

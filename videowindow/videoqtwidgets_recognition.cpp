@@ -183,15 +183,16 @@ void VideoQtWidgets::previewCurrentFrame()
 {
     if (!task || !videoItem || !videoItem->videoSink())
         return;
-    const auto showPreviewOf = [this](QImage frame) {
-        if (!task)
-            return;
-        QImage out;
-        QString text;
-        if (!task->preview_ORC_V2(&frame, &text, &out)) {
-            qDebug() << "预览识别失败erro: " << task->info;
-            return;
-        }
+    // Recognised on a worker (with the engine's load first, when need be): the window goes on
+    // meanwhile. One preview at a time; its outcome comes once, to this window.
+    auto *pending = new QObject(this);
+    const auto done = [this, pending] {
+        pending->deleteLater();
+        m_ui->Preview_pushButton->setEnabled(task && !task->identification.isSpeech);
+    };
+    connect(task, &My_video_subORC::previewReady, pending, [this, done](const QString &text, const QImage &out) {
+        done();
+        m_ui->Previewlabel->setStyleSheet(QString());
         m_ui->Previewlabel->setText(text);
 
         QByteArray png;
@@ -211,23 +212,16 @@ void VideoQtWidgets::previewCurrentFrame()
         const QSize room = m_ui->Previewmagelabel->maximumSize().boundedTo(QSize(500, 100));
         const QImage fitted = onScreen.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         m_ui->Previewmagelabel->setPixmap(QPixmap::fromImage(fitted));
-    };
-
-    const QImage frame = videoItem->videoSink()->videoFrame().toImage();
-    if (task->runEngineType() == PPOCR_engine && !task->requestOcrEngine()) {
-        // The engine still loads on its worker: the frame shown now is recognised once it is
-        // there, and the window goes on meanwhile. One preview waits at a time.
-        m_ui->Preview_pushButton->setEnabled(false);
-        connect(
-            task, &My_video_subORC::ocrEngineReady, this,
-            [this, frame, showPreviewOf] {
-                m_ui->Preview_pushButton->setEnabled(task && !task->identification.isSpeech);
-                showPreviewOf(frame);
-            },
-            Qt::SingleShotConnection);
-        return;
-    }
-    showPreviewOf(frame);
+    });
+    connect(task, &My_video_subORC::previewFailed, pending, [this, done](const QString &reason) {
+        done();
+        qDebug() << "预览识别失败erro: " << reason;
+        // Said where the user looks for the preview's text.
+        m_ui->Previewlabel->setStyleSheet(QStringLiteral("color: #d03030;"));
+        m_ui->Previewlabel->setText(tr("预览识别失败") + QLatin1Char('\n') + reason);
+    });
+    m_ui->Preview_pushButton->setEnabled(false);
+    task->requestPreview(videoItem->videoSink()->videoFrame().toImage());
 }
 
 void VideoQtWidgets::showPreviewToolTip()

@@ -248,6 +248,10 @@
         <source>The file cannot be played</source>
         <translation>The file cannot be played</translation>
     </message>
+    <message>
+        <source>A speech task has no picture to preview</source>
+        <translation>A speech task has no picture to preview</translation>
+    </message>
 </context>
 <context>
     <name>OcrModelCheck</name>
@@ -989,6 +993,10 @@ The following videos differ in size! The regions may be misplaced
 </context>
 <context>
     <name>VideoQtWidgets</name>
+    <message>
+        <source>预览识别失败</source>
+        <translation>Preview failed</translation>
+    </message>
     <message>
         <source>添加SRT字幕文件</source>
         <translation>Add SRT subtitle file</translation>

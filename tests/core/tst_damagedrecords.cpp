@@ -127,7 +127,7 @@ private slots:
         // Refused: not opened, marked as failed.
         QVERIFY(!task.loadedFromProject);
         QVERIFY(!task.ppocr);
-        QVERIFY(task.player->source().isEmpty());
+        QVERIFY(!task.player);
         QCOMPARE(task.state, int(My_video_subORC::Error));
         QVERIFY(!task.info.isEmpty());
 

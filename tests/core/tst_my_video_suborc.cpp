@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
+#include <QDir>
 #include <QTest>
 
 #include "app/constants.h"
@@ -40,7 +41,8 @@ private slots:
         QCOMPARE(task.exportMode, 0);
         QVERIFY(task.reservedBytes.isNull());
         QVERIFY(!task.stopFlag);
-        QVERIFY(task.player && task.videoSink && task.winOcr);
+        QVERIFY(task.winOcr);
+        QVERIFY(!task.player && !task.videoSink);  // made when a run or a seek needs them
         QVERIFY(!task.ppocr && !task.speech);
     }
 
@@ -161,24 +163,33 @@ private slots:
         QVERIFY(task.identification.enabledTypes.contains(1));  // it has a sound track too
         QCOMPARE(task.identification.type, 4);
         QVERIFY(!task.ppocr);  // made when a run, preview or analysis first needs it
-        QVERIFY(task.speech);
+        QVERIFY(!task.speech);  // made by the first speech run
         QVERIFY(!task.loadedFromProject);
     }
 
-    // The media information must not be read from a player that has not loaded yet, even when
-    // the thumbnail comes first.
-    void thumbnailBeforePlayerLoadedStillReady()
+    // Opening reads the file without a player and without keeping it open: a task that waits in
+    // the list holds no descriptor of its file (a thousand of them would exhaust the process's
+    // limit), and the player is made only when a seek needs it.
+    void openTaskHoldsNeitherFileNorPlayer()
     {
-        My_video_subORC task(QUrl::fromLocalFile(fixture("latin_1280x720.mp4")));
-        QCOMPARE(task.player->mediaStatus(), QMediaPlayer::LoadingMedia);
-        GetVideoThumbnail *worker = task.findChild<GetVideoThumbnail *>();
-        QVERIFY(worker);
-        emit worker->outImageSig(QImage(112, 63, QImage::Format_RGB32));
+        const QString path = fixture("latin_1280x720.mp4");
+        const auto descriptorsOnFile = [&path] {
+            int n = 0;
+            const QDir fds(QStringLiteral("/proc/self/fd"));
+            for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+                n += QFileInfo(fds.filePath(fd)).symLinkTarget() == path;
+            return n;
+        };
+        My_video_subORC task(QUrl::fromLocalFile(path));
+        QVERIFY(!task.player);
         QVERIFY(waitOpened(task));
         QCOMPARE(task.state, int(My_video_subORC::Ready));
         QCOMPARE(task.engineType, 4);
         QCOMPARE(task.cropRect, QRect(0, 0, 1280, 720));
         QVERIFY(task.timeRange_out > 0);
+        QVERIFY(!task.player);
+        // A reading of the same file that an earlier task dropped may still be ending.
+        QTRY_COMPARE(descriptorsOnFile(), 0);
     }
 
     // A task read from a project keeps what it stored when its media information arrives.
@@ -254,9 +265,8 @@ private slots:
         settings.remove(PPOCRSetting_PPselection_frameNumber_orc);
     }
 
-    // Deleting a task whose thumbnail worker still runs neither ends the program nor waits out
-    // the worker's waits for its player (up to 5 s each): the worker is asked to end, is left
-    // running on its own, and deletes itself.
+    // Deleting a task whose file is still queued or being read ends neither the program nor
+    // anything else: its reading is dropped, nothing is delivered to it, and the queue goes on.
     void deleteWhileOpening_data()
     {
         QTest::addColumn<QString>("file");
@@ -268,17 +278,11 @@ private slots:
     {
         QFETCH(QString, file);
         auto *task = new My_video_subORC(QUrl::fromLocalFile(TestSupport::fixture(file)));
-        QPointer<GetVideoThumbnail> worker = task->findChild<GetVideoThumbnail *>();
-        QVERIFY(worker);
-        QVERIFY(worker->isRunning());
-        QElapsedTimer clock;
-        clock.start();
+        QSignalSpy opened(task, &My_video_subORC::loadThumbnail_ok);
         delete task;
-        // The task did not wait out the worker's waits (5 s each for a sound file or a file that
-        // is no video; a quick worker may have reported already, so its report proves nothing).
-        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(!worker.isNull());
-        QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 20000);
+        My_video_subORC next(QUrl::fromLocalFile(TestSupport::fixture(file)));
+        QVERIFY(waitOpened(next));
+        QVERIFY(opened.isEmpty());
     }
 };
 

@@ -185,7 +185,7 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state, int(My_video_subORC::Ready));
-        QVERIFY(task->player->playbackState() != QMediaPlayer::PlayingState);
+        QVERIFY(!task->player || task->player->playbackState() != QMediaPlayer::PlayingState);
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), 20000);
     }
 
@@ -304,8 +304,8 @@ private slots:
         QVERIFY(task);
         QCOMPARE(task->engineType, 4);
         task->info.clear();
+        task->setVideoPosition(3000);  // makes the player; the position comes once it has loaded
         QSignalSpy moved(task->player, &QMediaPlayer::positionChanged);
-        task->setVideoPosition(3000);
         QVERIFY(moved.count() > 0 || moved.wait(10000));
         QCOMPARE(task->info, QString());
     }

@@ -20,6 +20,7 @@
 
 #include "core/lazyocrengine.h"
 #include "core/userquestion.h"
+#include "engines/ocrtestimages.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "runtestsupport.h"
 
@@ -134,14 +135,13 @@ private slots:
         QCOMPARE(task.engineType, engineType);
         QVERIFY(task.duration > 0);
         QCOMPARE(task.timeRange_out, task.duration);
-        QVERIFY(task.player->source().isEmpty());
-        QCOMPARE(task.player->mediaStatus(), QMediaPlayer::NoMedia);
+        QVERIFY(!task.player);
 
         if (engineType != 4)
             return;  // without an audio output this backend's player plays no sound-only file
-        QSignalSpy moved(task.player, &QMediaPlayer::positionChanged);
         task.setVideoPosition(1500);
-        QVERIFY(!task.player->source().isEmpty());
+        QVERIFY(task.player && !task.player->source().isEmpty());
+        QSignalSpy moved(task.player, &QMediaPlayer::positionChanged);
         QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty() && moved.last().first().toLongLong() >= 1000, 20000);
         QCOMPARE(task.state, int(My_video_subORC::Ready));
     }
@@ -288,6 +288,62 @@ private slots:
         QCOMPARE(m_questions.size(), 1);
         QCOMPARE(m_questions[0].settingsKind, int(UserQuestion::OcrModelSettings));
         QVERIFY(task->results.isEmpty());
+    }
+
+    // A task whose engine failed to load (its file was added before a model was chosen) tries
+    // again at its next need: the failed preview gives its reason and the model question, and
+    // once a model is chosen the next preview reads the frame. Both come back while the window's
+    // event loop turns: the preview runs on a worker.
+    void failedEngineLoadsAgainForThePreview_data()
+    {
+        QTest::addColumn<bool>("filesPresent");
+        QTest::newRow("no model files") << false;
+        QTest::newRow("files that are no models") << true;
+    }
+    void failedEngineLoadsAgainForThePreview()
+    {
+        QFETCH(bool, filesPresent);
+        QTemporaryDir folder;
+        if (filesPresent) {
+            for (const char *name : {"det.onnx", "rec.onnx", "cls.onnx", "keys.txt"}) {
+                QFile file(folder.filePath(QLatin1String(name)));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("this is not a model\n");
+            }
+        }
+        useBuiltInOcrModels(folder.path());
+        auto task = openTask(m_video.path);
+        QVERIFY(task);
+        const QImage frame = OcrTestImages::fixtureFrame(QStringLiteral("latin_854x480"), 6500);
+        QVERIFY(!frame.isNull());
+        QSignalSpy ready(task.get(), &My_video_subORC::previewReady);
+        QSignalSpy failed(task.get(), &My_video_subORC::previewFailed);
+        QTest::ignoreMessage(QtDebugMsg, "cancel!");
+        task->requestPreview(frame);
+        QVERIFY(failed.isEmpty() && ready.isEmpty());  // the answer comes later
+        QVERIFY(failed.wait(60000));
+        QVERIFY(ready.isEmpty());
+        const QString reason = failed.first().first().toString();
+        if (filesPresent)
+            QVERIFY2(reason.contains(QStringLiteral("error")), qPrintable(reason));
+        else
+            QVERIFY2(reason.contains(folder.filePath(QStringLiteral("det.onnx"))), qPrintable(reason));
+        QCOMPARE(m_questions.size(), 1);
+        QCOMPARE(m_questions[0].settingsKind, int(UserQuestion::OcrModelSettings));
+        QVERIFY(task->ppocr && !task->ppocr->loaded);
+
+        useBuiltInOcrModels();  // the model chosen in the settings
+        LoopTicker ticker;
+        task->requestPreview(frame);
+        QVERIFY(ready.isEmpty());
+        QVERIFY(ready.wait(60000));
+        QVERIFY(ticker.ticks > 0);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(ready.first().at(0).toString(), QStringLiteral("Welcome to the show\nSecond line here\n"));
+        const QImage part = ready.first().at(1).value<QImage>();
+        QCOMPARE(part.size(), kBand854.size());
+        QVERIFY(task->ppocr && task->ppocr->loaded);
+        QCOMPARE(m_questions.size(), 1);
     }
 
     // Deleted while its engine waits for a pool thread, the task leaves nothing to load; deleted

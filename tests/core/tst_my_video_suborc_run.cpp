@@ -90,9 +90,10 @@ private slots:
         checkSrt(*task, expected);
     }
 
-    // The file goes missing after the task opened it: the decoder's check refuses it, and the
-    // task's player, which holds the file open, plays it instead.
-    void paddleRunThroughThePlayerWhenTheDecoderRefuses()
+    // The file goes missing after the task opened it (an open task holds no descriptor of its
+    // file): the decoder's check refuses it, the player path cannot read it either, and the run
+    // fails once with a text, its temporary folder gone with it and the previous lines kept.
+    void deletedFileFailsTheRun()
     {
         QTemporaryDir dir;
         const QString copy = dir.filePath(QStringLiteral("video.mp4"));
@@ -102,25 +103,21 @@ private slots:
         QVERIFY(QFile::remove(copy));
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(1);
-        QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
+        My_sub_ok previous;
+        previous.intime = 100;
+        previous.outtime = 900;
+        previous.text = QStringLiteral("from the run before");
+        task->results = {previous};
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
         // The decoder's check comes once the task's engine has loaded on its worker.
         QTRY_VERIFY_WITH_TIMEOUT(task->frameCache, 60000);
         const QString folder = task->frameCache->folderPath();
-        QVERIFY(QDir(folder).exists());
         QVERIFY(completed.wait(kRunTimeoutMs));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
-        QVERIFY(!task->samples.isEmpty());
-        QVERIFY(!anySampleHasBoxes(task->samples));
-        QCOMPARE(progress.first().first().toFloat(), 0.01f);
-        QVERIFY(progress.size() > 2);  // the frame worker reports after each frame
-        const auto expected = expectedIn(m_video, 0, m_video.durationMs);
-        QString why;
-        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
-        checkSrt(*task, expected);
-
-        // The run's temporary folder goes with the run, not with the next run or the task.
+        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QVERIFY(!task->info.isEmpty());
+        QCOMPARE(task->results.size(), 1);
+        QCOMPARE(task->results.first().text, previous.text);
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), 10000);
         QCOMPARE(completed.size(), 1);
     }

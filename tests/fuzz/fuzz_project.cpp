@@ -1,9 +1,9 @@
 // Fuzz target: the project file reader, through the list's stream operator as opening a project
 // uses it. A project that reads completely is written back and must read back with as many tasks;
-// a damaged one must leave no task in the list. Every task an intact record makes opens the file it
-// names (a media player and a thumbnail worker), so the tasks are deleted after each input, their
-// thumbnail workers (which a deleted task leaves to end by themselves) waited for, and the
-// deletions left for the event loop carried out: no worker may still run when the process ends.
+// a damaged one must leave no task in the list. Every task an intact record makes queues the file
+// it names for reading, so the tasks are deleted after each input (which drops their readings),
+// any worker thread they own waited for, and the deletions left for the event loop carried out:
+// no worker may still run when the process ends.
 
 #include "fuzzsupport.h"
 #include "fuzztarget.h"

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include "app/constants.h"
 #include "core/my_video_suborc.h"
 #include "tasks/tasklistobj.h"
@@ -77,6 +79,12 @@ private slots:
         QTest::newRow("text file named .mp4") << fixture("not_a_video.mp4") << false;
         QTest::newRow("folder") << TestSupport::fixturesDir() << false;
         QTest::newRow("missing") << fixture("no_such_file.mp4") << false;
+        // Neither is opened: a FIFO blocks its opener until a writer comes, a device never ends.
+        const QString fifo = m_dir.filePath(QStringLiteral("pipe.mp4"));
+        if (!QFileInfo::exists(fifo))
+            QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QTest::newRow("FIFO") << fifo << false;
+        QTest::newRow("device") << QStringLiteral("/dev/zero") << false;
     }
     void probe()
     {

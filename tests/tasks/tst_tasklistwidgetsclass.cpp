@@ -23,6 +23,7 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "app/constants.h"
 #include "core/my_video_suborc.h"
@@ -661,6 +662,8 @@ private slots:
         QTest::newRow("data after the records") << "trailing";
         QTest::newRow("no such file") << "missing";
         QTest::newRow("a list count inside a record far beyond the data") << "listcount";
+        QTest::newRow("a FIFO (opening it would block until a writer came)") << "fifo";
+        QTest::newRow("a folder") << "folder";
     }
     void damagedFilesAreRefused()
     {
@@ -690,10 +693,18 @@ private slots:
                 << qint64(1000) << qint64(0) << 0.0f << QString() << qint64(1000) << qint32(3) << 4.0 << QString()
                 << QStringList{QStringLiteral("en")} << QRect(0, 0, 10, 10) << quint32(0xFFFFFFF0u) << qint64(5);
         }
-        const QString path = m_dir.filePath(QStringLiteral("damaged.wquorvinocr"));
+        QString path = m_dir.filePath(QStringLiteral("damaged.wquorvinocr"));
         QFile::remove(path);
-        if (kind != QLatin1String("missing"))
+        if (kind == QLatin1String("fifo")) {
+            path = m_dir.filePath(QStringLiteral("pipe.wquorvinocr"));
+            QFile::remove(path);
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            path = m_dir.filePath(QStringLiteral("folder.wquorvinocr"));
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind != QLatin1String("missing")) {
             QVERIFY(writeAll(path, bytes) || bytes.isEmpty());
+        }
 
         DialogRecorder dialogs;
         TaskListWidgetsClass page;

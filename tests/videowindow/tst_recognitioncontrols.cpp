@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -510,6 +511,35 @@ private slots:
         QVERIFY(redPixels(shown.toImage()) > 0);
         saveScreenshot(*w, QStringLiteral("recognition_preview"));
 
+        w->close();
+    }
+
+    // The file was added before a model was chosen: the preview says why it failed in the window,
+    // and once a model is chosen the same task's next preview reads the frame.
+    void failedPreviewShowsItsReasonThenWorks()
+    {
+        QTemporaryDir noModel;
+        RunTest::useBuiltInOcrModels(noModel.path());
+        auto restoreModel = qScopeGuard([] { RunTest::useBuiltInOcrModels(); });
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->setCropRect(RunTest::kBand854);
+        auto w = openWindow(task.get());
+        chooseEngine(*w, PPOCR_engine);
+        QVERIFY(showFrameAt(*w, 6500));
+        auto *text = w->findChild<QLabel *>(QStringLiteral("Previewlabel"));
+        auto *button = w->findChild<QPushButton *>(QStringLiteral("Preview_pushButton"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(text->text().contains(noModel.filePath(QStringLiteral("det.onnx"))), 60000);
+        QVERIFY(text->text().startsWith(QStringLiteral("预览识别失败")));
+        QVERIFY(button->isEnabled());
+        saveScreenshot(*w, QStringLiteral("recognition_preview_failed"));
+
+        RunTest::useBuiltInOcrModels();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(RunTest::withoutBlanks(text->text()), QStringLiteral("Welcometotheshow\nSecondlinehere\n"),
+                                  60000);
+        QVERIFY(task->ppocr && task->ppocr->loaded);
         w->close();
     }
 

@@ -1,0 +1,84 @@
+#include "core/mediaopenqueue.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QThread>
+
+#include <utility>
+
+#include "core/getvideothumbnail.h"
+
+namespace {
+Q_LOGGING_CATEGORY(lcOpen, "quorvin.open", QtWarningMsg)
+}
+
+std::atomic_int MediaOpenQueue::s_reading{0};
+std::atomic_int MediaOpenQueue::s_mostAtOnce{0};
+
+MediaOpenQueue::MediaOpenQueue(QObject *parent) : QObject(parent)
+{
+    m_pool.setMaxThreadCount(kOpeners);
+    m_pool.setObjectName(QStringLiteral("MediaOpenQueue"));
+}
+
+MediaOpenQueue::~MediaOpenQueue()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+MediaOpenQueue *MediaOpenQueue::instance()
+{
+    static QPointer<MediaOpenQueue> queue;
+    if (!queue) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return nullptr;
+        queue = new MediaOpenQueue(app);
+    }
+    return queue;
+}
+
+std::shared_ptr<MediaOpenQueue::Request> MediaOpenQueue::open(const QString &path, QObject *receiver,
+                                                              std::function<void(const Result &)> done)
+{
+    MediaOpenQueue *queue = instance();
+    if (!queue)
+        return nullptr;
+    auto request = std::make_shared<Request>();
+    request->m_path = path;
+    request->m_receiver = receiver;
+    request->m_done = std::move(done);
+    // The pool thread holds the request, never the receiver: the receiver is looked at on the GUI
+    // thread only, when the result is delivered.
+    queue->m_pool.start([queue, request] {
+        if (request->isCancelled())
+            return;
+        const int reading = ++s_reading;
+        for (int most = s_mostAtOnce.load(); reading > most && !s_mostAtOnce.compare_exchange_weak(most, reading);) {
+        }
+        Result result;
+        result.summary = Quorvin::summarizeMediaFile(request->m_path, QSize(GetVideoThumbnail::kWidth, GetVideoThumbnail::kHeight));
+        result.thumbnail = GetVideoThumbnail::thumbnailOf(result.summary.picture);
+        result.summary.picture = QImage();
+        --s_reading;
+        qCDebug(lcOpen) << "read" << request->m_path << result.summary.opened << result.summary.durationMs;
+        QMetaObject::invokeMethod(queue, [queue, request, result] { queue->deliver(request, result); }, Qt::QueuedConnection);
+    });
+    return request;
+}
+
+void MediaOpenQueue::deliver(const std::shared_ptr<Request> &request, const Result &result)
+{
+    if (request->isCancelled() || !request->m_receiver)
+        return;
+    // Called once: the callback and what it holds go with it.
+    const auto done = std::exchange(request->m_done, {});
+    if (done)
+        done(result);
+}
+
+int MediaOpenQueue::mostAtOnce()
+{
+    return s_mostAtOnce.load();
+}
