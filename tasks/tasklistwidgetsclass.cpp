@@ -231,7 +231,9 @@ void TaskListWidgetsClass::exportAll(int mode)
     for (const QString &name : std::as_const(notWritten))
         text += name + QLatin1Char('\n');
     const int choice = Quorvin::showChoice(this, QMessageBox::Information, tr("导出统计"), text,
-                                           {tr("显示输出文件夹"), tr("关闭")}, 0);
+                                           {{tr("显示输出文件夹"), QMessageBox::AcceptRole, QMessageBox::Ok},
+                                            {tr("关闭"), QMessageBox::RejectRole, QMessageBox::Cancel}},
+                                           0);
     if (choice == 0)
         Quorvin::showInFileManager(outputFolder);
 }

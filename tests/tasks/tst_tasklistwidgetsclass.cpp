@@ -484,6 +484,8 @@ private slots:
         QCOMPARE(boxes.first().title, QStringLiteral("导出统计"));
         QCOMPARE(boxes.first().text, QStringLiteral("成功： 2 / 3\n\n失败: 1 / 3\nb.mp4\n"));
         QCOMPARE(boxes.first().customButtons, (QStringList{QStringLiteral("显示输出文件夹"), QStringLiteral("关闭")}));
+        QCOMPARE(boxes.first().defaultIndex, 0);
+        QCOMPARE(boxes.first().rejectIndex, 1);  // Escape and the close button: "关闭"
         const auto opened = dialogs.ofKind(Quorvin::DialogRequest::OpenUrl);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().url, QUrl::fromLocalFile(out));
