@@ -169,7 +169,7 @@ void TaskQListWidget::exportSelected(int mode)
         return;
     QString error;
     if (!Quorvin::writeTextFile(path, text, &error))
-        qDebug() << "export failed" << path << error;
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("导出失败！"), tr("无法写入文件 %1：%2").arg(path, error));
 }
 
 void TaskQListWidget::deleteSelected()

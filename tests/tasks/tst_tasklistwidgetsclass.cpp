@@ -23,6 +23,8 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/constants.h"
 #include "core/my_video_suborc.h"
@@ -516,6 +518,40 @@ private slots:
         QCOMPARE(dialogs.messages().first().text, QStringLiteral("成功： 0 / 2\n\n失败: 2 / 2\na.mp4\nc.mp4\n"));
         QVERIFY(page.taskList()->tasks.at(0)->outputPath.isEmpty());
         QVERIFY(dialogs.ofKind(Quorvin::DialogRequest::OpenUrl).isEmpty());
+    }
+
+    // "Export all" killed while it writes (a child process meets a file-size limit, whose signal
+    // ends it as a crash would): nothing in the folder looks like a finished subtitle file.
+    void interruptedExportLeavesNoLookAlike()
+    {
+        DialogRecorder dialogs;
+        const QString out = m_dir.filePath(QStringLiteral("interrupted"));
+        QVERIFY(QDir().mkpath(out));
+        dialogs.paths = {{out}};
+        TaskListWidgetsClass page;
+        const QString longLine(3000, QLatin1Char('x'));
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/one/a.mp4"), longLine));
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/one/c.mp4"), longLine));
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            alarm(60);  // a child that somehow does not end is ended
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limited{};
+            getrlimit(RLIMIT_FSIZE, &limited);
+            limited.rlim_cur = 1000;
+            setrlimit(RLIMIT_FSIZE, &limited);
+            page.exportAll(0);
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGXFSZ);
+        const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &name : left)
+            QVERIFY2(!name.endsWith(QLatin1String(".srt")), qPrintable(left.join(QLatin1Char(' '))));
     }
 
     void cancelledExportChangesNothing()

@@ -269,6 +269,23 @@ private slots:
         QVERIFY(list.tasks[1]->outputPath.isEmpty());
     }
 
+    // A row export that cannot be written tells the user why, and writes nothing.
+    void failedExportIsShown()
+    {
+        DialogRecorder dialogs;
+        const QString target = m_dir.filePath(QStringLiteral("no such folder/one.srt"));
+        dialogs.paths = {{target}};
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 1, {3});
+        selectRows(view, 0, 0);
+        view.exportSelected(0);
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().first().title, QStringLiteral("导出失败！"));
+        QVERIFY(dialogs.messages().first().text.contains(target));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
     void showFile()
     {
         DialogRecorder dialogs;
