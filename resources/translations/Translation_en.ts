@@ -874,6 +874,20 @@ The following videos differ in size! The regions may be misplaced
         <translation>%1  %2...  template: %3  video: %4 
 </translation>
     </message>
+    <message>
+        <source>%1  %2
+</source>
+        <translation>%1  %2
+</translation>
+    </message>
+    <message>
+        <source>
+以下视频正在识别，识别时间范围未改动
+</source>
+        <translation>
+The following videos are being recognised; their time range was not changed
+</translation>
+    </message>
 </context>
 <context>
     <name>TranslationVC</name>
