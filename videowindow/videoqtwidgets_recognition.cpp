@@ -324,6 +324,13 @@ void VideoQtWidgets::showSubtitleMenu()
         task->results.clear();
         m_ui->listWidget->refreshList();
     } else if (chosen == simplify) {
+        // Without its data every line would come back unchanged: that is no conversion.
+        QString why;
+        if (!Quorvin::simplifiedChineseAvailable(&why)) {
+            Quorvin::showMessage(this, QMessageBox::Warning, tr("繁体转简体"),
+                                 tr("繁简转换不可用：转换数据未能加载") + QLatin1Char('\n') + why);
+            return;
+        }
         for (My_sub_ok &line : task->results)
             line.text = QString::fromStdWString(toSimplifiedChinese(line.text.toStdWString()));
         m_ui->listWidget->refreshList();
