@@ -699,6 +699,8 @@ private slots:
         QTest::newRow("data after the records") << "trailing";
         QTest::newRow("no such file") << "missing";
         QTest::newRow("a list count inside a record far beyond the data") << "listcount";
+        QTest::newRow("a file of zeros") << "zeros";
+        QTest::newRow("the zero device") << "devzero";
     }
     void damagedFilesAreRefused()
     {
@@ -719,6 +721,8 @@ private slots:
             bytes.clear();
         else if (kind == QLatin1String("trailing"))
             bytes.append("garbage");
+        else if (kind == QLatin1String("zeros"))
+            bytes = QByteArray(4096, '\0');
         else if (kind == QLatin1String("listcount")) {
             // A task record up to its sample list, whose count claims four thousand million.
             bytes.clear();
@@ -728,9 +732,11 @@ private slots:
                 << qint64(1000) << qint64(0) << 0.0f << QString() << qint64(1000) << qint32(3) << 4.0 << QString()
                 << QStringList{QStringLiteral("en")} << QRect(0, 0, 10, 10) << quint32(0xFFFFFFF0u) << qint64(5);
         }
-        const QString path = m_dir.filePath(QStringLiteral("damaged.wquorvinocr"));
-        QFile::remove(path);
-        if (kind != QLatin1String("missing"))
+        const QString path = kind == QLatin1String("devzero") ? QStringLiteral("/dev/zero")
+                                                              : m_dir.filePath(QStringLiteral("damaged.wquorvinocr"));
+        if (kind != QLatin1String("devzero"))
+            QFile::remove(path);
+        if (kind != QLatin1String("missing") && kind != QLatin1String("devzero"))
             QVERIFY(writeAll(path, bytes) || bytes.isEmpty());
 
         DialogRecorder dialogs;
