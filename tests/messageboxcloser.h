@@ -5,6 +5,8 @@
 // hanging.
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -18,17 +20,23 @@ class MessageBoxCloser : public QObject
 public:
     enum How { Escape, CloseButton };
 
-    explicit MessageBoxCloser(How how)
+    // `screenshot`: when set, the box's picture is saved under screenshots/ with that name.
+    explicit MessageBoxCloser(How how, const QString &screenshot = QString())
         : m_how(how)
     {
         // Polls from inside the box's own event loop; stops at the first box.
-        connect(&m_poll, &QTimer::timeout, this, [this] {
+        connect(&m_poll, &QTimer::timeout, this, [this, screenshot] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
             m_poll.stop();
             ++boxes;
             title = box->windowTitle();
+            if (!screenshot.isEmpty()) {
+                const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+                QDir().mkpath(dir);
+                box->grab().save(dir + QLatin1Char('/') + screenshot + QStringLiteral(".png"));
+            }
             QPointer<QMessageBox> open(box);
             if (m_how == Escape)
                 QTest::keyClick(box, Qt::Key_Escape);

@@ -131,7 +131,7 @@ private slots:
         QFETCH(int, how);
         serve(reply("2.9"));
         const Quorvin::DialogHandler answering = Quorvin::setDialogHandler({});
-        TestSupport::MessageBoxCloser closer{TestSupport::MessageBoxCloser::How(how)};
+        TestSupport::MessageBoxCloser closer{TestSupport::MessageBoxCloser::How(how), QStringLiteral("update_dialog")};
         runCheck();
         Quorvin::setDialogHandler(answering);
         QCOMPARE(closer.boxes, 1);

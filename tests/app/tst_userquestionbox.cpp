@@ -92,7 +92,7 @@ private slots:
         const UserQuestion question{QStringLiteral("PaddleOCR模型(光学识别)未配置好"),
                                     QStringLiteral("PaddleOCR模型(光学识别)未配置好\n是否去配置"), QStringLiteral("去配置"),
                                     QStringLiteral("取消"), UserQuestion::OcrModelSettings};
-        TestSupport::MessageBoxCloser closer{TestSupport::MessageBoxCloser::How(how)};
+        TestSupport::MessageBoxCloser closer{TestSupport::MessageBoxCloser::How(how), QStringLiteral("model_question")};
         QTest::ignoreMessage(QtDebugMsg, "cancel!");
         QVERIFY(!Quorvin::askUserQuestion(question));
         QCOMPARE(closer.boxes, 1);

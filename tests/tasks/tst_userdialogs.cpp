@@ -99,7 +99,10 @@ private slots:
 
         // The real box.
         {
-            TestSupport::MessageBoxCloser closer{TestSupport::MessageBoxCloser::How(how)};
+            TestSupport::MessageBoxCloser closer{TestSupport::MessageBoxCloser::How(how),
+                                                 QStringLiteral("choice_") + QString::fromLatin1(QTest::currentDataTag())
+                                                                                 .replace(QLatin1Char(' '), QLatin1Char('_'))
+                                                                                 .remove(QLatin1Char(','))};
             QCOMPARE(Quorvin::showChoice(nullptr, QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("x"),
                                          buttons, defaultIndex),
                      rejectIndex);
