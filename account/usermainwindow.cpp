@@ -60,7 +60,7 @@ void UserMainWindow::askToLogInAfterForbidden(const QString &message)
     const int choice = Quorvin::showChoice(nullptr, QMessageBox::Warning, QString(),
                                            tr("服务器拒绝请求!请重新登录") + QStringLiteral("\n")
                                                + tr("服务器拒绝请求!请重新登录") + QStringLiteral("\n") + message,
-                                           {tr("去登录"), tr("取消")}, 0);
+                                           {{tr("去登录"), QMessageBox::AcceptRole}, {tr("取消"), QMessageBox::RejectRole}}, 0);
     if (choice == 0) {
         showLoginWindow();
         qDebug() << "User clicked 去登录 button";
@@ -72,7 +72,7 @@ void UserMainWindow::askToLogInAfterForbidden(const QString &message)
 void UserMainWindow::askToLogInAfterInfoFailure()
 {
     const int choice = Quorvin::showChoice(this, QMessageBox::Warning, tr("获取信息失败"), tr("需要重新登录才能继续"),
-                                           {tr("去登录"), tr("取消")}, 0);
+                                           {{tr("去登录"), QMessageBox::AcceptRole}, {tr("取消"), QMessageBox::RejectRole}}, 0);
     if (choice == 0)
         showLoginWindow();
 }

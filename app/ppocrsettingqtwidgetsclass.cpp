@@ -90,7 +90,8 @@ void PPOCRSettingQtWidgetsClass::refreshFolderList()
     box->insertSeparator(2);
     const QDir dir(modelSavePath);
     if (!modelSavePath.isEmpty() && dir.exists()) {
-        const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                           QDir::Name | QDir::IgnoreCase);
         for (const QFileInfo &folder : folders)
             box->addItem(folder.fileName(), folder.absoluteFilePath());
     }

@@ -219,7 +219,9 @@ void showUpdateDialog(UpdateChecker &checker)
     // The notes come from the web: shown as plain text, whatever markup they hold.
     const QString text = Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
     const int answer = Quorvin::showChoice(nullptr, QMessageBox::NoIcon, tr("检测到新版本"), text,
-                                           {tr("去更新"), tr("跳过本版本更新"), tr("下次再说")});
+                                           {{tr("去更新"), QMessageBox::AcceptRole, QMessageBox::Ok},
+                                            {tr("跳过本版本更新"), QMessageBox::AcceptRole, QMessageBox::Save},
+                                            {tr("下次再说"), QMessageBox::RejectRole, QMessageBox::Cancel}});
     if (answer == 0)
         Quorvin::openUrl(QUrl(QString::fromStdString(checker.productPageUrl)));
     else if (answer == 1)

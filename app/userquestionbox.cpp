@@ -8,9 +8,11 @@ namespace Quorvin {
 
 bool showUserQuestionBox(const UserQuestion &question)
 {
-    // Left to right: the accepting button, then the declining one; closing the box declines.
+    // Left to right: the accepting button, then the declining one; Escape and closing the box
+    // decline.
     const int answer = showChoice(nullptr, QMessageBox::Warning, question.title, question.text,
-                                  {question.okText, question.cancelText});
+                                  {{question.okText, QMessageBox::AcceptRole, QMessageBox::Ok},
+                                   {question.cancelText, QMessageBox::RejectRole, QMessageBox::Cancel}});
     if (answer != 0)
         return false;
     SettingSpanelQtWidgetsClass::openSettingsTab(question.settingsKind);

@@ -97,10 +97,25 @@ QStringList ChineseConverter::convert(const QStringList &texts, bool *ok)
 
 namespace Quorvin {
 
-QStringList toSimplifiedChinese(const QStringList &texts, bool *ok)
+namespace {
+ChineseConverter &simplifiedConverter()
 {
     static ChineseConverter converter;
-    return converter.convert(texts, ok);
+    return converter;
+}
+}  // namespace
+
+QStringList toSimplifiedChinese(const QStringList &texts, bool *ok)
+{
+    return simplifiedConverter().convert(texts, ok);
+}
+
+bool simplifiedChineseAvailable(QString *why)
+{
+    ChineseConverter &converter = simplifiedConverter();
+    if (why)
+        *why = converter.errorString();
+    return converter.isLoaded();
 }
 
 }  // namespace Quorvin

@@ -43,4 +43,8 @@ namespace Quorvin {
 // first use (loading its dictionaries takes tens of milliseconds). Any thread.
 QStringList toSimplifiedChinese(const QStringList &texts, bool *ok = nullptr);
 
+// Whether that converter loaded its data (loading it now if it was not used yet); when not, `why`
+// gets OpenCC's reason. Any thread.
+bool simplifiedChineseAvailable(QString *why = nullptr);
+
 }  // namespace Quorvin

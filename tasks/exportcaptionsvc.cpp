@@ -2,12 +2,13 @@
 
 #include "core/my_video_suborc.h"
 #include "tasks/showtoast.h"
+#include "tasks/textfilewriter.h"
 #include "tasks/userdialogs.h"
 #include "ui_exportcaptionsvc.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTimer>
 
 ExportCaptionsVC::ExportCaptionsVC(QWidget *parent)
@@ -96,31 +97,7 @@ void ExportCaptionsVC::copyText()
 
 bool ExportCaptionsVC::writeTextFile(const QString &path, const QString &text, QString *error)
 {
-    // Line ends are written explicitly: the preview's text has "\n" only.
-    QString crlf = text;
-    crlf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    const QByteArray bytes = crlf.toUtf8();  // no byte-order mark
-
-    // Written beside the target and renamed over it on success: a failed or short write leaves
-    // no half file behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        return false;  // not committed: the temporary file goes with `file`
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return Quorvin::writeTextFile(path, text, error);
 }
 
 void ExportCaptionsVC::saveFile()
@@ -131,10 +108,13 @@ void ExportCaptionsVC::saveFile()
         return;
     }
     const bool txt = subtitleType == 1;
-    const QString path = Quorvin::getSaveFileName(this, txt ? tr("保存txt文件") : tr("保存srt文件"), QString(),
+    QString path = Quorvin::getSaveFileName(this, txt ? tr("保存txt文件") : tr("保存srt文件"), QString(),
                                                   txt ? tr("Files (*.txt)") : tr("Files (*.srt)"));
     if (path.isEmpty())
         return;
+    // The file chooser does not add the chosen type's extension by itself on every desktop.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += txt ? QStringLiteral(".txt") : QStringLiteral(".srt");
     QString error;
     if (!writeTextFile(path, text, &error)) {
         Quorvin::showMessage(this, QMessageBox::Warning, tr("导出失败！"), tr("无法写入文件 %1：%2").arg(path, error));

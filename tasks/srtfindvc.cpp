@@ -54,8 +54,14 @@ void SrtFindVC::setListWidget(QListWidget *list)
 {
     listWidget = list;
     // The window belongs to its list: when the list goes (its video window closed), so does it.
-    if (list)
-        connect(list, &QObject::destroyed, this, &QWidget::close);
+    // `destroyed` comes from the list's QWidget destructor, when its list parts are gone but the
+    // guarded pointer does not know it yet: closing must not walk the list's rows any more.
+    if (list) {
+        connect(list, &QObject::destroyed, this, [this] {
+            listWidget = nullptr;
+            close();
+        });
+    }
 }
 
 void SrtFindVC::switchMode(QAbstractButton *button)

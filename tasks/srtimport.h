@@ -18,5 +18,23 @@ struct SrtEntry
 
 // Reads `device` (open for reading) to its end as UTF-8 (a byte-order mark names the encoding and
 // is dropped) and returns its blocks in file order. A block starting before the end of the last
-// accepted one is dropped. Line ends may be LF or CR LF. The device is not closed.
-QList<SrtEntry> parseSrtFile(QIODevice *device);
+// accepted one is dropped and counted in `skipped`. Line ends may be LF or CR LF. The device is
+// not closed.
+QList<SrtEntry> parseSrtFile(QIODevice *device, int *skipped = nullptr);
+
+// Subtitle files far above this size are not subtitles (a feature film's SRT is well under 1 MB);
+// reading one whole would only hold the window and the memory.
+constexpr qint64 kMaxSrtFileBytes = 64 * 1024 * 1024;
+
+struct SrtFileRead
+{
+    QList<SrtEntry> entries;
+    int skipped = 0;      // blocks dropped for starting before the previous one ended
+    QString error;        // why the file was not read; empty when it was
+    bool tooLarge = false;
+};
+
+// Opens `path` read-only in text mode and parses it. A file that cannot be opened, is not a
+// regular file or is larger than kMaxSrtFileBytes is not read: `error` says why. GUI thread or
+// any thread.
+SrtFileRead readSrtFile(const QString &path);

@@ -144,6 +144,10 @@ bool TaskListOBJ::readProject(QDataStream &in, ProjectData &data, QString *error
     in >> data.version >> data.platform >> count;
     if (in.status() != QDataStream::Ok)
         return fail(QStringLiteral("header cut short"));
+    // No project was ever written below version 1; a file of zeros reads as version 0 with no
+    // tasks and would replace the open list with nothing.
+    if (data.version < 1)
+        return fail(QStringLiteral("project version %1").arg(data.version));
     if (count < 0)
         return fail(QStringLiteral("negative task count"));
     try {

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -189,6 +190,7 @@ void TaskListWidgetsClass::exportAll(int mode)
         QString target;
     };
     QList<Job> jobs;
+    QSet<QString> taken;     // targets given to earlier tasks of this export
     QStringList notWritten;  // file names of the tasks skipped or failed
     for (My_video_subORC *task : taskListObj->taskList()) {
         if (task->state != My_video_subORC::Finished) {
@@ -197,17 +199,11 @@ void TaskListWidgetsClass::exportAll(int mode)
         }
         const QString base = QFileInfo(task->raw_path).baseName();
         QString target = dir.absoluteFilePath(base + QLatin1Char('.') + extension);
-        for (int n = 1; QFileInfo::exists(target); ++n)
+        // Names are reserved here rather than by placeholder files: a file takes its name only
+        // once it is completely written, so an interrupted export leaves no look-alike result.
+        for (int n = 1; taken.contains(target) || QFileInfo::exists(target); ++n)
             target = dir.absoluteFilePath(base + QLatin1Char('_') + QString::number(n) + QLatin1Char('.') + extension);
-        // A placeholder at once, so that a later task of the same base name takes the next number.
-        QFile placeholder(target);
-        if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly) || placeholder.write("file") != 4) {
-            qDebug() << "export failed" << target << placeholder.errorString();
-            placeholder.close();
-            notWritten.append(task->fileName);
-            continue;
-        }
-        placeholder.close();
+        taken.insert(target);
         jobs.append({task, target});
     }
 
@@ -219,8 +215,7 @@ void TaskListWidgetsClass::exportAll(int mode)
             job.task->outputPath = job.target;
             ++written;
         } else {
-            qDebug() << "export failed" << job.target << error;
-            QFile::remove(job.target);  // the placeholder of a file that was not written
+            qWarning() << "export failed" << job.target << error;
             notWritten.append(job.task ? job.task->fileName : QFileInfo(job.target).fileName());
         }
     }
@@ -231,7 +226,9 @@ void TaskListWidgetsClass::exportAll(int mode)
     for (const QString &name : std::as_const(notWritten))
         text += name + QLatin1Char('\n');
     const int choice = Quorvin::showChoice(this, QMessageBox::Information, tr("导出统计"), text,
-                                           {tr("显示输出文件夹"), tr("关闭")}, 0);
+                                           {{tr("显示输出文件夹"), QMessageBox::AcceptRole, QMessageBox::Ok},
+                                            {tr("关闭"), QMessageBox::RejectRole, QMessageBox::Cancel}},
+                                           0);
     if (choice == 0)
         Quorvin::showInFileManager(outputFolder);
 }

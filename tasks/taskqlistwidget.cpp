@@ -169,7 +169,7 @@ void TaskQListWidget::exportSelected(int mode)
         return;
     QString error;
     if (!Quorvin::writeTextFile(path, text, &error))
-        qDebug() << "export failed" << path << error;
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("导出失败！"), tr("无法写入文件 %1：%2").arg(path, error));
 }
 
 void TaskQListWidget::deleteSelected()
@@ -283,6 +283,7 @@ void TaskQListWidget::applyAttributes()
         return;  // the clipboard changed meanwhile: the chooser stays open
 
     QString mismatches;
+    QString rangeKept;  // running tasks whose time range was not pasted
     QList<int> rows;
     for (QListWidgetItem *it : selectedItems())
         rows.append(row(it));
@@ -318,6 +319,12 @@ void TaskQListWidget::applyAttributes()
                 task->smartFilter = clip.smartFilter;
                 break;
             case 5:
+                // A running task's range, samples and resume position belong to its run:
+                // rewriting them would throw away what the run has read so far.
+                if (task->state == My_video_subORC::Running) {
+                    rangeKept += tr("%1  %2\n").arg(r + 1).arg(task->fileName);
+                    break;
+                }
                 task->setInTimeRange(clip.timeRange_in);
                 task->setoutTimeRange(clip.timeRange_out);
                 break;
@@ -325,10 +332,14 @@ void TaskQListWidget::applyAttributes()
         }
     }
     chooser.close();
-    if (mismatches.isEmpty())
+    if (mismatches.isEmpty() && rangeKept.isEmpty()) {
         showToast(tr("粘贴完成"));
-    else
-        Quorvin::showMessage(this, QMessageBox::Warning, tr("粘贴完成"),
-                             tr("粘贴完成\n以下视频尺寸不一致！可能导致错位\n") + mismatches);
+    } else {
+        QString text = mismatches.isEmpty() ? tr("粘贴完成")
+                                            : tr("粘贴完成\n以下视频尺寸不一致！可能导致错位\n") + mismatches;
+        if (!rangeKept.isEmpty())
+            text += tr("\n以下视频正在识别，识别时间范围未改动\n") + rangeKept;
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("粘贴完成"), text);
+    }
     refreshItems();
 }

@@ -164,7 +164,9 @@ void TranslationVC::onTranslationCompleted(bool success, int statusCode, QString
     }
     if (statusCode == 4) {
         const int choice = Quorvin::showChoice(nullptr, QMessageBox::NoIcon, tr("登录才能继续"), tr("登录才能继续"),
-                                               {tr("去登录"), tr("取消")}, 0);
+                                               {{tr("去登录"), QMessageBox::AcceptRole},
+                                                {tr("取消"), QMessageBox::RejectRole}},
+                                               0);
         if (choice == 0)
             userModule->showLoginDialog();
         return;

@@ -52,23 +52,86 @@ QMessageBox::StandardButton showMessage(QWidget *parent, QMessageBox::Icon icon,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-int showChoice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-               const QStringList &buttons, int defaultIndex)
+namespace {
+QMessageBox::ButtonRole roleOf(const ChoiceButton &button)
 {
+    if (button.standard == QMessageBox::NoButton)
+        return button.role;
+    switch (button.standard) {
+    case QMessageBox::Cancel:
+    case QMessageBox::Close:
+    case QMessageBox::Abort:
+    case QMessageBox::Ignore:
+        return QMessageBox::RejectRole;
+    case QMessageBox::No:
+    case QMessageBox::NoToAll:
+        return QMessageBox::NoRole;
+    case QMessageBox::Yes:
+    case QMessageBox::YesToAll:
+        return QMessageBox::YesRole;
+    default:
+        return QMessageBox::AcceptRole;
+    }
+}
+
+// The button Escape stands for, as QMessageBox picks it: the one reject-role button, else the one
+// no-role button.
+int rejectIndexOf(const QList<ChoiceButton> &buttons)
+{
+    for (const QMessageBox::ButtonRole role : {QMessageBox::RejectRole, QMessageBox::NoRole}) {
+        for (int i = 0; i < buttons.size(); ++i) {
+            if (roleOf(buttons.at(i)) == role)
+                return i;
+        }
+    }
+    return -1;
+}
+}  // namespace
+
+int showChoice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+               const QList<ChoiceButton> &buttons, int defaultIndex)
+{
+    const int rejectIndex = rejectIndexOf(buttons);
+    if (defaultIndex >= buttons.size())
+        defaultIndex = -1;
     if (handlerSlot()) {
         DialogRequest request = messageRequest(parent, icon, title, text);
-        request.customButtons = buttons;
+        for (const ChoiceButton &button : buttons)
+            request.customButtons.append(button.text);
+        request.defaultIndex = defaultIndex;
+        request.rejectIndex = rejectIndex;
         const int choice = answer(request).choice;
-        return choice >= 0 && choice < buttons.size() ? choice : -1;
+        return choice >= 0 && choice < buttons.size() ? choice : rejectIndex;
     }
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     QList<QAbstractButton *> added;
-    for (const QString &label : buttons)
-        added.append(box.addButton(label, QMessageBox::ActionRole));
-    if (defaultIndex >= 0 && defaultIndex < added.size())
+    for (const ChoiceButton &button : buttons) {
+        if (button.standard != QMessageBox::NoButton) {
+            QPushButton *standard = box.addButton(button.standard);
+            standard->setText(button.text);
+            added.append(standard);
+        } else {
+            added.append(box.addButton(button.text, button.role));
+        }
+    }
+    if (defaultIndex >= 0)
         box.setDefaultButton(static_cast<QPushButton *>(added.at(defaultIndex)));
+    // Set explicitly: with several reject-like buttons QMessageBox would pick none, and a box
+    // that ignores Escape and its close button traps the user.
+    if (rejectIndex >= 0)
+        box.setEscapeButton(added.at(rejectIndex));
     box.exec();
-    return added.indexOf(box.clickedButton());
+    const int pressed = added.indexOf(box.clickedButton());
+    return pressed >= 0 ? pressed : rejectIndex;
+}
+
+int showChoice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+               const QStringList &buttons, int defaultIndex)
+{
+    QList<ChoiceButton> choices;
+    for (const QString &label : buttons)
+        choices.append({label, QMessageBox::ActionRole, QMessageBox::NoButton});
+    return showChoice(parent, icon, title, text, choices, defaultIndex);
 }
 
 static QStringList askFiles(DialogRequest::Kind kind, QWidget *parent, const QString &caption,

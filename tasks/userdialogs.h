@@ -33,6 +33,8 @@ struct DialogRequest
     QString text;                // message text
     QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
     QStringList customButtons;   // button texts of a message with buttons of its own, left to right
+    int defaultIndex = -1;       // the button Enter presses, -1 none
+    int rejectIndex = -1;        // the button Escape and the close button stand for, -1 none
     QString directory;           // start folder or proposed file of a file dialog
     QString filter;              // name filter of a file dialog
     QUrl url;                    // OpenUrl
@@ -57,8 +59,23 @@ QMessageBox::StandardButton showMessage(QWidget *parent, QMessageBox::Icon icon,
                                         const QString &text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-// A message box with buttons of its own (texts left to right); returns the index of the button
-// pressed, -1 when the box was closed without one. `defaultIndex` -1: no default button.
+// One button of a choice: its text and either a role or a relabelled standard button (which
+// brings its own role, e.g. Cancel is the reject role).
+struct ChoiceButton
+{
+    QString text;
+    QMessageBox::ButtonRole role = QMessageBox::ActionRole;
+    QMessageBox::StandardButton standard = QMessageBox::NoButton;
+};
+
+// A message box with buttons of its own (left to right); returns the index of the button pressed.
+// Escape and the title bar's close button press the button of the reject role (RejectRole, NoRole
+// or a standard Cancel/No/Close/Abort/Ignore button) when the box has one, and a handler's "closed"
+// answer (-1) counts the same; without such a button closing gives -1. `defaultIndex` -1: no
+// default button.
+int showChoice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+               const QList<ChoiceButton> &buttons, int defaultIndex = -1);
+// The same with every button of the action role: such a box cannot be dismissed by Escape.
 int showChoice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                const QStringList &buttons, int defaultIndex = -1);
 

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QDebug>
 #include <QEvent>
+#include <QDir>
 #include <QFile>
 #include <QGraphicsVideoItem>
 #include <QMenu>
@@ -276,12 +277,13 @@ void VideoQtWidgets::importSrtFile()
     const QString path = Quorvin::getOpenFileName(this, tr("添加SRT字幕文件"), QString(), tr("Files (*.srt)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "Error opening file.";
+    const SrtFileRead read = readSrtFile(path);
+    if (!read.error.isEmpty()) {
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("错误"),
+                             tr("无法读取字幕文件 %1：%2").arg(QDir::toNativeSeparators(path), read.error));
         return;
     }
-    const QList<SrtEntry> entries = parseSrtFile(&file);
+    const QList<SrtEntry> &entries = read.entries;
     if (entries.isEmpty()) {
         Quorvin::showMessage(this, QMessageBox::Warning, QStringLiteral("错误"), QStringLiteral("没有字幕内容"),
                              QMessageBox::Ok);
@@ -295,6 +297,11 @@ void VideoQtWidgets::importSrtFile()
         task->results.append(line);
     }
     m_ui->listWidget->refreshList();
+    QString report = tr("已导入 %1 条字幕").arg(entries.size());
+    if (read.skipped > 0)
+        report += QLatin1Char('\n') + tr("跳过 %1 条：开始时间早于上一条的结束时间").arg(read.skipped);
+    Quorvin::showMessage(this, read.skipped > 0 ? QMessageBox::Warning : QMessageBox::Information, tr("导入SRT字幕"),
+                         report);
 }
 
 void VideoQtWidgets::showSubtitleMenu()
@@ -311,6 +318,13 @@ void VideoQtWidgets::showSubtitleMenu()
         task->results.clear();
         m_ui->listWidget->refreshList();
     } else if (chosen == simplify) {
+        // Without its data every line would come back unchanged: that is no conversion.
+        QString why;
+        if (!Quorvin::simplifiedChineseAvailable(&why)) {
+            Quorvin::showMessage(this, QMessageBox::Warning, tr("繁体转简体"),
+                                 tr("繁简转换不可用：转换数据未能加载") + QLatin1Char('\n') + why);
+            return;
+        }
         for (My_sub_ok &line : task->results)
             line.text = QString::fromStdWString(toSimplifiedChinese(line.text.toStdWString()));
         m_ui->listWidget->refreshList();

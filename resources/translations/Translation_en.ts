@@ -878,6 +878,20 @@ The following videos differ in size! The regions may be misplaced
         <translation>%1  %2...  template: %3  video: %4 
 </translation>
     </message>
+    <message>
+        <source>%1  %2
+</source>
+        <translation>%1  %2
+</translation>
+    </message>
+    <message>
+        <source>
+以下视频正在识别，识别时间范围未改动
+</source>
+        <translation>
+The following videos are being recognised; their time range was not changed
+</translation>
+    </message>
 </context>
 <context>
     <name>TranslationVC</name>
@@ -1016,6 +1030,30 @@ The following videos differ in size! The regions may be misplaced
     <message>
         <source>转换完成</source>
         <translation>Conversion complete</translation>
+    </message>
+    <message>
+        <source>无法读取字幕文件 %1：%2</source>
+        <translation>Cannot read the subtitle file %1: %2</translation>
+    </message>
+    <message>
+        <source>已导入 %1 条字幕</source>
+        <translation>%1 subtitles imported</translation>
+    </message>
+    <message>
+        <source>跳过 %1 条：开始时间早于上一条的结束时间</source>
+        <translation>%1 skipped: they start before the previous one ends</translation>
+    </message>
+    <message>
+        <source>导入SRT字幕</source>
+        <translation>Import SRT subtitles</translation>
+    </message>
+    <message>
+        <source>繁简转换不可用：转换数据未能加载</source>
+        <translation>Traditional to simplified conversion is not available: its data could not be loaded</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
     </message>
 </context>
 <context>
@@ -1166,6 +1204,17 @@ The following videos differ in size! The regions may be misplaced
     <message>
         <source>The model file is damaged: %1</source>
         <translation>The model file is damaged: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SrtImport</name>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>文件过大（%1 MB），不是字幕文件</source>
+        <translation>the file is too large (%1 MB) for a subtitle file</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 
 #include "account/loginwindow.h"
 #include "account/usermainwindow.h"
+#include "messageboxcloser.h"
 #include "accounttestsupport.h"
 #include "tasks/qprogressindicator.h"
 #include "windowtestsupport.h"
@@ -77,6 +78,45 @@ private slots:
         QCOMPARE(child<QPushButton>(&page, "loan_pushButton")->text(), QStringLiteral("登录"));
         QVERIFY(child<QPushButton>(&page, "re_pushButton")->isVisible());
         QVERIFY(service.requests().isEmpty());
+    }
+
+    // Both questions that offer the log-in: Escape and the close button count as "取消".
+    void questionsCloseAsCancel_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("escape") << int(TestSupport::MessageBoxCloser::Escape);
+        QTest::newRow("close button") << int(TestSupport::MessageBoxCloser::CloseButton);
+    }
+    void questionsCloseAsCancel()
+    {
+        QFETCH(int, how);
+        int logInWindows = 0;
+        QObject watching;  // ends the watch for a log-in window with this test
+        const auto countLogIn = [&] {
+            WindowTest::onNextModal<LoginWindow>(&watching, [&](LoginWindow *login) {
+                ++logInWindows;
+                login->reject();
+            });
+        };
+        UserMainWindow page;
+        {
+            TestSupport::MessageBoxCloser closer{TestSupport::MessageBoxCloser::How(how)};
+            countLogIn();
+            page.show();  // without a token the first show asks
+            QTRY_COMPARE_WITH_TIMEOUT(closer.boxes, 1, 10000);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(closer.title, QStringLiteral("获取信息失败"));
+            QVERIFY(!closer.stayedOpen);
+        }
+        {
+            TestSupport::MessageBoxCloser closer{TestSupport::MessageBoxCloser::How(how)};
+            countLogIn();
+            emit UserModule::instance()->net_error403Failure(QStringLiteral("forbidden"));
+            QCOMPARE(closer.boxes, 1);
+            QVERIFY(!closer.stayedOpen);
+        }
+        QCOMPARE(logInWindows, 0);
+        QCOMPARE(child<QPushButton>(&page, "loan_pushButton")->text(), QStringLiteral("登录"));
     }
 
     void logInFillsTheInformationAndSignOutEmptiesIt()

@@ -247,6 +247,7 @@ private slots:
         QTemporaryDir root;
         QDir().mkpath(root.filePath(QStringLiteral("b_model")));
         QDir().mkpath(root.filePath(QStringLiteral("A_model")));
+        QDir().mkpath(root.filePath(QStringLiteral(".hidden_model")));  // listed like any other
         QFile(root.filePath(QStringLiteral("c_file.onnx"))).open(QIODevice::WriteOnly);
         const QString chosen = QDir(root.filePath(QStringLiteral("b_model"))).absolutePath();
         QSettings s = Quorvin::openSettings();
@@ -255,22 +256,24 @@ private slots:
         PPOCRSettingQtWidgetsClass page;
         auto *box = child<QComboBox>(&page, "model_allModel_selection_comboBox");
         // Two built-in entries, the separator, then the sub-folders by name ignoring case.
-        QCOMPARE(box->count(), 5);
+        QCOMPARE(box->count(), 6);
         QCOMPARE(box->itemData(0).toString(), QString::fromLatin1(kPPOCRSystemModel));
         QCOMPARE(box->itemData(1).toString(), QString::fromLatin1(kPPOCRSystemModel2));
-        QCOMPARE(box->itemText(3), QStringLiteral("A_model"));
-        QCOMPARE(box->itemText(4), QStringLiteral("b_model"));
+        QCOMPARE(box->itemText(3), QStringLiteral(".hidden_model"));
+        QCOMPARE(box->itemData(3).toString(), QDir(root.filePath(QStringLiteral(".hidden_model"))).absolutePath());
+        QCOMPARE(box->itemText(4), QStringLiteral("A_model"));
+        QCOMPARE(box->itemText(5), QStringLiteral("b_model"));
         QCOMPARE(box->currentText(), QStringLiteral("b_model"));
 
         // The folder goes away; a refresh shows the first entry and keeps the stored choice.
         QVERIFY(QDir(chosen).removeRecursively());
         QTest::mouseClick(child<QPushButton>(&page, "model_up_pushButton"), Qt::LeftButton);
-        QCOMPARE(box->count(), 4);
+        QCOMPARE(box->count(), 5);
         QCOMPARE(box->currentIndex(), 0);
         QCOMPARE(stored(PPOCRSetting_modelFolder_name).toString(), chosen);
 
         // Picking an entry stores it.
-        box->setCurrentIndex(3);
+        box->setCurrentIndex(4);
         QCOMPARE(stored(PPOCRSetting_modelFolder_name).toString(), QDir(root.filePath(QStringLiteral("A_model"))).absolutePath());
         box->setCurrentIndex(1);
         QCOMPARE(stored(PPOCRSetting_modelFolder_name).toString(), QString::fromLatin1(kPPOCRSystemModel2));

@@ -13,6 +13,7 @@
 #include "app/constants.h"
 #include "app/updatechecker.h"
 #include "httptestserver.h"
+#include "messageboxcloser.h"
 #include "tasks/userdialogs.h"
 
 namespace {
@@ -117,6 +118,30 @@ private slots:
             QCOMPARE(dialogs.last().url, QUrl(sitePage(kPageProduct)));
         }
         QCOMPARE(Quorvin::openSettings().value(QStringLiteral("info/skipVersion"), 0.0).toDouble(), skipped);
+    }
+
+    // The real box: Escape and the close button act as "下次再说".
+    void escapeAndCloseAreNextTime_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("escape") << int(TestSupport::MessageBoxCloser::Escape);
+        QTest::newRow("close button") << int(TestSupport::MessageBoxCloser::CloseButton);
+    }
+    void escapeAndCloseAreNextTime()
+    {
+        QFETCH(int, how);
+        serve(reply("2.9"));
+        const Quorvin::DialogHandler answering = Quorvin::setDialogHandler({});
+        TestSupport::MessageBoxCloser closer{TestSupport::MessageBoxCloser::How(how), QStringLiteral("update_dialog")};
+        runCheck();
+        Quorvin::setDialogHandler(answering);
+        QCOMPARE(closer.boxes, 1);
+        QCOMPARE(closer.title, QStringLiteral("检测到新版本"));
+        QVERIFY(!closer.stayedOpen);
+        QCOMPARE(Quorvin::openSettings().value(QStringLiteral("info/skipVersion"), 0.0).toDouble(), 0.0);
+        // Asked again at the next start.
+        runCheck();
+        QCOMPARE(dialogs.size(), 1);
     }
 
     void skippedVersionIsNotOfferedAgainButALaterOneIs()

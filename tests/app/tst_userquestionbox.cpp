@@ -12,6 +12,7 @@
 #include "app/settingspanelqtwidgetsclass.h"
 #include "app/userquestionbox.h"
 #include "core/userquestion.h"
+#include "messageboxcloser.h"
 #include "tasks/userdialogs.h"
 
 class TestUserQuestionBox : public QObject
@@ -78,6 +79,33 @@ private slots:
             QCOMPARE(stack->currentIndex(), 0);
             QCOMPARE(window->currentIndex, 0);
         }
+    }
+
+    // The real box: Escape and the close button decline like "取消".
+    void escapeAndCloseDecline_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("escape") << int(TestSupport::MessageBoxCloser::Escape);
+        QTest::newRow("close button") << int(TestSupport::MessageBoxCloser::CloseButton);
+    }
+    void escapeAndCloseDecline()
+    {
+        QFETCH(int, how);
+        Quorvin::setDialogHandler({});
+        Quorvin::installUserQuestionBox();
+        MainWindow *window = MainWindow::instance();
+        auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+        window->findChild<QToolButton *>(QStringLiteral("home_toolButton"))->click();
+        const UserQuestion question{QStringLiteral("PaddleOCR模型(光学识别)未配置好"),
+                                    QStringLiteral("PaddleOCR模型(光学识别)未配置好\n是否去配置"), QStringLiteral("去配置"),
+                                    QStringLiteral("取消"), UserQuestion::OcrModelSettings};
+        TestSupport::MessageBoxCloser closer{TestSupport::MessageBoxCloser::How(how), QStringLiteral("model_question")};
+        QTest::ignoreMessage(QtDebugMsg, "cancel!");
+        QVERIFY(!Quorvin::askUserQuestion(question));
+        QCOMPARE(closer.boxes, 1);
+        QCOMPARE(closer.title, question.title);
+        QVERIFY(!closer.stayedOpen);
+        QCOMPARE(stack->currentIndex(), 0);
     }
 };
 

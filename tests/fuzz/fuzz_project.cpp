@@ -54,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!list.tasks.isEmpty())
                 std::abort();  // a damaged project appends nothing
         } else {
+            if (list.projectVersion < 1)
+                std::abort();  // no project was ever written below version 1 (a file of zeros)
             for (My_video_subORC *task : std::as_const(list.tasks)) {
                 (void)task->getInfoText();
                 (void)task->getSrtText();

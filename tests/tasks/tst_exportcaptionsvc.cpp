@@ -3,6 +3,11 @@
 // with a failed save reported and leaving no file behind.
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
 #include <QClipboard>
 #include <QDir>
 #include <QMessageBox>
@@ -256,6 +261,80 @@ private slots:
         // Nothing beside the target: no temporary or half-written file.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
         QVERIFY(QFileInfo(dir.filePath("folder.srt")).isDir());
+    }
+
+    // A name typed without an extension gets the chosen type's; one with an extension keeps it.
+    void missingExtensionIsAdded_data()
+    {
+        QTest::addColumn<bool>("txt");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("txt without extension") << true << "plain" << "plain.txt";
+        QTest::newRow("srt without extension") << false << "timed" << "timed.srt";
+        QTest::newRow("own extension kept") << true << "notes.md" << "notes.md";
+    }
+    void missingExtensionIsAdded()
+    {
+        QFETCH(bool, txt);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        My_video_subORC task;
+        fill(task);
+        ExportCaptionsVC dialog;
+        bind(dialog, task);
+        if (txt)
+            child<QRadioButton>(dialog, "subtitle_type_txt_radioButton")->click();
+        m_savePath = dir.filePath(typed);
+        ToastCloser toasts;
+        child<QPushButton>(dialog, "save_pushButton")->click();
+        QCOMPARE(toasts.texts, QStringList{QStringLiteral("完成")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+        QFile file(dir.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().startsWith("Hello\r\n"), txt);
+    }
+
+    // A write the system refuses part way (here a file-size limit below the export's size) over
+    // an existing subtitle file: the old bytes stay, the user reads "导出失败！" with the
+    // system's reason, and no "完成".
+    void refusedWriteKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kept.srt"));
+        const QByteArray oldBytes = "1\r\n00:00:01,000 --> 00:00:02,000\r\nthe earlier export\r\n\r\n";
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QCOMPARE(old.write(oldBytes), oldBytes.size());
+        }
+        My_video_subORC task;
+        fill(task);
+        ExportCaptionsVC dialog;
+        bind(dialog, task);
+        QVERIFY(preview(dialog)->toPlainText().toUtf8().size() > 40);
+        m_savePath = path;
+
+        ToastCloser toasts;
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 40;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        child<QPushButton>(dialog, "save_pushButton")->click();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(toasts.texts.isEmpty());
+        QCOMPARE(m_requests.size(), 2);
+        QCOMPARE(m_requests.at(1).title, QStringLiteral("导出失败！"));
+        const QString reason = QString::fromLocal8Bit(strerror(EFBIG));
+        QVERIFY2(m_requests.at(1).text.contains(reason), qPrintable(m_requests.at(1).text));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), oldBytes);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"kept.srt"});
     }
 
     void overwritingKeepsNoTrace()

@@ -3,6 +3,7 @@
 // through a real file opened as the import opens it.
 #include <QtTest>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -81,6 +82,14 @@ private slots:
         QTest::newRow("seconds above 59 counted as they are")
             << QByteArray("1\n00:00:75,000 --> 00:01:80,000\nLong\n\n")
             << QList<SrtEntry>{entry(1, 75000, 140000, "Long")};
+        // A long run of digits before the first block once cost the expression its match limit,
+        // and then no block was found at all.
+        for (const int digits : {5000, 50000})
+            QTest::addRow("%d digits before the blocks", digits)
+                << QByteArray(digits, '7') + "\n" + three << threeEntries;
+        QTest::newRow("digits inside a block's number line")
+            << QByteArray("no. 12 of 3\n00:00:01,000 --> 00:00:02,000\nA\n\n")
+            << QList<SrtEntry>{entry(12, 1000, 2000, "A")};
         QTest::newRow("empty file") << QByteArray() << QList<SrtEntry>{};
         QTest::newRow("not subtitles") << QByteArray("hello\nworld\n\n") << QList<SrtEntry>{};
     }
@@ -97,6 +106,49 @@ private slots:
             QCOMPARE(got.at(i).endMs, expected.at(i).endMs);
             QCOMPARE(got.at(i).text, expected.at(i).text);
         }
+    }
+
+    // The whole file read as the import reads it: what it held and what it skipped, or why it
+    // was not read.
+    void readFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("skipped");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("out-of-order blocks are counted") << "order.srt" << 2 << 2 << false;
+        QTest::newRow("missing file") << "missing.srt" << 0 << 0 << true;
+        QTest::newRow("a folder") << "folder.srt" << 0 << 0 << true;
+        QTest::newRow("far larger than any subtitle file") << "huge.srt" << 0 << 0 << true;
+    }
+    void readFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, entries);
+        QFETCH(int, skipped);
+        QFETCH(bool, error);
+        QDir dir(m_dir.path());
+        {
+            QFile order(dir.filePath(QStringLiteral("order.srt")));
+            QVERIFY(order.open(QIODevice::WriteOnly));
+            order.write("1\n00:00:05,000 --> 00:00:06,000\nA\n\n"
+                        "2\n00:00:01,000 --> 00:00:02,000\nB\n\n"
+                        "3\n00:00:05,500 --> 00:00:07,000\nC\n\n"
+                        "4\n00:00:07,000 --> 00:00:08,000\nD\n\n");
+        }
+        dir.mkdir(QStringLiteral("folder.srt"));
+        {
+            // Sparse: it costs no disk, and a reader that read it whole would hold 64 MB.
+            QFile huge(dir.filePath(QStringLiteral("huge.srt")));
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            huge.write("1\n00:00:01,000 --> 00:00:02,000\nA\n\n");
+            QVERIFY(huge.resize(kMaxSrtFileBytes + 1));
+        }
+        const SrtFileRead read = readSrtFile(dir.filePath(name));
+        QCOMPARE(read.entries.size(), entries);
+        QCOMPARE(read.skipped, skipped);
+        QCOMPARE(!read.error.isEmpty(), error);
+        QCOMPARE(read.tooLarge, name == QLatin1String("huge.srt"));
     }
 
     void crlfWithoutTextMode()

@@ -24,6 +24,8 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/constants.h"
 #include "core/my_video_suborc.h"
@@ -485,6 +487,8 @@ private slots:
         QCOMPARE(boxes.first().title, QStringLiteral("导出统计"));
         QCOMPARE(boxes.first().text, QStringLiteral("成功： 2 / 3\n\n失败: 1 / 3\nb.mp4\n"));
         QCOMPARE(boxes.first().customButtons, (QStringList{QStringLiteral("显示输出文件夹"), QStringLiteral("关闭")}));
+        QCOMPARE(boxes.first().defaultIndex, 0);
+        QCOMPARE(boxes.first().rejectIndex, 1);  // Escape and the close button: "关闭"
         const auto opened = dialogs.ofKind(Quorvin::DialogRequest::OpenUrl);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().url, QUrl::fromLocalFile(out));
@@ -515,6 +519,40 @@ private slots:
         QCOMPARE(dialogs.messages().first().text, QStringLiteral("成功： 0 / 2\n\n失败: 2 / 2\na.mp4\nc.mp4\n"));
         QVERIFY(page.taskList()->tasks.at(0)->outputPath.isEmpty());
         QVERIFY(dialogs.ofKind(Quorvin::DialogRequest::OpenUrl).isEmpty());
+    }
+
+    // "Export all" killed while it writes (a child process meets a file-size limit, whose signal
+    // ends it as a crash would): nothing in the folder looks like a finished subtitle file.
+    void interruptedExportLeavesNoLookAlike()
+    {
+        DialogRecorder dialogs;
+        const QString out = m_dir.filePath(QStringLiteral("interrupted"));
+        QVERIFY(QDir().mkpath(out));
+        dialogs.paths = {{out}};
+        TaskListWidgetsClass page;
+        const QString longLine(3000, QLatin1Char('x'));
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/one/a.mp4"), longLine));
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/one/c.mp4"), longLine));
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            alarm(60);  // a child that somehow does not end is ended
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limited{};
+            getrlimit(RLIMIT_FSIZE, &limited);
+            limited.rlim_cur = 1000;
+            setrlimit(RLIMIT_FSIZE, &limited);
+            page.exportAll(0);
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGXFSZ);
+        const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &name : left)
+            QVERIFY2(!name.endsWith(QLatin1String(".srt")), qPrintable(left.join(QLatin1Char(' '))));
     }
 
     void cancelledExportChangesNothing()
@@ -664,6 +702,8 @@ private slots:
         QTest::newRow("a list count inside a record far beyond the data") << "listcount";
         QTest::newRow("a FIFO (opening it would block until a writer came)") << "fifo";
         QTest::newRow("a folder") << "folder";
+        QTest::newRow("a file of zeros") << "zeros";
+        QTest::newRow("the zero device") << "devzero";
     }
     void damagedFilesAreRefused()
     {
@@ -684,6 +724,8 @@ private slots:
             bytes.clear();
         else if (kind == QLatin1String("trailing"))
             bytes.append("garbage");
+        else if (kind == QLatin1String("zeros"))
+            bytes = QByteArray(4096, '\0');
         else if (kind == QLatin1String("listcount")) {
             // A task record up to its sample list, whose count claims four thousand million.
             bytes.clear();
@@ -695,7 +737,9 @@ private slots:
         }
         QString path = m_dir.filePath(QStringLiteral("damaged.wquorvinocr"));
         QFile::remove(path);
-        if (kind == QLatin1String("fifo")) {
+        if (kind == QLatin1String("devzero")) {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("fifo")) {
             path = m_dir.filePath(QStringLiteral("pipe.wquorvinocr"));
             QFile::remove(path);
             QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);

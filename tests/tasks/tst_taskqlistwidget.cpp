@@ -269,6 +269,23 @@ private slots:
         QVERIFY(list.tasks[1]->outputPath.isEmpty());
     }
 
+    // A row export that cannot be written tells the user why, and writes nothing.
+    void failedExportIsShown()
+    {
+        DialogRecorder dialogs;
+        const QString target = m_dir.filePath(QStringLiteral("no such folder/one.srt"));
+        dialogs.paths = {{target}};
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 1, {3});
+        selectRows(view, 0, 0);
+        view.exportSelected(0);
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().first().title, QStringLiteral("导出失败！"));
+        QVERIFY(dialogs.messages().first().text.contains(target));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
     void showFile()
     {
         DialogRecorder dialogs;
@@ -415,6 +432,48 @@ private slots:
         }
         QCOMPARE(list.tasks[0]->timeRange_in, qint64(0));  // not selected
         QVERIFY(dialogs.messages().isEmpty());
+    }
+
+    // The time range pasted onto a running task (by the chooser, or by the video window's
+    // "apply to all", which pastes onto every row): its range, samples and resume position
+    // belong to its run and stay; the other rows change, and the message names the one kept.
+    void pasteTimeRangeLeavesARunningTaskAlone()
+    {
+        DialogRecorder dialogs;
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 3, {1, My_video_subORC::Running, 1});
+        My_video_subORC *source = list.tasks[0];
+        source->timeRange_in = 2000;
+        source->timeRange_out = 7000;
+        view.copyAttributes(source);
+        My_video_subORC *running = list.tasks[1];
+        My_sub later;
+        later.time = 4000;
+        later.texts = QStringList{QStringLiteral("later")};
+        running->samples.append(later);
+        running->samples.append(later);
+        running->lastPosition = 4100;
+
+        view.selectAll();
+        whenVisible(&view.chooser, [&] {
+            for (QCheckBox *box : view.chooserBoxes)
+                box->setChecked(box->property("optionId").toInt() == 5);
+            view.chooser.findChild<QPushButton *>()->click();
+        });
+        view.copyPasteAttributes(1);
+
+        QCOMPARE(running->samples.size(), 3);
+        QCOMPARE(running->timeRange_in, qint64(0));
+        QCOMPARE(running->timeRange_out, qint64(10000));
+        QCOMPARE(running->lastPosition, qint64(4100));
+        QCOMPARE(list.tasks[2]->timeRange_in, qint64(2000));
+        QCOMPARE(list.tasks[2]->timeRange_out, qint64(7000));
+        QVERIFY(list.tasks[2]->samples.isEmpty());
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().first().title, QStringLiteral("粘贴完成"));
+        QCOMPARE(dialogs.messages().first().text,
+                 QStringLiteral("粘贴完成\n以下视频正在识别，识别时间范围未改动\n2  a1.mp4\n"));
     }
 
     // A 1920 x 1080 region pasted to a 1280 x 720 task in the third row: copied unchanged, and

@@ -10,8 +10,10 @@
 #include <QPushButton>
 
 #include "account/accounttestsupport.h"
+#include "account/loginwindow.h"
 #include "account/windowtestsupport.h"
 #include "core/al_languageinfo.h"
+#include "messageboxcloser.h"
 #include "tasks/qprogressindicator.h"
 #include "tasks/translationvc.h"
 
@@ -149,6 +151,38 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(busy(dialog)->isHidden());
         QVERIFY(task.results[0].translations.isEmpty());
+        QVERIFY(service.requests().isEmpty());
+    }
+
+    // The real "登录才能继续" box: Escape and the close button answer "取消".
+    void logInOfferClosesAsCancel_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("escape") << int(TestSupport::MessageBoxCloser::Escape);
+        QTest::newRow("close button") << int(TestSupport::MessageBoxCloser::CloseButton);
+    }
+    void logInOfferClosesAsCancel()
+    {
+        QFETCH(int, how);
+        AccountTest::freshClient();
+        My_video_subORC task;
+        fillTask(task);
+        TranslationVC dialog;
+        dialog.setTask(&task);
+        dialog.show();
+        int logInWindows = 0;
+        QObject watching;  // ends the watch for a log-in window with this test
+        WindowTest::onNextModal<LoginWindow>(&watching, [&](LoginWindow *login) {
+            ++logInWindows;
+            login->reject();
+        });
+        TestSupport::MessageBoxCloser closer{TestSupport::MessageBoxCloser::How(how)};
+        sendButton(dialog)->click();
+        QCOMPARE(closer.boxes, 1);
+        QCOMPARE(closer.title, QStringLiteral("登录才能继续"));
+        QVERIFY(!closer.stayedOpen);
+        QCOMPARE(logInWindows, 0);
+        QVERIFY(dialog.isVisible());
         QVERIFY(service.requests().isEmpty());
     }
 

@@ -332,7 +332,8 @@ private slots:
         file.close();
         m_openAnswer = srt;
         QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
-        QCOMPARE(m_requests.size(), 1);
+        QCOMPARE(m_requests.size(), 2);
+        QCOMPARE(m_requests[1].text, QStringLiteral("已导入 2 条字幕"));
         QCOMPARE(m_requests[0].kind, Quorvin::DialogRequest::OpenFileName);
         QCOMPARE(m_requests[0].title, QStringLiteral("添加SRT字幕文件"));
         QCOMPARE(m_requests[0].filter, QStringLiteral("Files (*.srt)"));
@@ -345,6 +346,49 @@ private slots:
         QCOMPARE(task->results[2].intime, 3000);
         QVERIFY(task->results[1].uuid != task->results[2].uuid);
         QCOMPARE(task->state, int(My_video_subORC::Ready));
+        w->close();
+    }
+
+    // The user learns what the import did: how many blocks came in and how many were skipped,
+    // or why the file was not read (the list then stays as it was).
+    void importReports_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("out-of-order blocks")
+            << QByteArray("1\n00:00:05,000 --> 00:00:06,000\nA\n\n2\n00:00:01,000 --> 00:00:02,000\nB\n\n"
+                          "3\n00:00:07,000 --> 00:00:08,000\nC\n\n")
+            << false << 2 << QStringLiteral("已导入 2 条字幕\n跳过 1 条：开始时间早于上一条的结束时间");
+        QTest::newRow("a folder chosen") << QByteArray() << true << 0 << QStringLiteral("无法读取字幕文件");
+    }
+    void importReports()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, folder);
+        QFETCH(int, added);
+        QFETCH(QString, report);
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->results = {line(50000, 52000, QStringLiteral("kept"))};
+        auto w = openWindow(task.get());
+        QTemporaryDir dir;
+        const QString srt = dir.filePath(QStringLiteral("chosen.srt"));
+        if (folder) {
+            QVERIFY(QDir().mkpath(srt));
+        } else {
+            QFile file(srt);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        m_openAnswer = srt;
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        QCOMPARE(task->results.size(), 1 + added);
+        QCOMPARE(m_requests.size(), 2);
+        QCOMPARE(m_requests[1].kind, Quorvin::DialogRequest::Message);
+        QVERIFY2(m_requests[1].text.startsWith(report), qPrintable(m_requests[1].text));
+        QCOMPARE(m_requests[1].icon, QMessageBox::Warning);
         w->close();
     }
 

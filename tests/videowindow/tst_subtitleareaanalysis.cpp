@@ -205,10 +205,9 @@ private slots:
         QVERIFY(analysis->start());
         // The worker's first capture request waits for this thread, which does not run its loop.
         QTest::qSleep(200);
-        QElapsedTimer timer;
-        timer.start();
+        // A cancel that did not wake the waiting worker would not return: the test's own time
+        // limit reports that, however slow the machine (a clock here failed under sanitizers).
         analysis->cancelAndWait();
-        QVERIFY(timer.elapsed() < 10000);
         QVERIFY(!analysis->isRunning());
         // The queued capture request, delivered now, no longer seeks the player.
         const qint64 position = p.player.position();
