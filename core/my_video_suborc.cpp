@@ -124,6 +124,12 @@ My_video_subORC::~My_video_subORC()
         if (worker->isFinished())
             worker->deleteLater();
     }
+    // The player goes before the run's frame cache: stopping it reports a position, and the
+    // run's position handler would hand that frame to a cache already let go.
+    if (player) {
+        player->disconnect(this);
+        player->stop();
+    }
     waitFor(speech);
     endFrameWorker();
     for (const RetiredWorker &worker : std::as_const(m_retired)) {
@@ -139,8 +145,6 @@ My_video_subORC::~My_video_subORC()
     delete decoder;
     decoder = nullptr;
 
-    if (player)
-        player->stop();
     delete player;
     delete videoSink;
     delete speech;
