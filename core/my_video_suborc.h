@@ -99,6 +99,11 @@ public:
     // Back to ready over the whole file and frame, with the settings' frame step. A running task
     // is stopped first (its run ends as cancelled, with its completedSig).
     void resetTask();
+    // The row menu's "reset state only" and "set finished": the task becomes ready (to run in the
+    // next batch) or finished, and nothing else changes. A running task is stopped first, as by
+    // resetTask, so that its run ends and the batch goes on.
+    void resetStateOnly();
+    void markFinished();
 
     // The engine type that runs use: 0 (kept in old task records) is PaddleOCR, 3 is speech.
     int runEngineType() const;

@@ -188,6 +188,20 @@ void My_video_subORC::stop_slots()
     onRunCompleted();
 }
 
+void My_video_subORC::resetStateOnly()
+{
+    if (m_runActive)
+        stop_slots();
+    state = Ready;
+}
+
+void My_video_subORC::markFinished()
+{
+    if (m_runActive)
+        stop_slots();
+    state = Finished;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Starting the three paths
 
