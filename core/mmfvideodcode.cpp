@@ -3,6 +3,7 @@
 #include "app/constants.h"
 #include "core/subtitlechange.h"
 #include "engines/ocrsessionthreads.h"
+#include "engines/enumidentification_engine.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "platform/videodecoder.h"
 #include "platform/videostreamprobe.h"
@@ -46,7 +47,7 @@ namespace {
 // The canvas of a sampled frame's record: tall enough for several subtitle lines of a wide region.
 constexpr int kRecordWidth = 768;
 constexpr int kRecordHeight = 960;
-constexpr int kPaddleOcrEngine = 4;
+constexpr int kPaddleOcrEngine = PPOCR_engine;
 
 using SameSubtitle = MMFVideoDcode::SameSubtitle;
 

@@ -63,10 +63,10 @@ public:
     void returnEngine(PPOCR_onnx_strategy *engine);
 
     // Written by the task before it starts the thread.
-    int engineType = 0;                       // sampled frames are recognised when it is 4 (PaddleOCR)
+    int engineType = 0;                       // sampled frames are recognised when it is PPOCR_engine
     qint64 inTime = 0;                        // ms
     qint64 outTime = 0;                       // ms
-    std::atomic<bool> *stopFlag = nullptr;    // the task's; set to request a stop
+    std::atomic<bool> *stopFlag = nullptr;    // the run's stop request (not the task's `stopFlag`)
     // False: a sampled frame whose region shows the same subtitle as the last recognised frame
     // (SubtitleChange) takes over that frame's result with its own time instead of being
     // recognised. True: every sampled frame is recognised (for comparisons).

@@ -167,7 +167,6 @@ void My_video_subORC::loadVideo(QString path)
 
     m_waitingForMedia = false;
     m_playerReleased = false;
-    m_playbackPending = false;
     m_pendingSeek = -1;
     delete m_openedFile;
     m_openedFile = new QFile(path, this);
@@ -202,7 +201,7 @@ void My_video_subORC::loadVideo(QString path)
 
 bool My_video_subORC::relink(QUrl url)
 {
-    if (m_runActive) {
+    if (m_phase != RunPhase::Idle) {
         // The run's workers read the file and the task's engines: another file would pull them
         // from under it.
         info = tr("The file cannot be changed while the task runs");
@@ -217,7 +216,7 @@ bool My_video_subORC::relink(QUrl url)
 void My_video_subORC::resetTask()
 {
     // A running task is stopped first: its run ends (cancelled) and the batch goes on.
-    if (m_runActive)
+    if (m_phase != RunPhase::Idle)
         stop_slots();
     lastPosition = 0;
     samples.clear();
@@ -315,19 +314,16 @@ void My_video_subORC::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
         finishOpening();
         return;
     }
-    if (!m_playbackPending && m_pendingSeek < 0)
+    if (m_phase != RunPhase::WaitingForMedia && m_pendingSeek < 0)
         return;
     // A seek from inside the player's own status report is lost on this backend: one turn of
     // the event loop later it lands.
     QTimer::singleShot(0, this, [this, status] {
-        if (m_playbackPending) {
-            m_playbackPending = false;
-            if (m_runActive && m_runPath == RunPath::Player && state == Running) {
-                if (status == QMediaPlayer::InvalidMedia)
-                    failRun(player->errorString().isEmpty() ? tr("The file cannot be played") : player->errorString());
-                else
-                    startPlayback();
-            }
+        if (m_phase == RunPhase::WaitingForMedia) {
+            if (status == QMediaPlayer::InvalidMedia)
+                failRun(player->errorString().isEmpty() ? tr("The file cannot be played") : player->errorString());
+            else
+                startPlayback();
         }
         if (m_pendingSeek >= 0) {
             const qint64 time = m_pendingSeek;
@@ -347,7 +343,7 @@ void My_video_subORC::finishOpening()
 
 void My_video_subORC::releasePlayerMedia()
 {
-    if (m_playerReleased || (m_runActive && m_runPath == RunPath::Player))
+    if (m_playerReleased || pathOf(m_phase) == RunPath::Player)
         return;
     player->stop();
     player->setSource(QUrl());
