@@ -245,7 +245,7 @@ bool My_video_subORC::setLanguage(QString language)
 {
     identification.setLanguage(language);
     languages = QStringList{language};
-    if (identification.type == 2)
+    if (identification.type == WinOCR_engine)
         setWinOCRLanguage();
     return true;
 }
@@ -376,7 +376,7 @@ void My_video_subORC::readMediaInfo()
     if (duration <= 0 && supported)
         duration = Quorvin::probeMediaDurationMs(raw_path);
     identification.selectType(engineType);
-    if (engineType == 4) {
+    if (engineType == PPOCR_engine) {
         const QList<LanguageEntry> offered = identification.languagesOfSelected();
         if (!offered.isEmpty())
             setLanguage(offered.first().code);
@@ -403,23 +403,23 @@ bool My_video_subORC::detectTracks()
     const bool hasAudio = !player->audioTracks().isEmpty();
     const bool hasVideo = !player->videoTracks().isEmpty();
     if (hasVideo) {
-        identification.enableType(2);
-        identification.enableType(4);
+        identification.enableType(WinOCR_engine);
+        identification.enableType(PPOCR_engine);
     }
     if (hasAudio)
-        identification.enableType(1);
+        identification.enableType(Whisper_engine);
     if (!hasAudio && !hasVideo) {
         state = Error;
         info = QStringLiteral("File is not supported");
         return false;
     }
     if (!hasVideo && !loadedFromProject) {
-        engineType = 1;
+        engineType = Whisper_engine;
         const QString language = Quorvin::openSettings().value(WhisperSetting_model_selection_language).toString();
         languages = QStringList{language.isEmpty() ? QStringLiteral("auto") : language};
     }
     if (hasVideo && !loadedFromProject)
-        engineType = 4;
+        engineType = PPOCR_engine;
     identification.setLanguage(languages.value(0));
     return true;
 }
@@ -640,7 +640,7 @@ bool repairTaskRecord(qint16 version, My_video_subORC &task)
         intact = false;
     }
     if (task.engineType < 0 || task.engineType > 4) {
-        task.engineType = 4;
+        task.engineType = PPOCR_engine;
         intact = false;
     }
     if (task.exportMode < 0 || task.exportMode > 3) {
