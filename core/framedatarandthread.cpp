@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "core/framecache.h"
+#include "engines/enumidentification_engine.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/winocrengine.h"
 
@@ -82,9 +83,9 @@ QStringList FrameDataRandThread::recognize(const QImage &image)
 {
     if (image.isNull())
         return {};
-    if (engineType == 2 && winOcr)
+    if (engineType == WinOCR_engine && winOcr)
         return winOcr->recognize(image);
-    if (engineType == 4 && ppocr) {
+    if (engineType == PPOCR_engine && ppocr) {
         if (ppocrMutex) {
             QMutexLocker lock(ppocrMutex);
             return ppocr->ocrImageLines(image);

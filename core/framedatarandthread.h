@@ -2,7 +2,7 @@
 // The frame worker of the player-driven path: takes the frames that the task's position handler
 // stored in the run's FrameCache, in order, recognises each with the task's engine, reports one
 // sample per frame and deletes the frame file. It ends by itself on the end marker (a frame at or
-// past the out point) or when it sees the task's stop flag, and when the task sets `done` and
+// past the out point) or when it sees its run's stop request, and when the task sets `done` and
 // closes the cache.
 //
 // Threads: the task fills the members on the GUI thread before start(); run() and every signal
@@ -33,10 +33,10 @@ public:
     // The task's PaddleOCR engine also serves the preview and the subtitle-area analysis on other
     // threads; it is held around each recognition. Null when the engine is this worker's alone.
     QMutex *ppocrMutex = nullptr;
-    int engineType = 0;                    // 2 second OCR engine, 4 PaddleOCR; other values read nothing
+    int engineType = 0;                    // WinOCR_engine or PPOCR_engine; other values read nothing
     qint64 in = 0;                         // ms
     qint64 out = 0;                        // ms
-    std::atomic_bool *stopFlag = nullptr;  // the task's; polled before each frame
+    std::atomic_bool *stopFlag = nullptr;  // the run's stop request; polled before each frame
     std::atomic_bool done{false};          // set by the task (or the worker itself) to end the loop
 
 signals:

@@ -3,6 +3,7 @@
 #include "app/constants.h"
 #include "core/subtitlechange.h"
 #include "engines/ocrsessionthreads.h"
+#include "engines/enumidentification_engine.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "platform/videodecoder.h"
 #include "platform/videostreamprobe.h"
@@ -46,7 +47,7 @@ namespace {
 // The canvas of a sampled frame's record: tall enough for several subtitle lines of a wide region.
 constexpr int kRecordWidth = 768;
 constexpr int kRecordHeight = 960;
-constexpr int kPaddleOcrEngine = 4;
+constexpr int kPaddleOcrEngine = PPOCR_engine;
 
 using SameSubtitle = MMFVideoDcode::SameSubtitle;
 
@@ -118,14 +119,22 @@ bool MMFVideoDcode::makeEngines(QThreadPool &pool)
     // The engines recognise side by side: they share the cores rather than each taking all of them.
     const int sessionThreads = qMax(1, QThread::idealThreadCount() / poolSize);
 
+    engineLoads = 0;
     // Made here, so that they belong to this thread, which deletes them; loaded side by side on
-    // the pool, since loading is the fixed cost of every run.
+    // the pool, since loading is the fixed cost of every run. A run stopped meanwhile loads no
+    // further engine: quick start and stop cycles would otherwise pile up whole pools of models
+    // (and their threads) that no frame will ever use.
     QList<PPOCR_onnx_strategy *> engines;
-    for (int i = 0; i < poolSize; ++i)
-        engines.append(new PPOCR_onnx_strategy(nullptr));
-    for (int i = 0; i < poolSize; ++i) {
+    if (!stopRequested()) {
+        for (int i = 0; i < poolSize; ++i)
+            engines.append(new PPOCR_onnx_strategy(nullptr));
+    }
+    for (int i = 0; i < engines.size(); ++i) {
         PPOCR_onnx_strategy *engine = engines.at(i);
-        pool.start([engine, i, sessionThreads] {
+        pool.start([this, engine, i, sessionThreads] {
+            if (stopRequested())
+                return;
+            ++engineLoads;
             const Quorvin::OcrSessionThreadsScope threads(sessionThreads);
             if (!engine->loadModel())
                 qCDebug(lcDecoder) << "pool engine" << i << "not loaded:" << engine->status;
@@ -137,6 +146,11 @@ bool MMFVideoDcode::makeEngines(QThreadPool &pool)
         QMutexLocker lock(&poolMutex);
         allEngines = engines;
         idleEngines = engines;
+    }
+    if (stopRequested()) {
+        // Deleted with the run's end, loaded or not; the frame loop is not entered.
+        emit cancelSig(0);
+        return false;
     }
     // Engines that did not load cannot recognise a single frame: the run would only report an
     // empty result.

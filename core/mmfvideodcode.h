@@ -63,16 +63,19 @@ public:
     void returnEngine(PPOCR_onnx_strategy *engine);
 
     // Written by the task before it starts the thread.
-    int engineType = 0;                       // sampled frames are recognised when it is 4 (PaddleOCR)
+    int engineType = 0;                       // sampled frames are recognised when it is PPOCR_engine
     qint64 inTime = 0;                        // ms
     qint64 outTime = 0;                       // ms
-    std::atomic<bool> *stopFlag = nullptr;    // the task's; set to request a stop
+    std::atomic<bool> *stopFlag = nullptr;    // the run's stop request (not the task's `stopFlag`)
     // False: a sampled frame whose region shows the same subtitle as the last recognised frame
     // (SubtitleChange) takes over that frame's result with its own time instead of being
     // recognised. True: every sampled frame is recognised (for comparisons).
     bool recogniseEveryFrame = false;
     // Sampled frames handed to the engines in the current or last run. Any thread may read it.
     std::atomic<int> framesRecognised{0};
+    // Engines of the pool whose models the current or last run began to load. Any thread may
+    // read it.
+    std::atomic<int> engineLoads{0};
     // Set by checkVideo.
     QString path;
     QRect rect;
@@ -105,8 +108,10 @@ protected:
     void run() override;
 
 private:
-    // False (with the reason in m_failure) when no engine of the pool could be loaded.
+    // False when no engine of the pool could be loaded (with the reason in m_failure), or when
+    // the run was stopped before its engines were loaded (after cancelSig).
     bool makeEngines(QThreadPool &pool);
+    bool stopRequested() const { return stopFlag && stopFlag->load(); }
     void deleteEngines();
     // The frame loop: reads from the start, samples every frameStep-th frame of the range and
     // hands it to the pool. Sets m_failure when the run cannot go on.

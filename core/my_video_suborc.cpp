@@ -95,7 +95,7 @@ My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
     connect(this, &My_video_subORC::ocrEngineReady, this, &My_video_subORC::onOcrEngineReadyForPreview);
     // Once a run is over the player goes (queued: the run's own handlers may still be on the stack).
     connect(this, &My_video_subORC::completedSig, this, [this] {
-        if (!m_runActive)
+        if (m_phase == RunPhase::Idle)
             releasePlayer();
     }, Qt::QueuedConnection);
 }
@@ -121,6 +121,12 @@ My_video_subORC::~My_video_subORC()
     // A file still queued for reading is dropped; one being read ends on its own.
     if (m_openRequest)
         m_openRequest->cancel();
+    // The player goes before the run's frame cache: stopping it reports a position, and the
+    // run's position handler would hand that frame to a cache already let go.
+    if (player) {
+        player->disconnect(this);
+        player->stop();
+    }
     waitFor(speech);
     endFrameWorker();
     for (const RetiredWorker &worker : std::as_const(m_retired)) {
@@ -136,8 +142,6 @@ My_video_subORC::~My_video_subORC()
     delete decoder;
     decoder = nullptr;
 
-    if (player)
-        player->stop();
     delete player;  // its video sink with it
     delete speech;
     delete winOcr;
@@ -160,7 +164,6 @@ void My_video_subORC::loadVideo(QString path)
     // The file is read by the opening queue, a few files at a time and off this thread; the task
     // holds neither the file nor a player meanwhile. The player is made when a player-driven run
     // or a seek needs it.
-    m_playbackPending = false;
     m_pendingSeek = -1;
     releasePlayer();
     if (m_openRequest)
@@ -181,7 +184,7 @@ void My_video_subORC::loadVideo(QString path)
 
 bool My_video_subORC::relink(QUrl url)
 {
-    if (m_runActive) {
+    if (m_phase != RunPhase::Idle) {
         // The run's workers read the file and the task's engines: another file would pull them
         // from under it.
         info = tr("The file cannot be changed while the task runs");
@@ -196,7 +199,7 @@ bool My_video_subORC::relink(QUrl url)
 void My_video_subORC::resetTask()
 {
     // A running task is stopped first: its run ends (cancelled) and the batch goes on.
-    if (m_runActive)
+    if (m_phase != RunPhase::Idle)
         stop_slots();
     lastPosition = 0;
     samples.clear();
@@ -226,7 +229,7 @@ bool My_video_subORC::setLanguage(QString language)
 {
     identification.setLanguage(language);
     languages = QStringList{language};
-    if (identification.type == 2)
+    if (identification.type == WinOCR_engine)
         setWinOCRLanguage();
     return true;
 }
@@ -286,21 +289,18 @@ void My_video_subORC::onOpened(const MediaOpenQueue::Result &result)
 
 void My_video_subORC::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
-    if (!mediaSettled(status) || (!m_playbackPending && m_pendingSeek < 0))
+    if (!mediaSettled(status) || (m_phase != RunPhase::WaitingForMedia && m_pendingSeek < 0))
         return;
     // A seek from inside the player's own status report is lost on this backend: one turn of
     // the event loop later it lands.
     QTimer::singleShot(0, this, [this, status] {
         if (!player)
             return;
-        if (m_playbackPending) {
-            m_playbackPending = false;
-            if (m_runActive && m_runPath == RunPath::Player && state == Running) {
-                if (status == QMediaPlayer::InvalidMedia)
-                    failRun(player->errorString().isEmpty() ? tr("The file cannot be played") : player->errorString());
-                else
-                    startPlayback();
-            }
+        if (m_phase == RunPhase::WaitingForMedia) {
+            if (status == QMediaPlayer::InvalidMedia)
+                failRun(player->errorString().isEmpty() ? tr("The file cannot be played") : player->errorString());
+            else
+                startPlayback();
         }
         if (m_pendingSeek >= 0) {
             const qint64 time = m_pendingSeek;
@@ -312,7 +312,7 @@ void My_video_subORC::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 
 void My_video_subORC::releasePlayer()
 {
-    if (!player || (m_runActive && m_runPath == RunPath::Player))
+    if (!player || pathOf(m_phase) == RunPath::Player)
         return;
     // Maybe called from inside one of the player's own reports: it goes once that has returned.
     QMediaPlayer *old = std::exchange(player, nullptr);
@@ -321,7 +321,6 @@ void My_video_subORC::releasePlayer()
     old->stop();
     old->setSource(QUrl());
     old->deleteLater();
-    m_playbackPending = false;
     m_pendingSeek = -1;
     scheduleHeapTrim();
 }
@@ -351,7 +350,7 @@ void My_video_subORC::readMediaInfo()
         metaData.insert(QMediaMetaData::Resolution, m_media.frameSize);
     const bool supported = detectTracks();
     identification.selectType(engineType);
-    if (engineType == 4) {
+    if (engineType == PPOCR_engine) {
         const QList<LanguageEntry> offered = identification.languagesOfSelected();
         if (!offered.isEmpty())
             setLanguage(offered.first().code);
@@ -373,23 +372,23 @@ bool My_video_subORC::detectTracks()
     const bool hasAudio = m_media.hasAudio;
     const bool hasVideo = m_media.hasVideo;
     if (hasVideo) {
-        identification.enableType(2);
-        identification.enableType(4);
+        identification.enableType(WinOCR_engine);
+        identification.enableType(PPOCR_engine);
     }
     if (hasAudio)
-        identification.enableType(1);
+        identification.enableType(Whisper_engine);
     if (!hasAudio && !hasVideo) {
         state = Error;
         info = QStringLiteral("File is not supported");
         return false;
     }
     if (!hasVideo && !loadedFromProject) {
-        engineType = 1;
+        engineType = Whisper_engine;
         const QString language = Quorvin::openSettings().value(WhisperSetting_model_selection_language).toString();
         languages = QStringList{language.isEmpty() ? QStringLiteral("auto") : language};
     }
     if (hasVideo && !loadedFromProject)
-        engineType = 4;
+        engineType = PPOCR_engine;
     identification.setLanguage(languages.value(0));
     return true;
 }
@@ -610,7 +609,7 @@ bool repairTaskRecord(qint16 version, My_video_subORC &task)
         intact = false;
     }
     if (task.engineType < 0 || task.engineType > 4) {
-        task.engineType = 4;
+        task.engineType = PPOCR_engine;
         intact = false;
     }
     if (task.exportMode < 0 || task.exportMode > 3) {

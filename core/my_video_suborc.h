@@ -4,12 +4,13 @@
 // of the last run, the export and translation settings, and the objects that do the work.
 //
 // Threads: lives on the GUI thread, and every member function is called there. Workers report
-// through queued signals; they share only `stopFlag`, by address.
+// through queued signals; the workers of a run share only the run's stop request, by address.
 //
 // Runs: each run has a number; the workers of a run report with it, and reports of a run that is
-// over are ignored. Every run that starts ends exactly once with completedSig. Stop ends the
-// active run at once (its workers are told to stop and wind down on their own), and a run that
-// failed or was stopped leaves the previous subtitles as they were.
+// over are ignored. A run goes through the phases of RunPhase, changed in one place (enterPhase),
+// and ends in one place (endRun), exactly once, with completedSig. Stop ends the active run at
+// once (its workers are told to stop and wind down on their own), and a run that failed or was
+// stopped leaves the previous subtitles as they were.
 //
 // The PaddleOCR engine is made and loaded on a pool thread the first time a run, the preview or
 // the subtitle-area analysis needs it, never when a file is opened (see LazyOcrEngine). A file is
@@ -102,6 +103,11 @@ public:
     // Back to ready over the whole file and frame, with the settings' frame step. A running task
     // is stopped first (its run ends as cancelled, with its completedSig).
     void resetTask();
+    // The row menu's "reset state only" and "set finished": the task becomes ready (to run in the
+    // next batch) or finished, and nothing else changes. A running task is stopped first, as by
+    // resetTask, so that its run ends and the batch goes on.
+    void resetStateOnly();
+    void markFinished();
 
     // The engine type that runs use: 0 (kept in old task records) is PaddleOCR, 3 is speech.
     int runEngineType() const;
@@ -146,8 +152,10 @@ public:
     QRect cropRect;             // recognition region, frame pixels
     QList<My_sub> samples;      // per-frame samples of the last run, in arrival order
     QList<My_sub_ok> results;   // timed subtitle lines
-    std::atomic_bool stopFlag{false};  // polled by the workers by address
-    int engineType = 2;
+    // The user's last stop request, kept in the task record. The workers do not read it: each run
+    // gives its workers a stop request of its own (see run_mian).
+    std::atomic_bool stopFlag{false};
+    int engineType = WinOCR_engine;  // an enumIdentification_engine, or 0 or 3 from old task records
     bool isMultilingualTr = false;
     QString sourceLanguage = QStringLiteral("auto");
     QStringList translationLanguages;  // most recent first
@@ -245,18 +253,31 @@ public slots:
     void requestPreview(const QImage &frame);
 
 private:
+    // Where the latest run stands; the path it takes follows from the phase (pathOf).
+    enum class RunPhase {
+        Idle,              // no run goes on
+        Failing,           // the run could not start: state 4, its end follows (failStartingRun)
+        WaitingForEngine,  // decoder path: the PaddleOCR engine loads on a pool thread
+        WaitingForMedia,   // player path: the released media loads again before it plays
+        Playing,           // player path: the frame of each position goes to the frame worker
+        EndMarked,         // player path: the end marker is queued; the frame worker finishes
+        Decoding,          // decoder path: the decoder and its engine pool run
+        Transcribing,      // speech path: the speech worker runs
+    };
     enum class RunPath { None, Player, Decoder, Speech };
+    static RunPath pathOf(RunPhase phase);
+    // The one place the phase changes.
+    void enterPhase(RunPhase next);
 
     void startPlayerPath();
     void startDecoderRun();
     void startSpeechRun();
-    // Fails the run that is starting: state 4 with `text`, completion after `delayMs` (never from
-    // inside run_mian).
-    void failStartingRun(const QString &text, int delayMs);
-    void completeRunLater(int delayMs);
+    // Fails the run that is starting: state 4 with `text`, then `question` when given, and the
+    // end after `delayMs` (never from inside run_mian).
+    void failStartingRun(const QString &text, int delayMs, void (My_video_subORC::*question)() = nullptr);
     // Ends the active run as failed with `text` (state 4), now.
     void failRun(const QString &text);
-    bool isCurrentRun(quint64 run) const { return m_runActive && run == m_runNumber; }
+    bool isCurrentRun(quint64 run) const { return m_phase != RunPhase::Idle && run == m_runNumber; }
     void onPlayerPosition(qint64 pos);
     void onPlayerStatusForRun(QMediaPlayer::MediaStatus status);
     void onPlayerErrorForRun(QMediaPlayer::Error error, const QString &text);
@@ -265,8 +286,11 @@ private:
     void onRunSample(My_sub sample);
     void onFrameCacheRun();
     void onSpeechFinished(QList<My_sub_ok> lines);
-    void onRunCompleted();
-    // Connects a recognition worker's reports to this run's handlers (template: both workers).
+    // The one end of every run, whatever ended it (its worker, a failure, a stop, the row menu):
+    // back to Idle, the final state, the merge of the samples, the workers told to stop and let
+    // go, completedSig. Does nothing when no run goes on.
+    void endRun();
+    // Connects a worker's reports to this run's handlers (template: the three workers).
     template <typename Worker>
     void connectRunWorker(Worker *worker, quint64 run);
     // Hands a worker thread that may still run to the task's list of retired workers: told to
@@ -292,10 +316,8 @@ private:
     void onOcrEngineLoaded();
     void adoptOcrEngine();
 
-    quint64 m_runNumber = 0;        // the number of the latest run
-    bool m_runActive = false;       // that run has started and not yet ended
-    RunPath m_runPath = RunPath::None;
-    bool m_endMarkerPushed = false; // the current player-driven run has its end marker
+    quint64 m_runNumber = 0;  // the number of the latest run
+    RunPhase m_phase = RunPhase::Idle;
     // The stop request of the latest run's workers, and of the speech worker's last run. Each
     // run has its own, so that a new run never clears the request of a run still winding down.
     std::shared_ptr<std::atomic_bool> m_runStop;
@@ -310,7 +332,6 @@ private:
 
     std::shared_ptr<LazyOcrEngine> m_ocrEngine;                 // made by the constructor
     QFutureWatcher<void> *m_ocrEngineWatcher = nullptr;         // the queued load; child of the task
-    quint64 m_runWaitingForEngine = 0;                          // 0: no run waits for the engine
 
     // --- opening a file, merge, texts (my_video_suborc.cpp) ---
 private:
@@ -331,8 +352,7 @@ private:
     // (onMediaStatusChanged).
     bool ensurePlayerMedia();
     void startPlayback();
-    bool m_playbackPending = false;  // the player-driven run waits for the media to load
-    qint64 m_pendingSeek = -1;       // ms; a seek asked for while the media loads
+    qint64 m_pendingSeek = -1;  // ms; a seek asked for while the media loads
 };
 
 QDataStream &operator<<(QDataStream &out, const My_video_subORC &task);

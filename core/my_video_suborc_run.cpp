@@ -18,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "core/lazyocrengine.h"
 #include "core/mmfvideodcode.h"
 #include "core/userquestion.h"
+#include "engines/enumidentification_engine.h"
 #include "engines/ocrframedata.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/whisper_bin_gpu_strategy.h"
@@ -40,6 +42,17 @@ QImage partOf(const QImage &image, const QRect &region)
     return r.isEmpty() ? QImage() : image.copy(r);
 }
 
+// Why `region` shows nothing of a picture of size `picture`, where it does not; empty otherwise,
+// and when the size is not known. Such a region would "recognise" nothing, or the whole frame.
+QString regionOutsidePicture(const QRect &region, const QSize &picture)
+{
+    if (!picture.isValid() || (region.isValid() && !region.intersected(QRect(QPoint(0, 0), picture)).isEmpty()))
+        return QString();
+    return My_video_subORC::tr("The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6")
+        .arg(region.x()).arg(region.y()).arg(region.width()).arg(region.height())
+        .arg(picture.width()).arg(picture.height());
+}
+
 // A run that cannot start reports its end this long after asking its question, never from
 // inside run_mian: the batch runner waits for completedSig only once run_mian has returned.
 constexpr int kFailedRunCompletionDelayMs = 500;
@@ -50,8 +63,10 @@ constexpr int kPreviewRecordWidth = 960;
 constexpr int kPreviewRecordHeight = 768;
 }  // namespace
 
-// The worker's signals arrive queued; only the run that made it takes them. Both recognition
-// workers (the player path's frame worker and the decoder) report through the same signals.
+// The worker's signals arrive queued; only the run that made it takes them. The three workers
+// report progress and failure alike; the two recognition workers (the player path's frame worker
+// and the decoder) send samples and say when they end or were stopped, the speech worker hands
+// over its lines once.
 template <typename Worker>
 void My_video_subORC::connectRunWorker(Worker *worker, quint64 run)
 {
@@ -59,35 +74,99 @@ void My_video_subORC::connectRunWorker(Worker *worker, quint64 run)
         if (isCurrentRun(run))
             onRunProgress(f);
     });
-    connect(worker, &Worker::addTextSig, this, [this, run](const My_sub &sample) {
-        if (isCurrentRun(run))
-            onRunSample(sample);
-    });
-    connect(worker, &Worker::runFailed, this, [this, run](const QString &reason) {
-        if (isCurrentRun(run))
-            failRun(reason);
-    });
-    connect(worker, &Worker::completedSig, this, [this, run] {
-        if (isCurrentRun(run))
-            onRunCompleted();
-    });
-    connect(worker, &Worker::cancelSig, this, [this, run](qlonglong position) {
-        if (!isCurrentRun(run))
-            return;
-        qCDebug(lcCore) << "取消";
-        state = Cancelled;
-        lastPosition = position;
-        onRunCompleted();
-    });
+    if constexpr (std::is_same_v<Worker, Whisper_bin_GPU_strategy>) {
+        connect(worker, &Worker::failed, this, [this, run](const QString &text) {
+            if (isCurrentRun(run))
+                failRun(text);
+        });
+        connect(worker, &Worker::finished, this, [this, run](const QList<My_sub_ok> &lines) {
+            if (isCurrentRun(run))
+                onSpeechFinished(lines);
+        });
+    } else {
+        connect(worker, &Worker::addTextSig, this, [this, run](const My_sub &sample) {
+            if (isCurrentRun(run))
+                onRunSample(sample);
+        });
+        connect(worker, &Worker::runFailed, this, [this, run](const QString &reason) {
+            if (isCurrentRun(run))
+                failRun(reason);
+        });
+        connect(worker, &Worker::completedSig, this, [this, run] {
+            if (isCurrentRun(run))
+                endRun();
+        });
+        connect(worker, &Worker::cancelSig, this, [this, run](qlonglong position) {
+            if (!isCurrentRun(run))
+                return;
+            qCDebug(lcCore) << "取消";
+            state = Cancelled;
+            lastPosition = position;
+            endRun();
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run's phase
+
+My_video_subORC::RunPath My_video_subORC::pathOf(RunPhase phase)
+{
+    switch (phase) {
+    case RunPhase::WaitingForEngine:
+    case RunPhase::Decoding:
+        return RunPath::Decoder;
+    case RunPhase::WaitingForMedia:
+    case RunPhase::Playing:
+    case RunPhase::EndMarked:
+        return RunPath::Player;
+    case RunPhase::Transcribing:
+        return RunPath::Speech;
+    case RunPhase::Idle:
+    case RunPhase::Failing:
+        break;
+    }
+    return RunPath::None;
+}
+
+// A run goes forward only: from Idle to the phase its path starts in (through a wait for the
+// engine or the media, where it has one), on to the end marker on the player path, and back to
+// Idle once, from any phase, in endRun. A PaddleOCR run whose file the decoder cannot read goes
+// over to the player path.
+void My_video_subORC::enterPhase(RunPhase next)
+{
+    const auto allowed = [this, next] {
+        switch (m_phase) {
+        case RunPhase::Idle:
+            return next != RunPhase::Idle && next != RunPhase::EndMarked;
+        case RunPhase::WaitingForEngine:
+            return next == RunPhase::Decoding || next == RunPhase::WaitingForMedia || next == RunPhase::Playing
+                   || next == RunPhase::Failing || next == RunPhase::Idle;
+        case RunPhase::WaitingForMedia:
+            return next == RunPhase::Playing || next == RunPhase::EndMarked || next == RunPhase::Idle;
+        case RunPhase::Playing:
+            return next == RunPhase::EndMarked || next == RunPhase::Idle;
+        case RunPhase::Failing:
+        case RunPhase::EndMarked:
+        case RunPhase::Decoding:
+        case RunPhase::Transcribing:
+            return next == RunPhase::Idle;
+        }
+        return false;
+    };
+    // A fault of this class, never of the user's doing: said, and the phase is taken all the same.
+    if (!allowed())
+        qCWarning(lcCore) << "run" << m_runNumber << "went from phase" << int(m_phase) << "to" << int(next);
+    m_phase = next;
 }
 
 int My_video_subORC::runEngineType() const
 {
     switch (engineType) {
     case 0:
-        return 4;
+        return PPOCR_engine;  // kept in old task records
     case 3:
-        return 1;
+        return Whisper_engine;  // kept in old task records
     default:
         return engineType;
     }
@@ -109,32 +188,25 @@ void My_video_subORC::run_mian()
     }
 
     ++m_runNumber;
-    m_runActive = true;
-    m_runPath = RunPath::None;
     m_runStop = std::make_shared<std::atomic_bool>(false);
-    m_endMarkerPushed = false;
 
     const int type = runEngineType();
-    if (type == 2 || type == 4) {
-        // A region that shows nothing of the picture would "recognise" nothing, or the whole frame.
-        const QSize picture = pictureSize();
-        if (picture.isValid() && (!cropRect.isValid() || cropRect.intersected(QRect(QPoint(0, 0), picture)).isEmpty())) {
-            failStartingRun(tr("The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6")
-                                .arg(cropRect.x()).arg(cropRect.y()).arg(cropRect.width()).arg(cropRect.height())
-                                .arg(picture.width()).arg(picture.height()),
-                            0);
+    if (type == WinOCR_engine || type == PPOCR_engine) {
+        const QString outside = regionOutsidePicture(cropRect, pictureSize());
+        if (!outside.isEmpty()) {
+            failStartingRun(outside, 0);
             return;
         }
     }
     switch (type) {
-    case 2:
+    case WinOCR_engine:
         setWinOCRLanguage();
         startPlayerPath();
         break;
-    case 1:
+    case Whisper_engine:
         startSpeechRun();
         break;
-    case 4:
+    case PPOCR_engine:
         startDecoderRun();
         break;
     default:
@@ -144,50 +216,62 @@ void My_video_subORC::run_mian()
     }
 }
 
-void My_video_subORC::failStartingRun(const QString &text, int delayMs)
+void My_video_subORC::failStartingRun(const QString &text, int delayMs, void (My_video_subORC::*question)())
 {
+    enterPhase(RunPhase::Failing);
     state = Error;
     info = text;
     emit err(info);
-    completeRunLater(delayMs);
-}
-
-void My_video_subORC::completeRunLater(int delayMs)
-{
+    // The run ends only once the question has been answered.
+    if (question)
+        (this->*question)();
     const quint64 run = m_runNumber;
     QTimer::singleShot(delayMs, this, [this, run] {
         if (isCurrentRun(run))
-            onRunCompleted();
+            endRun();
     });
 }
 
 void My_video_subORC::failRun(const QString &text)
 {
-    if (!m_runActive)
+    if (m_phase == RunPhase::Idle)
         return;
     state = Error;
     info = text;
     emit err(info);
-    onRunCompleted();
+    endRun();
 }
 
 void My_video_subORC::stop_slots()
 {
     stopFlag = true;
     qCDebug(lcCore) << "点击：" << stopFlag.load();
-    if (!m_runActive)
+    if (m_phase == RunPhase::Idle)
         return;
-    // The run ends now; its workers see their stop request and wind down on their own.
-    if (m_runStop)
-        *m_runStop = true;
+    // The run ends now; endRun tells its workers to stop, and they wind down on their own.
     if (state == Running) {
         qCDebug(lcCore) << "取消";
         state = Cancelled;
         // The frame paths resume from the in point next time.
-        if (m_runPath == RunPath::Player || m_runPath == RunPath::Decoder)
+        const RunPath path = pathOf(m_phase);
+        if (path == RunPath::Player || path == RunPath::Decoder)
             lastPosition = 0;
     }
-    onRunCompleted();
+    endRun();
+}
+
+void My_video_subORC::resetStateOnly()
+{
+    if (m_phase != RunPhase::Idle)
+        stop_slots();
+    state = Ready;
+}
+
+void My_video_subORC::markFinished()
+{
+    if (m_phase != RunPhase::Idle)
+        stop_slots();
+    state = Finished;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -195,7 +279,6 @@ void My_video_subORC::stop_slots()
 
 void My_video_subORC::startPlayerPath()
 {
-    m_runPath = RunPath::Player;
     const quint64 run = m_runNumber;
     frameCache = new FrameCache(this);
     if (!frameCache->isUsable()) {
@@ -217,7 +300,7 @@ void My_video_subORC::startPlayerPath()
     state = Running;
     // The player's media was let go after opening: it plays once it has loaded again.
     if (!ensurePlayerMedia()) {
-        m_playbackPending = true;
+        enterPhase(RunPhase::WaitingForMedia);
         return;
     }
     startPlayback();
@@ -225,6 +308,7 @@ void My_video_subORC::startPlayerPath()
 
 void My_video_subORC::startPlayback()
 {
+    enterPhase(RunPhase::Playing);
     const bool resume = lastPosition > timeRange_in && lastPosition < timeRange_out && lastPosition != 0;
     player->setPosition(resume ? lastPosition : timeRange_in);
     player->setPlaybackRate(frameNumber_orc);
@@ -233,12 +317,11 @@ void My_video_subORC::startPlayback()
 
 void My_video_subORC::startDecoderRun()
 {
-    m_runPath = RunPath::Decoder;
     if (!requestOcrEngine()) {
         // The engine loads on a worker; the run counts as running meanwhile (a stop ends it as
         // cancelled) and goes on when the load has ended.
         state = Running;
-        m_runWaitingForEngine = m_runNumber;
+        enterPhase(RunPhase::WaitingForEngine);
         return;
     }
     continueDecoderRun();
@@ -247,11 +330,8 @@ void My_video_subORC::startDecoderRun()
 void My_video_subORC::continueDecoderRun()
 {
     if (!ppocr || !ppocr->loaded) {
-        state = Error;
-        info = ppocr ? ppocr->status : QString();
-        emit err(info);
-        askOcrModelQuestion();
-        completeRunLater(kFailedRunCompletionDelayMs);
+        failStartingRun(ppocr ? ppocr->status : QString(), kFailedRunCompletionDelayMs,
+                        &My_video_subORC::askOcrModelQuestion);
         return;
     }
     const quint64 run = m_runNumber;
@@ -262,8 +342,9 @@ void My_video_subORC::continueDecoderRun()
     decoder->inTime = timeRange_in;
     decoder->outTime = timeRange_out;
     decoder->stopFlag = m_runStop.get();
-    decoder->engineType = 4;
+    decoder->engineType = PPOCR_engine;
     if (decoder->checkVideo(raw_path, cropRect, frameNumber_orc)) {
+        enterPhase(RunPhase::Decoding);
         state = Running;
         progress = 0.01f;
         emit progress_updata(0.01f);
@@ -286,35 +367,19 @@ void My_video_subORC::startSpeechRun()
     m_speechStop = m_runStop;
     speech->init(raw_path, timeRange_in, timeRange_out, m_runStop.get(), languages.value(0));
     speech->vad = vad;
-    if (speech->isModelLoaded()) {
-        m_runPath = RunPath::Speech;
-        const quint64 run = m_runNumber;
-        state = Running;
-        progress = 0.01f;
-        emit progress_updata(0.01f);
-        disconnect(speech, nullptr, this, nullptr);
-        connect(speech, &Whisper_bin_GPU_strategy::progress_updataSig, this, [this, run](float f) {
-            if (isCurrentRun(run))
-                onRunProgress(f);
-        });
-        connect(speech, &Whisper_bin_GPU_strategy::failed, this, [this, run](const QString &text) {
-            if (isCurrentRun(run)) {
-                state = Error;
-                info = text;
-            }
-        });
-        connect(speech, &Whisper_bin_GPU_strategy::finished, this, [this, run](const QList<My_sub_ok> &lines) {
-            if (isCurrentRun(run))
-                onSpeechFinished(lines);
-        });
-        speech->start();
-    } else {
-        state = Error;
-        info = speech->modelFailure().isEmpty() ? QStringLiteral("load Model failed") : speech->modelFailure();
-        emit err(info);
-        askSpeechModelQuestion();
-        completeRunLater(kFailedRunCompletionDelayMs);
+    if (!speech->isModelLoaded()) {
+        failStartingRun(speech->modelFailure().isEmpty() ? QStringLiteral("load Model failed") : speech->modelFailure(),
+                        kFailedRunCompletionDelayMs, &My_video_subORC::askSpeechModelQuestion);
+        return;
     }
+    enterPhase(RunPhase::Transcribing);
+    state = Running;
+    progress = 0.01f;
+    emit progress_updata(0.01f);
+    // The worker serves every speech run of the task: only this run's reports reach the task.
+    disconnect(speech, nullptr, this, nullptr);
+    connectRunWorker(speech, m_runNumber);
+    speech->start();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -377,12 +442,9 @@ void My_video_subORC::onOcrEngineLoaded()
 {
     adoptOcrEngine();
     emit ocrEngineReady();
-    // A stopped run has ended already; a run started since waits under its own number.
-    if (m_runWaitingForEngine != 0 && isCurrentRun(m_runWaitingForEngine)) {
-        m_runWaitingForEngine = 0;
+    // A stopped run has ended already; a run started since waits in its own right.
+    if (m_phase == RunPhase::WaitingForEngine)
         continueDecoderRun();
-    }
-    m_runWaitingForEngine = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -393,10 +455,9 @@ void My_video_subORC::onPlayerPosition(qint64 pos)
     qCDebug(lcCore) << "time:" << pos;
     // Only the second OCR engine has a language to set here; for any other engine it would only
     // write its refusal over the task's text.
-    if (runEngineType() == 2 && !winOcr->hasRecognizer())
+    if (runEngineType() == WinOCR_engine && !winOcr->hasRecognizer())
         setWinOCRLanguage();
-    const bool playerRun = m_runActive && m_runPath == RunPath::Player;
-    if (!playerRun || state != Running) {
+    if (pathOf(m_phase) != RunPath::Player) {
         // The task's player never plays outside a run; a stopped run has already ended.
         if (player->playbackState() == QMediaPlayer::PlayingState)
             player->pause();
@@ -429,8 +490,7 @@ void My_video_subORC::onPlayerPosition(qint64 pos)
 // out point or equal to the duration; the end of the media ends the run all the same.
 void My_video_subORC::onPlayerStatusForRun(QMediaPlayer::MediaStatus status)
 {
-    if (status != QMediaPlayer::EndOfMedia || !m_runActive || m_runPath != RunPath::Player || state != Running
-        || m_endMarkerPushed)
+    if (status != QMediaPlayer::EndOfMedia || pathOf(m_phase) != RunPath::Player || m_phase == RunPhase::EndMarked)
         return;
     // Far before the end of the range (and of the media), the end means a file cut short or
     // damaged, not a range read to its end.
@@ -447,16 +507,16 @@ void My_video_subORC::onPlayerStatusForRun(QMediaPlayer::MediaStatus status)
 // The player cannot go on (the file went away or is damaged): the run fails with its text.
 void My_video_subORC::onPlayerErrorForRun(QMediaPlayer::Error error, const QString &text)
 {
-    if (error == QMediaPlayer::NoError || !m_runActive || m_runPath != RunPath::Player)
+    if (error == QMediaPlayer::NoError || pathOf(m_phase) != RunPath::Player)
         return;
     failRun(text.isEmpty() ? player->errorString() : text);
 }
 
 void My_video_subORC::pushEndMarker(qint64 time)
 {
-    if (m_endMarkerPushed || !frameCache)
+    if (m_phase == RunPhase::EndMarked || !frameCache)
         return;
-    m_endMarkerPushed = true;
+    enterPhase(RunPhase::EndMarked);
     if (!frameCache->pushEnd(time))
         failRun(frameCache->errorString());
 }
@@ -483,49 +543,45 @@ void My_video_subORC::onRunSample(My_sub sample)
     samples.append(sample);
 }
 
+// A failure has ended the run before its (empty) list arrives, so the lines here are a result.
 void My_video_subORC::onSpeechFinished(QList<My_sub_ok> lines)
 {
     qCDebug(lcCore) << "完成GPU";
-    disconnect(speech, nullptr, this, nullptr);
-    // After a reported failure the list is empty and no result: the previous lines stay.
-    if (state != Error) {
-        for (My_sub_ok &line : lines) {
-            line.intime += timeRange_in;
-            line.outtime += timeRange_in;
-        }
-        results = lines;
+    for (My_sub_ok &line : lines) {
+        line.intime += timeRange_in;
+        line.outtime += timeRange_in;
     }
-    onRunCompleted();
+    results = lines;
+    endRun();
 }
 
-void My_video_subORC::onRunCompleted()
+void My_video_subORC::endRun()
 {
-    if (!m_runActive)
+    if (m_phase == RunPhase::Idle)
         return;  // every run ends once
-    m_runActive = false;
+    const RunPath path = pathOf(m_phase);
+    enterPhase(RunPhase::Idle);
     // Whatever of the run still works stops; a run that ended normally has nothing left to stop.
     if (m_runStop)
         *m_runStop = true;
     const int s = state;
     if (s == Running)
         state = Finished;
-    if ((s == Running || s == Finished) && m_runPath != RunPath::Speech) {
+    if ((s == Running || s == Finished) && path != RunPath::Speech) {
         results = mergeSamples(samples);
         if (smartFilter)
             results = filterByPosition(results);
     }
-    if (m_runPath == RunPath::Player && player && player->playbackState() == QMediaPlayer::PlayingState)
+    if (path == RunPath::Player && player && player->playbackState() == QMediaPlayer::PlayingState)
         player->pause();
-    try {
-        endFrameWorker();
-        // The decoder drains its pool and deletes its engines after its end; it is deleted once
-        // its thread has finished.
-        if (decoder) {
-            retire(decoder, nullptr, m_runStop);
-            decoder = nullptr;
-        }
-    } catch (...) {
-        qCDebug(lcCore) << "异常";
+    if (path == RunPath::Speech)
+        disconnect(speech, nullptr, this, nullptr);
+    endFrameWorker();
+    // The decoder drains its pool and deletes its engines after its end; it is deleted once its
+    // thread has finished.
+    if (decoder) {
+        retire(decoder, nullptr, m_runStop);
+        decoder = nullptr;
     }
     emit completedSig();
 }
@@ -767,9 +823,9 @@ bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage 
 
     QStringList lines;
     const int type = runEngineType();
-    if (type == 2) {
+    if (type == WinOCR_engine) {
         lines = winOcr->recognize(part);
-    } else if (type == 4) {
+    } else if (type == PPOCR_engine) {
         // The preview answers at once: it waits for the engine if it is still loading (a window
         // asks for it ahead with requestOcrEngine).
         waitForOcrEngine();

@@ -40,7 +40,7 @@ public:
     // waits for it first).
     ~Whisper_bin_GPU_strategy() override;
 
-    // GUI thread. Stores the run's file, range [inTime, outTime] in ms, the task's stop flag
+    // GUI thread. Stores the run's file, range [inTime, outTime] in ms, the run's stop request
     // (polled by the run, may be null) and language code, and takes a hold on the shared model
     // context, loading it when none is loaded (this blocks while the library reads the model).
     // When no context can be loaded, emits failed() with the missing-model message.

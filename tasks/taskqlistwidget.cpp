@@ -141,15 +141,21 @@ void TaskQListWidget::resetSelected(int mode)
         if (mode == 0)
             task->resetTask();
         else
-            task->state = My_video_subORC::Ready;
+            task->resetStateOnly();
         refreshItems();
     }
 }
 
 void TaskQListWidget::setSelectedFinished()
 {
-    for (My_video_subORC *task : selectedTasks()) {
-        task->state = My_video_subORC::Finished;
+    // A running task's stop ends its run, and the batch runner reacts to that at once.
+    QList<QPointer<My_video_subORC>> tasks;
+    for (My_video_subORC *task : selectedTasks())
+        tasks.append(task);
+    for (const QPointer<My_video_subORC> &task : tasks) {
+        if (!task)
+            continue;
+        task->markFinished();
         refreshItems();
     }
 }

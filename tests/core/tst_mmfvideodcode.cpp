@@ -75,6 +75,8 @@ private slots:
     void outAtOrBeforeIn_data();
     void outAtOrBeforeIn();
     void stopMidRun();
+    void stopBeforeTheEnginesLoad_data();
+    void stopBeforeTheEnginesLoad();
     void regionBoxesAreInFramePixels();
     void readsTheSameTextAtEveryWidth_data();
     void readsTheSameTextAtEveryWidth();
@@ -314,6 +316,38 @@ void TestMMFVideoDcode::stopMidRun()
     qint64 lastHanded = qint64(run.progress.last() * 20000.0f + 0.5f);
     for (const My_sub &s : run.samples)
         QVERIFY(s.time <= lastHanded);
+}
+
+// A run stopped before its pool has loaded (a quick start and stop): it loads no engine, says
+// it was cancelled and ends, holding nothing.
+void TestMMFVideoDcode::stopBeforeTheEnginesLoad_data()
+{
+    QTest::addColumn<int>("poolSize");
+    QTest::newRow("one engine") << 1;
+    QTest::newRow("four engines") << 4;
+}
+
+void TestMMFVideoDcode::stopBeforeTheEnginesLoad()
+{
+    QFETCH(int, poolSize);
+    setPoolSize(poolSize);
+    MMFVideoDcode decoder;
+    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 1.0));
+    decoder.engineType = kPaddleOcr;
+    decoder.inTime = 0;
+    decoder.outTime = 2000;
+    m_stop = true;
+    const RunRecord run = runToEnd(decoder);
+    QCOMPARE(run.events, (QStringList{"cancel", "completed"}));
+    QCOMPARE(run.cancelPositions, QList<qlonglong>{0});
+    QCOMPARE(decoder.engineLoads.load(), 0);
+
+    // The same decoder's next run loads its whole pool again.
+    m_stop = false;
+    const RunRecord again = runToEnd(decoder);
+    QCOMPARE(again.events.count("completed"), 1);
+    QVERIFY2(!again.events.contains("failed"), qPrintable(again.failures.join(' ')));
+    QCOMPARE(decoder.engineLoads.load(), poolSize);
 }
 
 void TestMMFVideoDcode::regionBoxesAreInFramePixels()

@@ -1,9 +1,10 @@
 // The lifecycle of task runs with the real models and fixture videos: every run ends exactly once,
 // a run started right after a stop is not ended by the reports of the stopped one, Stop and a
-// reset end any active run, runs that cannot do their job (unusable temporary folder, region
-// outside the picture, a video cut short) fail with a text and keep the previous subtitles, the
-// run's temporary folder lives as long as the run, engine type 0 runs as PaddleOCR, a relink is
-// refused while the task runs, and a transport stream gets its picture size from its container.
+// reset end any active run, a task deleted during its run goes cleanly, runs that cannot do their
+// job (unusable temporary folder, region outside the picture, a video cut short) fail with a text
+// and keep the previous subtitles, the run's temporary folder lives as long as the run, engine
+// type 0 runs as PaddleOCR, a relink is refused while the task runs, and a transport stream gets
+// its picture size from its container.
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -187,6 +188,32 @@ private slots:
         QCOMPARE(task->state, int(My_video_subORC::Ready));
         QVERIFY(!task->player || task->player->playbackState() != QMediaPlayer::PlayingState);
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), 20000);
+    }
+
+    // A task deleted while its run goes on (its row deleted during a batch): the destructor ends
+    // the workers and the player in an order that leaves no handler with what it let go, and the
+    // run's frame folder goes with the task.
+    void deletingARunningTask_data()
+    {
+        QTest::addColumn<int>("engineType");
+        QTest::newRow("player-driven path") << 2;
+        QTest::newRow("hardware decoder") << 4;
+        QTest::newRow("speech") << 1;
+    }
+    void deletingARunningTask()
+    {
+        QFETCH(int, engineType);
+        auto task = bandTask(engineType);
+        QVERIFY(task);
+        task->run_mian();
+        QCOMPARE(task->state, int(My_video_subORC::Running));
+        if (engineType != 1)
+            QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
+        const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
+        QCOMPARE(folder.isEmpty(), engineType != 2);
+        task.reset();
+        if (!folder.isEmpty())
+            QVERIFY(!QDir(folder).exists());
     }
 
     // The temporary folder of the frames cannot be made, or has no room: the run fails with a

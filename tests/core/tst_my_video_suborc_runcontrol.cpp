@@ -263,7 +263,7 @@ private slots:
     }
 
     // The worker reports a failure and then an empty list, which is no result: the lines of the
-    // run before stay.
+    // run before stay, and the failure is told as the other workers' failures are.
     void failedSpeechRunKeepsThePreviousLines()
     {
         auto task = openTask(m_video.path);
@@ -272,9 +272,12 @@ private slots:
         task->setInTimeRange(m_video.durationMs + 5000);  // no sound there
         task->setoutTimeRange(m_video.durationMs + 8000);
         task->results = {previousLine()};
+        QSignalSpy errors(task.get(), &My_video_subORC::err);
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Error));
         QVERIFY2(task->info.startsWith(QStringLiteral("No sound could be decoded")), qPrintable(task->info));
+        QVERIFY(!errors.isEmpty());
+        QCOMPARE(errors.last().first().toString(), task->info);
         QCOMPARE(task->results.size(), 1);
         QCOMPARE(task->results.first().text, previousLine().text);
     }

@@ -1,6 +1,8 @@
 // Task list and batch runner: probing files, running the ready tasks of three engines in order,
-// stopping a batch, progress relays, and a list that changes while the runner waits.
+// stopping a batch, progress relays, the row menu's state entries on the running task, and a list
+// that changes while the runner waits.
 #include <QDir>
+#include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -15,6 +17,7 @@
 #include "app/constants.h"
 #include "core/my_video_suborc.h"
 #include "tasks/tasklistobj.h"
+#include "tasks/taskqlistwidget.h"
 #include "testsupport.h"
 #include "whispermodel.h"
 
@@ -226,6 +229,67 @@ private slots:
         QCOMPARE(list.tasks.first(), next);
         QCOMPARE(next->state, int(My_video_subORC::Finished));
         QCOMPARE(ints(one), QList<int>{0});  // the task that moved up to position 0
+    }
+
+    // The row menu's state entries on the running player-driven task: its run ends there and
+    // then, and the batch goes on with the next task instead of waiting for Stop.
+    void rowMenuStateEntryOnTheRunningTask_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("state");
+        QTest::newRow("reset state only") << QStringLiteral("仅重置状态") << int(My_video_subORC::Ready);
+        QTest::newRow("set finished") << QStringLiteral("状态设置完成") << int(My_video_subORC::Finished);
+    }
+    void rowMenuStateEntryOnTheRunningTask()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, state);
+        TaskListOBJ list;
+        My_video_subORC *played = addReady(list, "latin_1280x720.mp4", 10000);
+        My_video_subORC *next = addReady(list, "latin_854x480.mp4", 1000);
+        QVERIFY(played && next);
+        played->engineType = 2;
+        played->languages = QStringList{QStringLiteral("en-US")};
+        played->frameNumber_orc = 1;
+        My_sub_ok previous;
+        previous.text = QStringLiteral("from an earlier run");
+        played->results = {previous};
+        TaskQListWidget view;
+        view.setTaskList(&list);
+        view.rebuildItems();
+
+        QSignalSpy completed(&list, &TaskListOBJ::completedSig);
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        QSignalSpy playedCompleted(played, &My_video_subORC::completedSig);
+        bool chosen = false;
+        connect(&list, &TaskListOBJ::progress_updataSig, this, [&](int tag) {
+            if (tag != 0 || chosen)
+                return;
+            chosen = true;
+            QTimer::singleShot(0, &view, [&] {
+                view.clearSelection();
+                view.item(0)->setSelected(true);
+                std::unique_ptr<QMenu> menu(view.createContextMenu());
+                QVERIFY(menu);
+                const QList<QAction *> actions = menu->actions();
+                const auto action = std::find_if(actions.begin(), actions.end(), [&](QAction *a) { return a->text() == entry; });
+                QVERIFY(action != actions.end());
+                (*action)->trigger();
+                // Only so that a batch left waiting reports here instead of hanging the test.
+                QTimer::singleShot(kRunTimeoutMs, &list, &TaskListOBJ::stopTasks);
+            });
+        });
+        list.runTasks();
+
+        QVERIFY(chosen);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(playedCompleted.count(), 1);
+        QCOMPARE(ints(one), (QList<int>{0, 1}));
+        QCOMPARE(played->state, state);
+        QCOMPARE(played->results.size(), 1);  // the stopped run leaves the earlier lines
+        QCOMPARE(played->results.first().text, previous.text);
+        QVERIFY(played->player->playbackState() != QMediaPlayer::PlayingState);
+        QCOMPARE(next->state, int(My_video_subORC::Finished));
     }
 
     // A damaged engine type fails that task; the batch goes on.
