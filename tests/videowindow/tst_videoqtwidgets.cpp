@@ -449,6 +449,64 @@ private slots:
         w->close();
     }
 
+    // A laptop screen of 1366 x 768 with the subtitle dock: the window fits with room for the
+    // title bar and a panel, and every control of the left column and of the dock lies inside
+    // it, the rows' text column and their buttons included.
+    void fitsALaptopScreenWithTheDock()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
+        for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
+            task->results << line(s.start, s.end, s.text);
+        task->cropRect = RunTest::kBand854;
+        task->state = My_video_subORC::Finished;
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        const QSize screen(1366, 768);
+        const int decorations = 68;  // a title bar and a desktop panel
+        QVERIFY(w->minimumSizeHint().width() <= screen.width());
+        QVERIFY(w->minimumSizeHint().height() <= screen.height() - decorations);
+        w->resize(screen.width(), screen.height() - decorations);
+        QTRY_COMPARE(w->size(), QSize(screen.width(), screen.height() - decorations));
+
+        const auto inside = [&](QWidget *c) {
+            if (!c || !c->isVisible() || c->width() <= 0 || c->height() <= 0)
+                return false;
+            return w->rect().contains(QRect(c->mapTo(w.data(), QPoint(0, 0)), c->size()));
+        };
+        const char *controls[] = {"graphicsView", "horizontalSlider", "JtoolButton", "pushButton_2", "LtoolButton",
+                                  "setInTimetoolButton", "setOutTimetoolButton", "p_speed_comboBox", "engine_type_comboBox",
+                                  "LanguagescomboBox", "LanguagesHelpPushButton", "checkBox_subtitle_filtering",
+                                  "checkBox_VAD", "FrameNumber_double", "Preview_pushButton", "pushButton_analyzepos",
+                                  "pushButton_apply2tasks", "tohomepushButton", "listWidget", "add_srtfile_button",
+                                  "toTranslationVC_pushButton", "find_pushButton", "toolButton", "export_button"};
+        for (const char *name : controls) {
+            QWidget *c = child<QWidget>(w, name);
+            QVERIFY2(c, name);
+            if (!c->isHidden())  // the engine's own choices (VAD only for speech)
+                QVERIFY2(inside(c), name);
+        }
+        // The rows: their time fields, text column and buttons within the list's visible part.
+        auto *list = child<SRTQListWidget>(w, "listWidget");
+        QCOMPARE(list->count(), task->results.size());
+        QWidget *viewport = list->viewport();
+        const char *rowParts[] = {"seektoolButton", "lineEdit", "lineEdit_2", "textEdit", "addpushButton", "delpushButton"};
+        for (const char *name : rowParts) {
+            QWidget *part = list->rowWidget(0)->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(part && part->isVisible(), name);
+            const QRect r(part->mapTo(viewport, QPoint(0, 0)), part->size());
+            QVERIFY2(viewport->rect().contains(r), name);
+            QVERIFY2(inside(part), name);
+        }
+        QVERIFY(list->rowWidget(0)->findChild<QWidget *>("textEdit")->width() >= 120);  // room to read a line
+
+        w->resize(screen);
+        QTest::qWait(500);  // let the picture settle for the screenshot
+        saveShot(w, QStringLiteral("video_window_1366x768"));
+        w->close();
+    }
+
     void dialogsOfTheDock()
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
