@@ -455,6 +455,10 @@ then enter it in the graphics hardware position.
         <translation>error format '00:00:00,000'</translation>
     </message>
     <message>
+        <source>结束时间不能早于开始时间</source>
+        <translation>The end cannot be earlier than the start</translation>
+    </message>
+    <message>
         <source>插入当前时间点</source>
         <translation>Insert current time</translation>
     </message>
