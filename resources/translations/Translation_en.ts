@@ -1036,6 +1036,10 @@ The following videos differ in size! The regions may be misplaced
 <context>
     <name>WhisperCPPModelsSettingQtWidgetsClass</name>
     <message>
+        <source>没有选择模型文件</source>
+        <translation>No model file was chosen</translation>
+    </message>
+    <message>
         <source>选择保存目录</source>
         <translation>Choose save directory</translation>
     </message>
