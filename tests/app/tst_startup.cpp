@@ -1,6 +1,7 @@
-// Start-up: the interface language rule, Qt's own dialog texts in that language, the warning about a settings store that cannot be
-// written, and the program itself started offscreen: its first-start defaults and the update
-// check that asks the (local) update service about two seconds after start.
+// Start-up: the interface language rule, Qt's own dialog texts in that language, the warning
+// about a settings store that cannot be written, and the program itself started offscreen: its
+// first-start defaults and the update check that asks the (local) update service about two
+// seconds after start.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
