@@ -1,6 +1,7 @@
 // Throughput of the hardware decoder's run with its OCR pool.
 //
-//   bench_decoder [video.mp4]
+//   bench_decoder [video.mp4 [fractal.mp4]]
+//   bench_decoder --fractal [fractal.mp4]
 //
 // Without an argument, or when the file does not exist yet, it makes (there) a 60-second 1080p H.264 video with a subtitle every 3 seconds
 // (ffmpeg drawtext). Region: the bottom band (0, 900, 1920 x 180); step 4. For pool sizes 1, 2, 4
@@ -12,6 +13,12 @@
 // A run with recognition switched off (another engine type) is compared with the floor too.
 // Last, a run that recognises every sampled frame checks that the subtitles after the merge are
 // the same as those of the runs above (change detection must not change what a run returns).
+//
+// Then the busy-background clip (made likewise when missing, or alone with --fractal): 30 seconds
+// of 720p in which a fractal zooms in behind white outlined subtitles, so that fine light and dark
+// detail moves around the strokes in every frame. Region (0, 600, 1280 x 120), step 4, every core
+// an engine: the run with change detection and one recognising every sampled frame, each over the
+// floor, and whether their subtitles after the merge are the same.
 //
 // The settings are kept in a temporary folder: the user's own are never read or written.
 
@@ -46,6 +53,7 @@ namespace {
 
 constexpr int kStep = 4;
 const QRect kRegion(0, 900, 1920, 180);
+const QRect kFractalRegion(0, 600, 1280, 120);
 
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
@@ -72,6 +80,30 @@ bool makeVideo(const QString &path)
             {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=60", "-vf", filters,
              "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", path});
     return p.waitForFinished(600000) && p.exitCode() == 0;
+}
+
+// The busy-background clip: a fractal that zooms in tenfold over the 30 seconds (end_pts counts
+// frames), drawn the same in every run, behind ten subtitles of 2.4 s.
+bool makeFractalVideo(const QString &path)
+{
+    const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    QString filters;
+    for (int i = 0; i < 10; ++i) {
+        const int start = i * 3;
+        filters += QStringLiteral("%1drawtext=fontfile=%2:text='Fractal line %3 behind the words':fontsize=44:"
+                                  "fontcolor=white:borderw=3:bordercolor=black:x=(w-tw)/2:y=630:"
+                                  "enable='between(t\\,%4\\,%5)'")
+                       .arg(filters.isEmpty() ? QString() : QStringLiteral(","), font)
+                       .arg(i + 1)
+                       .arg(start + 0.3)
+                       .arg(start + 2.7);
+    }
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+             "mandelbrot=s=1280x720:r=25:maxiter=100:start_scale=0.02:end_scale=0.002:end_pts=750,trim=duration=30",
+             "-vf", filters, "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", path});
+    return p.waitForFinished(1800000) && p.exitCode() == 0;
 }
 
 // Peak resident memory since the last reset, in MiB (VmHWM; reset through clear_refs).
@@ -177,12 +209,12 @@ struct RunResult
     QList<My_sub> received;
 };
 
-RunResult runDecoder(const QString &path, int engineType, bool everyFrame = false)
+RunResult runDecoder(const QString &path, int engineType, bool everyFrame = false, const QRect &region = kRegion)
 {
     RunResult result;
     std::atomic<bool> stop{false};
     MMFVideoDcode decoder;
-    if (!decoder.checkVideo(path, kRegion, kStep))
+    if (!decoder.checkVideo(path, region, kStep))
         return result;
     decoder.engineType = engineType;
     decoder.inTime = 0;
@@ -247,6 +279,39 @@ double changeDetectionMsPerFrame(const QString &path)
     return crops.isEmpty() ? -1 : timer.nsecsElapsed() / 1e6 / double(crops.size());
 }
 
+// The busy-background clip at one pool size (every core): change detection against recognising
+// every frame. True when both read something and their subtitles after the merge are the same.
+bool benchFractal(const QString &video)
+{
+    if (!QFileInfo::exists(video)) {
+        std::printf("making %s ...\n", qPrintable(video));
+        std::fflush(stdout);
+        if (!makeFractalVideo(video)) {
+            std::fprintf(stderr, "ffmpeg could not make the fractal video\n");
+            return false;
+        }
+    }
+    int frames = 0;
+    double floor = decodeOnlySeconds(video, &frames);
+    floor = std::min(floor, decodeOnlySeconds(video, &frames));
+    const int cores = QThread::idealThreadCount();
+    Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, cores);
+    std::printf("\nbusy background %s: %d frames, floor %.2f s, pool %d\n", qPrintable(video), frames, floor, cores);
+    const RunResult changed = runDecoder(video, 4, false, kFractalRegion);
+    std::printf("change detection: %d of %d sampled frames recognised, wall %.2f s = %.2f x floor\n", changed.recognised,
+                changed.sampled, changed.wall, changed.wall / floor);
+    std::fflush(stdout);
+    const RunResult every = runDecoder(video, 4, true, kFractalRegion);
+    const QList<My_sub_ok> expected = SubtitleMerger::mergeSamples(every.received);
+    const QString got = describe(SubtitleMerger::mergeSamples(changed.received));
+    std::printf("every sampled frame recognised: %d frames, wall %.2f s = %.2f x floor; subtitles after the merge: %d, %s\n",
+                every.recognised, every.wall, every.wall / floor, int(expected.size()),
+                describe(expected) == got ? "the same with change detection" : "DIFFERENT with change detection");
+    if (describe(expected) != got)
+        std::printf("every frame:\n%s\nchange detection:\n%s\n", qPrintable(describe(expected)), qPrintable(got));
+    return !expected.isEmpty() && describe(expected) == got;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -263,6 +328,14 @@ int main(int argc, char **argv)
         settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
         settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
     }
+
+    // --fractal [fractal.mp4], or [video.mp4 [fractal.mp4]].
+    const bool fractalOnly = argc > 1 && qstrcmp(argv[1], "--fractal") == 0;
+    const int fractalArgument = 2;
+    const QString fractal = argc > fractalArgument ? QString::fromLocal8Bit(argv[fractalArgument])
+                                                   : work.filePath("bench_fractal_720p_30s.mp4");
+    if (fractalOnly)
+        return benchFractal(fractal) ? 0 : 2;
 
     const QString video = argc > 1 ? QString::fromLocal8Bit(argv[1]) : work.filePath("bench_1080p_60s.mp4");
     if (!QFileInfo::exists(video)) {
@@ -323,5 +396,6 @@ int main(int argc, char **argv)
         std::printf("every frame:\n%s\nchange detection:\n%s\n", qPrintable(expected), qPrintable(got));
     if (lines == 0)
         std::printf("nothing was read: the comparison says nothing\n");
-    return expected == got && lines > 0 ? 0 : 2;
+    const bool fractalSame = benchFractal(fractal);
+    return expected == got && lines > 0 && fractalSame ? 0 : 2;
 }

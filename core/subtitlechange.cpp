@@ -25,7 +25,7 @@ cv::Mat view(const QImage &image)
 // and reused (cv::Mat::create keeps a buffer of the same size and type).
 struct SubtitleChange::Work
 {
-    cv::Mat bright, contrast, inner, accepted, fill, dark, nearFill, outline, difference, either;
+    cv::Mat bright, contrast, inner, accepted, fill, dark, nearFill, outline, difference, either, faintMask;
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;
     // The reference frame and its mask, and the mask of the frame being tested.
@@ -34,21 +34,23 @@ struct SubtitleChange::Work
     int strokes = 0;           // stroke pixels of the last mask made
     int referenceStrokes = 0;  // ... and of the reference's
 
-    void makeMask(const cv::Mat &src, int radius, cv::Mat &out);
+    // The mask of `src` into `out`, with strokes from `brightFrom` that have a pixel `contrastOf`
+    // darker close by; sets `strokes` and leaves the strokes alone in `fill`.
+    void makeMask(const cv::Mat &src, int radius, cv::Mat &out, int brightFrom = kBright, int contrastOf = kContrast);
     int changed(const cv::Mat &a, const cv::Mat &maskA, const cv::Mat &b, const cv::Mat &maskB);
 };
 
-void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, cv::Mat &out)
+void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, cv::Mat &out, int brightFrom, int contrastOf)
 {
     radius = std::max(radius, 1);
 
     // Bright pixels, and those with a pixel at least kContrast darker close by: the edge of a
     // stroke has its outline (or a dark picture) within a pixel or two.
-    cv::threshold(src, bright, kBright - 1, 255, cv::THRESH_BINARY);
+    cv::threshold(src, bright, brightFrom - 1, 255, cv::THRESH_BINARY);
     const int near = std::max(2, radius / 2);
     cv::erode(src, contrast, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * near + 1, 2 * near + 1)));
     cv::subtract(src, contrast, contrast);  // saturates at 0
-    cv::threshold(contrast, contrast, kContrast - 1, 255, cv::THRESH_BINARY);
+    cv::threshold(contrast, contrast, contrastOf - 1, 255, cv::THRESH_BINARY);
     // The inside of the bright areas, away from their anti-aliased edge.
     cv::erode(bright, inner, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
 
@@ -164,14 +166,38 @@ bool SubtitleChange::isNewSubtitle(const QImage &lumaImage)
     Work &w = *m_work;
     const cv::Mat src = view(luma);
     w.makeMask(src, radiusFor(luma.height()), w.mask);
+    const int strokes = w.strokes;
     bool changed = true;
-    if (w.haveReference && w.reference.size() == src.size())
+    if (w.haveReference && w.reference.size() == src.size()) {
         changed = w.changed(w.reference, w.referenceMask, src, w.mask) >= changeThreshold(luma.size());
+        // A subtitle that fades in is faint in its first frames: its strokes are not bright yet,
+        // and they brighten by less than a jump from frame to frame. While the reference shows
+        // no subtitle, fainter strokes enough for one that brightened since count as well.
+        const int subtitleStrokes = minimumStrokes(luma.size());
+        if (!changed && w.referenceStrokes < subtitleStrokes) {
+            w.makeMask(src, radiusFor(luma.height()), w.faintMask, kFaintBright, kFaintContrast);
+            if (w.strokes >= subtitleStrokes) {
+                // Most of the strokes brightened, and the outline around them darkened: the light
+                // patches of a moving picture are partly where lighter ones were before.
+                cv::subtract(src, w.reference, w.difference);  // saturates at 0
+                cv::threshold(w.difference, w.difference, kFaintJump, 255, cv::THRESH_BINARY);
+                cv::bitwise_and(w.difference, w.fill, w.difference);
+                const int brightened = cv::countNonZero(w.difference);
+                cv::subtract(w.reference, src, w.difference);
+                cv::threshold(w.difference, w.difference, kFaintJump / 2, 255, cv::THRESH_BINARY);
+                cv::bitwise_and(w.difference, w.nearFill, w.difference);
+                cv::bitwise_and(w.difference, ~w.bright, w.difference);
+                const int darkened = cv::countNonZero(w.difference);
+                changed = brightened >= subtitleStrokes && brightened * 3 >= w.strokes * 2
+                          && darkened >= subtitleStrokes / 2;
+            }
+        }
+    }
     if (changed) {
         src.copyTo(w.reference);
         std::swap(w.referenceMask, w.mask);
         w.haveReference = true;
-        w.referenceStrokes = w.strokes;
+        w.referenceStrokes = strokes;
     }
     return changed;
 }

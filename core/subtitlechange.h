@@ -9,7 +9,9 @@
 // jumped. A background that moves under an unchanged subtitle changes few such pixels: its light
 // lines and patches run into lighter parts of the picture, fade along their length or run
 // straight across the region, and are left out of the mask. One character more, less or
-// different changes a stroke's worth of them.
+// different changes a stroke's worth of them. A subtitle that fades in shows faint strokes first,
+// which brighten from frame to frame by less than a jump: while the reference shows no subtitle,
+// fainter strokes that brightened with their outline darkening around them count too.
 //
 // Used by one thread at a time (it keeps its reference frame and its work buffers, which are
 // reused from frame to frame); it may be made on one thread and used on another.
@@ -41,6 +43,11 @@ public:
     // kBarFillPercent of its rotated bounding rectangle is a straight line, not a glyph.
     static constexpr int kBarRatio = 8;
     static constexpr int kBarFillPercent = 70;
+    // A subtitle fading in, while the reference shows none: strokes from kFaintBright with a pixel
+    // kFaintContrast darker close by, brighter by more than kFaintJump than in the reference.
+    static constexpr int kFaintBright = 96;
+    static constexpr int kFaintContrast = 32;
+    static constexpr int kFaintJump = 16;
 
     SubtitleChange();
     ~SubtitleChange();
@@ -48,8 +55,9 @@ public:
     SubtitleChange &operator=(const SubtitleChange &) = delete;
 
     // Whether `luma` (the region's brightness, 8 bits a pixel) shows another subtitle than the
-    // reference frame. True for the first frame, after reset(), or when the size differs. When
-    // true, `luma` becomes the reference (it is copied, so the caller may free its buffer).
+    // reference frame; while the reference shows none, also whether a subtitle fades in. True for
+    // the first frame, after reset(), or when the size differs. When true, `luma` becomes the
+    // reference (it is copied, so the caller may free its buffer).
     bool isNewSubtitle(const QImage &luma);
     // Forgets the reference frame: the next frame is new.
     void reset();

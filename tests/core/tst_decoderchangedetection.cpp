@@ -37,6 +37,9 @@ private slots:
             QTest::newRow(name) << QString::fromLatin1(name) << 0.25;
         // Light lines over dark bars look like strokes: some of their frames are recognised again.
         QTest::newRow("bars_1280x720") << QStringLiteral("bars_1280x720") << 0.75;
+        // Subtitles that fade in: their faint first frames are read as they are, not passed as no
+        // subtitle.
+        QTest::newRow("fade_1280x720") << QStringLiteral("fade_1280x720") << 0.4;
     }
     void sameSubtitlesAsRecognisingEveryFrame()
     {

@@ -17,7 +17,8 @@ enum class Background { Still, MovingStripes, MovingBright, Noisy, BarsWithLines
 
 // The recognition region of one frame: `lines` centred, white with a black outline, over a
 // background that moves with `frame`.
-QImage region(QSize size, const QStringList &lines, Background background, int frame, int pixelSize)
+QImage region(QSize size, const QStringList &lines, Background background, int frame, int pixelSize,
+             qreal opacity = 1.0)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -57,6 +58,8 @@ QImage region(QSize size, const QStringList &lines, Background background, int f
         break;
     }
     painter.setRenderHint(QPainter::Antialiasing);
+    // A subtitle fading in: outline and fill drawn over the picture with the same opacity.
+    painter.setOpacity(opacity);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
     font.setPixelSize(pixelSize);
@@ -172,6 +175,47 @@ private slots:
         // The new subtitle is now the reference.
         QVERIFY(!change.isNewSubtitle(region(size, second, background, 6, pixelSize)));
         QVERIFY(change.isNewSubtitle(region(size, first, background, 8, pixelSize)));
+    }
+
+    // A subtitle that fades in starts with its first faint frame, over a still or a noisy
+    // picture: after frames without a subtitle, the frame that shows it at a quarter of its opacity is
+    // another subtitle, and so is each frame in which it has clearly brightened since; once it
+    // is whole, it stays the same subtitle.
+    void fadeInStartsWithTheFaintFrame_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<Background>("background");
+        const struct { const char *name; QSize size; int pixelSize; } regions[] = {
+            {"854x80, 34 px", QSize(854, 80), 34},
+            {"1920x180, 64 px", QSize(1920, 180), 64},
+        };
+        // Not over the moving stripes: there the faint strokes are found no earlier than the
+        // picture's own light patches, which do not count as a subtitle.
+        const struct { const char *name; Background background; } backgrounds[] = {
+            {"still", Background::Still},
+            {"noisy", Background::Noisy},
+        };
+        for (const auto &r : regions)
+            for (const auto &b : backgrounds)
+                QTest::addRow("%s, %s", r.name, b.name) << r.size << r.pixelSize << b.background;
+    }
+    void fadeInStartsWithTheFaintFrame()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, pixelSize);
+        QFETCH(Background, background);
+        const QStringList text{QStringLiteral("Good night")};
+        SubtitleChange change;
+        QVERIFY(change.isNewSubtitle(region(size, {}, background, 0, pixelSize)));
+        QVERIFY(!change.isNewSubtitle(region(size, {}, background, 4, pixelSize)));
+        QVERIFY(change.isNewSubtitle(region(size, text, background, 8, pixelSize, 0.25)));
+        QVERIFY(change.isNewSubtitle(region(size, text, background, 12, pixelSize, 0.5)));
+        int frame = 16;
+        for (qreal opacity : {0.75, 1.0, 1.0})
+            change.isNewSubtitle(region(size, text, background, frame += 4, pixelSize, opacity));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!change.isNewSubtitle(region(size, text, background, frame += 4, pixelSize)));
     }
 
     // The reference is the last frame found new: a slow drift is measured against it, not
