@@ -20,6 +20,11 @@ constexpr int kCropCanvasHeight = 48;
 // a tensor ending in a canvas's zero bytes made the model read stray characters after the text
 // ("Yes, sir" as "Yes, sir.", "Welcome to the show" as "Welcome to the show.").
 constexpr int kCropTensorTail = 32;
+// The narrowest tensor. The model reads a short line differently on a short tensor: a final
+// full stop goes ("小心。" as "小心", "好。" as "好") or a character comes ("OK" as "OK電"). From
+// 640 columns on, every short line measured reads as on the full 960 (at 320 to 480 some still
+// did not).
+constexpr int kCropTensorMinimum = 640;
 
 bool byTop(const QRect &a, const QRect &b) { return a.top() < b.top(); }
 
@@ -188,6 +193,9 @@ void PPOCR_onnx_strategy::ocrFrames(const std::vector<OcrFrameData *> &records, 
             continue;
         std::stable_sort(list.begin(), list.end(), byTop);
         const QImage view = records[i]->toImage();
+        // The detector's box can end short of a small mark at the line's end (a full stop set
+        // apart from the last character): the crop, and the box reported, reach a little further.
+        widenAlongLines(list, pictureRect(*records[i]));
         std::vector<Crop> crops;
         for (const QRect &box : list) {
             const QImage crop = view.copy(box);
@@ -203,8 +211,7 @@ void PPOCR_onnx_strategy::ocrFrames(const std::vector<OcrFrameData *> &records, 
             continue;
 
         // The crops of one frame share one session run, on a tensor 32 columns wider than the
-        // widest crop's canvas (cropTensorWidth) instead of 960: a one-line subtitle, the usual
-        // frame, costs a tensor of about its own width. Each crop has its picture, its canvas's
+        // widest crop's canvas and at least 640 wide (cropTensorWidth) instead of 960. Each crop has its picture, its canvas's
         // zero bytes (-1) and 0 up to the tensor's width, as it had up to 960, and only the steps
         // over its picture are read (TextRecognizer::pictureSteps): with both, the texts are
         // those of the 960-wide tensor on every fixture line. What the model reads of a crop does
@@ -225,6 +232,36 @@ void PPOCR_onnx_strategy::ocrFrames(const std::vector<OcrFrameData *> &records, 
     }
 }
 
+QRect PPOCR_onnx_strategy::pictureRect(const OcrFrameData &record)
+{
+    const QSize canvas(int(record.width), int(record.height));
+    const QSize picture = record.sourceSize.isEmpty() ? canvas : record.sourceSize.scaled(canvas, Qt::KeepAspectRatio);
+    return QRect(QPoint(0, 0), picture);
+}
+
+void PPOCR_onnx_strategy::widenAlongLines(std::vector<QRect> &boxes, const QRect &picture)
+{
+    std::vector<QRect> widened = boxes;
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        const QRect &box = boxes[k];
+        const int margin = int(box.height() * kLineEndMargin);
+        int left = qMax(picture.left(), box.left() - margin);
+        int right = qMin(picture.right(), box.right() + margin);
+        // Not into another box of the same line: its text is read there.
+        for (size_t j = 0; j < boxes.size(); ++j) {
+            const QRect &other = boxes[j];
+            if (j == k || other.bottom() < box.top() || other.top() > box.bottom())
+                continue;
+            if (other.left() > box.right())
+                right = qMin(right, qMax(box.right(), other.left() - 1));
+            else if (other.right() < box.left())
+                left = qMax(left, qMin(box.left(), other.right() + 1));
+        }
+        widened[k] = QRect(QPoint(qMin(left, box.left()), box.top()), QPoint(qMax(right, box.right()), box.bottom()));
+    }
+    boxes = widened;
+}
+
 int PPOCR_onnx_strategy::cropCanvasWidth(QSize cropSize)
 {
     const int w = cropSize.scaled(kCropCanvasWidth, kCropCanvasHeight, Qt::KeepAspectRatio).width();
@@ -233,5 +270,5 @@ int PPOCR_onnx_strategy::cropCanvasWidth(QSize cropSize)
 
 int PPOCR_onnx_strategy::cropTensorWidth(int widestCanvas)
 {
-    return std::min(widestCanvas + kCropTensorTail, kCropCanvasWidth);
+    return std::min(std::max(widestCanvas + kCropTensorTail, kCropTensorMinimum), kCropCanvasWidth);
 }
