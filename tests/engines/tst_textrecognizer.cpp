@@ -324,26 +324,6 @@ private slots:
     // least 640) reads what it reads on the full 960-wide tensor: no stray characters after the
     // text, no final full stop lost on a short line, and the blanks between words, read from the
     // space class in the gaps, stay where they are.
-
-    // A crop record read alone on the engine's tensor for it (its canvas and 32 columns of 0, at
-    // least 640) reads what it reads on the full 960-wide tensor: no stray characters after the
-    // text, no final full stop lost on a short line, and the blanks between words, read from the
-    // space class in the gaps, stay where they are.
-
-    void probeWidths()
-    {
-        for (const QString &t : {QStringLiteral("小心。"), QStringLiteral("好。"), QStringLiteral("是的。"), QStringLiteral("快走。"), QStringLiteral("对。"), QStringLiteral("Yes, sir"), QStringLiteral("OK"), QStringLiteral("Go"), QStringLiteral("No."), QStringLiteral("我走了。"), QStringLiteral("等等！")})
-        for (int px = 12; px <= 60; px += 4) {
-            const std::unique_ptr<OcrFrameData> crop = cropRecord(t, QStringLiteral("WenQuanYi Micro Hei"), px);
-            QStringList reads;
-            for (int w : {int(crop->width) + 32, std::max(int(crop->width) + 32, 320), std::max(int(crop->width) + 32, 384), std::max(int(crop->width) + 32, 480), std::max(int(crop->width) + 32, 640), 960}) {
-                std::vector<OcrFrameData *> one{crop.get()};
-                reads << trimmed(m_recognizer->recognizeBatch(one, std::min(w, 960), 48)).join("|");
-            }
-            if (reads[0] != reads[5] || reads[1] != reads[5])
-                qInfo().noquote() << t << px << crop->width << reads.join(" / ");
-        }
-    }
     void ownWidthReadsAsTheFullWidth_data()
     {
         QTest::addColumn<QString>("text");
