@@ -193,9 +193,6 @@ void PPOCR_onnx_strategy::ocrFrames(const std::vector<OcrFrameData *> &records, 
             continue;
         std::stable_sort(list.begin(), list.end(), byTop);
         const QImage view = records[i]->toImage();
-        // The detector's box can end short of a small mark at the line's end (a full stop set
-        // apart from the last character): the crop, and the box reported, reach a little further.
-        widenAlongLines(list, pictureRect(*records[i]));
         std::vector<Crop> crops;
         for (const QRect &box : list) {
             const QImage crop = view.copy(box);
@@ -230,36 +227,6 @@ void PPOCR_onnx_strategy::ocrFrames(const std::vector<OcrFrameData *> &records, 
             items.append({crops[k].mapped, k < read.size() ? QString::fromStdString(read[k]) : QString()});
         groupLines(items, 0.5, texts[qsizetype(i)], boxes[qsizetype(i)]);
     }
-}
-
-QRect PPOCR_onnx_strategy::pictureRect(const OcrFrameData &record)
-{
-    const QSize canvas(int(record.width), int(record.height));
-    const QSize picture = record.sourceSize.isEmpty() ? canvas : record.sourceSize.scaled(canvas, Qt::KeepAspectRatio);
-    return QRect(QPoint(0, 0), picture);
-}
-
-void PPOCR_onnx_strategy::widenAlongLines(std::vector<QRect> &boxes, const QRect &picture)
-{
-    std::vector<QRect> widened = boxes;
-    for (size_t k = 0; k < boxes.size(); ++k) {
-        const QRect &box = boxes[k];
-        const int margin = int(box.height() * kLineEndMargin);
-        int left = qMax(picture.left(), box.left() - margin);
-        int right = qMin(picture.right(), box.right() + margin);
-        // Not into another box of the same line: its text is read there.
-        for (size_t j = 0; j < boxes.size(); ++j) {
-            const QRect &other = boxes[j];
-            if (j == k || other.bottom() < box.top() || other.top() > box.bottom())
-                continue;
-            if (other.left() > box.right())
-                right = qMin(right, qMax(box.right(), other.left() - 1));
-            else if (other.right() < box.left())
-                left = qMax(left, qMin(box.left(), other.right() + 1));
-        }
-        widened[k] = QRect(QPoint(qMin(left, box.left()), box.top()), QPoint(qMax(right, box.right()), box.bottom()));
-    }
-    boxes = widened;
 }
 
 int PPOCR_onnx_strategy::cropCanvasWidth(QSize cropSize)

@@ -46,19 +46,9 @@ public:
     // For record i, appends its text lines to texts[i] and their boxes, in the coordinates of the
     // record's source frame (OcrFrameData::mapToSource), to boxes[i]; both lists grow to one entry
     // per record. The records stay with the caller. The detector runs once for all records; the
-    // text crops of one record share one recogniser run (cropTensorWidth). Each detected box is
-    // widened along its line (widenAlongLines) before it is cropped and reported.
+    // text crops of one record share one recogniser run (cropTensorWidth).
     // MAY THROW: errors of ONNX Runtime reach the caller as std::exception; callers must catch.
     void ocrFrames(const std::vector<OcrFrameData *> &records, QList<QStringList> &texts, QList<QList<QRect>> &boxes);
-
-    // How far a detected box is widened on each side along its line, in box heights: the
-    // detector's box can end short of a small mark at the line's end (a full stop set apart).
-    static constexpr double kLineEndMargin = 0.25;
-    // Widens each box (canvas pixels, sorted by top) by kLineEndMargin of its height to the left
-    // and right, within `picture` and short of the other boxes beside it on its line.
-    static void widenAlongLines(std::vector<QRect> &boxes, const QRect &picture);
-    // The part of a record's canvas that its picture fills.
-    static QRect pictureRect(const OcrFrameData &record);
 
     // The width of the canvas a text crop of `cropSize` gets for the recogniser: the crop's width
     // when fitted into 960 x 48, plus 64 less its remainder by 32, at most 960.

@@ -3,9 +3,6 @@
 // videos and drawn lines, Latin and Chinese) through both paths with the real models.
 #include <QCoreApplication>
 #include <QFile>
-#include <QFontMetrics>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -251,78 +248,6 @@ private slots:
         PPOCR_onnx_strategy::groupLines(items, factor, gotLines, gotBoxes);
         QCOMPARE(gotLines, QStringList{QStringLiteral("earlier")} + lines);  // appended, not replaced
         QCOMPARE(gotBoxes, QList<QRect>{QRect(1, 1, 1, 1)} + boxes);
-    }
-
-
-    // A full stop set apart from the last character (as some fonts place it) lies outside the
-    // box the detector finds for the line; the box is widened along its line, so the frame reads
-    // the whole line, and the box reported covers it.
-    void lineEndFullStopSetApart_data()
-    {
-        QTest::addColumn<QString>("text");      // the line without its full stop
-        QTest::addColumn<QSize>("frame");
-        QTest::addColumn<int>("pixelSize");
-        QTest::addColumn<int>("gapPercent");    // the space before the full stop, in font sizes
-        QTest::newRow("1080p, large") << "我知道了" << QSize(1920, 1080) << 77 << 70;
-        QTest::newRow("480p") << "我知道了" << QSize(854, 480) << 34 << 70;
-        QTest::newRow("1080p, small, two characters") << "小心" << QSize(1920, 1080) << 45 << 50;
-        QTest::newRow("full stop right after the line") << "没事的" << QSize(1280, 720) << 40 << 0;
-    }
-    void lineEndFullStopSetApart()
-    {
-        QFETCH(QString, text);
-        QFETCH(QSize, frame);
-        QFETCH(int, pixelSize);
-        QFETCH(int, gapPercent);
-        QImage image(frame, QImage::Format_RGB32);
-        image.fill(QColor(30, 45, 70));
-        QRect stopRect;
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-            font.setPixelSize(pixelSize);
-            const QFontMetrics metrics(font);
-            const int width = metrics.horizontalAdvance(text);
-            const int x = (frame.width() - width) / 2;
-            const int baseline = frame.height() - pixelSize;
-            QPainterPath line;
-            line.addText(x, baseline, font, text);
-            QPainterPath stop;
-            stop.addText(x + width + pixelSize * gapPercent / 100, baseline, font, QStringLiteral("。"));
-            stopRect = stop.boundingRect().toAlignedRect();
-            line.addPath(stop);
-            painter.strokePath(line, QPen(Qt::black, 3));
-            painter.fillPath(line, Qt::white);
-        }
-        const QRect region(0, frame.height() * 2 / 3, frame.width(), frame.height() / 3);
-        OcrFrameData record(image.copy(region).convertToFormat(QImage::Format_ARGB32), 768, 960, 0);
-        record.sourceRect = region;
-        QList<QStringList> texts;
-        QList<QList<QRect>> boxes;
-        m_engine->ocrFrames({&record}, texts, boxes);
-        QCOMPARE(texts.value(0), QStringList{text + QStringLiteral("。")});
-        QCOMPARE(boxes.value(0).size(), 1);
-        QVERIFY2(boxes.value(0).first().right() >= stopRect.right(),
-                 qPrintable(QDebug::toString(boxes.value(0).first()) + QDebug::toString(stopRect)));
-    }
-
-    // Widening stops at the picture's edges and at the next box of the same line; boxes of other
-    // lines do not limit it.
-    void widenAlongLines()
-    {
-        const QRect picture(0, 0, 768, 90);
-        std::vector<QRect> boxes{QRect(100, 10, 200, 40), QRect(310, 12, 100, 40), QRect(2, 60, 50, 20),
-                                 QRect(500, 0, 100, 20), QRect(20, 52, 70, 8)};
-        PPOCR_onnx_strategy::widenAlongLines(boxes, picture);
-        // A quarter of the height more on each side, but not into the box beside it; that one
-        // likewise.
-        QCOMPARE(boxes[0], QRect(QPoint(90, 10), QPoint(309, 49)));
-        QCOMPARE(boxes[1], QRect(QPoint(300, 12), QPoint(419, 51)));
-        // Cut at the picture's left edge; the line right above it does not stop it.
-        QCOMPARE(boxes[2], QRect(QPoint(0, 60), QPoint(56, 79)));
-        QCOMPARE(boxes[3], QRect(QPoint(495, 0), QPoint(604, 19)));
-        QCOMPARE(boxes[4], QRect(QPoint(18, 52), QPoint(91, 59)));
     }
 
     void ocrFramesReadsSubtitles_data()
