@@ -53,9 +53,16 @@ bool FrameCache::push(const QImage &frame, qint64 time)
                          || !m_change.referenceHasStrokes();
     qCDebug(lcCore) << "判断相似" << time << !changed;
     if (!changed) {
-        // Recognising it again would read the same lines: the worker repeats the last ones.
+        // Recognising it again would read the same lines: the worker repeats the last ones. The
+        // subtitle also stood on the screen between the two frames: at a fast playback rate the
+        // player shows a frame only every few hundred ms, and a subtitle of a second would give
+        // the merge two readings, too few to keep it. The times between get repeats as well, at
+        // the spacing of the frames at the normal rate.
         qCDebug(lcCore) << "跳过存储" << time;
+        for (qint64 between = m_lastTime + kRepeatSpacingMs; between + kRepeatSpacingMs / 2 < time; between += kRepeatSpacingMs)
+            enqueue(QString(), between, true);
         enqueue(QString(), time, true);
+        m_lastTime = time;
         return true;
     }
     if (!store(pathFor(time), frame, time)) {
@@ -63,6 +70,7 @@ bool FrameCache::push(const QImage &frame, qint64 time)
         m_change.reset();
         return false;
     }
+    m_lastTime = time;
     return true;
 }
 

@@ -25,22 +25,49 @@
 // can be switched off with the logging rules.
 Q_LOGGING_CATEGORY(lcDecoder, "quorvin.decoder", QtWarningMsg)
 
-// A recognised frame and the later sampled frames whose region showed the same subtitle: they all
-// get its result, each with its own time. The pool task that recognises the frame and the decoder
-// thread that adds the later ones share it.
+// A reading of one frame's region and the later sampled frames whose region showed the same
+// subtitle. The pool task that reads the frame and the decoder thread that adds the later frames
+// share it. The later frames take over the reading, each with its own time, once the reading is
+// settled (settles()); until then each is read itself, on the engine that read the frame, and the
+// first reading that settles (or that a frame reads again) is taken over by the rest.
 struct MMFVideoDcode::SameSubtitle
 {
+    // What becomes of a later frame that shows the same subtitle.
+    enum class Later {
+        Wait,        // the reading is still going on: the frame joins the later frames
+        TakeOver,    // it gets the reading with its own time
+        ReadItself,  // the reading is unsettled: the frame is read itself
+        Drop,        // the frame could not be recognised: its equals give no sample either
+    };
+
+    // The take-over rule, the one place that decides it: for a frame that comes while the
+    // reading goes on, Wait; then what the ended reading allows. Under `mutex`.
+    Later forLaterFrame() const { return done ? afterReading() : Later::Wait; }
+    // What the reading as it stands allows a later frame. Under `mutex`.
+    Later afterReading() const
+    {
+        if (!recognised)
+            return Later::Drop;
+        return settled ? Later::TakeOver : Later::ReadItself;
+    }
+
     QMutex mutex;
-    bool done = false;        // the recognition has ended
+    bool done = false;        // the reading (and that of the later frames read themselves) has ended
     bool recognised = false;  // ... and succeeded
+    bool settled = false;     // ... and later frames would read the same
     QStringList texts;
     QList<QRect> boxes;
-    QList<qint64> laterTimes;  // frames added before the recognition ended
-    // The region showed no strokes: when the picture alone read as text, every later frame is
-    // recognised itself (with the crops kept here until then), since such a reading changes
-    // with the picture; when it read as nothing, the later frames take that over.
+    // Frames added while the reading went on, with their regions (for those that are read
+    // themselves).
+    QList<qint64> laterTimes;
+    QList<QImage> laterCrops;
+    // The region showed no subtitle strokes (the picture alone): what it reads as text changes
+    // with the picture.
     bool withoutStrokes = false;
-    QList<QImage> laterCrops;  // the later frames' regions, while withoutStrokes and not done
+    // The reading of the frame before, when it did not settle: a frame that reads the same again
+    // has a settled reading.
+    bool hasPrevious = false;
+    QStringList previousTexts;
 };
 
 namespace {
@@ -51,16 +78,51 @@ constexpr int kPaddleOcrEngine = PPOCR_engine;
 
 using SameSubtitle = MMFVideoDcode::SameSubtitle;
 
-My_sub sampleAt(qint64 time, const SameSubtitle &result)
+My_sub sampleAt(qint64 time, const QStringList &texts, const QList<QRect> &boxes)
 {
     My_sub sub;
     sub.time = time;
-    sub.texts = result.texts;
+    sub.texts = texts;
     sub.flag = 1;
-    sub.boxes = result.boxes;
+    sub.boxes = boxes;
     return sub;
 }
+
 }  // namespace
+
+// The regions that wait for an engine, in frame order, so that decoding goes on while every
+// engine is busy: the decoder reads ahead by up to a few regions per engine (each holds only its
+// region's brightness), and a burst of changes is recognised while the next frames are decoded.
+// Decoder thread only.
+class MMFVideoDcode::ReadAhead
+{
+public:
+    struct Frame
+    {
+        QImage crop;
+        qint64 time = 0;
+        std::shared_ptr<MMFVideoDcode::SameSubtitle> reading;
+    };
+
+    explicit ReadAhead(int engines) : m_limit(size_t(qMax(2, 4 * engines))) {}
+
+    void push(Frame frame) { m_frames.push_back(std::move(frame)); }
+    bool isEmpty() const { return m_frames.empty(); }
+    // More regions wait than the read-ahead allows: the decoder waits for an engine.
+    bool isFull() const { return m_frames.size() > m_limit; }
+    Frame take()
+    {
+        Frame frame = std::move(m_frames.front());
+        m_frames.pop_front();
+        return frame;
+    }
+    // A stopped run recognises nothing more than what the engines already have.
+    void drop() { m_frames.clear(); }
+
+private:
+    std::deque<Frame> m_frames;
+    size_t m_limit;
+};
 
 MMFVideoDcode::MMFVideoDcode(QObject *parent)
     : QThread(parent), settings(Quorvin::kSettingsOrganization, Quorvin::kSettingsApplication)
@@ -227,57 +289,154 @@ void MMFVideoDcode::decodeVideo(QString path, QRect rect)
     emit completedSig();
     qCDebug(lcDecoder) << "ok...";
     qCDebug(lcDecoder) << "end...";
+    m_lastReading.reset();
     deleteEngines();
 }
 
 void MMFVideoDcode::recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region,
-                                    qint64 t, const std::shared_ptr<SameSubtitle> &group)
+                                    qint64 t, const std::shared_ptr<SameSubtitle> &reading)
 {
-    pool.start([this, crop, region, t, engine, group] {
-        QStringList texts;
-        QList<QRect> boxes;
-        const bool recognised = recogniseFrame(engine, crop, region, t, texts, boxes);
-        QList<qint64> later;
-        QList<QImage> laterCrops;
-        bool readEach = false;
-        {
-            QMutexLocker lock(&group->mutex);
-            group->done = true;
-            group->recognised = recognised;
-            group->texts = texts;
-            group->boxes = boxes;
-            later.swap(group->laterTimes);
-            laterCrops.swap(group->laterCrops);
-            readEach = group->withoutStrokes && recognised && !texts.isEmpty();
-        }
-        if (recognised) {
-            ++m_recognised;
-            emit addTextSig(sampleAt(t, *group));
-        } else {
-            ++m_unrecognised;
-        }
-        if (readEach) {
-            // The picture alone read as text: each later frame is read itself, on this engine.
-            for (int i = 0; i < later.size() && i < laterCrops.size(); ++i) {
-                SameSubtitle own;
-                ++framesRecognised;
-                own.recognised = recogniseFrame(engine, laterCrops.at(i), region, later.at(i), own.texts, own.boxes);
-                if (own.recognised) {
-                    ++m_recognised;
-                    emit addTextSig(sampleAt(later.at(i), own));
-                } else {
-                    ++m_unrecognised;
-                }
-            }
-        } else if (recognised) {
-            m_recognised += int(later.size());
-            for (qint64 time : std::as_const(later))
-                emit addTextSig(sampleAt(time, *group));
-        } else {
-            m_unrecognised += int(later.size());
-        }
+    pool.start([this, crop, region, t, engine, reading] {
+        readUntilSettled(engine, crop, region, t, *reading);
         returnEngine(engine);
     });
+}
+
+void MMFVideoDcode::reportReading(qint64 t, bool recognised, const QStringList &texts, const QList<QRect> &boxes)
+{
+    if (recognised) {
+        ++m_recognised;
+        emit addTextSig(sampleAt(t, texts, boxes));
+    } else {
+        ++m_unrecognised;
+    }
+}
+
+void MMFVideoDcode::readUntilSettled(PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region, qint64 t,
+                                     SameSubtitle &reading)
+{
+    bool withoutStrokes = false;
+    QStringList previous;
+    bool hasPrevious = false;
+    {
+        QMutexLocker lock(&reading.mutex);
+        withoutStrokes = reading.withoutStrokes;
+        hasPrevious = reading.hasPrevious;
+        previous = reading.previousTexts;
+    }
+    QStringList texts;
+    QList<QRect> boxes;
+    bool recognised = recogniseFrame(engine, crop, region, t, texts, boxes);
+    // A frame that reads what the frame before it read has a settled reading, unless the region
+    // shows the picture alone (whose readings change with it).
+    const auto settledAfter = [&](const QImage &luma) {
+        if (!recognised)
+            return false;
+        if (withoutStrokes)
+            return texts.isEmpty();
+        return (hasPrevious && texts == previous) || readingSettles(luma, region, texts, boxes);
+    };
+    bool settled = settledAfter(crop);
+    reportReading(t, recognised, texts, boxes);
+
+    for (;;) {
+        QList<qint64> times;
+        QImage laterCrop;
+        {
+            QMutexLocker lock(&reading.mutex);
+            reading.recognised = recognised;
+            reading.settled = settled;
+            reading.texts = texts;
+            reading.boxes = boxes;
+            if (reading.laterTimes.isEmpty()) {
+                reading.done = true;
+                return;
+            }
+            const SameSubtitle::Later later = reading.afterReading();
+            if (later == SameSubtitle::Later::ReadItself) {
+                times.append(reading.laterTimes.takeFirst());
+                laterCrop = reading.laterCrops.isEmpty() ? QImage() : reading.laterCrops.takeFirst();
+            } else {
+                times.swap(reading.laterTimes);
+                reading.laterCrops.clear();
+                if (later == SameSubtitle::Later::Drop) {
+                    m_unrecognised += int(times.size());
+                    continue;
+                }
+                m_recognised += int(times.size());
+                for (qint64 time : std::as_const(times))
+                    emit addTextSig(sampleAt(time, texts, boxes));
+                continue;
+            }
+        }
+        // The reading did not settle: the next frame is read itself. A stopped run reads no more.
+        if (stopFlag && stopFlag->load())
+            continue;
+        hasPrevious = true;
+        previous = texts;
+        texts.clear();
+        boxes.clear();
+        ++framesRecognised;
+        recognised = recogniseFrame(engine, laterCrop, region, times.first(), texts, boxes);
+        settled = settledAfter(laterCrop);
+        reportReading(times.first(), recognised, texts, boxes);
+    }
+}
+
+bool MMFVideoDcode::readingSettles(const QImage &luma, const QRect &region, const QStringList &texts,
+                                   const QList<QRect> &boxes)
+{
+    // Read nothing although the region shows subtitle strokes: a later frame may find the line.
+    if (texts.isEmpty() || luma.isNull())
+        return false;
+    const QImage gray = luma.format() == QImage::Format_Grayscale8 ? luma : luma.convertToFormat(QImage::Format_Grayscale8);
+    const QImage mask = SubtitleChange::subtitleMask(gray, SubtitleChange::radiusFor(gray.height()));
+    const QRect area(QPoint(0, 0), gray.size());
+    // The subtitle's own strokes: the bright pixels of the mask (the rest of it is their outline).
+    const auto stroke = [&](int x, int y) {
+        return mask.constScanLine(y)[x] != 0 && gray.constScanLine(y)[x] >= SubtitleChange::kBright;
+    };
+    QList<QRect> local;
+    for (const QRect &box : boxes)
+        local.append(box.translated(-region.topLeft()));
+    const auto insideAnotherBox = [&](int k, int x, int y) {
+        for (int j = 0; j < local.size(); ++j) {
+            if (j != k && local[j].contains(x, y))
+                return true;
+        }
+        return false;
+    };
+    const auto strokesIn = [&](int k, const QRect &rect) {
+        const QRect r = rect.intersected(area);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (stroke(x, y) && !insideAnotherBox(k, x, y))
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (int k = 0; k < local.size(); ++k) {
+        const QRect &box = local[k];
+        // A line that runs into the region's side may go on beyond it.
+        if (box.left() <= 0 || box.right() >= gray.width() - 1)
+            return false;
+        const QRect inside = box.intersected(area);
+        if (inside.isEmpty())
+            return false;
+        // A line without a single stroke of a subtitle is a reading of the picture.
+        if (!strokesIn(k, inside))
+            return false;
+        // Strokes right beside the box, or cut by the region's top or bottom: the box cuts a line.
+        const int side = qMax(2, inside.height() / 8);
+        if (strokesIn(k, QRect(inside.left() - side, inside.top(), side, inside.height()))
+            || strokesIn(k, QRect(inside.right() + 1, inside.top(), side, inside.height())))
+            return false;
+        if ((inside.top() == 0 && strokesIn(k, QRect(inside.left(), 0, inside.width(), 1)))
+            || (inside.bottom() == gray.height() - 1 && strokesIn(k, QRect(inside.left(), inside.bottom(), inside.width(), 1))))
+            return false;
+    }
+    return true;
 }
 
 bool MMFVideoDcode::recogniseFrame(PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region, qint64 t,
@@ -306,6 +465,80 @@ bool MMFVideoDcode::recogniseFrame(PPOCR_onnx_strategy *engine, const QImage &cr
     return false;
 }
 
+void MMFVideoDcode::handOver(QThreadPool &pool, ReadAhead &waiting, bool all)
+{
+    const auto engineIdle = [this] {
+        QMutexLocker lock(&poolMutex);
+        return !idleEngines.isEmpty();
+    };
+    // Those an idle engine can take at once, and (blocking until an engine is free) those beyond
+    // the read-ahead; all of them when `all`.
+    while (!waiting.isEmpty() && (all || waiting.isFull() || engineIdle())) {
+        PPOCR_onnx_strategy *engine = takeIdleEngine();
+        qCDebug(lcDecoder) << "获取处理对象：" << engine;
+        ReadAhead::Frame frame = waiting.take();
+        ++framesRecognised;
+        recogniseOnPool(pool, engine, frame.crop, m_region, frame.time, frame.reading);
+    }
+}
+
+void MMFVideoDcode::offerFrame(QThreadPool &pool, ReadAhead &waiting, const QImage &crop, qint64 t)
+{
+    // The change test runs on every frame, so that its reference is the last frame read.
+    bool readItself = recogniseEveryFrame || m_change.isNewSubtitle(crop) || !m_lastReading;
+    std::shared_ptr<SameSubtitle> previous;
+    if (!readItself) {
+        QMutexLocker lock(&m_lastReading->mutex);
+        switch (m_lastReading->forLaterFrame()) {
+        case SameSubtitle::Later::Wait:
+            m_lastReading->laterTimes.append(t);
+            m_lastReading->laterCrops.append(crop);  // in case the reading does not settle
+            break;
+        case SameSubtitle::Later::TakeOver:
+            ++m_recognised;
+            emit addTextSig(sampleAt(t, m_lastReading->texts, m_lastReading->boxes));
+            break;
+        case SameSubtitle::Later::Drop:
+            ++m_unrecognised;
+            break;
+        case SameSubtitle::Later::ReadItself:
+            readItself = true;
+            previous = m_lastReading;
+            break;
+        }
+    }
+    if (!readItself)
+        return;
+    auto reading = std::make_shared<SameSubtitle>();
+    // A region without strokes shows no subtitle but the picture.
+    reading->withoutStrokes = !recogniseEveryFrame && !m_change.referenceHasStrokes();
+    if (previous) {
+        // The same subtitle as the unsettled reading before: reading it the same again settles it.
+        QMutexLocker lock(&previous->mutex);
+        reading->hasPrevious = true;
+        reading->previousTexts = previous->texts;
+    }
+    m_lastReading = reading;
+    waiting.push(ReadAhead::Frame{crop, t, reading});
+    handOver(pool, waiting, false);
+}
+
+bool MMFVideoDcode::findRegion(const QRect &rect, QSize frameSize)
+{
+    const QRect picture(QPoint(0, 0), frameSize);
+    // A rectangle of negative size is no region (intersected() would turn it over). An empty
+    // region would copy the whole picture: only the part of the region inside the picture is
+    // recognised, and there must be one.
+    m_region = rect.isValid() ? rect.intersected(picture) : QRect();
+    if (m_region.isEmpty()) {
+        fail(QStringLiteral("The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6")
+                 .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
+                 .arg(picture.width()).arg(picture.height()));
+        return false;
+    }
+    return true;
+}
+
 void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRect &rect)
 {
     const Quorvin::VideoDecodingScope decoding;
@@ -321,46 +554,18 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     const std::optional<Quorvin::VideoStreamInfo> stream = Quorvin::probeVideoStream(path);
     const qint64 streamEnd = stream && stream->durationMs > 0 ? stream->durationMs : outTime;
 
-    QRect region;         // `rect` within the picture, known with the first frame's size
     bool regionKnown = false;
     qint64 count = 0;     // frames of the range so far
     qint64 lastTime = -1; // ms of the last frame read
     qint64 longestGap = 0;
     framesRecognised = 0;
     // Change detection on the region: the reference is the last frame sent to recognition.
-    SubtitleChange change;
-    std::shared_ptr<SameSubtitle> lastRecognised;
-
-    // Frames to recognise wait here (in frame order) until an engine is idle, so that decoding
-    // goes on while every engine is busy: the decoder keeps reading ahead by up to a few frames
-    // per engine (each holds only its region's brightness), and a burst of changes is recognised
-    // while the next frames are being decoded. Decoder thread only.
-    struct WaitingFrame
-    {
-        QImage crop;
-        qint64 time;
-        std::shared_ptr<SameSubtitle> group;
-    };
-    std::deque<WaitingFrame> waiting;
-    const size_t readAhead = size_t(qMax(2, 4 * poolSize));
-    auto engineIdle = [this] {
-        QMutexLocker lock(&poolMutex);
-        return !idleEngines.isEmpty();
-    };
-    // Hands waiting frames to the pool: those an idle engine can take at once, and (blocking until
-    // an engine is free) those beyond the read-ahead; all of them when `all`.
-    auto handOver = [&](bool all) {
-        while (!waiting.empty() && (all || waiting.size() > readAhead || engineIdle())) {
-            PPOCR_onnx_strategy *engine = takeIdleEngine();
-            qCDebug(lcDecoder) << "获取处理对象：" << engine;
-            WaitingFrame frame = std::move(waiting.front());
-            waiting.pop_front();
-            ++framesRecognised;
-            recogniseOnPool(pool, engine, frame.crop, region, frame.time, frame.group);
-        }
-    };
-    // Every frame read before the loop ends (the out point, the end, a stop or a failure) is
-    // recognised; when something throws, the frames not yet handed over are dropped with the run.
+    m_change.reset();
+    m_lastReading.reset();
+    ReadAhead waiting(poolSize);
+    // Every frame read before the loop ends (the out point, the end or a failure) is recognised;
+    // a stopped run drops the frames that wait, and when something throws they go with the run.
+    bool stopped = false;
     struct HandOverAtEnd
     {
         std::function<void()> handOverAll;
@@ -370,8 +575,12 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                 handOverAll();
         }
     } handOverAtEnd{[&] {
+        if (stopped || (stopFlag && stopFlag->load())) {
+            waiting.drop();
+            return;
+        }
         try {
-            handOver(true);
+            handOver(pool, waiting, true);
         } catch (const std::exception &e) {
             fail(QStringLiteral("Video recognition failed: %1").arg(QString::fromLocal8Bit(e.what())));
         } catch (...) {
@@ -393,6 +602,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
         if (!stopFlag)
             return;
         if (stopFlag->load()) {
+            stopped = true;
             emit cancelSig(0);
             return;
         }
@@ -408,59 +618,21 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                 return;
             if (count % frameStep == 0) {
                 if (engineType == kPaddleOcrEngine) {
-                    // An empty region would copy the whole picture: only the part of the region
-                    // inside the picture is recognised, and there must be one.
-                    const QRect picture(QPoint(0, 0), type->frameSize);
                     if (!regionKnown) {
                         regionKnown = true;
-                        // A rectangle of negative size is no region (intersected() would turn it over).
-                        region = rect.isValid() ? rect.intersected(picture) : QRect();
-                        if (region.isEmpty()) {
-                            fail(QStringLiteral("The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6")
-                                     .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
-                                     .arg(picture.width()).arg(picture.height()));
+                        if (!findRegion(rect, type->frameSize))
                             return;
-                        }
                     }
                     // The region of the brightness plane, copied straight out of the decoded
                     // picture; the picture goes back to the decoder at once.
                     QString cropError;
-                    const QImage crop = read.sample->takeLumaRegion(region, &cropError);
+                    const QImage crop = read.sample->takeLumaRegion(m_region, &cropError);
                     read.sample.reset();
                     if (crop.isNull()) {
                         fail(QStringLiteral("Failed to lock buffer: %1").arg(cropError));
                         return;
                     }
-
-                    bool newSubtitle = true;
-                    if (!recogniseEveryFrame)
-                        newSubtitle = change.isNewSubtitle(crop) || !lastRecognised;
-                    if (!newSubtitle) {
-                        QMutexLocker lock(&lastRecognised->mutex);
-                        if (!lastRecognised->done) {
-                            lastRecognised->laterTimes.append(t);
-                            // Kept until the recognition tells whether the picture alone read as text.
-                            if (lastRecognised->withoutStrokes)
-                                lastRecognised->laterCrops.append(crop);
-                        } else if (lastRecognised->withoutStrokes && lastRecognised->recognised
-                                   && !lastRecognised->texts.isEmpty()) {
-                            newSubtitle = true;  // text read into the picture: this frame is read itself
-                        } else if (lastRecognised->recognised) {
-                            ++m_recognised;
-                            emit addTextSig(sampleAt(t, *lastRecognised));
-                        } else {
-                            // A frame whose recognition failed gave no sample; nor do its equals.
-                            ++m_unrecognised;
-                        }
-                    }
-                    if (newSubtitle) {
-                        lastRecognised = std::make_shared<SameSubtitle>();
-                        // A region without strokes shows no subtitle but the picture; what a
-                        // recogniser reads into a picture changes with it.
-                        lastRecognised->withoutStrokes = !recogniseEveryFrame && !change.referenceHasStrokes();
-                        waiting.push_back(WaitingFrame{crop, t, lastRecognised});
-                        handOver(false);
-                    }
+                    offerFrame(pool, waiting, crop, t);
                 } else {
                     // Not recognised: the frame is neither converted nor copied.
                     read.sample.reset();
@@ -470,7 +642,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
             ++count;
         }
         read.sample.reset();
-        handOver(false);
+        handOver(pool, waiting, false);
         read = reader->readSample();
     }
     if (!read.ok) {

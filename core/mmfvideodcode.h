@@ -9,7 +9,8 @@
 // has finished (or uses another decoder). The signals are meant to be connected queued.
 //
 // Only a frame whose region shows another subtitle than the last recognised one (SubtitleChange)
-// is recognised; the others take over its result with their own time. The region is copied
+// is recognised; the others take over its reading with their own time once that reading has
+// settled (readingSettles), and are read themselves until it has. The region is copied
 // straight out of the decoded picture's brightness plane, which is let go at once; while every
 // engine is busy, the loop reads on and keeps a few regions per engine waiting for one.
 //
@@ -19,6 +20,7 @@
 // something threw on the decoder thread.
 
 #include "core/my_sub.h"
+#include "core/subtitlechange.h"
 
 #include <QList>
 #include <QMutex>
@@ -26,6 +28,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -89,8 +92,18 @@ public:
     QSet<PPOCR_onnx_strategy *> busyEngines;
     QList<PPOCR_onnx_strategy *> allEngines;  // owned, for the run only
 
-    // A recognised frame and the later frames that take over its result; internal to a run.
+    // A frame's reading and the later frames that show the same subtitle; internal to a run.
     struct SameSubtitle;
+    // The regions waiting for an engine; internal to a run.
+    class ReadAhead;
+
+    // Whether the reading of a sampled frame (`texts` and `boxes`, video-frame pixels) holds for
+    // the later frames that show the same subtitle in `region`, whose brightness `luma` is: false
+    // when nothing was read, when a box touches the region's side, holds no subtitle stroke (the
+    // picture read as text) or has strokes right beside it or cut by the region's top or bottom
+    // (the box cuts a line). Such a reading changes from frame to frame. Any thread.
+    static bool readingSettles(const QImage &luma, const QRect &region, const QStringList &texts,
+                               const QList<QRect> &boxes);
 
 signals:
     // Decoder thread, after each sampled frame: (frame time - inTime) / (outTime - inTime).
@@ -114,19 +127,38 @@ private:
     bool stopRequested() const { return stopFlag && stopFlag->load(); }
     void deleteEngines();
     // The frame loop: reads from the start, samples every frameStep-th frame of the range and
-    // hands it to the pool. Sets m_failure when the run cannot go on.
+    // hands it to the pool. Sets m_failure when the run cannot go on. Decoder thread, as are the
+    // three below.
     void readFrames(QThreadPool &pool, const QString &path, const QRect &rect);
+    // The part of `rect` inside the picture into m_region; false (and the run fails) when none.
+    bool findRegion(const QRect &rect, QSize frameSize);
+    // A sampled frame's region: read itself when it shows another subtitle than the last
+    // reading or when that reading did not settle; otherwise it takes the reading over.
+    void offerFrame(QThreadPool &pool, ReadAhead &waiting, const QImage &crop, qint64 t);
+    // Hands waiting regions to idle engines, and waits for one while more wait than the
+    // read-ahead allows; with `all`, until none waits.
+    void handOver(QThreadPool &pool, ReadAhead &waiting, bool all);
     void fail(const QString &reason);
     // Starts the recognition of one frame's region on the pool with `engine` (taken by the
     // decoder thread); the pool task returns the engine and reports the frame and its equals.
     void recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region,
-                         qint64 t, const std::shared_ptr<SameSubtitle> &group);
+                         qint64 t, const std::shared_ptr<SameSubtitle> &reading);
+    // Pool thread: reads the frame, then each later frame of `reading` itself until a reading
+    // settles, which the rest take over; reports every frame.
+    void readUntilSettled(PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region, qint64 t,
+                          SameSubtitle &reading);
+    void reportReading(qint64 t, bool recognised, const QStringList &texts, const QList<QRect> &boxes);
     // One frame's region through `engine`: its lines and boxes (video-frame pixels). False when
     // it could not be recognised (engine not loaded, or the engine threw). Pool threads.
     bool recogniseFrame(PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region, qint64 t,
                         QStringList &texts, QList<QRect> &boxes);
 
     QString m_failure;              // the first failure of the current run; decoder thread
+    // Decoder thread, for the current run: the region within the picture, the change test and
+    // the last frame read itself.
+    QRect m_region;
+    SubtitleChange m_change;
+    std::shared_ptr<SameSubtitle> m_lastReading;
     std::atomic_int m_recognised{0};    // sampled frames recognised in the current run
     std::atomic_int m_unrecognised{0};  // sampled frames whose recognition failed
 };

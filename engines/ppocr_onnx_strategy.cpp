@@ -20,6 +20,11 @@ constexpr int kCropCanvasHeight = 48;
 // a tensor ending in a canvas's zero bytes made the model read stray characters after the text
 // ("Yes, sir" as "Yes, sir.", "Welcome to the show" as "Welcome to the show.").
 constexpr int kCropTensorTail = 32;
+// The narrowest tensor. The model reads a short line differently on a short tensor: a final
+// full stop goes ("小心。" as "小心", "好。" as "好") or a character comes ("OK" as "OK電"). From
+// 640 columns on, every short line measured reads as on the full 960 (at 320 to 480 some still
+// did not).
+constexpr int kCropTensorMinimum = 640;
 
 bool byTop(const QRect &a, const QRect &b) { return a.top() < b.top(); }
 
@@ -207,8 +212,7 @@ void PPOCR_onnx_strategy::ocrFrames(const std::vector<OcrFrameData *> &records, 
             continue;
 
         // The crops of one frame share one session run, on a tensor 32 columns wider than the
-        // widest crop's canvas (cropTensorWidth) instead of 960: a one-line subtitle, the usual
-        // frame, costs a tensor of about its own width. Each crop has its picture, its canvas's
+        // widest crop's canvas and at least 640 wide (cropTensorWidth) instead of 960. Each crop has its picture, its canvas's
         // zero bytes (-1) and 0 up to the tensor's width, as it had up to 960, and only the steps
         // over its picture are read (TextRecognizer::pictureSteps): with both, the texts are
         // those of the 960-wide tensor on every fixture line. What the model reads of a crop does
@@ -237,5 +241,5 @@ int PPOCR_onnx_strategy::cropCanvasWidth(QSize cropSize)
 
 int PPOCR_onnx_strategy::cropTensorWidth(int widestCanvas)
 {
-    return std::min(widestCanvas + kCropTensorTail, kCropCanvasWidth);
+    return std::min(std::max(widestCanvas + kCropTensorTail, kCropTensorMinimum), kCropCanvasWidth);
 }

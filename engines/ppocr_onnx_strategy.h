@@ -54,7 +54,7 @@ public:
     // when fitted into 960 x 48, plus 64 less its remainder by 32, at most 960.
     static int cropCanvasWidth(QSize cropSize);
     // The width of the recogniser's tensor for the crops of one frame, whose widest canvas is
-    // `widestCanvas` wide: 32 columns more, at most 960.
+    // `widestCanvas` wide: 32 columns more, at least 640 and at most 960.
     static int cropTensorWidth(int widestCanvas);
 
     // One recognised item: its box and its text.

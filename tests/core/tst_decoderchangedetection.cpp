@@ -8,12 +8,61 @@
 #include "decoderruntest.h"
 #include "testsupport.h"
 
+#include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 
 using namespace DecoderRunTest;
+
+namespace {
+// The recognition band of a 854 x 480 picture, and its brightness with one outlined subtitle
+// line drawn `fromLeft` pixels from its left (centred when negative), over a plain dark picture
+// with a mid-grey sign holding dark text at its top left. `textRect` gets the line's bounds in
+// the band.
+const QRect kBand(0, 330, 854, 150);
+constexpr int kSubtitlePixels = 34;
+
+QImage bandWithSubtitle(const QString &text, int fromLeft, QRect *textRect, QRect *signRect)
+{
+    QImage band(kBand.size(), QImage::Format_Grayscale8);
+    band.fill(40);
+    QPainter painter(&band);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect sign(40, 10, 200, 44);
+    painter.fillRect(sign, QColor(150, 150, 150));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(kSubtitlePixels);
+    painter.setFont(font);
+    painter.setPen(QColor(20, 20, 20));
+    painter.drawText(sign, Qt::AlignCenter, QStringLiteral("EXIT 12"));
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(text);
+    const int x = fromLeft >= 0 ? fromLeft : (band.width() - width) / 2;
+    const int baseline = 110;
+    QPainterPath path;
+    path.addText(x, baseline, font, text);
+    painter.strokePath(path, QPen(Qt::black, 4));
+    painter.fillPath(path, Qt::white);
+    *textRect = path.boundingRect().toAlignedRect().adjusted(-3, -3, 3, 3);
+    *signRect = sign;
+    return band;
+}
+
+// Runs ffmpeg with `arguments`; true when it made its output.
+bool ffmpeg(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error", "-y"} + arguments);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+}  // namespace
 
 class TestDecoderChangeDetection : public QObject
 {
@@ -100,6 +149,96 @@ private slots:
         QVERIFY2(changed.recognised < every.recognised * share,
                  qPrintable(QStringLiteral("%1 of %2").arg(changed.recognised).arg(every.recognised)));
         qInfo().noquote() << name << "frames recognised:" << changed.recognised << "of" << every.recognised;
+    }
+
+    // Whether a frame's reading holds for the frames after it that show the same subtitle: not
+    // when a box cuts the line, runs into the region's side, holds no subtitle stroke (the
+    // picture read as text), or nothing was read although a subtitle stands there.
+    void readingSettles_data()
+    {
+        QTest::addColumn<int>("fromLeft");      // where the line starts; -1 centred
+        QTest::addColumn<int>("cutLeft");       // columns the box leaves out on the line's left
+        QTest::addColumn<int>("cutRight");      // ... and on its right
+        QTest::addColumn<bool>("signRead");     // the sign got a box and a line
+        QTest::addColumn<bool>("nothingRead");
+        QTest::addColumn<bool>("settles");
+        QTest::newRow("the whole line in its box") << -1 << 0 << 0 << false << false << true;
+        QTest::newRow("the box cuts the line's end") << -1 << 0 << 40 << false << false << false;
+        QTest::newRow("the box cuts the line's start") << -1 << 30 << 0 << false << false << false;
+        QTest::newRow("the line runs into the region's side") << 0 << 0 << 0 << false << false << false;
+        QTest::newRow("the picture read as a line too") << -1 << 0 << 0 << true << false << false;
+        QTest::newRow("nothing read") << -1 << 0 << 0 << false << true << false;
+    }
+    void readingSettles()
+    {
+        QFETCH(int, fromLeft);
+        QFETCH(int, cutLeft);
+        QFETCH(int, cutRight);
+        QFETCH(bool, signRead);
+        QFETCH(bool, nothingRead);
+        QFETCH(bool, settles);
+        QRect line, sign;
+        const QImage luma = bandWithSubtitle(QStringLiteral("That's all it says?"), fromLeft, &line, &sign);
+        // Boxes as the engine gives them: around the line with some room, in video-frame pixels.
+        QList<QRect> boxes{line.adjusted(-8 + cutLeft, -10, 8 - cutRight, 10).translated(kBand.topLeft())};
+        QStringList texts{QStringLiteral("That's all it says?")};
+        if (signRead) {
+            boxes.prepend(sign.translated(kBand.topLeft()));
+            texts.prepend(QStringLiteral("EXIT 12"));
+        }
+        if (nothingRead) {
+            boxes.clear();
+            texts.clear();
+        }
+        QCOMPARE(MMFVideoDcode::readingSettles(luma, kBand, texts, boxes), settles);
+    }
+
+    // A subtitle that appears together with a cut to a textured picture, whose first sampled
+    // frame also shows a sign (dark text on grey, no subtitle strokes) that is gone from the next
+    // one: the change test sees the same subtitle in all its frames, but the first frame's
+    // reading, with the sign's line, is not handed on. The subtitle comes out as it does when
+    // every frame is read.
+    void cutOntoATexturedPictureWithASign()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cut.mp4"));
+        const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        // The apostrophe would need quoting inside the filter: the line comes from a file.
+        const QString lineFile = dir.filePath(QStringLiteral("line.txt"));
+        {
+            QFile file(lineFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("That's all it says?");
+        }
+        // Sampled frames (every 4th at 25 fps) at 960, 1120, 1280, ...: the cut, the sign and
+        // the subtitle come at 1120, the sign leaves before 1280.
+        const QString filter =
+            QStringLiteral("[0:v]geq=lum='95+45*sin(X/6)*sin(Y/9)+20*sin((X+2*Y)/17)':cb=128:cr=128[texture];"
+                           "[texture][1:v]overlay=enable='lt(t,1.12)',"
+                           "drawbox=x=40:y=340:w=200:h=44:color=0x969696:t=fill:enable='between(t,1.12,1.19)',"
+                           "drawtext=fontfile=%1:text='EXIT 12':fontsize=30:fontcolor=0x141414:x=80:y=348:"
+                           "enable='between(t,1.12,1.19)',"
+                           "drawtext=fontfile=%1:textfile=%2:fontsize=34:fontcolor=white:"
+                           "borderw=3:bordercolor=black:x=(w-tw)/2:y=415:enable='between(t,1.12,3.2)',format=yuv420p")
+                .arg(font, lineFile);
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "nullsrc=s=854x480:r=25:d=4", "-f", "lavfi", "-i",
+                        "color=c=0x101820:s=854x480:r=25:d=4", "-filter_complex", filter, "-c:v", "libx264",
+                        "-g", "250", "-pix_fmt", "yuv420p", path}));
+
+        const Run every = run(path, kBand, true);
+        const Run changed = run(path, kBand, false);
+        QVERIFY(every.completed);
+        QVERIFY(changed.completed);
+        const QList<My_sub_ok> expected = SubtitleMerger::mergeSamples(every.samples);
+        const QList<My_sub_ok> got = SubtitleMerger::mergeSamples(changed.samples);
+        qInfo().noquote() << "every frame:" << describe(expected) << "| changes:" << describe(got) << "|"
+                          << changed.recognised << "of" << every.recognised << "frames recognised";
+        QCOMPARE(describe(got), describe(expected));
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.first().text, QStringLiteral("That's all it says?"));
+        // The sign's frame is read, then the next one; the rest take that reading over.
+        QVERIFY2(changed.recognised < every.recognised / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(changed.recognised).arg(every.recognised)));
     }
 };
 

@@ -165,12 +165,56 @@ private slots:
         }
         QVERIFY(cache.pushEnd(9999));
         const QList<FrameCache::Frame> frames = drainFrames(cache);
-        QCOMPARE(timesOf(frames), times + QList<qint64>{9999});
+        // Every frame offered has its entry, in order; repeats may fill the times between.
+        QList<qint64> offered;
+        for (qint64 t : timesOf(frames)) {
+            if (times.contains(t) || t == 9999)
+                offered << t;
+        }
+        QCOMPARE(offered, times + QList<qint64>{9999});
         const QList<qint64> got = storedTimes(frames);
         if (onlyThese)
             QCOMPARE(got, stored);
         for (qint64 t : stored)
             QVERIFY2(got.contains(t), qPrintable(QString::number(t)));
+    }
+
+    // The same subtitle in frames far apart (a fast playback rate) stood on the screen between
+    // them too: the times between get repeats at the normal rate's spacing, so that a subtitle of
+    // a second seen in two frames still gives the merge enough readings. A change, a frame
+    // without a subtitle, or frames close together get none.
+    void repeatsFillTheTimesBetweenFarFrames_data()
+    {
+        QTest::addColumn<QList<int>>("variants");  // frame(variant) per offered frame; 0 has no subtitle
+        QTest::addColumn<QList<qint64>>("times");
+        QTest::addColumn<QList<qint64>>("expected");  // every entry before the marker
+        QTest::addColumn<QList<qint64>>("stored");
+        QTest::newRow("two frames 400 ms apart") << QList<int>{1, 1} << QList<qint64>{1000, 1400}
+                                                 << QList<qint64>{1000, 1100, 1200, 1300, 1400} << QList<qint64>{1000};
+        QTest::newRow("three frames 300 ms apart") << QList<int>{2, 2, 2} << QList<qint64>{0, 300, 600}
+                                                   << QList<qint64>{0, 100, 200, 300, 400, 500, 600} << QList<qint64>{0};
+        QTest::newRow("an uneven gap") << QList<int>{1, 1} << QList<qint64>{0, 330}
+                                       << QList<qint64>{0, 100, 200, 330} << QList<qint64>{0};
+        QTest::newRow("frames at the normal spacing") << QList<int>{1, 1, 1} << QList<qint64>{0, 100, 240}
+                                                      << QList<qint64>{0, 100, 240} << QList<qint64>{0};
+        QTest::newRow("another subtitle 400 ms later") << QList<int>{1, 3, 3} << QList<qint64>{0, 400, 800}
+                                                       << QList<qint64>{0, 400, 500, 600, 700, 800} << QList<qint64>{0, 400};
+        QTest::newRow("no subtitle in either frame") << QList<int>{0, 0} << QList<qint64>{0, 400}
+                                                     << QList<qint64>{0, 400} << QList<qint64>{0, 400};
+    }
+    void repeatsFillTheTimesBetweenFarFrames()
+    {
+        QFETCH(QList<int>, variants);
+        QFETCH(QList<qint64>, times);
+        QFETCH(QList<qint64>, expected);
+        QFETCH(QList<qint64>, stored);
+        FrameCache cache;
+        for (int i = 0; i < times.size(); ++i)
+            QVERIFY(cache.push(frame(variants[i]), times[i]));
+        QVERIFY(cache.pushEnd(9999));
+        const QList<FrameCache::Frame> frames = drainFrames(cache);
+        QCOMPARE(timesOf(frames), expected + QList<qint64>{9999});
+        QCOMPARE(storedTimes(frames), stored);
     }
 
     void unchangedRegionGivesFirstRepeatsAndMarker()

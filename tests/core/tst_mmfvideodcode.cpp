@@ -56,6 +56,20 @@ private:
     int m_calls = 0;
 };
 
+// A decoder whose stop comes while it waits for an engine with a full read-ahead: the user
+// stops the run while every engine is busy.
+class StopWhileWaitingDecoder : public MMFVideoDcode
+{
+public:
+    PPOCR_onnx_strategy *takeIdleEngine() override
+    {
+        if (++calls == 2 && stopFlag)
+            stopFlag->store(true);
+        return MMFVideoDcode::takeIdleEngine();
+    }
+    int calls = 0;
+};
+
 }  // namespace
 
 class TestMMFVideoDcode : public QObject
@@ -77,6 +91,7 @@ private slots:
     void stopMidRun();
     void stopBeforeTheEnginesLoad_data();
     void stopBeforeTheEnginesLoad();
+    void stopDropsTheFramesWaitingForAnEngine();
     void regionBoxesAreInFramePixels();
     void readsTheSameTextAtEveryWidth_data();
     void readsTheSameTextAtEveryWidth();
@@ -312,7 +327,8 @@ void TestMMFVideoDcode::stopMidRun()
     // before the end.
     QVERIFY(!run.events.mid(cancelAt).contains("progress"));
     QVERIFY(run.progress.size() < 100);
-    QCOMPARE(run.samples.size(), run.progress.size());
+    // Frames that still waited for an engine are dropped: at most every sampled frame has a sample.
+    QVERIFY(run.samples.size() <= run.progress.size());
     qint64 lastHanded = qint64(run.progress.last() * 20000.0f + 0.5f);
     for (const My_sub &s : run.samples)
         QVERIFY(s.time <= lastHanded);
@@ -348,6 +364,29 @@ void TestMMFVideoDcode::stopBeforeTheEnginesLoad()
     QCOMPARE(again.events.count("completed"), 1);
     QVERIFY2(!again.events.contains("failed"), qPrintable(again.failures.join(' ')));
     QCOMPARE(decoder.engineLoads.load(), poolSize);
+}
+
+// A stop drops the regions read ahead at once: only the frames the engine already had are
+// recognised (the first, and the one handed over while the stop came), so that a task deleted
+// after a stop does not wait for the rest.
+void TestMMFVideoDcode::stopDropsTheFramesWaitingForAnEngine()
+{
+    setPoolSize(1);
+    StopWhileWaitingDecoder decoder;
+    // The whole busy picture: each recognition takes far longer than decoding the next frames.
+    QVERIFY(decoder.checkVideo(m_busyVideo, QRect(0, 0, 640, 360), 1.0));
+    decoder.engineType = kPaddleOcr;
+    decoder.recogniseEveryFrame = true;
+    decoder.inTime = 0;
+    decoder.outTime = 20000;
+    const RunRecord run = runToEnd(decoder);
+
+    QCOMPARE(run.cancelPositions, QList<qlonglong>{0});
+    QCOMPARE(run.events.count("completed"), 1);
+    QVERIFY2(run.progress.size() > 2, qPrintable(QString::number(run.progress.size())));
+    QCOMPARE(decoder.framesRecognised.load(), 2);
+    QCOMPARE(run.samples.size(), 2);
+    QVERIFY(!run.events.contains("engines left"));
 }
 
 void TestMMFVideoDcode::regionBoxesAreInFramePixels()

@@ -207,6 +207,37 @@ private slots:
         }
     }
 
+    // At playback rates 3 and 4 the player shows a frame every 300 to 400 ms: a subtitle of a
+    // second is seen in two or three of them. The times between two frames that show the same
+    // subtitle get its reading too, so that the merge, which needs three, keeps it. ("Go home"
+    // and "Stop it" last a second each and have no look-alike neighbour.)
+    void fastRatesKeepSubtitlesOfASecond_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("readings");  // what the merge needs to keep a subtitle
+        QTest::newRow("rate 3") << 3 << 3;
+        QTest::newRow("rate 4") << 4 << 3;
+    }
+    void fastRatesKeepSubtitlesOfASecond()
+    {
+        QFETCH(int, rate);
+        QFETCH(int, readings);
+        QList<My_sub_ok> lines;
+        QList<My_sub> samples;
+        QVERIFY(runSecondEngine(rate, &lines, &samples));
+        std::printf("rate %d: %lld samples, subtitles %s\n", rate, qlonglong(samples.size()),
+                    qPrintable(texts(lines).join(QLatin1String(" | "))));
+        for (const TestSupport::ExpectedSubtitle &s : m_video.subtitles) {
+            if (s.text != QLatin1String("Go home") && s.text != QLatin1String("Stop it"))
+                continue;
+            int read = 0;
+            for (const My_sub &sample : std::as_const(samples))
+                read += sample.time >= s.start && sample.time < s.end && sample.texts.join(QLatin1Char('\n')) == s.text;
+            QVERIFY2(read >= readings, qPrintable(QStringLiteral("%1: read in %2 samples").arg(s.text).arg(read)));
+            QVERIFY2(texts(lines).contains(s.text), qPrintable(s.text));
+        }
+    }
+
     // Measurement, not a target: the samples that reach the recogniser at rates 1 to 4, idle and
     // loaded, and which subtitles survive the merge.
     void framesReachingTheSinkByRate_data()

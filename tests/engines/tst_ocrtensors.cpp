@@ -332,13 +332,15 @@ private slots:
     }
 
     // The recogniser's tensor for the crops of a frame: the widest canvas and 32 columns of 0,
-    // at most 960.
+    // at least 640 and at most 960.
     void cropTensorWidth_data()
     {
         QTest::addColumn<int>("widestCanvas");
         QTest::addColumn<int>("width");
-        QTest::newRow("288") << 288 << 320;
-        QTest::newRow("160") << 160 << 192;
+        QTest::newRow("288: the narrowest tensor") << 288 << 640;
+        QTest::newRow("160: the narrowest tensor") << 160 << 640;
+        QTest::newRow("608") << 608 << 640;
+        QTest::newRow("640") << 640 << 672;
         QTest::newRow("928") << 928 << 960;
         QTest::newRow("960") << 960 << 960;
     }

@@ -320,9 +320,10 @@ private slots:
         QCOMPARE(QString::fromStdString(texts[1]).trimmed(), QStringLiteral("晚安朋友"));
     }
 
-    // A crop record read alone on the engine's tensor for it (its canvas and 32 columns of 0)
-    // reads what it reads on the full 960-wide tensor: no stray characters after the text, and
-    // the blanks between words, read from the space class in the gaps, stay where they are.
+    // A crop record read alone on the engine's tensor for it (its canvas and 32 columns of 0, at
+    // least 640) reads what it reads on the full 960-wide tensor: no stray characters after the
+    // text, no final full stop lost on a short line, and the blanks between words, read from the
+    // space class in the gaps, stay where they are.
     void ownWidthReadsAsTheFullWidth_data()
     {
         QTest::addColumn<QString>("text");
@@ -337,6 +338,12 @@ private slots:
         QTest::newRow("another short word") << "Go" << "DejaVu Sans" << 30;
         QTest::newRow("chinese") << "欢迎收看第二行字幕" << "WenQuanYi Micro Hei" << 44;
         QTest::newRow("english then chinese") << "Welcome to the show, 欢迎收看" << "WenQuanYi Micro Hei" << 64;
+        // Short lines, whose canvas and 32 columns made a short tensor: "小心" and "好" without
+        // their full stop, "OK電".
+        QTest::newRow("two characters and a full stop") << "小心。" << "WenQuanYi Micro Hei" << 16;
+        QTest::newRow("one character and a full stop") << "好。" << "WenQuanYi Micro Hei" << 12;
+        QTest::newRow("one short word, small") << "OK" << "DejaVu Sans" << 24;
+        QTest::newRow("one short word, large") << "OK" << "DejaVu Sans" << 48;
     }
     void ownWidthReadsAsTheFullWidth()
     {
