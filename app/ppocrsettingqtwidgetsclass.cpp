@@ -12,7 +12,7 @@
 #include "app/weblinks.h"
 #include "engines/configurationmanager.h"
 #include "engines/ppocr_onnx_strategy.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_ppocrsettingqtwidgetsclass.h"
 
 QList<QPair<QString, QString>> PPOCRSettingQtWidgetsClass::downloadFiles()

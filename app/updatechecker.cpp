@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/constants.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 UpdateChecker::UpdateChecker(double current)
     : slug(kUpdatePageName)

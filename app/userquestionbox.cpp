@@ -2,7 +2,7 @@
 
 #include "app/settingspanelqtwidgetsclass.h"
 #include "core/userquestion.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 namespace Quorvin {
 

@@ -4,7 +4,7 @@
 #include <QUrl>
 
 #include "app/constants.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 namespace Quorvin {
 

@@ -18,7 +18,7 @@
 #include "engines/myidentification_engine.h"
 #include "engines/whisper_bin_gpu_strategy.h"
 #include "engines/whispermodelcheck.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_whispercppmodelssettingqtwidgetsclass.h"
 
 QList<QPair<QString, QString>> WhisperCPPModelsSettingQtWidgetsClass::downloadFiles()

@@ -1,8 +1,8 @@
 #include "tasks/exportcaptionsvc.h"
 
 #include "core/my_video_suborc.h"
-#include "tasks/showtoast.h"
-#include "tasks/userdialogs.h"
+#include "widgets/showtoast.h"
+#include "widgets/userdialogs.h"
 #include "ui_exportcaptionsvc.h"
 
 #include <QClipboard>

@@ -20,7 +20,7 @@
 #include "tasks/tasklistobj.h"
 #include "tasks/taskqlistwidget.h"
 #include "tasks/textfilewriter.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_tasklistwidgetsclass.h"
 #include "videowindow/videoqtwidgets.h"
 

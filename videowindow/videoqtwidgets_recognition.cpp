@@ -24,10 +24,10 @@
 #include "app/weblinks.h"
 #include "core/my_video_suborc.h"
 #include "platform/chineseconverter.h"
-#include "tasks/showtoast.h"
+#include "widgets/showtoast.h"
 #include "tasks/srtimport.h"
 #include "tasks/srtqlistwidget.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_videoqtwidgets.h"
 #include "videowindow/subtitleareaanalysis.h"
 

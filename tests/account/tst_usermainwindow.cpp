@@ -11,7 +11,7 @@
 #include "account/loginwindow.h"
 #include "account/usermainwindow.h"
 #include "accounttestsupport.h"
-#include "tasks/qprogressindicator.h"
+#include "widgets/qprogressindicator.h"
 #include "windowtestsupport.h"
 
 namespace {

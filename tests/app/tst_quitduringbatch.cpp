@@ -11,7 +11,7 @@
 #include "app/mainwindow.h"
 #include "core/my_video_suborc.h"
 #include "tasks/tasklistobj.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "testsupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "app/constants.h"
 #include "app/updatechecker.h"
 #include "httptestserver.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 namespace {
 const QByteArray kQuery = QByteArray("/wp-json/wp/v2/pages?slug=") + kUpdatePageName;

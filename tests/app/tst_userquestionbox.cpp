@@ -12,7 +12,7 @@
 #include "app/settingspanelqtwidgetsclass.h"
 #include "app/userquestionbox.h"
 #include "core/userquestion.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 class TestUserQuestionBox : public QObject
 {

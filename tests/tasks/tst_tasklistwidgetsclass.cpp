@@ -28,7 +28,7 @@
 #include "core/my_video_suborc.h"
 #include "dialogrecorder.h"
 #include "tasks/myclipdata.h"
-#include "tasks/qprogressindicator.h"
+#include "widgets/qprogressindicator.h"
 #include "tasks/taskcustomitem.h"
 #include "tasks/tasklistobj.h"
 #include "tasks/tasklistwidgetsclass.h"

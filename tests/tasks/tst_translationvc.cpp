@@ -12,7 +12,7 @@
 #include "account/accounttestsupport.h"
 #include "account/windowtestsupport.h"
 #include "core/al_languageinfo.h"
-#include "tasks/qprogressindicator.h"
+#include "widgets/qprogressindicator.h"
 #include "tasks/translationvc.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "app/constants.h"
 #include "core/runtestsupport.h"
 #include "engines/ppocr_onnx_strategy.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "videowindow/videoqtwidgets.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // answer comes back; a choice outside the buttons counts as closed.
 #include <QtTest>
 
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 class tst_UserDialogs : public QObject
 {
