@@ -20,6 +20,7 @@ bool showUserQuestionBox(const UserQuestion &question)
 void installUserQuestionBox()
 {
     setUserQuestionHandler(&showUserQuestionBox);
+    setSettingsOpener(&SettingSpanelQtWidgetsClass::openSettingsTab);
 }
 
 }  // namespace Quorvin

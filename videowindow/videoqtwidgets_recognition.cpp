@@ -20,9 +20,9 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
-#include "app/settingspanelqtwidgetsclass.h"
 #include "app/weblinks.h"
 #include "core/my_video_suborc.h"
+#include "core/userquestion.h"
 #include "platform/chineseconverter.h"
 #include "widgets/showtoast.h"
 #include "tasks/srtimport.h"
@@ -159,7 +159,7 @@ void VideoQtWidgets::onLanguagesHelpClicked()
         return;
     switch (task->identification.type) {
     case Whisper_engine:
-        SettingSpanelQtWidgetsClass::openSettingsTab(0);
+        Quorvin::openSettings(UserQuestion::NoSettings);
         break;
     case WinOCR_engine:
         Quorvin::openLanguageHelpPage();
