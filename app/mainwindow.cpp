@@ -14,7 +14,7 @@
 
 #include "app/constants.h"
 #include "app/settingspanelqtwidgetsclass.h"
-#include "app/weblinks.h"
+#include "widgets/weblinks.h"
 #include "widgets/userdialogs.h"
 #include "ui_mainwindow.h"
 

@@ -9,7 +9,7 @@
 #include "app/modelfolder.h"
 #include "app/downloadlistobj.h"
 #include "app/offguithread.h"
-#include "app/weblinks.h"
+#include "widgets/weblinks.h"
 #include "engines/configurationmanager.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "widgets/userdialogs.h"

@@ -20,7 +20,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
-#include "app/weblinks.h"
+#include "widgets/weblinks.h"
 #include "core/my_video_suborc.h"
 #include "core/userquestion.h"
 #include "platform/chineseconverter.h"

@@ -1,4 +1,4 @@
-#include "app/weblinks.h"
+#include "widgets/weblinks.h"
 
 #include <QCoreApplication>
 #include <QUrl>
