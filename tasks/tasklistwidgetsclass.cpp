@@ -17,7 +17,7 @@
 
 #include "app/constants.h"
 #include "core/my_video_suborc.h"
-#include "tasks/tasklistobj.h"
+#include "core/tasklistobj.h"
 #include "tasks/taskqlistwidget.h"
 #include "tasks/textfilewriter.h"
 #include "widgets/userdialogs.h"

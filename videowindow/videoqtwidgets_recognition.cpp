@@ -25,7 +25,7 @@
 #include "core/userquestion.h"
 #include "platform/chineseconverter.h"
 #include "widgets/showtoast.h"
-#include "tasks/srtimport.h"
+#include "core/srtimport.h"
 #include "tasks/srtqlistwidget.h"
 #include "widgets/userdialogs.h"
 #include "ui_videoqtwidgets.h"

@@ -10,7 +10,7 @@
 #include "app/constants.h"
 #include "app/mainwindow.h"
 #include "core/my_video_suborc.h"
-#include "tasks/tasklistobj.h"
+#include "core/tasklistobj.h"
 #include "widgets/userdialogs.h"
 #include "testsupport.h"
 
