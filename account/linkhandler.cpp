@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 LinkHandler::LinkHandler(QObject *parent)
     : QObject(parent)

@@ -7,7 +7,7 @@
 #include "account/resetpassworddialog.h"
 #include "account/usermodule.h"
 #include "app/constants.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_loginwindow.h"
 
 LoginWindow::LoginWindow(QWidget *parent)

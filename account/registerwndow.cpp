@@ -5,7 +5,7 @@
 #include "account/loginwindow.h"
 #include "account/usermodule.h"
 #include "app/constants.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_registerwndow.h"
 
 RegisterWndow::RegisterWndow(QWidget *parent)

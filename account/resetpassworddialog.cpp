@@ -4,7 +4,7 @@
 
 #include "account/accountinput.h"
 #include "account/usermodule.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_resetpassworddialog.h"
 
 ResetpasswordDialog::ResetpasswordDialog(QWidget *parent)

@@ -4,8 +4,8 @@
 
 #include "account/userinfowindow.h"
 #include "account/usermodule.h"
-#include "tasks/qprogressindicator.h"
-#include "tasks/userdialogs.h"
+#include "widgets/qprogressindicator.h"
+#include "widgets/userdialogs.h"
 #include "ui_usermainwindow.h"
 
 UserMainWindow::UserMainWindow(QWidget *parent)

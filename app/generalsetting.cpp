@@ -1,7 +1,7 @@
 #include "app/generalsetting.h"
 
 #include "app/constants.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_generalsetting.h"
 
 GeneralSetting::GeneralSetting(QWidget *parent)

@@ -14,8 +14,8 @@
 
 #include "app/constants.h"
 #include "app/settingspanelqtwidgetsclass.h"
-#include "app/weblinks.h"
-#include "tasks/userdialogs.h"
+#include "widgets/weblinks.h"
+#include "widgets/userdialogs.h"
 #include "ui_mainwindow.h"
 
 namespace {

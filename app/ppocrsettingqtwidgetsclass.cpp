@@ -9,10 +9,10 @@
 #include "app/modelfolder.h"
 #include "app/downloadlistobj.h"
 #include "app/offguithread.h"
-#include "app/weblinks.h"
+#include "widgets/weblinks.h"
 #include "engines/configurationmanager.h"
 #include "engines/ppocr_onnx_strategy.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_ppocrsettingqtwidgetsclass.h"
 
 QList<QPair<QString, QString>> PPOCRSettingQtWidgetsClass::downloadFiles()

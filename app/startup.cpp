@@ -7,7 +7,7 @@
 #include <QTranslator>
 
 #include "app/constants.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 namespace Quorvin {
 

@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "app/constants.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 UpdateChecker::UpdateChecker(double current)
     : slug(kUpdatePageName)

@@ -2,7 +2,7 @@
 
 #include "app/settingspanelqtwidgetsclass.h"
 #include "core/userquestion.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 namespace Quorvin {
 
@@ -22,6 +22,7 @@ bool showUserQuestionBox(const UserQuestion &question)
 void installUserQuestionBox()
 {
     setUserQuestionHandler(&showUserQuestionBox);
+    setSettingsOpener(&SettingSpanelQtWidgetsClass::openSettingsTab);
 }
 
 }  // namespace Quorvin

@@ -11,7 +11,8 @@ namespace Quorvin {
 // page has then been asked for).
 bool showUserQuestionBox(const UserQuestion &question);
 
-// Makes showUserQuestionBox the handler of every question of the recognition core.
+// Makes showUserQuestionBox the handler of every question of the recognition core, and the
+// settings window (openSettingsTab) the opener of settings pages asked for below the shell.
 void installUserQuestionBox();
 
 }  // namespace Quorvin

@@ -14,12 +14,12 @@
 #include "app/modelfolder.h"
 #include "app/downloadlistobj.h"
 #include "app/offguithread.h"
-#include "app/weblinks.h"
+#include "widgets/weblinks.h"
 #include "engines/enumidentification_engine.h"
 #include "engines/myidentification_engine.h"
 #include "engines/whisper_bin_gpu_strategy.h"
 #include "engines/whispermodelcheck.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_whispercppmodelssettingqtwidgetsclass.h"
 
 namespace {

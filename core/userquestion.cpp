@@ -12,6 +12,12 @@ Quorvin::UserQuestionHandler &installedHandler()
     static Quorvin::UserQuestionHandler handler;
     return handler;
 }
+
+Quorvin::SettingsOpener &installedOpener()
+{
+    static Quorvin::SettingsOpener opener;
+    return opener;
+}
 }  // namespace
 
 namespace Quorvin {
@@ -38,6 +44,19 @@ bool askUserQuestion(const UserQuestion &question)
     if (!accepted)
         qCDebug(lcCore) << "cancel!";
     return accepted;
+}
+
+SettingsOpener setSettingsOpener(SettingsOpener opener)
+{
+    return std::exchange(installedOpener(), std::move(opener));
+}
+
+void openSettings(int settingsKind)
+{
+    // Copied first, as the question handler is: an opener that replaces itself stays alive.
+    const SettingsOpener opener = installedOpener();
+    if (opener)
+        opener(settingsKind);
 }
 
 }  // namespace Quorvin

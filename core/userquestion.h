@@ -1,6 +1,7 @@
 #pragma once
 // How the recognition core asks the user a question without knowing about windows: it describes
-// the question and hands it to one process-wide handler. The program installs a handler that
+// the question and hands it to one process-wide handler. Windows above the core that need the
+// settings at a page ask for them here too, through the opener the program installs. The program installs a handler that
 // shows a message box and carries out the accepted answer (opening the settings at a tab); tests
 // install their own answers. Without a handler every question counts as cancelled.
 //
@@ -38,5 +39,15 @@ UserQuestionHandler setUserQuestionHandler(UserQuestionHandler handler);
 // asked with no handler installed) writes "cancel!" to the debug output. Returns true when
 // accepted.
 bool askUserQuestion(const UserQuestion &question);
+
+// Shows the settings at the page of a UserQuestion::SettingsKind (NoSettings: the settings as
+// they are).
+using SettingsOpener = std::function<void(int settingsKind)>;
+
+// Installs the opener (an empty one removes it). Returns the one it replaces.
+SettingsOpener setSettingsOpener(SettingsOpener opener);
+
+// Opens the settings through the installed opener; without one nothing opens.
+void openSettings(int settingsKind);
 
 }  // namespace Quorvin

@@ -1,9 +1,9 @@
 #include "tasks/exportcaptionsvc.h"
 
 #include "core/my_video_suborc.h"
-#include "tasks/showtoast.h"
+#include "widgets/showtoast.h"
 #include "tasks/textfilewriter.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_exportcaptionsvc.h"
 
 #include <QClipboard>

@@ -2,9 +2,9 @@
 
 #include "core/my_video_suborc.h"
 #include "core/srtqtime.h"
+#include "tasks/playerframesource.h"
 #include "tasks/srtqlistwidget.h"
 #include "ui_srtcustomitem.h"
-#include "videowindow/videoqtwidgets.h"
 
 #include <QImage>
 #include <QMenu>
@@ -78,7 +78,7 @@ SRTCustomItem::~SRTCustomItem()
     delete m_ui;
 }
 
-void SRTCustomItem::setVideoWindow(VideoQtWidgets *window)
+void SRTCustomItem::setVideoWindow(QWidget *window)
 {
     videoWindow = window;
 }
@@ -156,19 +156,27 @@ void SRTCustomItem::seekToMiddle()
 
 void SRTCustomItem::insertCurrentTime(QLineEdit *field)
 {
-    if (videoWindow && videoWindow->isVisible())
-        lastPosition = videoWindow->getPosition();
+    if (PlayerFrameSource *player = shownPlayer())
+        lastPosition = player->getPosition();
     field->setText(timeText(lastPosition));
 }
 
 void SRTCustomItem::insertRecognizedText()
 {
-    if (!videoWindow || !videoWindow->isVisible())
+    PlayerFrameSource *player = shownPlayer();
+    if (!player)
         return;
     QImage image;
     QString text;
-    if (videoWindow->recognizeCurrentFrame(&image, &text))
+    if (player->recognizeCurrentFrame(&image, &text))
         m_ui->textEdit->textCursor().insertText(text);
+}
+
+PlayerFrameSource *SRTCustomItem::shownPlayer() const
+{
+    if (!videoWindow || !videoWindow->isVisible())
+        return nullptr;
+    return qobject_cast<PlayerFrameSource *>(videoWindow.data());
 }
 
 void SRTCustomItem::showTimeMenu(QLineEdit *field, const QPoint &pos)

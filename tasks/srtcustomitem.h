@@ -12,7 +12,7 @@
 class QLineEdit;
 class QRegularExpressionValidator;
 class My_video_subORC;
-class VideoQtWidgets;
+class PlayerFrameSource;
 
 QT_BEGIN_NAMESPACE
 namespace Ui {
@@ -27,7 +27,8 @@ public:
     SRTCustomItem(My_video_subORC *task, QString uuid);
     ~SRTCustomItem() override;
 
-    void setVideoWindow(VideoQtWidgets *window);
+    // The window that plays the task; the row asks it through PlayerFrameSource.
+    void setVideoWindow(QWidget *window);
     // Shows the row's current position in the task's results.
     void refreshIndex();
 
@@ -56,9 +57,11 @@ private:
     void insertRecognizedText();
     void showTimeMenu(QLineEdit *field, const QPoint &pos);
     void showTextMenu(const QPoint &pos);
+    // The video window while it is there and shown, else null.
+    PlayerFrameSource *shownPlayer() const;
 
     Ui::SRTCustomItemClass *m_ui = nullptr;
     QPointer<My_video_subORC> task;
-    QPointer<VideoQtWidgets> videoWindow;
+    QPointer<QWidget> videoWindow;
     QString translationLanguage;  // fixed when the row is made; empty: no translation field
 };

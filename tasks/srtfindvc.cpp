@@ -1,7 +1,7 @@
 #include "tasks/srtfindvc.h"
 
 #include "tasks/srtcustomitem.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_srtcustomitem.h"
 #include "ui_srtfindvc.h"
 

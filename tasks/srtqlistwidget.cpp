@@ -3,7 +3,6 @@
 #include "core/my_video_suborc.h"
 #include "tasks/srtcustomitem.h"
 #include "ui_srtcustomitem.h"
-#include "videowindow/videoqtwidgets.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -17,7 +16,7 @@ SRTQListWidget::SRTQListWidget(QWidget *parent)
                                  "border: 3px solid rgb(62, 103, 152);border-radius:3px;}"));
 }
 
-void SRTQListWidget::setTask(My_video_subORC *t, VideoQtWidgets *window)
+void SRTQListWidget::setTask(My_video_subORC *t, QWidget *window)
 {
     task = t;
     videoWindow = window;

@@ -12,7 +12,6 @@
 #include <QString>
 
 class My_video_subORC;
-class VideoQtWidgets;
 class SRTCustomItem;
 struct My_sub_ok;
 
@@ -22,8 +21,9 @@ class SRTQListWidget : public QListWidget
 public:
     explicit SRTQListWidget(QWidget *parent = nullptr);
 
-    // Binds the list to a task and the video window the rows use; does not rebuild.
-    void setTask(My_video_subORC *task, VideoQtWidgets *window);
+    // Binds the list to a task and the video window the rows use (one that implements
+    // PlayerFrameSource); does not rebuild.
+    void setTask(My_video_subORC *task, QWidget *window);
     // Rebuilds every row from the task's results; does nothing without a task.
     void refreshList();
 
@@ -58,6 +58,6 @@ private:
 
     QMutex mutex;  // held while rows are rebuilt, inserted or removed
     QPointer<My_video_subORC> task;
-    QPointer<VideoQtWidgets> videoWindow;
+    QPointer<QWidget> videoWindow;
     int rowToSelect = 0;  // row made current by the next rebuild
 };

@@ -6,7 +6,7 @@
 
 #include "core/my_video_suborc.h"
 #include "core/srtqtime.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_taskcustomitem.h"
 
 namespace {

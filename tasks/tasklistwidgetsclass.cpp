@@ -18,10 +18,10 @@
 
 #include "app/constants.h"
 #include "core/my_video_suborc.h"
-#include "tasks/tasklistobj.h"
+#include "core/tasklistobj.h"
 #include "tasks/taskqlistwidget.h"
 #include "tasks/textfilewriter.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_tasklistwidgetsclass.h"
 #include "videowindow/videoqtwidgets.h"
 

@@ -12,12 +12,12 @@
 #include <algorithm>
 
 #include "core/my_video_suborc.h"
-#include "tasks/myclipdata.h"
-#include "tasks/showtoast.h"
+#include "core/myclipdata.h"
+#include "widgets/showtoast.h"
 #include "tasks/taskcustomitem.h"
-#include "tasks/tasklistobj.h"
+#include "core/tasklistobj.h"
 #include "tasks/textfilewriter.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 TaskQListWidget::TaskQListWidget(QWidget *parent) : QListWidget(parent)
 {

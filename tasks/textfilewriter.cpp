@@ -4,7 +4,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 namespace Quorvin {
 

@@ -4,8 +4,8 @@
 
 #include "account/usermodule.h"
 #include "core/al_languageinfo.h"
-#include "tasks/qprogressindicator.h"
-#include "tasks/userdialogs.h"
+#include "widgets/qprogressindicator.h"
+#include "widgets/userdialogs.h"
 #include "ui_translationvc.h"
 
 namespace {

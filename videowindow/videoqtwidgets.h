@@ -16,6 +16,8 @@
 // dock and its dialogs) and videoqtwidgets_recognition.cpp (engine and language choice, preview,
 // overlay, subtitle import and menu, subtitle-area analysis).
 
+#include "tasks/playerframesource.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QRect>
@@ -41,9 +43,10 @@ class VideoQtWidgetsClass;
 }
 QT_END_NAMESPACE
 
-class VideoQtWidgets : public QWidget
+class VideoQtWidgets : public QWidget, public PlayerFrameSource
 {
     Q_OBJECT
+    Q_INTERFACES(PlayerFrameSource)
 public:
     explicit VideoQtWidgets(QWidget *parent = nullptr);
     ~VideoQtWidgets() override;
@@ -51,10 +54,10 @@ public:
     // Binds the window to its task (not owned). Called once, right after construction.
     void setTask(My_video_subORC *task);
     // The player's position in ms; 0 when the window holds no player (closed).
-    qint64 getPosition() const;
+    qint64 getPosition() const override;
     // Recognises the frame the window shows through the task (region, selected engine): true
     // with the text in `outText` and the region with its boxes in `outImage`.
-    bool recognizeCurrentFrame(QImage *outImage, QString *outText);
+    bool recognizeCurrentFrame(QImage *outImage, QString *outText) override;
 
     // --- region mapping between the scene (video item box) and video pixels ---
     // Item to task: the task's `cropRect` := `viewCropRect` scaled from `itemRect` to the video.

@@ -21,14 +21,14 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
-#include "app/settingspanelqtwidgetsclass.h"
-#include "app/weblinks.h"
+#include "widgets/weblinks.h"
 #include "core/my_video_suborc.h"
+#include "core/userquestion.h"
 #include "platform/chineseconverter.h"
-#include "tasks/showtoast.h"
-#include "tasks/srtimport.h"
+#include "widgets/showtoast.h"
+#include "core/srtimport.h"
 #include "tasks/srtqlistwidget.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "ui_videoqtwidgets.h"
 #include "videowindow/subtitleareaanalysis.h"
 
@@ -160,7 +160,7 @@ void VideoQtWidgets::onLanguagesHelpClicked()
         return;
     switch (task->identification.type) {
     case Whisper_engine:
-        SettingSpanelQtWidgetsClass::openSettingsTab(0);
+        Quorvin::openSettings(UserQuestion::NoSettings);
         break;
     case WinOCR_engine:
         Quorvin::openLanguageHelpPage();

@@ -12,7 +12,7 @@
 #include "account/usermainwindow.h"
 #include "messageboxcloser.h"
 #include "accounttestsupport.h"
-#include "tasks/qprogressindicator.h"
+#include "widgets/qprogressindicator.h"
 #include "windowtestsupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 namespace WindowTest {
 

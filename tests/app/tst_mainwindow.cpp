@@ -12,7 +12,7 @@
 #include "app/mainwindow.h"
 #include "app/settingspanelqtwidgetsclass.h"
 #include "screenshot.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 class TestMainWindow : public QObject
 {

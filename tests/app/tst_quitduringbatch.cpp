@@ -10,8 +10,8 @@
 #include "app/constants.h"
 #include "app/mainwindow.h"
 #include "core/my_video_suborc.h"
-#include "tasks/tasklistobj.h"
-#include "tasks/userdialogs.h"
+#include "core/tasklistobj.h"
+#include "widgets/userdialogs.h"
 #include "testsupport.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "app/settingspanelqtwidgetsclass.h"
 #include "engines/configurationmanager.h"
 #include "screenshot.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 namespace {
 QMap<QString, QVariant> storedValues()

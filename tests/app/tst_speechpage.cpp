@@ -16,7 +16,7 @@
 #include "app/downloadlistobj.h"
 #include "app/whispercppmodelssettingqtwidgetsclass.h"
 #include "screenshot.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "whispermodel.h"
 
 namespace {

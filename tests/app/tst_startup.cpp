@@ -21,7 +21,7 @@
 #include "app/startup.h"
 #include "httptestserver.h"
 #include "screenshot.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 class TestStartup : public QObject
 {

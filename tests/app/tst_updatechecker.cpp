@@ -14,7 +14,7 @@
 #include "app/updatechecker.h"
 #include "httptestserver.h"
 #include "messageboxcloser.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 namespace {
 const QByteArray kQuery = QByteArray("/wp-json/wp/v2/pages?slug=") + kUpdatePageName;

@@ -13,7 +13,7 @@
 #include "app/userquestionbox.h"
 #include "core/userquestion.h"
 #include "messageboxcloser.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 class TestUserQuestionBox : public QObject
 {

@@ -1,5 +1,6 @@
 // The recognition core's question seam: the installed handler gets the question and its answer
-// is returned; without a handler, or when declined, the question counts as cancelled.
+// is returned; without a handler, or when declined, the question counts as cancelled. Settings
+// asked for from above the core reach the installed opener, or nothing without one.
 #include <QLoggingCategory>
 #include <QTest>
 
@@ -17,7 +18,11 @@ private slots:
         // by default.
         QLoggingCategory::setFilterRules(QStringLiteral("quorvin.core.debug=true"));
     }
-    void cleanup() { Quorvin::setUserQuestionHandler({}); }
+    void cleanup()
+    {
+        Quorvin::setUserQuestionHandler({});
+        Quorvin::setSettingsOpener({});
+    }
 
     void withoutHandlerTheQuestionIsCancelled()
     {
@@ -59,6 +64,43 @@ private slots:
         QCOMPARE(seen.okText, asked.okText);
         QCOMPARE(seen.cancelText, asked.cancelText);
         QCOMPARE(seen.settingsKind, int(UserQuestion::SpeechModelSettings));
+    }
+
+    void settingsReachTheInstalledOpener_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<int>>("opened");
+        QTest::newRow("speech models") << true << int(UserQuestion::SpeechModelSettings)
+                                       << QList<int>{UserQuestion::SpeechModelSettings};
+        QTest::newRow("as they are") << true << int(UserQuestion::NoSettings) << QList<int>{UserQuestion::NoSettings};
+        QTest::newRow("no opener: nothing opens") << false << int(UserQuestion::OcrModelSettings) << QList<int>{};
+    }
+    void settingsReachTheInstalledOpener()
+    {
+        QFETCH(bool, installed);
+        QFETCH(int, kind);
+        QFETCH(QList<int>, opened);
+        QList<int> seen;
+        if (installed)
+            Quorvin::setSettingsOpener([&seen](int k) { seen.append(k); });
+        Quorvin::openSettings(kind);
+        QCOMPARE(seen, opened);
+    }
+
+    void anOpenerThatReplacesItselfRunsToTheEnd()
+    {
+        QStringList seen;
+        QList<int> seenByNext;
+        const QString name = QStringLiteral("first");
+        Quorvin::setSettingsOpener([name, &seen, &seenByNext](int k) {
+            Quorvin::setSettingsOpener([&seenByNext](int k2) { seenByNext.append(k2); });
+            seen.append(name + QString::number(k));  // its own captures are still there
+        });
+        Quorvin::openSettings(UserQuestion::OcrModelSettings);
+        Quorvin::openSettings(UserQuestion::SpeechModelSettings);
+        QCOMPARE(seen, QStringList{QStringLiteral("first2")});
+        QCOMPARE(seenByNext, QList<int>{UserQuestion::SpeechModelSettings});
     }
 };
 

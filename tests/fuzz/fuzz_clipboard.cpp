@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#include "tasks/myclipdata.h"
+#include "core/myclipdata.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "core/my_video_suborc.h"
-#include "tasks/tasklistobj.h"
+#include "core/tasklistobj.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

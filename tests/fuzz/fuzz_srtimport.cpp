@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "tasks/srtimport.h"
+#include "core/srtimport.h"
 
 namespace {
 QTemporaryFile *g_file = nullptr;  // one file for every input, rewritten each time

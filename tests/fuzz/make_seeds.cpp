@@ -18,8 +18,8 @@
 #include <limits>
 
 #include "core/my_video_suborc.h"
-#include "tasks/myclipdata.h"
-#include "tasks/tasklistobj.h"
+#include "core/myclipdata.h"
+#include "core/tasklistobj.h"
 #include "tasks/textfilewriter.h"
 
 namespace {

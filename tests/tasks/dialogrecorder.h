@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 class DialogRecorder
 {

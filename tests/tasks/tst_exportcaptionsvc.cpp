@@ -19,7 +19,7 @@
 
 #include "core/my_video_suborc.h"
 #include "tasks/exportcaptionsvc.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/runtestsupport.h"
 #include "dialogrecorder.h"
 #include "engines/configurationmanager.h"
-#include "tasks/tasklistobj.h"
+#include "core/tasklistobj.h"
 #include "tasks/tasklistwidgetsclass.h"
 #include "testsupport.h"
 

@@ -6,7 +6,7 @@
 #include <QMediaMetaData>
 
 #include "core/my_video_suborc.h"
-#include "tasks/myclipdata.h"
+#include "core/myclipdata.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "srtrowparts.h"
 #include "tasks/srtfindvc.h"
 #include "tasks/srtqlistwidget.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 namespace {
 

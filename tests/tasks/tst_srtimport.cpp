@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "tasks/srtimport.h"
+#include "core/srtimport.h"
 
 Q_DECLARE_METATYPE(QList<SrtEntry>)
 

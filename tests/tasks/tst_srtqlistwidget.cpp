@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 #include <QDir>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QToolButton>
 
 #include "core/my_video_suborc.h"
+#include "tasks/playerframesource.h"
 #include "tasks/srt_qtextedit.h"
 #include "tasks/srtcustomitem.h"
 #include "tasks/srtqlistwidget.h"
@@ -48,6 +50,39 @@ void chooseFirstMenuAction()
         QTest::keyClick(menu, Qt::Key_Return);
     });
 }
+
+// Chooses the action with this text in the next popup menu that opens.
+void chooseMenuAction(const QString &text)
+{
+    QTimer::singleShot(0, [text] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            chooseMenuAction(text);
+            return;
+        }
+        for (QAction *a : menu->actions())
+            if (a->text() == text) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+}
+
+// A window that plays the task, as the rows see it: a position and the text of the frame shown.
+class PlayingWindow : public QWidget, public PlayerFrameSource
+{
+    Q_OBJECT
+    Q_INTERFACES(PlayerFrameSource)
+public:
+    qint64 getPosition() const override { return 61234; }
+    bool recognizeCurrentFrame(QImage *, QString *outText) override
+    {
+        *outText = QStringLiteral("seen");
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -282,6 +317,54 @@ private slots:
         f.row(0)->seektoolButton->click();
         QCOMPARE(seek.count(), 1);
         QCOMPARE(seek.at(0).at(0).toLongLong(), 1499);
+    }
+
+    void rowsAskThePlayingWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("expectedStart");
+        QTest::addColumn<QString>("expectedText");
+        QTest::newRow("shown: its position and frame text") << "shown" << "00:01:01,234" << "aseen";
+        QTest::newRow("hidden: not asked") << "hidden" << "00:00:00,000" << "a";
+        QTest::newRow("deleted: never used") << "deleted" << "00:00:00,000" << "a";
+        QTest::newRow("a widget that plays nothing") << "plain" << "00:00:00,000" << "a";
+        QTest::newRow("no window") << "none" << "00:00:00,000" << "a";
+    }
+
+    void rowsAskThePlayingWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, expectedStart);
+        QFETCH(QString, expectedText);
+        My_video_subORC task;
+        task.results = {line(1000, 2000, "a")};
+        QWidget *player = nullptr;
+        if (window == QLatin1String("plain"))
+            player = new QWidget;
+        else if (window != QLatin1String("none"))
+            player = new PlayingWindow;
+        SRTQListWidget list;
+        list.resize(520, 400);
+        list.setTask(&task, player);
+        list.refreshList();
+        list.show();
+        if (player && window != QLatin1String("hidden"))
+            player->show();
+        if (window == QLatin1String("deleted"))
+            delete std::exchange(player, nullptr);
+        SrtRowParts row(list.rowWidget(0));
+
+        chooseMenuAction(QStringLiteral("插入当前时间点"));
+        emit row.lineEdit->customContextMenuRequested(QPoint(5, 5));
+        QCOMPARE(row.lineEdit->text(), expectedStart);
+
+        QTextCursor c = row.textEdit->textCursor();
+        c.movePosition(QTextCursor::End);
+        row.textEdit->setTextCursor(c);
+        chooseMenuAction(QStringLiteral("识别当前时间内容"));
+        emit row.textEdit->customContextMenuRequested(QPoint(5, 5));
+        QCOMPARE(row.textEdit->toPlainText(), expectedText);
+        delete player;
     }
 
     void keys()

@@ -16,7 +16,7 @@
 
 #include "app/constants.h"
 #include "core/my_video_suborc.h"
-#include "tasks/tasklistobj.h"
+#include "core/tasklistobj.h"
 #include "tasks/taskqlistwidget.h"
 #include "testsupport.h"
 #include "whispermodel.h"

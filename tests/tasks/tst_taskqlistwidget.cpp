@@ -19,9 +19,9 @@
 
 #include "core/my_video_suborc.h"
 #include "dialogrecorder.h"
-#include "tasks/myclipdata.h"
+#include "core/myclipdata.h"
 #include "tasks/taskcustomitem.h"
-#include "tasks/tasklistobj.h"
+#include "core/tasklistobj.h"
 #include "tasks/taskqlistwidget.h"
 
 namespace {

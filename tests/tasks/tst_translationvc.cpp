@@ -14,7 +14,7 @@
 #include "account/windowtestsupport.h"
 #include "core/al_languageinfo.h"
 #include "messageboxcloser.h"
-#include "tasks/qprogressindicator.h"
+#include "widgets/qprogressindicator.h"
 #include "tasks/translationvc.h"
 
 namespace {

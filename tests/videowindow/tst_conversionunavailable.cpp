@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/tasktestsupport.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "testsupport.h"
 #include "videowindow/videoqtwidgets.h"
 

@@ -32,8 +32,9 @@
 
 #include "app/constants.h"
 #include "core/runtestsupport.h"
+#include "core/userquestion.h"
 #include "engines/ppocr_onnx_strategy.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 #include "videowindow/videoqtwidgets.h"
 
 namespace {
@@ -509,20 +510,28 @@ private slots:
     {
         QTest::addColumn<int>("engine");
         QTest::addColumn<bool>("opensPage");
-        QTest::newRow("second OCR engine: the language help page") << int(WinOCR_engine) << true;
-        QTest::newRow("PaddleOCR: nothing") << int(PPOCR_engine) << false;
-        QTest::newRow("speech: the settings, no page") << int(Whisper_engine) << false;
+        QTest::addColumn<QList<int>>("settingsOpened");
+        QTest::newRow("second OCR engine: the language help page") << int(WinOCR_engine) << true << QList<int>{};
+        QTest::newRow("PaddleOCR: nothing") << int(PPOCR_engine) << false << QList<int>{};
+        QTest::newRow("speech: the settings, no page")
+            << int(Whisper_engine) << false << QList<int>{int(UserQuestion::NoSettings)};
     }
     void languageHelp()
     {
         QFETCH(int, engine);
         QFETCH(bool, opensPage);
+        QFETCH(QList<int>, settingsOpened);
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
         auto w = openWindow(task.get());
         chooseEngine(*w, engine);
         m_requests.clear();
+        QList<int> opened;
+        const Quorvin::SettingsOpener previous =
+            Quorvin::setSettingsOpener([&opened](int kind) { opened.append(kind); });
         QVERIFY(QMetaObject::invokeMethod(w.get(), "onLanguagesHelpClicked"));
+        Quorvin::setSettingsOpener(previous);
+        QCOMPARE(opened, settingsOpened);
         QCOMPARE(m_requests.size(), opensPage ? 1 : 0);
         if (opensPage) {
             QCOMPARE(m_requests[0].kind, Quorvin::DialogRequest::OpenUrl);

@@ -1,4 +1,4 @@
-#include "tasks/srtimport.h"
+#include "core/srtimport.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

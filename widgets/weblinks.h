@@ -1,6 +1,6 @@
 #pragma once
 // The About box and the pages of the maker's web site that the program opens in the browser.
-// GUI thread only; the pages open through the dialog seam (tasks/userdialogs.h).
+// GUI thread only; the pages open through the dialog seam (widgets/userdialogs.h).
 
 #include <QString>
 

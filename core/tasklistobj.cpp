@@ -1,4 +1,4 @@
-#include "tasks/tasklistobj.h"
+#include "core/tasklistobj.h"
 
 #include <QDataStream>
 #include <QDebug>

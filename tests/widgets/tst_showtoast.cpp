@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "tasks/showtoast.h"
+#include "widgets/showtoast.h"
 
 namespace {
 

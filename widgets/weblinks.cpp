@@ -1,10 +1,10 @@
-#include "app/weblinks.h"
+#include "widgets/weblinks.h"
 
 #include <QCoreApplication>
 #include <QUrl>
 
 #include "app/constants.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 namespace Quorvin {
 

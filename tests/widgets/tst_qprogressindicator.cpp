@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QPainter>
 
-#include "tasks/qprogressindicator.h"
+#include "widgets/qprogressindicator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tasks/myclipdata.h"
+#include "core/myclipdata.h"
 
 #include <QIODevice>
 

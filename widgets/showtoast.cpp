@@ -1,4 +1,4 @@
-#include "tasks/showtoast.h"
+#include "widgets/showtoast.h"
 
 #include <QMessageBox>
 #include <QPointer>

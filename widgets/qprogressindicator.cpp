@@ -1,4 +1,4 @@
-#include "tasks/qprogressindicator.h"
+#include "widgets/qprogressindicator.h"
 
 #include <QPainter>
 #include <QTimerEvent>

@@ -6,7 +6,7 @@
 #include <QAbstractButton>
 
 #include "messageboxcloser.h"
-#include "tasks/userdialogs.h"
+#include "widgets/userdialogs.h"
 
 using Choices = QList<Quorvin::ChoiceButton>;
 Q_DECLARE_METATYPE(Choices)
