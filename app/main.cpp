@@ -28,6 +28,8 @@ int main(int argc, char *argv[])
     QTranslator translator;
     QSettings settings(Quorvin::kSettingsOrganization, Quorvin::kSettingsApplication);
     Quorvin::installInterfaceTranslation(translator, settings);
+    QTranslator qtTranslator;
+    Quorvin::installQtTranslation(qtTranslator, settings);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/new/prefix1/Resource/image/Mac-256_2x-150x150.ico")));
 
     // First start: the GPU choice and the OCR pool size, where the settings have none yet.

@@ -81,6 +81,9 @@ PPOCRSettingQtWidgetsClass::~PPOCRSettingQtWidgetsClass()
 void PPOCRSettingQtWidgetsClass::refreshFolderList()
 {
     selectedFolder = settings.value(QLatin1String(PPOCRSetting_modelFolder_name)).toString();
+    // With nothing stored the engine loads the first built-in folder, so that entry is the one
+    // shown; it is still not written until the user picks an entry.
+    const QString shownFolder = selectedFolder.isEmpty() ? QString::fromLatin1(kPPOCRSystemModel) : selectedFolder;
     QComboBox *box = m_ui->model_allModel_selection_comboBox;
     // A refresh shows, it never stores: the choice handler stays quiet meanwhile.
     const QSignalBlocker blocker(box);
@@ -95,7 +98,7 @@ void PPOCRSettingQtWidgetsClass::refreshFolderList()
             box->addItem(folder.fileName(), folder.absoluteFilePath());
     }
     for (int i = 0; i < box->count(); ++i) {
-        if (box->itemData(i).toString() == selectedFolder) {
+        if (box->itemData(i).toString() == shownFolder) {
             box->setCurrentIndex(i);
             break;
         }

@@ -12,6 +12,12 @@ namespace Quorvin {
 // stored interface language is exactly "en". Returns whether it was installed.
 bool installInterfaceTranslation(QTranslator &translator, QSettings &settings);
 
+// Loads Qt's own translation for the same interface language (the file choosers', message boxes'
+// and other built-in texts, from Qt's translations folder) into `translator` and installs it.
+// Returns whether it was installed: not for English, which Qt's texts are already, nor without
+// the translation files, where they stay English.
+bool installQtTranslation(QTranslator &translator, QSettings &settings);
+
 // Writes `settings` out; when the store cannot be written, tells the user once with a warning
 // box (changed settings would be lost at the end of the run). Returns false in that case.
 bool checkSettingsWritable(QSettings &settings);

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <ggml-backend.h>
 #include <whisper.h>
 
 #include <iostream>
@@ -20,6 +21,22 @@
 #include "engines/whispermodelcheck.h"
 #include "tasks/userdialogs.h"
 #include "ui_whispercppmodelssettingqtwidgetsclass.h"
+
+namespace {
+
+// Whether the speech library has a graphics device to run on; the one built by the setup runs
+// on the CPU alone.
+bool speechGpuDeviceAvailable()
+{
+    for (size_t i = 0; i < ggml_backend_dev_count(); ++i) {
+        const enum ggml_backend_dev_type type = ggml_backend_dev_type(ggml_backend_dev_get(i));
+        if (type == GGML_BACKEND_DEVICE_TYPE_GPU || type == GGML_BACKEND_DEVICE_TYPE_IGPU)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 QList<QPair<QString, QString>> WhisperCPPModelsSettingQtWidgetsClass::downloadFiles()
 {
@@ -65,7 +82,10 @@ WhisperCPPModelsSettingQtWidgetsClass::WhisperCPPModelsSettingQtWidgetsClass(QWi
         settings.setValue(QLatin1String(WhisperSetting_model_selection_language), selectedLanguage);
     });
 
-    m_ui->w_isRunGPU_checkBox->setChecked(settings.value(QLatin1String(WhisperSetting_IsRunGPU), kDefaultWhisperIsRunGPU).toBool());
+    // A ticked switch on a machine where no device can take the work would claim an acceleration
+    // that does not happen: it shows off there, whatever is stored (the store is left as it is).
+    m_ui->w_isRunGPU_checkBox->setChecked(
+        settings.value(QLatin1String(WhisperSetting_IsRunGPU), kDefaultWhisperIsRunGPU).toBool() && speechGpuDeviceAvailable());
     m_ui->maxLen_checkBox->setChecked(settings.value(QLatin1String(WhisperSetting_is_max_len), false).toBool());
     m_ui->maxLen_spinBox->setValue(settings.value(QLatin1String(WhisperSetting_max_len_num), kDefaultWhisperMaxLenNum).toInt());
 
@@ -125,6 +145,11 @@ bool WhisperCPPModelsSettingQtWidgetsClass::checkModel()
 {
     // Loading a large model takes seconds: on a worker, in a context of its own that is freed at
     // once, while the window keeps painting.
+    if (selectedModelPath.isEmpty()) {
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("不可加载模型"), tr("没有选择模型文件"), QMessageBox::Yes,
+                             QMessageBox::Yes);
+        return false;
+    }
     const QByteArray path = selectedModelPath.toUtf8();
     const QString modelPath = selectedModelPath;
     const bool loaded = Quorvin::runOffGuiThread(this, [path, modelPath] {

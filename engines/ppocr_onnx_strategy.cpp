@@ -57,6 +57,10 @@ PPOCR_onnx_strategy::~PPOCR_onnx_strategy()
 bool PPOCR_onnx_strategy::loadModel()
 {
     QString folder = settings.value(QLatin1String(PPOCRSetting_modelFolder_name)).toString();
+    // Nothing is stored until the user picks a folder on the settings page: a first start reads
+    // with the first folder that comes with the program, the one that page then shows as chosen.
+    if (folder.isEmpty())
+        folder = QLatin1String(kPPOCRSystemModel);
     if (folder == QLatin1String(kPPOCRSystemModel))
         folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ppOCRModel");
     else if (folder == QLatin1String(kPPOCRSystemModel2))

@@ -32,7 +32,7 @@ public:
 
     // Loads detector and recogniser from "PPOCRSetting/modelFolder_name" ("isSystemModel
     // isSystemModel" and "isSystemModel isSystemModel2" name the folders beside the program, any
-    // other value is a full path). Returns `loaded`; the reasons of a failure are in `status`.
+    // other value is a full path; nothing stored reads as the first of the two). Returns `loaded`; the reasons of a failure are in `status`.
     // Call once per engine. Never throws.
     bool loadModel();
 

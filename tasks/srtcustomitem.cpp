@@ -106,8 +106,16 @@ void SRTCustomItem::applyTime(QLineEdit *field, bool start)
         field->setStyleSheet(kRedBorder);
         return;
     }
+    My_sub_ok *line = SRTQListWidget::findSubtitle(task, uuid);
+    // A subtitle that would end before it starts is exported as such and never shown: the time
+    // is refused like a malformed one, and the subtitle keeps its old one.
+    if (line && (start ? time.toMs() > line->outtime : time.toMs() < line->intime)) {
+        QToolTip::showText(field->mapToGlobal(QPoint(100, 0)), tr("结束时间不能早于开始时间"));
+        field->setStyleSheet(kRedBorder);
+        return;
+    }
     field->setStyleSheet(kGreenBorder);
-    if (My_sub_ok *line = SRTQListWidget::findSubtitle(task, uuid)) {
+    if (line) {
         if (start)
             line->intime = time.toMs();
         else

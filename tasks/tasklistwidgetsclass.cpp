@@ -77,6 +77,7 @@ TaskListWidgetsClass::TaskListWidgetsClass(QWidget *parent)
     connect(taskListObj, &TaskListOBJ::completedSig, this, [this] {
         m_ui->listWidget->refreshItems();
         running = false;
+        m_batchSaveAnswer.reset();
         if (m_ui->Cancel_pIndicator->isVisible())
             m_ui->Cancel_pIndicator->hide();
     });
@@ -238,6 +239,8 @@ void TaskListWidgetsClass::exportAll(int mode)
 
 void TaskListWidgetsClass::startBatch()
 {
+    if (!running)
+        m_batchSaveAnswer.reset();  // a new batch asks again
     if (!taskListObj->tasks.isEmpty())
         autoSaveProject();
     else
@@ -384,9 +387,14 @@ bool TaskListWidgetsClass::autoSaveProject()
     if (!fresh.value(QLatin1String(QSettings_KEY_GeneralSettin_IsAutoSaveProject), kDefaultIsAutoSaveProject).toBool())
         return true;
     if (projectPath.isNull()) {
-        if (Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"), tr("自动保存必须设置保存工程文件"),
-                                 QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes) {
+        // Asked once a batch: the answer holds until the batch ends. After a yes whose file
+        // chooser was cancelled the batch goes on unsaved rather than asking again.
+        if (m_batchSaveAnswer.has_value())
+            return false;
+        m_batchSaveAnswer = Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"), tr("自动保存必须设置保存工程文件"),
+                                                 QMessageBox::Yes | QMessageBox::No)
+                            == QMessageBox::Yes;
+        if (!*m_batchSaveAnswer) {
             qDebug() << "NO";
             return false;
         }

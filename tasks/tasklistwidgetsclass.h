@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class TaskListOBJ;
 class TaskQListWidget;
@@ -65,6 +66,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The answer to the automatic-saving question in the running batch; empty when not asked yet.
+    std::optional<bool> m_batchSaveAnswer;
+
     void showListOrDropZone();
     void refreshLater();
 

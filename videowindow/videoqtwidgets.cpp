@@ -19,6 +19,7 @@
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPen>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -64,6 +65,14 @@ VideoQtWidgets::VideoQtWidgets(QWidget *parent)
     m_ui->graphicsView->installEventFilter(new ViewResizeWatcher(this, [this] { fitVideoItem(); }));
     // The keys of the window (I, O, J, L, Space, arrows) need it to take the focus.
     setFocusPolicy(Qt::StrongFocus);
+    // The same keys reach the player wherever the focus is inside the window: a button that was
+    // clicked last would otherwise take Space as its own click (and a list or the picture the
+    // arrows). A text field keeps its keys, as it claims them before any shortcut.
+    for (const int key : {Qt::Key_Space, Qt::Key_I, Qt::Key_O, Qt::Key_J, Qt::Key_L, Qt::Key_Left, Qt::Key_Right}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, key] { playerKey(key); });
+    }
     // A closed window is not shown again: it goes, and its player with it.
     setAttribute(Qt::WA_DeleteOnClose);
 }
@@ -369,36 +378,41 @@ void VideoQtWidgets::speedUp()
         player->setPlaybackRate(qMax(0.0, player->playbackRate()) + 0.5);
 }
 
-void VideoQtWidgets::keyPressEvent(QKeyEvent *event)
+bool VideoQtWidgets::playerKey(int key)
 {
-    switch (event->key()) {
+    switch (key) {
     case Qt::Key_Space:
         play();
-        break;
+        return true;
     case Qt::Key_I:
         setInAtPlayhead();
-        break;
+        return true;
     case Qt::Key_O:
         setOutAtPlayhead();
-        break;
+        return true;
     case Qt::Key_J:
         slowDown();
-        break;
+        return true;
     case Qt::Key_L:
         speedUp();
-        break;
+        return true;
     case Qt::Key_Left:
         if (player)
             seekTo(player->position() - 2000);
-        break;
+        return true;
     case Qt::Key_Right:
         if (player)
             seekTo(player->position() + 2000);
-        break;
+        return true;
     default:
-        QWidget::keyPressEvent(event);
-        break;
+        return false;
     }
+}
+
+void VideoQtWidgets::keyPressEvent(QKeyEvent *event)
+{
+    if (!playerKey(event->key()))
+        QWidget::keyPressEvent(event);
 }
 
 // --- region mapping --------------------------------------------------------------------------

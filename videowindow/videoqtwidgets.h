@@ -103,6 +103,8 @@ private slots:
     void setRangeEndAtPlayhead(bool in);
     void slowDown();
     void speedUp();
+    // The window's player keys (Space, I, O, J, L, Left, Right); false for any other key.
+    bool playerKey(int key);
 
     void openExportDialog();
     void openTranslationDialog();

@@ -459,6 +459,10 @@ then enter it in the graphics hardware position.
         <translation>error format '00:00:00,000'</translation>
     </message>
     <message>
+        <source>结束时间不能早于开始时间</source>
+        <translation>The end cannot be earlier than the start</translation>
+    </message>
+    <message>
         <source>插入当前时间点</source>
         <translation>Insert current time</translation>
     </message>
@@ -1039,6 +1043,10 @@ The following videos differ in size! The regions may be misplaced
 </context>
 <context>
     <name>WhisperCPPModelsSettingQtWidgetsClass</name>
+    <message>
+        <source>没有选择模型文件</source>
+        <translation>No model file was chosen</translation>
+    </message>
     <message>
         <source>选择保存目录</source>
         <translation>Choose save directory</translation>

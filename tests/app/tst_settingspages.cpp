@@ -106,10 +106,11 @@ private slots:
                 QVERIFY(child<QCheckBox>(&panel, "isRunGPU_checkBox")->isChecked());
                 QCOMPARE(child<QComboBox>(&panel, "model_allModel_selection_comboBox")->currentIndex(), 0);
             } else {
-                // Nothing stored: the separator is current and shows an empty choice.
+                // Nothing stored: the engine reads with the first built-in folder, and the page
+                // shows that one as the current choice.
                 auto *folders = child<QComboBox>(&panel, "model_allModel_selection_comboBox");
-                QCOMPARE(folders->currentIndex(), 2);
-                QCOMPARE(folders->currentText(), QString());
+                QCOMPARE(folders->currentIndex(), 0);
+                QCOMPARE(folders->currentText(), QStringLiteral("系统自带-简体中文-轻量模型"));
                 QVERIFY(child<QCheckBox>(&panel, "is_autoSaveProject_checkBox")->isChecked());
             }
         }
@@ -327,16 +328,24 @@ private slots:
 
     void verifyModelFolder_data()
     {
+        QTest::addColumn<QString>("choice");  // "<empty>" stands for the folder without models
         QTest::addColumn<bool>("builtIn");
-        QTest::newRow("built-in folder loads") << true;
-        QTest::newRow("folder without models") << false;
+        QTest::addColumn<QString>("screenshot");
+        QTest::newRow("built-in folder loads") << QString::fromLatin1(kPPOCRSystemModel) << true << QStringLiteral("settings_ocr");
+        QTest::newRow("nothing stored, first start") << QString() << true << QStringLiteral("settings_ocr_first_start");
+        QTest::newRow("folder without models") << QStringLiteral("<empty>") << false << QString();
     }
     void verifyModelFolder()
     {
+        QFETCH(QString, choice);
         QFETCH(bool, builtIn);
+        QFETCH(QString, screenshot);
         QTemporaryDir empty;
-        Quorvin::openSettings().setValue(QLatin1String(PPOCRSetting_modelFolder_name),
-                                         builtIn ? QString::fromLatin1(kPPOCRSystemModel) : empty.path());
+        if (choice == QLatin1String("<empty>"))
+            choice = empty.path();
+        if (!choice.isNull())
+            Quorvin::openSettings().setValue(QLatin1String(PPOCRSetting_modelFolder_name), choice);
+        const auto before = storedValues();
         PPOCRSettingQtWidgetsClass page;
         // The models load on a worker: meanwhile the GUI thread runs its events, with the page
         // disabled so that no second check can start.
@@ -360,10 +369,11 @@ private slots:
             QVERIFY(dialogs[0].text.size() > QStringLiteral("不可加模型文件夹\n\n\n").size());  // says why
         }
         QCOMPARE(dialogs[0].parent, &page);
+        QCOMPARE(storedValues(), before);  // the check reads the store, never writes it
         page.resize(640, 600);
         page.show();
-        if (builtIn)
-            TestScreenshot::save(&page, QStringLiteral("settings_ocr"));
+        if (!screenshot.isEmpty())
+            TestScreenshot::save(&page, screenshot);
     }
 
     void gpuHelpButton()

@@ -85,21 +85,58 @@ private slots:
         QCOMPARE(box->currentIndex(), 0);
         QCOMPARE(Quorvin::openSettings().allKeys(), before);
         QVERIFY(page.selectedModelPath.isEmpty());
-        // The greyed-out controls show their stored values.
+        // The greyed-out controls show their stored values; the GPU switch shows off, as the
+        // speech library here has no graphics device to take the work.
         QVERIFY(!child<QCheckBox>(&page, "w_isRunGPU_checkBox")->isEnabled());
-        QVERIFY(child<QCheckBox>(&page, "w_isRunGPU_checkBox")->isChecked());
+        QVERIFY(!child<QCheckBox>(&page, "w_isRunGPU_checkBox")->isChecked());
         QCOMPARE(child<QSpinBox>(&page, "maxLen_spinBox")->value(), 10);
         QVERIFY(!child<QPushButton>(&page, "openTerminalpushButton")->isEnabled());
-        // With nothing chosen the check reports the empty path.
+        // With nothing chosen the check says so, instead of naming an empty path.
         QVERIFY(!page.checkModel());
         QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs[0].icon, QMessageBox::Warning);
         QCOMPARE(dialogs[0].title, QStringLiteral("不可加载模型"));
-        QCOMPARE(dialogs[0].text, QStringLiteral("不可加载模型\n"));
+        QCOMPARE(dialogs[0].text, QStringLiteral("没有选择模型文件"));
         page.resize(640, 600);
         page.show();
         TestScreenshot::save(&page, QStringLiteral("settings_speech"));
         child<QTabWidget>(&page, "tabWidget")->setCurrentIndex(0);
         TestScreenshot::save(&page, QStringLiteral("settings_speech_downloads"));
+    }
+
+    // No graphics device for the speech library here: the switch shows off whatever is stored,
+    // and the stored value is left alone.
+    void gpuSwitchOffWithoutADevice_data()
+    {
+        QTest::addColumn<QVariant>("storedValue");
+        QTest::newRow("nothing stored") << QVariant();
+        QTest::newRow("stored on") << QVariant(true);
+        QTest::newRow("stored off") << QVariant(false);
+    }
+    void gpuSwitchOffWithoutADevice()
+    {
+        QFETCH(QVariant, storedValue);
+        if (storedValue.isValid())
+            Quorvin::openSettings().setValue(QLatin1String(WhisperSetting_IsRunGPU), storedValue);
+        WhisperCPPModelsSettingQtWidgetsClass page;
+        auto *gpu = child<QCheckBox>(&page, "w_isRunGPU_checkBox");
+        QVERIFY(!gpu->isChecked());
+        QVERIFY(!gpu->isEnabled());
+        QCOMPARE(stored(WhisperSetting_IsRunGPU), storedValue);
+    }
+
+    // A first start with an empty model folder: the check says that no model file was chosen.
+    void checkWithAnEmptyFolder()
+    {
+        QTemporaryDir empty;
+        Quorvin::openSettings().setValue(QLatin1String(WhisperSetting_model_save_path), empty.path());
+        WhisperCPPModelsSettingQtWidgetsClass page;
+        QCOMPARE(models(&page)->count(), 0);
+        QTest::mouseClick(child<QPushButton>(&page, "verify_pushButton"), Qt::LeftButton);
+        QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs[0].title, QStringLiteral("不可加载模型"));
+        QCOMPARE(dialogs[0].text, QStringLiteral("没有选择模型文件"));
+        QCOMPARE(dialogs[0].parent, &page);
     }
 
     void checkModel_data()

@@ -1,9 +1,15 @@
-// Start-up: the interface language rule, the warning about a settings store that cannot be
-// written, and the program itself started offscreen: its first-start defaults and the update
-// check that asks the (local) update service about two seconds after start.
+// Start-up: the interface language rule, Qt's own dialog texts in that language, the warning
+// about a settings store that cannot be written, and the program itself started offscreen: its
+// first-start defaults and the update check that asks the (local) update service about two
+// seconds after start.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTabWidget>
@@ -71,6 +77,45 @@ private slots:
             TestScreenshot::save(&panel, QStringLiteral("settings_panel_english"));
         }
         QCoreApplication::removeTranslator(&translator);
+    }
+
+    // Qt's own dialogs (file chooser, message box buttons) speak the interface language.
+    void qtOwnTexts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<QString>("lookIn");
+        QTest::addColumn<bool>("installed");  // English needs none: Qt's texts are English already
+        QTest::newRow("absent, Chinese") << QVariant() << QStringLiteral("是(&Y)") << QStringLiteral("查找范围：") << true;
+        QTest::newRow("zh") << QVariant(QStringLiteral("zh")) << QStringLiteral("是(&Y)") << QStringLiteral("查找范围：") << true;
+        QTest::newRow("en") << QVariant(QStringLiteral("en")) << QStringLiteral("&Yes") << QStringLiteral("Look in:") << false;
+    }
+    void qtOwnTexts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, yes);
+        QFETCH(QString, lookIn);
+        QFETCH(bool, installed);
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+        if (value.isValid())
+            settings.setValue(QLatin1String(QSettings_KEY_GeneralSettin_rj_language), value);
+        QTranslator translator;
+        QCOMPARE(Quorvin::installQtTranslation(translator, settings), installed);
+        auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("t"), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);
+
+        QFileDialog chooser(nullptr, QStringLiteral("t"), dir.path());
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        auto *label = chooser.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), lookIn);
+        if (value.isNull())
+            TestScreenshot::save(&chooser, QStringLiteral("file_chooser_chinese"));
     }
 
     void unwritableSettingsAreReportedOnce()

@@ -175,7 +175,6 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::newRow("second built-in folder, not installed")
             << QString::fromLatin1(kPPOCRSystemModel2) << QCoreApplication::applicationDirPath() + QStringLiteral("/models/PPOCRv5_SC_TC_EN_JP");
-        QTest::newRow("no choice") << QString() << QString();
     }
     void otherFolderChoices()
     {
@@ -189,6 +188,32 @@ private slots:
             QVERIFY(engine.status.contains(QStringLiteral("文件不存在：") + folder + QLatin1Char('/') + name + QLatin1Char('\n')));
         QVERIFY(engine.status.contains(QStringLiteral("rec error:\n")));
         QVERIFY(engine.status.contains(QStringLiteral("det error:\n")));
+        chooseFolder(QLatin1String(kPPOCRSystemModel));
+    }
+
+    // Nothing chosen yet (a first start): the engine loads the first folder that comes with the
+    // program, the one the settings page shows as chosen.
+    void noChoiceLoadsTheFirstBuiltInFolder_data()
+    {
+        QTest::addColumn<bool>("absent");
+        QTest::newRow("key absent") << true;
+        QTest::newRow("key empty") << false;
+    }
+    void noChoiceLoadsTheFirstBuiltInFolder()
+    {
+        QFETCH(bool, absent);
+        chooseFolder(QString());
+        if (absent) {
+            QSettings settings = Quorvin::openSettings();
+            settings.remove(QLatin1String(PPOCRSetting_modelFolder_name));
+            settings.sync();
+        }
+        PPOCR_onnx_strategy engine;
+        QVERIFY2(engine.loadModel(), qPrintable(engine.status));
+        QCOMPARE(engine.detPath, QCoreApplication::applicationDirPath() + QStringLiteral("/ppOCRModel/det.onnx"));
+        const QImage frame = OcrTestImages::fixtureFrame(QStringLiteral("latin_1280x720"), 1500);
+        QCOMPARE(engine.ocrImageLines(frame.copy(QRect(0, 480, 1280, 240))), QStringList{QStringLiteral("Hello World")});
+        QCOMPARE(Quorvin::openSettings().contains(QLatin1String(PPOCRSetting_modelFolder_name)), !absent);
         chooseFolder(QLatin1String(kPPOCRSystemModel));
     }
 

@@ -107,7 +107,10 @@ private slots:
         QTest::newRow("start 1:2 passes the validator, not the parse") << true << "1:2" << qint64(1000) << qint64(2000) << false;
         QTest::newRow("end, empty") << false << "" << qint64(1000) << qint64(2000) << false;
         QTest::newRow("start, minutes out of range") << true << "00:61:00,000" << qint64(1000) << qint64(2000) << false;
-        QTest::newRow("end before start is taken as typed") << false << "00:00:00,500" << qint64(1000) << qint64(500) << true;
+        QTest::newRow("end before start is refused") << false << "00:00:00,500" << qint64(1000) << qint64(2000) << false;
+        QTest::newRow("start after end is refused") << true << "00:00:02,001" << qint64(1000) << qint64(2000) << false;
+        QTest::newRow("end equal to start") << false << "00:00:01,000" << qint64(1000) << qint64(1000) << true;
+        QTest::newRow("start equal to end") << true << "00:00:02,000" << qint64(2000) << qint64(2000) << true;
     }
 
     void timeEdit()

@@ -289,6 +289,61 @@ private slots:
         QVERIFY(!page.running);
     }
 
+    // Automatic saving without a project file: the question comes at most once a batch, and
+    // its answer holds until the batch ends; the next batch asks again.
+    void autoSaveQuestionOncePerBatch_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("fileChosen");  // the answer of the save dialog after a yes
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+        QTest::newRow("yes, file chosen") << int(QMessageBox::Yes) << true;
+        QTest::newRow("yes, save dialog cancelled") << int(QMessageBox::Yes) << false;
+    }
+    void autoSaveQuestionOncePerBatch()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, fileChosen);
+        setAutoSave(true);
+        DialogRecorder dialogs;
+        dialogs.onMessage = [answer](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::StandardButton(answer);
+            return a;
+        };
+        const QString project = m_dir.filePath(QStringLiteral("batch_%1.wquorvinocr").arg(QTest::currentDataTag()));
+        if (fileChosen)
+            dialogs.paths = {{project}};
+        TaskListWidgetsClass page;
+        page.show();
+        QVERIFY(addReady(page, {QStringLiteral("latin_854x480.mp4"), QStringLiteral("latin_1280x720.mp4"),
+                                QStringLiteral("chinese_1280x720.mp4")},
+                         1500));
+        QSignalSpy one(page.taskList(), &TaskListOBJ::completeOneSig);
+        button(page, "runpushButton")->click();  // returns when the batch has ended
+        QCOMPARE(one.count(), 3);
+
+        const QString question = QStringLiteral("自动保存必须设置保存工程文件");
+        QCOMPARE(dialogs.countMessages(question), 1);
+        QCOMPARE(dialogs.ofKind(Quorvin::DialogRequest::SaveFileName).size(), answer == QMessageBox::Yes ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(project), fileChosen);
+        if (fileChosen) {
+            // Saved again after each task: the file holds the finished results.
+            TaskListOBJ::ProjectData data;
+            QFile file(project);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QDataStream in(&file);
+            QVERIFY(TaskListOBJ::readProject(in, data, nullptr));
+            QCOMPARE(data.tasks.size(), 3);
+            for (My_video_subORC *task : std::as_const(data.tasks))
+                QCOMPARE(task->state, int(My_video_subORC::Finished));
+            qDeleteAll(data.tasks);
+        }
+
+        // The next batch (nothing left to run) asks again, unless a project file now exists.
+        button(page, "runpushButton")->click();
+        QCOMPARE(dialogs.countMessages(question), fileChosen ? 1 : 2);
+    }
+
     void stopWithoutABatchDoesNothing()
     {
         TaskListWidgetsClass page;
@@ -300,7 +355,7 @@ private slots:
     }
 
     // Two fixture videos run from the page to the end; with automatic saving on and no project
-    // file the question comes before the batch and after each task.
+    // file the question comes once, before the batch.
     void batchOfTwoVideos()
     {
         setAutoSave(true);
@@ -326,7 +381,7 @@ private slots:
             QCOMPARE(task->state, int(My_video_subORC::Finished));
             QVERIFY(!task->results.isEmpty());
         }
-        QCOMPARE(dialogs.countMessages(QStringLiteral("自动保存必须设置保存工程文件")), 3);
+        QCOMPARE(dialogs.countMessages(QStringLiteral("自动保存必须设置保存工程文件")), 1);
         QCOMPARE(page.listView()->rowWidget(1)->findChild<QLabel *>(QStringLiteral("state_label"))->text(),
                  QStringLiteral("完成"));
 

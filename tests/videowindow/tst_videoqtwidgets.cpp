@@ -7,6 +7,7 @@
 
 #include <QAudioOutput>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -35,6 +36,7 @@
 #include "tasks/srtcustomitem.h"
 #include "tasks/srtfindvc.h"
 #include "tasks/srtqlistwidget.h"
+#include "tasks/dialogrecorder.h"
 #include "testsupport.h"
 #include "videowindow/cropitem.h"
 #include "videowindow/myslider.h"
@@ -339,6 +341,147 @@ private slots:
         w->close();
     }
 
+    // The window's keys act on the player whichever control was used last: Space plays instead
+    // of pressing the focused button (after the subtitle-area analysis the focus lands on the
+    // apply-to-all button, whose click copies the settings and opens a chooser), and the arrows
+    // seek instead of moving the focus or scrolling the picture.
+    void keysAfterEachControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const char *name : {"JtoolButton", "pushButton_2", "LtoolButton", "setInTimetoolButton",
+                                 "setOutTimetoolButton", "LanguagesHelpPushButton", "checkBox_subtitle_filtering",
+                                 "Preview_pushButton", "pushButton_analyzepos", "pushButton_apply2tasks",
+                                 "isShowSub_checkBox", "add_srtfile_button", "seektoolButton", "p_speed_comboBox",
+                                 "engine_type_comboBox", "listWidget", "graphicsView"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void keysAfterEachControl()
+    {
+        QFETCH(QString, control);
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
+        for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
+            task->results << line(s.start, s.end, s.text);
+        task->cropRect = RunTest::kBand854;
+        task->state = My_video_subORC::Finished;
+        DialogRecorder dialogs;
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            return a;
+        };
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        QMediaPlayer *player = w->mediaPlayer();
+        QApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
+        QSignalSpy applyToAll(w.data(), &VideoQtWidgets::CopyAndPasteClick);
+
+        // Use the control as a user would, then give it the focus a click or Tab gives it.
+        QWidget *c = control == QLatin1String("seektoolButton")
+                         ? child<SRTQListWidget>(w, "listWidget")->rowWidget(1)->findChild<QWidget *>("seektoolButton")
+                         : child<QWidget>(w, control.toLatin1().constData());
+        QVERIFY(c);
+        if (auto *button = qobject_cast<QAbstractButton *>(c)) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else if (auto *view = qobject_cast<QGraphicsView *>(c)) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() / 2, 10));
+        }
+        if (control == QLatin1String("pushButton_analyzepos")) {
+            // The button is disabled while the analysis runs and the focus moves on; it stays
+            // where Qt put it, and comes back with the window once the progress box has gone.
+            QTRY_VERIFY_WITH_TIMEOUT(c->isEnabled(), 120000);
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        } else {
+            c->setFocus(Qt::TabFocusReason);
+        }
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY2(focused == w || w->isAncestorOf(focused), qPrintable(focused->objectName()));
+        const int dialogsBefore = dialogs.requests.size();
+        const int applyBefore = applyToAll.count();
+        player->pause();  // the play button's click started it
+        QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PausedState, kPlayerTimeoutMs);
+
+        player->setPlaybackRate(1.0);  // J and L clicked change it
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        player->setPosition(5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 5000) < 100, kPlayerTimeoutMs);
+        press(Qt::Key_Left);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 3000) < 100, kPlayerTimeoutMs);
+        press(Qt::Key_Right);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 5000) < 100, kPlayerTimeoutMs);
+        press(Qt::Key_I);
+        QCOMPARE(task->timeRange_in, player->position());
+        press(Qt::Key_O);
+        QCOMPARE(task->timeRange_out, player->position());
+        QCOMPARE(player->playbackRate(), 1.0);
+        press(Qt::Key_J);
+        QCOMPARE(player->playbackRate(), -0.5);
+        press(Qt::Key_L);
+        QCOMPARE(player->playbackRate(), 0.5);
+        press(Qt::Key_Space);
+        QCOMPARE(player->playbackRate(), 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, kPlayerTimeoutMs);
+        press(Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PausedState, kPlayerTimeoutMs);
+
+        // Nothing else happened: no button pressed again, no box, the clipboard untouched.
+        QCOMPARE(dialogs.requests.size(), dialogsBefore);
+        QCOMPARE(applyToAll.count(), applyBefore);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("the user's clipboard"));
+        QCOMPARE(child<SRTQListWidget>(w, "listWidget")->count(), task->results.size());
+        w->close();
+    }
+
+    // Text fields keep the window's keys: typing a subtitle or a time leaves the player alone.
+    void textFieldsKeepTheirKeys_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");  // what Space, J, L, I, O leave in the field
+        QTest::newRow("subtitle text") << QStringLiteral("textEdit") << QStringLiteral(" jlio");
+        QTest::newRow("start time") << QStringLiteral("lineEdit") << QString();  // takes digits, colons and commas only
+    }
+    void textFieldsKeepTheirKeys()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        task->results = {line(500, 2500, QStringLiteral("Hello World"))};
+        task->state = My_video_subORC::Finished;
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        QMediaPlayer *player = w->mediaPlayer();
+        QWidget *edit = child<SRTQListWidget>(w, "listWidget")->rowWidget(0)->findChild<QWidget *>(field);
+        QVERIFY(edit);
+        edit->setFocus(Qt::MouseFocusReason);
+        const qint64 position = player->position();
+        const qint64 in = task->timeRange_in;
+        const auto text = [edit] {
+            if (auto *l = qobject_cast<QLineEdit *>(edit))
+                return l->text();
+            return edit->property("plainText").toString();
+        };
+        const QString before = text();
+        const int cursorAtEnd = before.size();
+        if (auto *l = qobject_cast<QLineEdit *>(edit))
+            l->setCursorPosition(cursorAtEnd);
+        else
+            QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_J, Qt::Key_L, Qt::Key_I, Qt::Key_O})
+            QTest::keyClick(edit, key);
+        QTest::keyClick(edit, Qt::Key_Left);
+        QTest::keyClick(edit, Qt::Key_Right);
+        QCOMPARE(text(), before + typed);
+        QCOMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QCOMPARE(player->playbackRate(), 1.0);
+        QCOMPARE(player->position(), position);
+        QCOMPARE(task->timeRange_in, in);
+        w->close();
+    }
+
     void sliderDragWritesTheRange()
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
@@ -452,6 +595,64 @@ private slots:
         QVERIFY(!child<QLabel>(w, "label_4")->isVisible());
         show->click();
         QVERIFY(child<QLabel>(w, "label_4")->isVisible());
+        w->close();
+    }
+
+    // A laptop screen of 1366 x 768 with the subtitle dock: the window fits with room for the
+    // title bar and a panel, and every control of the left column and of the dock lies inside
+    // it, the rows' text column and their buttons included.
+    void fitsALaptopScreenWithTheDock()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
+        for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
+            task->results << line(s.start, s.end, s.text);
+        task->cropRect = RunTest::kBand854;
+        task->state = My_video_subORC::Finished;
+        QPointer<VideoQtWidgets> w = openWindow(task.get());
+        QVERIFY(w->isInitialised());
+        const QSize screen(1366, 768);
+        const int decorations = 68;  // a title bar and a desktop panel
+        QVERIFY(w->minimumSizeHint().width() <= screen.width());
+        QVERIFY(w->minimumSizeHint().height() <= screen.height() - decorations);
+        w->resize(screen.width(), screen.height() - decorations);
+        QTRY_COMPARE(w->size(), QSize(screen.width(), screen.height() - decorations));
+
+        const auto inside = [&](QWidget *c) {
+            if (!c || !c->isVisible() || c->width() <= 0 || c->height() <= 0)
+                return false;
+            return w->rect().contains(QRect(c->mapTo(w.data(), QPoint(0, 0)), c->size()));
+        };
+        const char *controls[] = {"graphicsView", "horizontalSlider", "JtoolButton", "pushButton_2", "LtoolButton",
+                                  "setInTimetoolButton", "setOutTimetoolButton", "p_speed_comboBox", "engine_type_comboBox",
+                                  "LanguagescomboBox", "LanguagesHelpPushButton", "checkBox_subtitle_filtering",
+                                  "checkBox_VAD", "FrameNumber_double", "Preview_pushButton", "pushButton_analyzepos",
+                                  "pushButton_apply2tasks", "tohomepushButton", "listWidget", "add_srtfile_button",
+                                  "toTranslationVC_pushButton", "find_pushButton", "toolButton", "export_button"};
+        for (const char *name : controls) {
+            QWidget *c = child<QWidget>(w, name);
+            QVERIFY2(c, name);
+            if (!c->isHidden())  // the engine's own choices (VAD only for speech)
+                QVERIFY2(inside(c), name);
+        }
+        // The rows: their time fields, text column and buttons within the list's visible part.
+        auto *list = child<SRTQListWidget>(w, "listWidget");
+        QCOMPARE(list->count(), task->results.size());
+        QWidget *viewport = list->viewport();
+        const char *rowParts[] = {"seektoolButton", "lineEdit", "lineEdit_2", "textEdit", "addpushButton", "delpushButton"};
+        for (const char *name : rowParts) {
+            QWidget *part = list->rowWidget(0)->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(part && part->isVisible(), name);
+            const QRect r(part->mapTo(viewport, QPoint(0, 0)), part->size());
+            QVERIFY2(viewport->rect().contains(r), name);
+            QVERIFY2(inside(part), name);
+        }
+        QVERIFY(list->rowWidget(0)->findChild<QWidget *>("textEdit")->width() >= 120);  // room to read a line
+
+        w->resize(screen);
+        QTest::qWait(500);  // let the picture settle for the screenshot
+        saveShot(w, QStringLiteral("video_window_1366x768"));
         w->close();
     }
 
