@@ -238,7 +238,8 @@ void My_video_subORC::startDecoderRun()
     // The decoder loads the model into engines of its own: the run looks only at the model's
     // files here, so that it loads no engine it would not use. A model that is there but does
     // not load fails the run when the decoder's engines fail to load it.
-    const QString missing = PPOCR_onnx_strategy::missingModelFiles(PPOCR_onnx_strategy::modelFiles(Quorvin::openSettings()));
+    const QString missing =
+        PPOCR_onnx_strategy::missingModelFiles(PPOCR_onnx_strategy::modelFiles(Quorvin::openSettings()));
     if (!missing.isEmpty()) {
         failOcrModel(missing);
         return;
