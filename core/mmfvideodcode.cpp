@@ -220,7 +220,9 @@ bool MMFVideoDcode::makeEngines(QThreadPool &pool)
         if (engine->loaded)
             return true;
     }
-    fail(QStringLiteral("No OCR engine could be loaded: %1").arg(engines.isEmpty() ? QString() : engines.first()->status.trimmed()));
+    const QString status = engines.isEmpty() ? QString() : engines.first()->status;
+    emit enginesNotLoaded(status);
+    fail(QStringLiteral("No OCR engine could be loaded: %1").arg(status.trimmed()));
     return false;
 }
 

@@ -112,6 +112,10 @@ signals:
     void addTextSig(My_sub now_sub);
     // Decoder thread: the stop flag was found set; position is always 0.
     void cancelSig(qlonglong position);
+    // Decoder thread: no engine of the pool could load the model; `status` is the first engine's
+    // status text. The pool's load is the run's check of the model: runFailed and completedSig
+    // follow.
+    void enginesNotLoaded(QString status);
     // Decoder thread: the run could not do its job (a readable reason); completedSig follows.
     void runFailed(QString reason);
     // Decoder thread: the run is over and every frame handed to the pool has been recognised.

@@ -12,8 +12,9 @@
 // once (its workers are told to stop and wind down on their own), and a run that failed or was
 // stopped leaves the previous subtitles as they were.
 //
-// The PaddleOCR engine is made and loaded on a pool thread the first time a run, the preview or
-// the subtitle-area analysis needs it, never when a file is opened (see LazyOcrEngine). A file is
+// The PaddleOCR engine is made and loaded on a pool thread the first time a player-driven run,
+// the preview or the subtitle-area analysis needs it, never when a file is opened (see
+// LazyOcrEngine); a decoder run loads engines of its own and checks only the model's files. A file is
 // read by the opening queue (MediaOpenQueue), a few at a time off the GUI thread, and the player
 // is made only for a player-driven run or a seek and let go after the run: an open task that
 // waits in the list holds neither models, nor a player, nor the file.
@@ -311,7 +312,8 @@ private:
     bool m_previewRunning = false;
     bool m_previewWaitsForEngine = false;
     QFutureWatcher<PreviewResult> *m_previewWatcher = nullptr;  // child of the task
-    // The decoder path once the engine's load has ended: the engine check, then the decoder.
+    // The decoder path's fallback to the player once the task's engine has loaded: the engine
+    // check, then the player.
     void continueDecoderRun();
     void onOcrEngineLoaded();
     void adoptOcrEngine();

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/constants.h"
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
 #include "core/lazyocrengine.h"
@@ -146,9 +147,12 @@ void My_video_subORC::enterPhase(RunPhase next)
             return next == RunPhase::Playing || next == RunPhase::EndMarked || next == RunPhase::Idle;
         case RunPhase::Playing:
             return next == RunPhase::EndMarked || next == RunPhase::Idle;
+        case RunPhase::Decoding:
+            // The decoder's engines could not load the model: the run fails as one that could
+            // not start.
+            return next == RunPhase::Failing || next == RunPhase::Idle;
         case RunPhase::Failing:
         case RunPhase::EndMarked:
-        case RunPhase::Decoding:
         case RunPhase::Transcribing:
             return next == RunPhase::Idle;
         }
@@ -317,6 +321,45 @@ void My_video_subORC::startPlayback()
 
 void My_video_subORC::startDecoderRun()
 {
+    // The decoder loads the model into engines of its own: the run looks only at the model's
+    // files here, so that it loads no engine it would not use. A model that is there but does
+    // not load fails the run when the decoder's engines fail to load it.
+    const QString missing =
+        PPOCR_onnx_strategy::missingModelFiles(PPOCR_onnx_strategy::modelFiles(Quorvin::openSettings()));
+    if (!missing.isEmpty()) {
+        failStartingRun(missing, kFailedRunCompletionDelayMs, &My_video_subORC::askOcrModelQuestion);
+        return;
+    }
+    const quint64 run = m_runNumber;
+    // One decoder per run: its fields belong to its thread until the run has drained its pool,
+    // and a stopped run may still be draining when the next one starts.
+    decoder = new MMFVideoDcode;
+    // Connected first, so that it is handled before the decoder's failure and end reports.
+    connect(decoder, &MMFVideoDcode::enginesNotLoaded, this, [this, run](const QString &status) {
+        if (!isCurrentRun(run))
+            return;
+        // The run ends once the question is answered: what the decoder still reports belongs to
+        // the run's old number and is dropped.
+        retire(decoder, nullptr, m_runStop);
+        decoder = nullptr;
+        ++m_runNumber;
+        failStartingRun(status, kFailedRunCompletionDelayMs, &My_video_subORC::askOcrModelQuestion);
+    });
+    connectRunWorker(decoder, run);
+    decoder->inTime = timeRange_in;
+    decoder->outTime = timeRange_out;
+    decoder->stopFlag = m_runStop.get();
+    decoder->engineType = PPOCR_engine;
+    if (decoder->checkVideo(raw_path, cropRect, frameNumber_orc)) {
+        enterPhase(RunPhase::Decoding);
+        state = Running;
+        progress = 0.01f;
+        emit progress_updata(0.01f);
+        decoder->start();
+        return;
+    }
+    // The file is gone or cannot be decoded here: the task's player reads it instead, with the
+    // task's own engine.
     if (!requestOcrEngine()) {
         // The engine loads on a worker; the run counts as running meanwhile (a stop ends it as
         // cancelled) and goes on when the load has ended.
@@ -334,25 +377,7 @@ void My_video_subORC::continueDecoderRun()
                         &My_video_subORC::askOcrModelQuestion);
         return;
     }
-    const quint64 run = m_runNumber;
-    // One decoder per run: its fields belong to its thread until the run has drained its pool,
-    // and a stopped run may still be draining when the next one starts.
-    decoder = new MMFVideoDcode;
-    connectRunWorker(decoder, run);
-    decoder->inTime = timeRange_in;
-    decoder->outTime = timeRange_out;
-    decoder->stopFlag = m_runStop.get();
-    decoder->engineType = PPOCR_engine;
-    if (decoder->checkVideo(raw_path, cropRect, frameNumber_orc)) {
-        enterPhase(RunPhase::Decoding);
-        state = Running;
-        progress = 0.01f;
-        emit progress_updata(0.01f);
-        decoder->start();
-    } else {
-        // The file is gone or cannot be decoded here: the task's player reads it instead.
-        startPlayerPath();
-    }
+    startPlayerPath();
 }
 
 void My_video_subORC::startSpeechRun()

@@ -59,7 +59,7 @@ PPOCR_onnx_strategy::~PPOCR_onnx_strategy()
     qCDebug(lcEngines) << "清理内存";
 }
 
-bool PPOCR_onnx_strategy::loadModel()
+PPOCR_onnx_strategy::ModelFiles PPOCR_onnx_strategy::modelFiles(const QSettings &settings)
 {
     QString folder = settings.value(QLatin1String(PPOCRSetting_modelFolder_name)).toString();
     // Nothing is stored until the user picks a folder on the settings page: a first start reads
@@ -70,11 +70,27 @@ bool PPOCR_onnx_strategy::loadModel()
         folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ppOCRModel");
     else if (folder == QLatin1String(kPPOCRSystemModel2))
         folder = QCoreApplication::applicationDirPath() + QStringLiteral("/models/PPOCRv5_SC_TC_EN_JP");
+    return {folder + QStringLiteral("/rec.onnx"), folder + QStringLiteral("/det.onnx"),
+            folder + QStringLiteral("/cls.onnx"), folder + QStringLiteral("/keys.txt")};
+}
 
-    recPath = folder + QStringLiteral("/rec.onnx");
-    detPath = folder + QStringLiteral("/det.onnx");
-    clsPath = folder + QStringLiteral("/cls.onnx");
-    keysPath = folder + QStringLiteral("/keys.txt");
+QString PPOCR_onnx_strategy::missingModelFiles(const ModelFiles &files)
+{
+    QString missing;
+    for (const QString &path : {files.rec, files.det, files.cls, files.keys}) {
+        if (!QFileInfo::exists(path))
+            missing += QStringLiteral("文件不存在：") + path + QStringLiteral("\n");
+    }
+    return missing;
+}
+
+bool PPOCR_onnx_strategy::loadModel()
+{
+    const ModelFiles files = modelFiles(settings);
+    recPath = files.rec;
+    detPath = files.det;
+    clsPath = files.cls;
+    keysPath = files.keys;
     qCDebug(lcEngines) << "模型路径：" << detPath;
 
     const bool useGpu = settings.value(QLatin1String(PPOCRSetting_model_selection_IsRunGPU), false).toBool();
@@ -86,13 +102,9 @@ bool PPOCR_onnx_strategy::loadModel()
     detector = new TextDetector(detPath, useGpu);
     detector->mergeRects = settings.value(QLatin1String(PPOCRSetting_PPselection_isMergeRect), false).toBool();
 
-    loaded = true;
-    for (const QString &path : {recPath, detPath, clsPath, keysPath}) {
-        if (!QFileInfo::exists(path)) {
-            loaded = false;
-            status += QStringLiteral("文件不存在：") + path + QStringLiteral("\n");
-        }
-    }
+    const QString missing = missingModelFiles(files);
+    loaded = missing.isEmpty();
+    status += missing;
     if (!recognizer->loaded) {
         loaded = false;
         status += tr("rec error:") + QStringLiteral("\n");

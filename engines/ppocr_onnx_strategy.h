@@ -30,10 +30,23 @@ public:
     explicit PPOCR_onnx_strategy(QObject *parent = nullptr);
     ~PPOCR_onnx_strategy() override;
 
-    // Loads detector and recogniser from "PPOCRSetting/modelFolder_name" ("isSystemModel
-    // isSystemModel" and "isSystemModel isSystemModel2" name the folders beside the program, any
-    // other value is a full path; nothing stored reads as the first of the two). Returns `loaded`; the reasons of a failure are in `status`.
-    // Call once per engine. Never throws.
+    // The four files of the model folder chosen in "PPOCRSetting/modelFolder_name"
+    // ("isSystemModel isSystemModel" and "isSystemModel isSystemModel2" name the folders beside
+    // the program, any other value is a full path; nothing stored reads as the first of the two).
+    struct ModelFiles
+    {
+        QString rec;
+        QString det;
+        QString cls;
+        QString keys;
+    };
+    static ModelFiles modelFiles(const QSettings &settings);
+    // One line "文件不存在：<path>" for each of the files that does not exist; empty when all do.
+    // Reads only the folder: a run whose engines load elsewhere checks its model with it.
+    static QString missingModelFiles(const ModelFiles &files);
+
+    // Loads detector and recogniser from the files of modelFiles(settings). Returns `loaded`; the
+    // reasons of a failure are in `status`. Call once per engine. Never throws.
     bool loadModel();
 
     // Appends the text lines of `image` to `lines` and each recognised item's box (image pixels),

@@ -4,6 +4,7 @@
 
 #include "app/constants.h"
 #include "core/mmfvideodcode.h"
+#include "engines/ppocr_onnx_strategy.h"
 #include "testsupport.h"
 
 #include <QLoggingCategory>
@@ -33,7 +34,8 @@ bool runFfmpeg(const QStringList &arguments)
 // What one run reported, in the order the GUI thread received it.
 struct RunRecord
 {
-    QStringList events;  // "progress", "text", "cancel", "failed", "completed"
+    QStringList events;  // "progress", "text", "cancel", "not loaded", "failed", "completed"
+    QStringList notLoaded;  // the statuses of enginesNotLoaded
     QList<float> progress;
     QList<My_sub> samples;
     QList<qlonglong> cancelPositions;
@@ -157,6 +159,10 @@ RunRecord TestMMFVideoDcode::runToEnd(MMFVideoDcode &decoder, int stopAfterProgr
     connect(&decoder, &MMFVideoDcode::cancelSig, this, [&](qlonglong position) {
         record.events.append("cancel");
         record.cancelPositions.append(position);
+    });
+    connect(&decoder, &MMFVideoDcode::enginesNotLoaded, this, [&](const QString &status) {
+        record.events.append("not loaded");
+        record.notLoaded.append(status);
     });
     connect(&decoder, &MMFVideoDcode::runFailed, this, [&](const QString &reason) {
         record.events.append("failed");
@@ -488,6 +494,12 @@ void TestMMFVideoDcode::enginesThatCannotRecogniseDoNotStallTheRun()
     // Not one engine loaded: the run fails at once, without decoding a frame.
     QVERIFY2(run.failures.first().startsWith("No OCR engine could be loaded"), qPrintable(run.failures.first()));
     QVERIFY(run.progress.isEmpty());
+    // The load's failure comes first, with the text an engine gives for the folder: the task
+    // reports the model as not ready with it.
+    QCOMPARE(run.events.mid(run.events.size() - 3), QStringList({"not loaded", "failed", "completed"}));
+    PPOCR_onnx_strategy engine;
+    QVERIFY(!engine.loadModel());
+    QCOMPARE(run.notLoaded, QStringList{engine.status});
 }
 
 void TestMMFVideoDcode::damagedVideoFailsTheRun_data()

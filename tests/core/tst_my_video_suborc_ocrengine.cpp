@@ -1,13 +1,14 @@
 // The task's PaddleOCR engine is made when something first needs it, on a worker, once: opening
-// files makes none; users that ask at the same time share one load; a run on a task without an
-// engine waits for the load without holding the GUI thread and then gives the fixture's
-// subtitles; a stop during the load ends the run; a model folder that is missing or broken still
-// fails the run with the engine's text and the model question; and a task deleted while its
+// files makes none; users that ask at the same time share one load; a decoder run makes none
+// (the decoder loads engines of its own) and gives the fixture's subtitles; a stop while the
+// decoder's engines load ends the run; a model folder that is missing or broken still fails the
+// run with the engine's text and the model question; and a task deleted while its
 // engine loads or waits to load neither crashes nor leaves the engine behind. An open task also
 // lets its player's media go once it has read the media information, and loads it again for a
 // seek.
 #include <QFile>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -175,41 +176,54 @@ private slots:
         QCOMPARE(task->waitForOcrEngine(), fromGui);
     }
 
-    // The run's first need of the engine: the GUI thread turns while the engine loads, and the
-    // run then reads the fixture's subtitles through the decoder.
-    void runOfATaskWithoutEngineGivesItsSubtitles()
+    // The decoder loads the model into engines of its own: a run on the decoder path makes no
+    // engine for the task, neither on its first run nor on the next, and its run_mian returns
+    // without loading anything; the run reads the fixture's subtitles.
+    void decoderRunMakesNoTaskEngine_data()
     {
+        QTest::addColumn<int>("runs");
+        QTest::newRow("first run") << 1;
+        QTest::newRow("run again") << 2;
+    }
+    void decoderRunMakesNoTaskEngine()
+    {
+        QFETCH(int, runs);
         auto task = openTask(m_video.path);
         QVERIFY(task);
-        QVERIFY(!task->ppocr);
         const int before = LazyOcrEngine::enginesMade();
-        LoopTicker ticker;
-        int ticksWhenReady = -1;
-        connect(task.get(), &My_video_subORC::ocrEngineReady, this, [&] { ticksWhenReady = ticker.ticks; });
-        QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
-        QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
-        ticker.ticks = 0;
-        task->run_mian();
-        QCOMPARE(ticker.ticks, 0);
-        QCOMPARE(task->state, int(My_video_subORC::Running));
-        QVERIFY(completed.wait(kRunTimeoutMs));
-        // The load ended in a later turn of the loop than the one that started the run.
-        QVERIFY2(ticksWhenReady > 0, qPrintable(QString::number(ticksWhenReady)));
-        QTest::qWait(300);
-        QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
-        QCOMPARE(progress.first().first().toFloat(), 0.01f);
-        QVERIFY(task->ppocr && task->ppocr->loaded);
-        QCOMPARE(LazyOcrEngine::enginesMade(), before + 1);
-        const auto expected = expectedIn(m_video, 0, m_video.durationMs);
-        QString why;
-        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
+        QSignalSpy ready(task.get(), &My_video_subORC::ocrEngineReady);
+        for (int i = 0; i < runs; ++i) {
+            if (i > 0) {
+                task->resetTask();
+                task->setCropRect(kBand854);
+                task->setFrameNumber_orc(5);
+            }
+            QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
+            QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
+            LoopTicker ticker;
+            ticker.ticks = 0;
+            task->run_mian();
+            QCOMPARE(ticker.ticks, 0);
+            QCOMPARE(task->state, int(My_video_subORC::Running));
+            QVERIFY(!progress.isEmpty());
+            QCOMPARE(progress.first().first().toFloat(), 0.01f);
+            QVERIFY(completed.wait(kRunTimeoutMs));
+            QTest::qWait(300);
+            QCOMPARE(completed.size(), 1);
+            QCOMPARE(task->state, int(My_video_subORC::Finished));
+            QString why;
+            QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
+        }
+        QVERIFY(!task->ppocr);
+        QVERIFY(!task->isOcrEngineReady());
+        QVERIFY(ready.isEmpty());
+        QCOMPARE(LazyOcrEngine::enginesMade(), before);
         QVERIFY(m_questions.isEmpty());
     }
 
-    // Stopped while its engine loads, the run ends at once as cancelled; the end of the load
-    // starts nothing; the next run uses the engine that was loaded.
-    void stopWhileTheEngineLoads()
+    // Stopped while the decoder's engines load, the run ends at once as cancelled; the end of
+    // that load starts nothing; the next run reads the subtitles.
+    void stopWhileTheEnginesLoad()
     {
         auto task = openTask(m_video.path);
         QVERIFY(task);
@@ -219,15 +233,12 @@ private slots:
         previous.text = QStringLiteral("from the run before");
         task->results = {previous};
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
-        QSignalSpy ready(task.get(), &My_video_subORC::ocrEngineReady);
         task->run_mian();
-        QVERIFY(!task->ppocr);
         task->stop_slots();
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state, int(My_video_subORC::Cancelled));
         QCOMPARE(task->lastPosition, 0);
-        QVERIFY(ready.wait(60000));
-        QTest::qWait(1000);
+        QTest::qWait(2000);  // the stopped decoder's load and end arrive, if at all, meanwhile
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state, int(My_video_subORC::Cancelled));
         QVERIFY(task->samples.isEmpty());
@@ -237,16 +248,18 @@ private slots:
         task->resetTask();
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(5);
-        PPOCR_onnx_strategy *engine = task->ppocr;
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Finished));
-        QCOMPARE(task->ppocr, engine);
+        QVERIFY(!task->ppocr);
         QString why;
         QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
     }
 
-    // The model folder is read when the engine loads: one that is missing or holds broken files
-    // fails the run as before, with the engine's text and the model question.
+    // The run checks the model folder without loading an engine of its own: a folder without the
+    // model's files fails at the check, one whose files are no models fails when the decoder's
+    // engines load them. Either way as before: state 4, the text an engine gives for that folder
+    // (its head, the missing files, where the check stops), the model question, and one end,
+    // only after the question was answered.
     void brokenModelFolderFailsTheRun_data()
     {
         QTest::addColumn<bool>("filesPresent");
@@ -266,24 +279,44 @@ private slots:
                 file.write("this is not a model\n");
             }
         }
-        // Chosen after the file was opened: the engine reads the settings when it loads.
+        // Chosen after the file was opened: the run reads the settings when it starts.
         useBuiltInOcrModels(folder.path());
         task->results = {};
+        const int before = LazyOcrEngine::enginesMade();
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         QSignalSpy errors(task.get(), &My_video_subORC::err);
+        int completedWhenAsked = -1;
+        Quorvin::setUserQuestionHandler([&](const UserQuestion &q) {
+            m_questions << q;
+            completedWhenAsked = int(completed.size());
+            return false;
+        });
+        auto restoreHandler = qScopeGuard([this] {
+            Quorvin::setUserQuestionHandler([this](const UserQuestion &q) {
+                m_questions << q;
+                return false;
+            });
+        });
         QTest::ignoreMessage(QtDebugMsg, "cancel!");
         task->run_mian();
         QVERIFY(completed.wait(60000));
         QTest::qWait(700);
         QCOMPARE(completed.size(), 1);
+        QCOMPARE(completedWhenAsked, 0);
         QCOMPARE(task->state, int(My_video_subORC::Error));
-        QVERIFY(task->ppocr && !task->ppocr->loaded);
+        QVERIFY(!task->ppocr);
+        QCOMPARE(LazyOcrEngine::enginesMade(), before);
         QVERIFY(!task->info.isEmpty());
-        QCOMPARE(task->info, task->ppocr->status);
-        if (filesPresent)
+        PPOCR_onnx_strategy engine;
+        QVERIFY(!engine.loadModel());
+        if (filesPresent) {
+            QCOMPARE(task->info, engine.status);
             QVERIFY2(task->info.contains(QStringLiteral("error")), qPrintable(task->info));
-        else
+        } else {
+            QVERIFY2(engine.status.startsWith(task->info), qPrintable(task->info));
             QVERIFY2(task->info.contains(folder.filePath(QStringLiteral("det.onnx"))), qPrintable(task->info));
+        }
+        QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.last().first().toString(), task->info);
         QCOMPARE(m_questions.size(), 1);
         QCOMPARE(m_questions[0].settingsKind, int(UserQuestion::OcrModelSettings));
@@ -347,8 +380,8 @@ private slots:
     }
 
     // Deleted while its engine waits for a pool thread, the task leaves nothing to load; deleted
-    // while the engine loads (also with a run waiting for it), the load ends on its own and the
-    // engine goes with it.
+    // while the engine loads (also with a run that falls back to the player waiting for it), the
+    // load ends on its own and the engine goes with it.
     void deletingTheTaskDuringItsEngineLoad_data()
     {
         QTest::addColumn<bool>("loadBegun");
@@ -361,8 +394,15 @@ private slots:
     {
         QFETCH(bool, loadBegun);
         QFETCH(bool, runWaiting);
-        auto task = openTask(m_video.path);
+        // A decoder run loads no engine of the task's: the run that waits for it is the one that
+        // falls back to the player, here since its file went away after it was opened.
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("video.mp4"));
+        QVERIFY(QFile::copy(m_video.path, copy));
+        auto task = openTask(copy);
         QVERIFY(task);
+        if (runWaiting)
+            QVERIFY(QFile::remove(copy));
         const int before = LazyOcrEngine::enginesMade();
         QThreadPool *pool = QThreadPool::globalInstance();
         const int threads = pool->maxThreadCount();

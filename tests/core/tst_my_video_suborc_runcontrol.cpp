@@ -161,12 +161,17 @@ private slots:
         // Never from inside run_mian: the batch runner only waits once it has returned.
         QCOMPARE(completed.size(), 0);
         if (cause == "ocr") {
-            // The engine loads on a worker first; the run fails once the load has failed.
+            // The run finds the model's files missing without loading an engine; its text is
+            // what an engine says first for that folder.
             QTRY_COMPARE_WITH_TIMEOUT(task->state, int(My_video_subORC::Error), 60000);
             QCOMPARE(completed.size(), 0);
-            QVERIFY(task->ppocr && !task->ppocr->loaded);
-            expectedInfo = task->ppocr->status;
+            QVERIFY(!task->ppocr);
+            PPOCR_onnx_strategy engine;
+            QVERIFY(!engine.loadModel());
+            expectedInfo = task->info;
             QVERIFY(!expectedInfo.isEmpty());
+            QVERIFY2(engine.status.startsWith(expectedInfo), qPrintable(expectedInfo));
+            QVERIFY2(expectedInfo.contains(emptyFolder.filePath(QStringLiteral("det.onnx"))), qPrintable(expectedInfo));
         }
         QCOMPARE(task->state, int(My_video_subORC::Error));
         QCOMPARE(task->info, expectedInfo);
