@@ -51,7 +51,7 @@ SettingsOpener setSettingsOpener(SettingsOpener opener)
     return std::exchange(installedOpener(), std::move(opener));
 }
 
-void openSettings(int settingsKind)
+void showSettingsTab(int settingsKind)
 {
     // Copied first, as the question handler is: an opener that replaces itself stays alive.
     const SettingsOpener opener = installedOpener();

@@ -48,6 +48,6 @@ using SettingsOpener = std::function<void(int settingsKind)>;
 SettingsOpener setSettingsOpener(SettingsOpener opener);
 
 // Opens the settings through the installed opener; without one nothing opens.
-void openSettings(int settingsKind);
+void showSettingsTab(int settingsKind);
 
 }  // namespace Quorvin

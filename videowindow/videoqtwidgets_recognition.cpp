@@ -160,7 +160,7 @@ void VideoQtWidgets::onLanguagesHelpClicked()
         return;
     switch (task->identification.type) {
     case Whisper_engine:
-        Quorvin::openSettings(UserQuestion::NoSettings);
+        Quorvin::showSettingsTab(UserQuestion::NoSettings);
         break;
     case WinOCR_engine:
         Quorvin::openLanguageHelpPage();

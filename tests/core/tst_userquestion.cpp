@@ -84,7 +84,7 @@ private slots:
         QList<int> seen;
         if (installed)
             Quorvin::setSettingsOpener([&seen](int k) { seen.append(k); });
-        Quorvin::openSettings(kind);
+        Quorvin::showSettingsTab(kind);
         QCOMPARE(seen, opened);
     }
 
@@ -97,8 +97,8 @@ private slots:
             Quorvin::setSettingsOpener([&seenByNext](int k2) { seenByNext.append(k2); });
             seen.append(name + QString::number(k));  // its own captures are still there
         });
-        Quorvin::openSettings(UserQuestion::OcrModelSettings);
-        Quorvin::openSettings(UserQuestion::SpeechModelSettings);
+        Quorvin::showSettingsTab(UserQuestion::OcrModelSettings);
+        Quorvin::showSettingsTab(UserQuestion::SpeechModelSettings);
         QCOMPARE(seen, QStringList{QStringLiteral("first2")});
         QCOMPARE(seenByNext, QList<int>{UserQuestion::SpeechModelSettings});
     }
