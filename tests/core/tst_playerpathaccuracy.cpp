@@ -6,6 +6,7 @@
 // 4, idle and loaded.
 #include <QDir>
 #include <QFile>
+#include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,7 +104,14 @@ class TestPlayerPathAccuracy : public QObject
         if (!QFile::copy(m_video.path, copy))
             return false;
         auto task = openTask(copy, 4, 1);
-        if (!task || !QFile::remove(copy) || !runToEnd(*task) || task->state != My_video_subORC::Finished)
+        if (!task)
+            return false;
+        // A seek gives the task a player with the file loaded; once the file is gone the decoder
+        // refuses it and the run goes through that player.
+        task->setVideoPosition(0);
+        if (!QTest::qWaitFor([&] { return task->player && (task->player->mediaStatus() == QMediaPlayer::LoadedMedia || task->player->mediaStatus() == QMediaPlayer::BufferedMedia); }, 30000))
+            return false;
+        if (!QFile::remove(copy) || !runToEnd(*task) || task->state != My_video_subORC::Finished)
             return false;
         *lines = task->results;
         *samples = task->samples;

@@ -288,7 +288,8 @@ private slots:
         QCOMPARE(played->state, state);
         QCOMPARE(played->results.size(), 1);  // the stopped run leaves the earlier lines
         QCOMPARE(played->results.first().text, previous.text);
-        QVERIFY(played->player->playbackState() != QMediaPlayer::PlayingState);
+        // The player is let go once the run is over; one still there must not play.
+        QVERIFY(!played->player || played->player->playbackState() != QMediaPlayer::PlayingState);
         QCOMPARE(next->state, int(My_video_subORC::Finished));
     }
 
