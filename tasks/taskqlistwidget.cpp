@@ -130,34 +130,34 @@ void TaskQListWidget::showFile(int which)
     }
 }
 
-void TaskQListWidget::resetSelected(int mode)
+void TaskQListWidget::forEachSelected(const std::function<void(My_video_subORC *)> &change)
 {
+    // A change may end a running task's run, and the batch runner reacts to that at once (it may
+    // even remove tasks): each task is held guarded until its turn.
     QList<QPointer<My_video_subORC>> tasks;
     for (My_video_subORC *task : selectedTasks())
         tasks.append(task);
     for (const QPointer<My_video_subORC> &task : tasks) {
         if (!task)
             continue;
-        if (mode == 0)
-            task->resetTask();
-        else
-            task->resetStateOnly();
+        change(task);
         refreshItems();
     }
 }
 
+void TaskQListWidget::resetSelected(int mode)
+{
+    forEachSelected([mode](My_video_subORC *task) {
+        if (mode == 0)
+            task->resetTask();
+        else
+            task->resetStateOnly();
+    });
+}
+
 void TaskQListWidget::setSelectedFinished()
 {
-    // A running task's stop ends its run, and the batch runner reacts to that at once.
-    QList<QPointer<My_video_subORC>> tasks;
-    for (My_video_subORC *task : selectedTasks())
-        tasks.append(task);
-    for (const QPointer<My_video_subORC> &task : tasks) {
-        if (!task)
-            continue;
-        task->markFinished();
-        refreshItems();
-    }
+    forEachSelected([](My_video_subORC *task) { task->markFinished(); });
 }
 
 void TaskQListWidget::exportSelected(int mode)

@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QPointer>
 
+#include <functional>
+
 class My_video_subORC;
 class TaskCustomItem;
 class TaskListOBJ;
@@ -39,6 +41,8 @@ public:
     void showFile(int which);        // 0 the source file, 1 the output file
     void resetSelected(int mode);    // 0 full reset, 1 state only (ready)
     void setSelectedFinished();      // state 3
+    // Applies `change` to each selected task still there when its turn comes, refreshing the rows.
+    void forEachSelected(const std::function<void(My_video_subORC *)> &change);
     void exportSelected(int mode);   // 0 SRT, 1 plain text; the first selected task only
     void deleteSelected();
 
