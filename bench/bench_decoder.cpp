@@ -61,49 +61,55 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &ms
         std::fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
-bool makeVideo(const QString &path)
+// A clip of `source` (an ffmpeg lavfi source) with `count` white outlined subtitles, one every
+// 3 s from `firstStart` to `firstStart` + 2.4 s, their text `text` with %1 the line's number.
+struct SubtitledClip
+{
+    QString source;
+    int count = 0;
+    QString text;
+    int fontSize = 0;
+    int y = 0;
+    double firstStart = 0;
+    int timeoutMs = 0;
+};
+
+bool makeSubtitledVideo(const QString &path, const SubtitledClip &clip)
 {
     const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
     QString filters;
-    for (int i = 0; i < 20; ++i) {
-        const int start = i * 3;
-        filters += QStringLiteral("%1drawtext=fontfile=%2:text='Subtitle line number %3 of the benchmark':fontsize=64:"
-                                  "fontcolor=white:borderw=3:bordercolor=black:x=(w-tw)/2:y=940:"
-                                  "enable='between(t\\,%4\\,%5)'")
-                       .arg(filters.isEmpty() ? QString() : QStringLiteral(","), font)
-                       .arg(i + 1)
-                       .arg(start + 0.2)
-                       .arg(start + 2.6);
+    for (int i = 0; i < clip.count; ++i) {
+        const double start = i * 3 + clip.firstStart;
+        filters += QStringLiteral("%1drawtext=fontfile=%2:text='%3':fontsize=%4:"
+                                  "fontcolor=white:borderw=3:bordercolor=black:x=(w-tw)/2:y=%5:"
+                                  "enable='between(t\\,%6\\,%7)'")
+                       .arg(filters.isEmpty() ? QString() : QStringLiteral(","), font, clip.text.arg(i + 1))
+                       .arg(clip.fontSize)
+                       .arg(clip.y)
+                       .arg(start)
+                       .arg(start + 2.4);
     }
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
-            {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=60", "-vf", filters,
-             "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", path});
-    return p.waitForFinished(600000) && p.exitCode() == 0;
+            {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", clip.source, "-vf", filters, "-c:v", "libx264",
+             "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", path});
+    return p.waitForFinished(clip.timeoutMs) && p.exitCode() == 0;
+}
+
+bool makeVideo(const QString &path)
+{
+    return makeSubtitledVideo(path, {QStringLiteral("testsrc2=s=1920x1080:r=25:d=60"), 20,
+                                     QStringLiteral("Subtitle line number %1 of the benchmark"), 64, 940, 0.2, 600000});
 }
 
 // The busy-background clip: a fractal that zooms in tenfold over the 30 seconds (end_pts counts
 // frames), drawn the same in every run, behind ten subtitles of 2.4 s.
 bool makeFractalVideo(const QString &path)
 {
-    const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-    QString filters;
-    for (int i = 0; i < 10; ++i) {
-        const int start = i * 3;
-        filters += QStringLiteral("%1drawtext=fontfile=%2:text='Fractal line %3 behind the words':fontsize=44:"
-                                  "fontcolor=white:borderw=3:bordercolor=black:x=(w-tw)/2:y=630:"
-                                  "enable='between(t\\,%4\\,%5)'")
-                       .arg(filters.isEmpty() ? QString() : QStringLiteral(","), font)
-                       .arg(i + 1)
-                       .arg(start + 0.3)
-                       .arg(start + 2.7);
-    }
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-             "mandelbrot=s=1280x720:r=25:maxiter=100:start_scale=0.02:end_scale=0.002:end_pts=750,trim=duration=30",
-             "-vf", filters, "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", path});
-    return p.waitForFinished(1800000) && p.exitCode() == 0;
+    return makeSubtitledVideo(
+        path, {QStringLiteral("mandelbrot=s=1280x720:r=25:maxiter=100:start_scale=0.02:end_scale=0.002:end_pts=750,"
+                              "trim=duration=30"),
+               10, QStringLiteral("Fractal line %1 behind the words"), 44, 630, 0.3, 1800000});
 }
 
 // Peak resident memory since the last reset, in MiB (VmHWM; reset through clear_refs).
