@@ -59,7 +59,10 @@ std::shared_ptr<MediaOpenQueue::Request> MediaOpenQueue::open(const QString &pat
         }
         Result result;
         result.summary = Quorvin::summarizeMediaFile(request->m_path, QSize(GetVideoThumbnail::kWidth, GetVideoThumbnail::kHeight));
-        result.thumbnail = GetVideoThumbnail::thumbnailOf(result.summary.picture);
+        // The fallback icon is left to the GUI thread: reading it here (an image plugin) could
+        // race the application's end, when a read is still going on as the plugins unload.
+        if (!result.summary.picture.isNull())
+            result.thumbnail = GetVideoThumbnail::thumbnailOf(result.summary.picture);
         result.summary.picture = QImage();
         --s_reading;
         qCDebug(lcOpen) << "read" << request->m_path << result.summary.opened << result.summary.durationMs;
@@ -74,8 +77,15 @@ void MediaOpenQueue::deliver(const std::shared_ptr<Request> &request, const Resu
         return;
     // Called once: the callback and what it holds go with it.
     const auto done = std::exchange(request->m_done, {});
-    if (done)
-        done(result);
+    if (!done)
+        return;
+    if (result.thumbnail.isNull()) {
+        Result withIcon = result;
+        withIcon.thumbnail = GetVideoThumbnail::thumbnailOf(QImage());
+        done(withIcon);
+        return;
+    }
+    done(result);
 }
 
 int MediaOpenQueue::mostAtOnce()
