@@ -95,6 +95,21 @@ class tst_VideoQtWidgets : public QObject
         return task;
     }
 
+    // The 854 x 480 fixture opened, in `state`, with the fixture's own lines as its subtitles
+    // and its subtitle band as the region.
+    std::unique_ptr<My_video_subORC> openTaskWithLines(int state)
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        if (!task)
+            return nullptr;
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
+        for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
+            task->results << line(s.start, s.end, s.text);
+        task->cropRect = RunTest::kBand854;
+        task->state = state;
+        return task;
+    }
+
     // A shown window on `task`, past its first-frame step.
     static VideoQtWidgets *openWindow(My_video_subORC *task)
     {
@@ -358,13 +373,8 @@ private slots:
     void keysAfterEachControl()
     {
         QFETCH(QString, control);
-        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        auto task = openTaskWithLines(My_video_subORC::Finished);
         QVERIFY(task);
-        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
-        for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
-            task->results << line(s.start, s.end, s.text);
-        task->cropRect = RunTest::kBand854;
-        task->state = My_video_subORC::Finished;
         DialogRecorder dialogs;
         dialogs.onMessage = [](const Quorvin::DialogRequest &) {
             Quorvin::DialogAnswer a;
@@ -542,13 +552,8 @@ private slots:
     void dockOnlyForAFinishedTask()
     {
         QFETCH(int, state);
-        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        auto task = openTaskWithLines(state);
         QVERIFY(task);
-        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
-        for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
-            task->results << line(s.start, s.end, s.text);
-        task->cropRect = RunTest::kBand854;
-        task->state = state;
         QPointer<VideoQtWidgets> w = openWindow(task.get());
         QVERIFY(w->isInitialised());
         const bool finished = state == My_video_subORC::Finished;
@@ -603,13 +608,8 @@ private slots:
     // it, the rows' text column and their buttons included.
     void fitsALaptopScreenWithTheDock()
     {
-        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        auto task = openTaskWithLines(My_video_subORC::Finished);
         QVERIFY(task);
-        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
-        for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
-            task->results << line(s.start, s.end, s.text);
-        task->cropRect = RunTest::kBand854;
-        task->state = My_video_subORC::Finished;
         QPointer<VideoQtWidgets> w = openWindow(task.get());
         QVERIFY(w->isInitialised());
         const QSize screen(1366, 768);
