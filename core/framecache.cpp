@@ -54,12 +54,13 @@ bool FrameCache::push(const QImage &frame, qint64 time)
     qCDebug(lcCore) << "判断相似" << time << !changed;
     if (!changed) {
         // Recognising it again would read the same lines: the worker repeats the last ones. The
-        // subtitle also stood on the screen between the two frames: at a fast playback rate the
-        // player shows a frame only every few hundred ms, and a subtitle of a second would give
-        // the merge two readings, too few to keep it. The times between get repeats as well, at
-        // the spacing of the frames at the normal rate.
+        // subtitle also stood on the screen between the two frames: where the player dropped
+        // frames (a loaded machine), a short subtitle would give the merge too few readings to
+        // keep it. The times between get repeats as well, on a grid of the video's time that does
+        // not move with the frames that were dropped.
         qCDebug(lcCore) << "跳过存储" << time;
-        for (qint64 between = m_lastTime + kRepeatSpacingMs; between + kRepeatSpacingMs / 2 < time; between += kRepeatSpacingMs)
+        for (qint64 between = (m_lastTime / kRepeatSpacingMs + 1) * kRepeatSpacingMs; between + kRepeatSpacingMs / 2 < time;
+             between += kRepeatSpacingMs)
             enqueue(QString(), between, true);
         enqueue(QString(), time, true);
         m_lastTime = time;

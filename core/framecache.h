@@ -42,15 +42,16 @@ public:
     // GUI thread. Why the folder could not be made, or the last frame could not be written.
     QString errorString() const { return m_error; }
 
-    // The spacing of the player's frames at the normal playback rate (ms): a repeat that comes
-    // later than this after the frame before it brings repeats at this spacing for the times
-    // between.
+    // The spacing of the frames that the player path offers (ms of the video, at any playback
+    // rate): a repeat that comes later than this after the frame before it (the player dropped
+    // frames) brings repeats for the times between, at the multiples of this spacing, so that the
+    // times of the readings do not depend on where the frames around the gap fell.
     static constexpr qint64 kRepeatSpacingMs = 100;
 
     // GUI thread. Offers a frame at `time` (ms). Stored unless it shows the same subtitle as the
     // last stored frame; then it is queued as a repeat without a file, so that every frame the
     // player showed still gives a sample (the merge needs several per subtitle), and so are the
-    // times between it and the frame before at kRepeatSpacingMs (the subtitle stood there too). False
+    // multiples of kRepeatSpacingMs between it and the frame before (the subtitle stood there too). False
     // when a frame had to be written and could not be (the folder is unusable or full): it is
     // not queued.
     bool push(const QImage &frame, qint64 time);

@@ -334,6 +334,7 @@ bool My_video_subORC::ensurePlayerMedia()
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onMediaStatusChanged);
     // The player-driven path of a run.
     connect(player, &QMediaPlayer::positionChanged, this, &My_video_subORC::onPlayerPosition);
+    connect(videoSink, &QVideoSink::videoFrameChanged, this, &My_video_subORC::onPlayerFrame);
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onPlayerStatusForRun);
     connect(player, &QMediaPlayer::errorOccurred, this, &My_video_subORC::onPlayerErrorForRun);
     player->setSource(QUrl::fromLocalFile(raw_path));

@@ -51,6 +51,7 @@
 #include "engines/myidentification_engine.h"
 
 class QThread;
+class QVideoFrame;
 class QVideoSink;
 class GetVideoThumbnail;
 class Whisper_bin_GPU_strategy;
@@ -280,6 +281,7 @@ private:
     void failRun(const QString &text);
     bool isCurrentRun(quint64 run) const { return m_phase != RunPhase::Idle && run == m_runNumber; }
     void onPlayerPosition(qint64 pos);
+    void onPlayerFrame(const QVideoFrame &frame);
     void onPlayerStatusForRun(QMediaPlayer::MediaStatus status);
     void onPlayerErrorForRun(QMediaPlayer::Error error, const QString &text);
     void pushEndMarker(qint64 time);
@@ -320,6 +322,8 @@ private:
 
     quint64 m_runNumber = 0;  // the number of the latest run
     RunPhase m_phase = RunPhase::Idle;
+    qint64 m_runFrom = 0;         // ms: where the player path's run began to play
+    qint64 m_lastFrameTime = -1;  // ms: the last frame of the player path's run offered to its cache
     // The stop request of the latest run's workers, and of the speech worker's last run. Each
     // run has its own, so that a new run never clears the request of a run still winding down.
     std::shared_ptr<std::atomic_bool> m_runStop;

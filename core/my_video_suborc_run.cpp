@@ -57,6 +57,8 @@ QString regionOutsidePicture(const QRect &region, const QSize &picture)
 // A run that cannot start reports its end this long after asking its question, never from
 // inside run_mian: the batch runner waits for completedSig only once run_mian has returned.
 constexpr int kFailedRunCompletionDelayMs = 500;
+// A first frame farther than this from where the run's seek went was shown before the seek.
+constexpr qint64 kStaleFrameMs = 1000;
 // How far before the end of its range a player may stop without the run counting as cut short.
 constexpr qint64 kEarlyEndSlackMs = 1000;
 // The canvas of the preview's OCR frame record.
@@ -314,7 +316,9 @@ void My_video_subORC::startPlayback()
 {
     enterPhase(RunPhase::Playing);
     const bool resume = lastPosition > timeRange_in && lastPosition < timeRange_out && lastPosition != 0;
-    player->setPosition(resume ? lastPosition : timeRange_in);
+    m_runFrom = resume ? lastPosition : timeRange_in;
+    m_lastFrameTime = -1;
+    player->setPosition(m_runFrom);
     player->setPlaybackRate(frameNumber_orc);
     player->play();
 }
@@ -499,16 +503,43 @@ void My_video_subORC::onPlayerPosition(qint64 pos)
         pushEndMarker(pos + 50);
         return;
     }
-    const QImage part = partOf(videoSink->videoFrame().toImage(), cropRect);
-    if (part.width() > 0 && part.height() > 0) {
-        if (!frameCache->push(part, pos))
-            failRun(frameCache->errorString());
-    } else {
-        // No frame yet; the next position change tries again.
+    // The frames themselves come through onPlayerFrame; a sink that has shown none yet is reported.
+    if (!videoSink->videoFrame().isValid()) {
         const QString retry = QStringLiteral("为获取图像数据正在重试...");
         qCDebug(lcCore) << retry;
         emit err(retry);
     }
+}
+
+// The frames of a run come from the sink as the player shows them, not from the position
+// reports: those come every 100 ms or so of the clock, that is every 300 to 400 ms of the video at
+// playback rates 3 and 4, and which frames they met changed from run to run, and with them the
+// readings of a short subtitle and the vote between readings that differ by a letter. The sink
+// gets nearly every frame at any rate: the first frame of every kRepeatSpacingMs of the video
+// is taken, at the frame's own time, so that two runs of one clip offer the recogniser the same
+// frames. (A position report also lags or leads the frame shown by up to two frames.)
+void My_video_subORC::onPlayerFrame(const QVideoFrame &frame)
+{
+    if (m_phase != RunPhase::Playing || !frameCache || !frame.isValid())
+        return;
+    const qint64 time = frame.startTime() >= 0 ? frame.startTime() / 1000 : player->position();
+    // Before the in point, or at the out point and after (the worker takes a frame there for the
+    // end). The run's first frame lies where its seek went: one far from there was shown before the
+    // seek. (Later frames may come well after the player has gone on, on a busy GUI thread.)
+    if (time < timeRange_in || time >= timeRange_out || time <= m_lastFrameTime)
+        return;
+    if (m_lastFrameTime < 0 && qAbs(time - m_runFrom) > kStaleFrameMs)
+        return;
+    const qint64 slot = time / FrameCache::kRepeatSpacingMs;
+    if (m_lastFrameTime >= 0 && slot == m_lastFrameTime / FrameCache::kRepeatSpacingMs)
+        return;
+    const QImage part = partOf(frame.toImage(), cropRect);
+    if (part.width() <= 0 || part.height() <= 0)
+        return;
+    m_lastFrameTime = time;
+    qCDebug(lcCore) << "frame" << time << "at position" << player->position();
+    if (!frameCache->push(part, time))
+        failRun(frameCache->errorString());
 }
 
 // Players often stop a little short of the media's end, without reporting a position past the

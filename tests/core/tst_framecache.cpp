@@ -180,8 +180,9 @@ private slots:
     }
 
     // The same subtitle in frames far apart (a fast playback rate) stood on the screen between
-    // them too: the times between get repeats at the normal rate's spacing, so that a subtitle of
-    // a second seen in two frames still gives the merge enough readings. A change, a frame
+    // them too (frames the player dropped): the times between get repeats at the multiples of the
+    // spacing, so that a subtitle seen in two frames still gives the merge enough readings, at the
+    // same times whichever frames were dropped. A change, a frame
     // without a subtitle, or frames close together get none.
     void repeatsFillTheTimesBetweenFarFrames_data()
     {
@@ -195,6 +196,9 @@ private slots:
                                                    << QList<qint64>{0, 100, 200, 300, 400, 500, 600} << QList<qint64>{0};
         QTest::newRow("an uneven gap") << QList<int>{1, 1} << QList<qint64>{0, 330}
                                        << QList<qint64>{0, 100, 200, 330} << QList<qint64>{0};
+        // The repeats lie on the multiples of the spacing, wherever the frames around the gap fell.
+        QTest::newRow("frames off the grid") << QList<int>{1, 1} << QList<qint64>{40, 440}
+                                             << QList<qint64>{40, 100, 200, 300, 440} << QList<qint64>{40};
         QTest::newRow("frames at the normal spacing") << QList<int>{1, 1, 1} << QList<qint64>{0, 100, 240}
                                                       << QList<qint64>{0, 100, 240} << QList<qint64>{0};
         QTest::newRow("another subtitle 400 ms later") << QList<int>{1, 3, 3} << QList<qint64>{0, 400, 800}

@@ -246,6 +246,57 @@ private slots:
         }
     }
 
+    // The same clip run again gives the same lines, at every playback rate, and every short
+    // subtitle (0.5 to 1 s) is kept. (With every core kept busy as well, the player itself stalls
+    // now and then, jumping a second or two ahead or ending early, and what it skipped is lost;
+    // framesReachingTheSinkByRate measures that.) The player's position reports
+    // come every 100 ms or so of the clock, every 300 to 400 ms of the video at rates 3 and 4:
+    // the frames they met changed from run to run, a subtitle of half a second was seen in one
+    // frame or none and dropped by the merge, and the vote between "Which boat" and "Which coat"
+    // (one line to the merge, which groups look-alike neighbours) went by how many frames of each
+    // the player happened to show.
+    void runsOfOneClipGiveTheSameLines_data()
+    {
+        QTest::addColumn<int>("rate");
+        for (int rate : {1, 2, 3, 4})
+            QTest::addRow("rate %d", rate) << rate;
+    }
+    void runsOfOneClipGiveTheSameLines()
+    {
+        QFETCH(int, rate);
+        constexpr int kRuns = 3;
+        const QList<TestSupport::ExpectedSubtitle> &subs = m_video.subtitles;
+        QStringList first;
+        for (int run = 0; run < kRuns; ++run) {
+            QList<My_sub_ok> lines;
+            QList<My_sub> samples;
+            QVERIFY(runSecondEngine(rate, &lines, &samples));
+            std::printf("rate %d, run %d: %lld samples, %s\n", rate, run + 1, qlonglong(samples.size()),
+                        qPrintable(texts(lines).join(QLatin1String(" | "))));
+            // Every subtitle lies under a line of its own text or, where the merge groups it with a
+            // look-alike neighbour right before or after it, of that neighbour's.
+            for (int i = 0; i < subs.size(); ++i) {
+                const auto alike = [&](const QString &text) {
+                    for (int j = qMax(0, i - 1); j <= qMin(int(subs.size()) - 1, i + 1); ++j) {
+                        const bool touching = j == i || subs[j].start == subs[i].end || subs[j].end == subs[i].start;
+                        if (touching && subs[j].text == text
+                            && (j == i || SubtitleMerger::similarity(subs[i].text, subs[j].text) >= SubtitleMerger::kGroupThreshold))
+                            return true;
+                    }
+                    return false;
+                };
+                const bool covered = std::any_of(lines.cbegin(), lines.cend(), [&](const My_sub_ok &l) {
+                    return alike(l.text) && l.intime < subs[i].end && l.outtime > subs[i].start;
+                });
+                QVERIFY2(covered, qPrintable(QStringLiteral("run %1: %2 is lost").arg(run + 1).arg(subs[i].text)));
+            }
+            if (run == 0)
+                first = texts(lines);
+            else
+                QCOMPARE(texts(lines), first);
+        }
+    }
+
     // Measurement, not a target: the samples that reach the recogniser at rates 1 to 4, idle and
     // loaded, and which subtitles survive the merge.
     void framesReachingTheSinkByRate_data()
