@@ -54,6 +54,8 @@ struct SubtitleChange::Work
     };
     std::vector<Candidate> outlinedCandidates;
     std::vector<int> glyphCandidates;
+    qint64 outlinedInside = 0;  // the inside pixels of the outlined strokes accepted as text
+    qint64 glyphInside = 0;     // ... and of the glyph-sized strokes without an outline
 
     // The reference frame and its masks, and the masks of the frame being tested.
     cv::Mat reference;
@@ -105,6 +107,7 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
         cv::bitwise_not(bright, notBright);
         outlinedCandidates.clear();
         glyphCandidates.clear();
+        glyphInside = 0;
     }
 
     // The strokes: bright areas whose outer edge is bordered by dark nearly all round. Only the
@@ -164,8 +167,10 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
         // round it: the smallest mark of a text, a full stop, has one.
         if (inside >= kOutlinedInside && isOutlined(src, int(i), box))
             outlinedCandidates.push_back({int(i), inside, level});
-        else if (inside >= kEvenFillPixels)
+        else if (inside >= kEvenFillPixels) {
             glyphCandidates.push_back(int(i));
+            glyphInside += inside;
+        }
     }
     // Filling an outer edge fills its holes too; only the bright pixels are strokes.
     cv::bitwise_and(bright, accepted, fill);
@@ -187,11 +192,19 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
     cv::bitwise_and(bright, outlinedAccepted, outlinedFill);
     out.outlinedStrokes = cv::countNonZero(outlinedFill);
     const int minimum = minimumStrokes(QSize(src.cols, src.rows));
-    out.showsOutlined = out.outlinedStrokes >= minimum && out.outlinedStrokes * 2 >= out.strokes;
+    // Most of the glyph-sized strokes outlined: a text drawn with a thin outline has a few
+    // strokes with a dark ring too, and a busy picture has no glyphs.
+    out.showsOutlined = out.outlinedStrokes >= minimum && outlinedInside >= glyphInside;
     cv::dilate(outlinedFill, outlinedNear, ringOuter);
-    cv::bitwise_and(dark, outlinedNear, outline);
-    cv::bitwise_and(outline, ~outlinedAccepted, outline);
-    cv::bitwise_or(outlinedFill, outline, out.text);
+    if (out.outlinedStrokes >= minimum) {
+        cv::bitwise_and(dark, outlinedNear, outline);
+        cv::bitwise_and(outline, ~outlinedAccepted, outline);
+        cv::bitwise_or(outlinedFill, outline, out.text);
+    } else {
+        // Too few for a subtitle: marks of the picture that happen to have a dark ring.
+        out.text.create(src.size(), CV_8UC1);
+        out.text.setTo(0);
+    }
     // Without an outlined subtitle, a text of the picture or a subtitle in another style shows
     // glyphs without an outline: two or more of a glyph's size (the picture's light specks are
     // smaller, and rarely come in pairs).
@@ -242,6 +255,7 @@ void SubtitleChange::Work::acceptOutlined()
         total += c.inside;
     }
     std::sort(levels.begin(), levels.end());
+    outlinedInside = 0;
     double textLevel = 0;
     qint64 below = 0;
     for (const auto &[level, inside] : levels) {
@@ -251,9 +265,32 @@ void SubtitleChange::Work::acceptOutlined()
             break;
         }
     }
+    // A mark too small for a glyph (a full stop, a comma) belongs to the text only beside a
+    // larger stroke of it, within the text's height: a lone speck with a dark ring is the
+    // picture's.
+    std::vector<std::pair<cv::Rect, int>> strokes;
+    int textHeight = 0;
     for (const Candidate &c : outlinedCandidates) {
         if (std::abs(c.level - textLevel) > kLevelSpread)
             continue;
+        const cv::Rect box = cv::boundingRect(contours[size_t(c.contour)]);
+        strokes.emplace_back(box, c.inside);
+        textHeight = std::max(textHeight, box.height);
+    }
+    const auto besideALargerStroke = [&](const cv::Rect &mark, int inside) {
+        const cv::Rect reach = mark + cv::Size(2 * textHeight, 2 * textHeight) - cv::Point(textHeight, textHeight);
+        for (const auto &[box, strokeInside] : strokes) {
+            if (strokeInside > inside && (reach & box).area() > 0)
+                return true;
+        }
+        return false;
+    };
+    for (const Candidate &c : outlinedCandidates) {
+        if (std::abs(c.level - textLevel) > kLevelSpread)
+            continue;
+        if (c.inside < kEvenFillPixels && !besideALargerStroke(cv::boundingRect(contours[size_t(c.contour)]), c.inside))
+            continue;
+        outlinedInside += c.inside;
         // With its holes left open: what shows through a letter's counter is the picture.
         cv::drawContours(outlinedAccepted, contours, c.contour, cv::Scalar(255), cv::FILLED, cv::LINE_8, hierarchy, 1);
     }
