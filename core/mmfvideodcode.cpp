@@ -64,6 +64,9 @@ struct MMFVideoDcode::SameSubtitle
     // The region showed no subtitle strokes (the picture alone): what it reads as text changes
     // with the picture.
     bool withoutStrokes = false;
+    // The region showed a subtitle over a busy picture, whose specks a recogniser may read into
+    // the line: the reading holds once a later frame reads the same.
+    bool busyPicture = false;
     // The reading of the frame before, when it did not settle: a frame that reads the same again
     // has a settled reading.
     bool hasPrevious = false;
@@ -318,11 +321,13 @@ void MMFVideoDcode::readUntilSettled(PPOCR_onnx_strategy *engine, const QImage &
                                      SameSubtitle &reading)
 {
     bool withoutStrokes = false;
+    bool busyPicture = false;
     QStringList previous;
     bool hasPrevious = false;
     {
         QMutexLocker lock(&reading.mutex);
         withoutStrokes = reading.withoutStrokes;
+        busyPicture = reading.busyPicture;
         hasPrevious = reading.hasPrevious;
         previous = reading.previousTexts;
     }
@@ -336,7 +341,7 @@ void MMFVideoDcode::readUntilSettled(PPOCR_onnx_strategy *engine, const QImage &
             return false;
         if (withoutStrokes)
             return texts.isEmpty();
-        return (hasPrevious && texts == previous) || readingSettles(luma, region, texts, boxes);
+        return (hasPrevious && texts == previous) || (!busyPicture && readingSettles(luma, region, texts, boxes));
     };
     bool settled = settledAfter(crop);
     reportReading(t, recognised, texts, boxes);
@@ -514,6 +519,7 @@ void MMFVideoDcode::offerFrame(QThreadPool &pool, ReadAhead &waiting, const QIma
     auto reading = std::make_shared<SameSubtitle>();
     // A region without strokes shows no subtitle but the picture.
     reading->withoutStrokes = !recogniseEveryFrame && !m_change.referenceHasStrokes();
+    reading->busyPicture = !recogniseEveryFrame && m_change.referenceHasBusyPicture();
     if (previous) {
         // The same subtitle as the unsettled reading before: reading it the same again settles it.
         QMutexLocker lock(&previous->mutex);

@@ -25,34 +25,90 @@ cv::Mat view(const QImage &image)
 // and reused (cv::Mat::create keeps a buffer of the same size and type).
 struct SubtitleChange::Work
 {
-    cv::Mat bright, contrast, inner, accepted, fill, dark, nearFill, outline, difference, either, faintMask;
+    // The masks of one frame.
+    struct Masks
+    {
+        cv::Mat all;   // every stroke and the dark pixels near it
+        cv::Mat text;  // the subtitle's own strokes where it is outlined (see makeMask)
+        int strokes = 0;
+        int outlinedStrokes = 0;
+        bool showsOutlined = false;  // an outlined subtitle: most strokes, and enough for one
+    };
+
+    cv::Mat bright, contrast, inner, accepted, fill, dark, nearFill, outline, difference, either;
+    // What counts as an outline's pixel in the ring round a stroke: dark, or (for a subtitle
+    // fading in) darker than in the reference by half a faint jump.
+    cv::Mat ringDark, notBright;
+    // The outlined strokes, the dark pixels just round them, and the glyph-sized strokes
+    // without an outline.
+    cv::Mat outlinedAccepted, outlinedFill, outlinedNear, glyphAccepted, ring, ringGrown;
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;
-    // The reference frame and its mask, and the mask of the frame being tested.
-    cv::Mat reference, referenceMask, mask;
-    bool haveReference = false;
-    int strokes = 0;           // stroke pixels of the last mask made
-    int referenceStrokes = 0;  // ... and of the reference's
+    // An accepted stroke that may be part of the text: its contour, its inside's size and
+    // brightness.
+    struct Candidate
+    {
+        int contour;
+        int inside;
+        double level;
+    };
+    std::vector<Candidate> outlinedCandidates;
+    std::vector<int> glyphCandidates;
+    qint64 outlinedInside = 0;  // the inside pixels of the outlined strokes accepted as text
+    qint64 glyphInside = 0;     // ... and of the glyph-sized strokes without an outline
 
-    // The mask of `src` into `out`, with strokes from `brightFrom` that have a pixel `contrastOf`
-    // darker close by; sets `strokes` and leaves the strokes alone in `fill`.
-    void makeMask(const cv::Mat &src, int radius, cv::Mat &out, int brightFrom = kBright, int contrastOf = kContrast);
+    // The reference frame and its masks, and the masks of the frame being tested.
+    cv::Mat reference;
+    Masks referenceMasks, masks, faintMasks;
+    bool haveReference = false;
+    // A reference showed an outlined subtitle since the last reset: this video's subtitles are
+    // outlined, and light detail without an outline is the picture's.
+    bool outlinedSubtitles = false;
+
+    // The masks of `src` into `out`, with strokes from `brightFrom` that have a pixel
+    // `contrastOf` darker close by; leaves the strokes alone in `fill` and their neighbourhood
+    // in `nearFill`. With `withText`, also out.text and the outlined strokes alone in
+    // `outlinedFill` and `outlinedNear`; with `darkenedSince`, a ring round a stroke that
+    // darkened since that frame counts as its outline too.
+    void makeMask(const cv::Mat &src, int radius, Masks &out, int brightFrom = kBright, int contrastOf = kContrast,
+                  bool withText = false, const cv::Mat *darkenedSince = nullptr);
+    // Whether the stroke of contour `contour` (bounding box `box`) has a dark ring all round.
+    bool isOutlined(const cv::Mat &src, int contour, const cv::Rect &box);
+    const cv::Mat ringOuter = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kRingTo + 1, 2 * kRingTo + 1));
+    const cv::Mat ringInner = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kRingFrom - 1, 2 * kRingFrom - 1));
+    // Draws the outlined candidates whose fill is the text's into outlinedAccepted.
+    void acceptOutlined();
     int changed(const cv::Mat &a, const cv::Mat &maskA, const cv::Mat &b, const cv::Mat &maskB);
 };
 
-void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, cv::Mat &out, int brightFrom, int contrastOf)
+void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, int brightFrom, int contrastOf,
+                                   bool withText, const cv::Mat *darkenedSince)
 {
     radius = std::max(radius, 1);
 
     // Bright pixels, and those with a pixel at least kContrast darker close by: the edge of a
     // stroke has its outline (or a dark picture) within a pixel or two.
     cv::threshold(src, bright, brightFrom - 1, 255, cv::THRESH_BINARY);
+    cv::threshold(src, dark, kDark, 255, cv::THRESH_BINARY_INV);
     const int near = std::max(2, radius / 2);
     cv::erode(src, contrast, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * near + 1, 2 * near + 1)));
     cv::subtract(src, contrast, contrast);  // saturates at 0
     cv::threshold(contrast, contrast, contrastOf - 1, 255, cv::THRESH_BINARY);
     // The inside of the bright areas, away from their anti-aliased edge.
     cv::erode(bright, inner, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    if (withText) {
+        if (darkenedSince) {
+            cv::subtract(*darkenedSince, src, ringDark);  // saturates at 0
+            cv::threshold(ringDark, ringDark, kFaintJump / 2, 255, cv::THRESH_BINARY);
+            cv::bitwise_or(ringDark, dark, ringDark);
+        } else {
+            dark.copyTo(ringDark);
+        }
+        cv::bitwise_not(bright, notBright);
+        outlinedCandidates.clear();
+        glyphCandidates.clear();
+        glyphInside = 0;
+    }
 
     // The strokes: bright areas whose outer edge is bordered by dark nearly all round. Only the
     // outer edge counts: text drawn on a light patch of the picture makes holes in it, all
@@ -93,25 +149,151 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, cv::Mat &out
         cv::Mat area = cv::Mat::zeros(box.size(), CV_8UC1);
         cv::drawContours(area, contours, int(i), cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), 0, -box.tl());
         cv::bitwise_and(area, inner(box), area);
-        if (cv::countNonZero(area) >= kEvenFillPixels) {
+        const int inside = cv::countNonZero(area);
+        double level = 0;
+        if (inside >= kEvenFillPixels) {
             cv::Scalar mean, deviation;
             cv::meanStdDev(src(box), mean, deviation, area);
             if (deviation[0] > kEvenFillDeviation)
                 continue;
+            level = mean[0];
+        } else if (inside > 0 && withText) {
+            level = cv::mean(src(box), area)[0];
         }
         cv::drawContours(accepted, contours, int(i), cv::Scalar(255), cv::FILLED);
+        if (!withText)
+            continue;
+        // A speck without an inside (a pixel or two wide) is the picture's detail, however dark
+        // round it: the smallest mark of a text, a full stop, has one.
+        if (inside >= kOutlinedInside && isOutlined(src, int(i), box))
+            outlinedCandidates.push_back({int(i), inside, level});
+        else if (inside >= kEvenFillPixels) {
+            glyphCandidates.push_back(int(i));
+            glyphInside += inside;
+        }
     }
     // Filling an outer edge fills its holes too; only the bright pixels are strokes.
     cv::bitwise_and(bright, accepted, fill);
-    strokes = cv::countNonZero(fill);
+    out.strokes = cv::countNonZero(fill);
 
     // The outline: dark pixels near the strokes. Over a bright picture the fill hardly differs
     // from it, and the outline is what tells one text from another.
-    cv::threshold(src, dark, kDark, 255, cv::THRESH_BINARY_INV);
     const int side = 2 * radius + 1;
     cv::dilate(fill, nearFill, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(side, side)));
     cv::bitwise_and(dark, nearFill, outline);
-    cv::bitwise_or(fill, outline, out);
+    cv::bitwise_or(fill, outline, out.all);
+    if (!withText)
+        return;
+
+    // The outlined strokes, with the outline drawn round them but not the dark parts of the
+    // picture beyond it, nor those in the counters of letters such as "b" and "o", where the
+    // picture shows through.
+    acceptOutlined();
+    cv::bitwise_and(bright, outlinedAccepted, outlinedFill);
+    out.outlinedStrokes = cv::countNonZero(outlinedFill);
+    const int minimum = minimumStrokes(QSize(src.cols, src.rows));
+    // Most of the glyph-sized strokes outlined: a text drawn with a thin outline has a few
+    // strokes with a dark ring too, and a busy picture has no glyphs.
+    out.showsOutlined = out.outlinedStrokes >= minimum && outlinedInside >= glyphInside;
+    cv::dilate(outlinedFill, outlinedNear, ringOuter);
+    if (out.outlinedStrokes >= minimum) {
+        cv::bitwise_and(dark, outlinedNear, outline);
+        cv::bitwise_and(outline, ~outlinedAccepted, outline);
+        cv::bitwise_or(outlinedFill, outline, out.text);
+    } else {
+        // Too few for a subtitle: marks of the picture that happen to have a dark ring.
+        out.text.create(src.size(), CV_8UC1);
+        out.text.setTo(0);
+    }
+    // Without an outlined subtitle, a text of the picture or a subtitle in another style shows
+    // glyphs without an outline: two or more of a glyph's size (the picture's light specks are
+    // smaller, and rarely come in pairs).
+    if (!out.showsOutlined && glyphCandidates.size() >= 2) {
+        glyphAccepted.create(src.size(), CV_8UC1);
+        glyphAccepted.setTo(0);
+        for (int contour : glyphCandidates)
+            cv::drawContours(glyphAccepted, contours, contour, cv::Scalar(255), cv::FILLED, cv::LINE_8, hierarchy, 1);
+        cv::bitwise_and(glyphAccepted, bright, glyphAccepted);
+        cv::dilate(glyphAccepted, outline, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(side, side)));
+        cv::bitwise_and(outline, dark, outline);
+        cv::bitwise_or(out.text, glyphAccepted, out.text);
+        cv::bitwise_or(out.text, outline, out.text);
+    }
+}
+
+bool SubtitleChange::Work::isOutlined(const cv::Mat &src, int contour, const cv::Rect &box)
+{
+    // The ring from kRingFrom to kRingTo pixels off the stroke, past its anti-aliased edge. An
+    // outline drawn round the text fills it; the dark parts of a picture close round a light
+    // speck of it on some sides only.
+    const cv::Rect grown = (box + cv::Size(2 * kRingTo, 2 * kRingTo) - cv::Point(kRingTo, kRingTo)) & cv::Rect(0, 0, src.cols, src.rows);
+    ring.create(grown.size(), CV_8UC1);
+    ring.setTo(0);
+    cv::drawContours(ring, contours, contour, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), 0, -grown.tl());
+    cv::dilate(ring, ringGrown, ringOuter);
+    cv::dilate(ring, ring, ringInner);
+    cv::subtract(ringGrown, ring, ring);
+    cv::bitwise_and(ring, notBright(grown), ring);  // other strokes close by are no part of the ring
+    const int total = cv::countNonZero(ring);
+    if (total == 0)
+        return false;
+    cv::bitwise_and(ring, ringDark(grown), ringGrown);
+    return qint64(cv::countNonZero(ringGrown)) * 100 >= qint64(total) * kOutlinedPercent;
+}
+
+void SubtitleChange::Work::acceptOutlined()
+{
+    outlinedAccepted.create(bright.size(), CV_8UC1);
+    outlinedAccepted.setTo(0);
+    // The text's fill level: the median brightness of the outlined strokes, by the size of
+    // their insides. Marks far from it are bits of the picture that outlines close round:
+    // between neighbouring glyphs, or in the counter of a "b" or an "o".
+    std::vector<std::pair<double, int>> levels;
+    qint64 total = 0;
+    for (const Candidate &c : outlinedCandidates) {
+        levels.emplace_back(c.level, c.inside);
+        total += c.inside;
+    }
+    std::sort(levels.begin(), levels.end());
+    outlinedInside = 0;
+    double textLevel = 0;
+    qint64 below = 0;
+    for (const auto &[level, inside] : levels) {
+        below += inside;
+        if (below * 2 >= total) {
+            textLevel = level;
+            break;
+        }
+    }
+    // A mark too small for a glyph (a full stop, a comma) belongs to the text only beside a
+    // larger stroke of it, within the text's height: a lone speck with a dark ring is the
+    // picture's.
+    std::vector<std::pair<cv::Rect, int>> strokes;
+    int textHeight = 0;
+    for (const Candidate &c : outlinedCandidates) {
+        if (std::abs(c.level - textLevel) > kLevelSpread)
+            continue;
+        const cv::Rect box = cv::boundingRect(contours[size_t(c.contour)]);
+        strokes.emplace_back(box, c.inside);
+        textHeight = std::max(textHeight, box.height);
+    }
+    const auto besideALargerStroke = [&](const cv::Rect &mark, int inside) {
+        const cv::Rect reach = mark + cv::Size(2 * textHeight, 2 * textHeight) - cv::Point(textHeight, textHeight);
+        for (const auto &[box, strokeInside] : strokes) {
+            if (strokeInside > inside && (reach & box).area() > 0)
+                return true;
+        }
+        return false;
+    };
+    for (const Candidate &c : outlinedCandidates) {
+        if (std::abs(c.level - textLevel) > kLevelSpread)
+            continue;
+        if (c.inside < kEvenFillPixels && !besideALargerStroke(cv::boundingRect(contours[size_t(c.contour)]), c.inside))
+            continue;
+        outlinedInside += c.inside;
+        // With its holes left open: what shows through a letter's counter is the picture.
+        cv::drawContours(outlinedAccepted, contours, c.contour, cv::Scalar(255), cv::FILLED, cv::LINE_8, hierarchy, 1);
+    }
 }
 
 int SubtitleChange::Work::changed(const cv::Mat &a, const cv::Mat &maskA, const cv::Mat &b, const cv::Mat &maskB)
@@ -143,8 +325,9 @@ QImage SubtitleChange::subtitleMask(const QImage &lumaImage, int radius)
     if (luma.isNull())
         return mask;
     Work work;
-    cv::Mat out = view(mask);  // over the image's buffer: create() keeps it
-    work.makeMask(view(luma), radius, out);
+    Work::Masks masks;
+    masks.all = view(mask);  // over the image's buffer: create() keeps it
+    work.makeMask(view(luma), radius, masks);
     return mask;
 }
 
@@ -165,48 +348,79 @@ bool SubtitleChange::isNewSubtitle(const QImage &lumaImage)
         return true;
     Work &w = *m_work;
     const cv::Mat src = view(luma);
-    w.makeMask(src, radiusFor(luma.height()), w.mask);
-    const int strokes = w.strokes;
+    const int radius = radiusFor(luma.height());
+    w.makeMask(src, radius, w.masks, kBright, kContrast, true);
     bool changed = true;
     if (w.haveReference && w.reference.size() == src.size()) {
-        changed = w.changed(w.reference, w.referenceMask, src, w.mask) >= changeThreshold(luma.size());
+        // Where the video's subtitles are outlined, or either frame shows an outlined one, the
+        // frames are compared on the subtitle's own strokes: the outlined ones, or glyphs
+        // without an outline where neither frame shows an outlined subtitle. The light detail
+        // of a busy picture is bordered by dark on some sides only, and comes and goes with it.
+        const bool outlined = w.outlinedSubtitles || w.masks.showsOutlined;
+        const Work::Masks &a = w.referenceMasks;
+        const Work::Masks &b = w.masks;
+        changed = (outlined ? w.changed(w.reference, a.text, src, b.text) : w.changed(w.reference, a.all, src, b.all))
+                  >= changeThreshold(luma.size());
         // A subtitle that fades in is faint in its first frames: its strokes are not bright yet,
         // and they brighten by less than a jump from frame to frame. While the reference shows
-        // no subtitle, fainter strokes enough for one that brightened since count as well.
+        // no subtitle, fainter strokes enough for one that brightened since count as well;
+        // where the subtitles are outlined, only those whose ring darkened as they brightened.
         const int subtitleStrokes = minimumStrokes(luma.size());
-        if (!changed && w.referenceStrokes < subtitleStrokes) {
-            w.makeMask(src, radiusFor(luma.height()), w.faintMask, kFaintBright, kFaintContrast);
-            if (w.strokes >= subtitleStrokes) {
+        if (!changed && (outlined ? a.outlinedStrokes : a.strokes) < subtitleStrokes) {
+            w.makeMask(src, radius, w.faintMasks, kFaintBright, kFaintContrast, outlined, &w.reference);
+            const cv::Mat &faintFill = outlined ? w.outlinedFill : w.fill;
+            const cv::Mat &faintNear = outlined ? w.outlinedNear : w.nearFill;
+            const int faintStrokes = outlined ? w.faintMasks.outlinedStrokes : w.faintMasks.strokes;
+            if (faintStrokes >= subtitleStrokes) {
                 // Most of the strokes brightened, and the outline around them darkened: the light
                 // patches of a moving picture are partly where lighter ones were before.
                 cv::subtract(src, w.reference, w.difference);  // saturates at 0
                 cv::threshold(w.difference, w.difference, kFaintJump, 255, cv::THRESH_BINARY);
-                cv::bitwise_and(w.difference, w.fill, w.difference);
+                cv::bitwise_and(w.difference, faintFill, w.difference);
                 const int brightened = cv::countNonZero(w.difference);
                 cv::subtract(w.reference, src, w.difference);
                 cv::threshold(w.difference, w.difference, kFaintJump / 2, 255, cv::THRESH_BINARY);
-                cv::bitwise_and(w.difference, w.nearFill, w.difference);
+                cv::bitwise_and(w.difference, faintNear, w.difference);
                 cv::bitwise_and(w.difference, ~w.bright, w.difference);
                 const int darkened = cv::countNonZero(w.difference);
-                changed = brightened >= subtitleStrokes && brightened * 3 >= w.strokes * 2
+                changed = brightened >= subtitleStrokes && brightened * 3 >= faintStrokes * 2
                           && darkened >= subtitleStrokes / 2;
             }
         }
     }
     if (changed) {
         src.copyTo(w.reference);
-        std::swap(w.referenceMask, w.mask);
+        std::swap(w.referenceMasks, w.masks);
         w.haveReference = true;
-        w.referenceStrokes = strokes;
+        if (w.referenceMasks.showsOutlined)
+            w.outlinedSubtitles = true;
     }
     return changed;
 }
 
-void SubtitleChange::reset() { m_work->haveReference = false; }
+void SubtitleChange::reset()
+{
+    m_work->haveReference = false;
+    m_work->outlinedSubtitles = false;
+}
 
 bool SubtitleChange::referenceHasStrokes() const
 {
-    return m_work->haveReference && m_work->referenceStrokes >= minimumStrokes(QSize(m_work->reference.cols, m_work->reference.rows));
+    // Where the subtitles are outlined, strokes without an outline are the picture's.
+    const Work &w = *m_work;
+    const Work::Masks &masks = w.referenceMasks;
+    return w.haveReference
+           && (w.outlinedSubtitles ? masks.outlinedStrokes : masks.strokes)
+                  >= minimumStrokes(QSize(w.reference.cols, w.reference.rows));
+}
+
+bool SubtitleChange::referenceHasBusyPicture() const
+{
+    const Work &w = *m_work;
+    const Work::Masks &masks = w.referenceMasks;
+    const int minimum = minimumStrokes(QSize(w.reference.cols, w.reference.rows));
+    return w.haveReference && w.outlinedSubtitles && masks.outlinedStrokes >= minimum
+           && masks.strokes - masks.outlinedStrokes >= minimum;
 }
 
 int SubtitleChange::minimumStrokes(QSize size)

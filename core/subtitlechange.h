@@ -9,7 +9,14 @@
 // jumped. A background that moves under an unchanged subtitle changes few such pixels: its light
 // lines and patches run into lighter parts of the picture, fade along their length or run
 // straight across the region, and are left out of the mask. One character more, less or
-// different changes a stroke's worth of them. A subtitle that fades in shows faint strokes first,
+// different changes a stroke's worth of them.
+//
+// A busy picture (foliage, a crowd, a fractal) is full of light specks bordered by dark, which
+// pass for strokes and come and go with every frame. Subtitles drawn with an outline are told
+// from them by the outline: a dark ring all round each stroke. Once a frame has shown an outlined
+// subtitle, frames are compared on the outlined strokes (filled at the text's level) and their
+// outline alone, and, where neither frame shows an outlined subtitle, on glyph-sized strokes
+// that come at least in pairs. A subtitle that fades in shows faint strokes first,
 // which brighten from frame to frame by less than a jump: while the reference shows no subtitle,
 // fainter strokes that brightened with their outline darkening around them count too.
 //
@@ -48,6 +55,15 @@ public:
     static constexpr int kFaintBright = 96;
     static constexpr int kFaintContrast = 32;
     static constexpr int kFaintJump = 16;
+    // A stroke is outlined when kOutlinedPercent of the pixels kRingFrom to kRingTo pixels off
+    // it are dark (at most kDark), other strokes left aside.
+    static constexpr int kRingFrom = 2;
+    static constexpr int kRingTo = 2;
+    static constexpr int kOutlinedPercent = 80;
+    // ... and when it is wide enough for an inside: kOutlinedInside pixels away from its edge.
+    static constexpr int kOutlinedInside = 4;
+    // An outlined stroke belongs to the text when its fill is within kLevelSpread of the text's.
+    static constexpr int kLevelSpread = 32;
 
     SubtitleChange();
     ~SubtitleChange();
@@ -59,12 +75,17 @@ public:
     // the first frame, after reset(), or when the size differs. When true, `luma` becomes the
     // reference (it is copied, so the caller may free its buffer).
     bool isNewSubtitle(const QImage &luma);
-    // Forgets the reference frame: the next frame is new.
+    // Forgets the reference frame (the next frame is new) and the subtitles' outline.
     void reset();
-    // Whether the reference frame shows strokes enough for a subtitle (minimumStrokes). A region
-    // without them shows the picture alone, and what a recogniser reads into a picture changes
-    // with it: such a frame's result is no result for the frames after it.
+    // Whether the reference frame shows strokes enough for a subtitle (minimumStrokes); outlined
+    // ones once an outlined subtitle was seen. A region without them shows the picture alone, and
+    // what a recogniser reads into a picture changes with it: such a frame's result is no result
+    // for the frames after it.
     bool referenceHasStrokes() const;
+    // Whether the reference frame shows an outlined subtitle and, beside it, as many light specks
+    // of a busy picture as a subtitle has strokes: a recogniser may read some of them into the
+    // line, differently from frame to frame.
+    bool referenceHasBusyPicture() const;
     // The stroke pixels from which a region of `size` can hold a subtitle; fewer are specks of
     // the picture (a short word in a small font has a few hundred).
     static int minimumStrokes(QSize size);

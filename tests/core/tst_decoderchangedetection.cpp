@@ -77,23 +77,32 @@ private slots:
         // The share of the sampled frames below which the frames recognised must stay: four
         // subtitles and the gaps between them are far fewer than every sampled frame.
         QTest::addColumn<double>("share");
+        // Whether every sampled frame reads the same in both runs; else only the subtitles
+        // after the merge must be the same.
+        QTest::addColumn<bool>("frameByFrame");
         // The last two have colour bars, moving lines and a changing checkerboard behind the
         // subtitles: every frame of the region differs from the one before. In the last one the
         // pattern is at full brightness (light bars beside dark ones, light lines crossing them)
         // and the subtitles are neighbours that differ in one character.
         for (const char *name : {"latin_1280x720", "latin_854x480", "latin_1920x1080", "chinese_1280x720",
                                  "neighbours_1280x720", "moving_1280x720"})
-            QTest::newRow(name) << QString::fromLatin1(name) << 0.25;
+            QTest::newRow(name) << QString::fromLatin1(name) << 0.25 << true;
         // Light lines over dark bars look like strokes: some of their frames are recognised again.
-        QTest::newRow("bars_1280x720") << QStringLiteral("bars_1280x720") << 0.75;
+        QTest::newRow("bars_1280x720") << QStringLiteral("bars_1280x720") << 0.75 << true;
         // Subtitles that fade in: their faint first frames are read as they are, not passed as no
         // subtitle.
-        QTest::newRow("fade_1280x720") << QStringLiteral("fade_1280x720") << 0.4;
+        QTest::newRow("fade_1280x720") << QStringLiteral("fade_1280x720") << 0.4 << true;
+        // One-character neighbours over a zooming fractal: its light specks, bordered by dark,
+        // change in every frame; the outlined subtitles are read a few times each. The specks
+        // right beside the strokes make the recogniser misread a frame now and then, which a
+        // frame that takes over a reading does not repeat: the merge outvotes them.
+        QTest::newRow("busy_1280x720") << QStringLiteral("busy_1280x720") << 0.4 << false;
     }
     void sameSubtitlesAsRecognisingEveryFrame()
     {
         QFETCH(QString, name);
         QFETCH(double, share);
+        QFETCH(bool, frameByFrame);
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
         QVERIFY2(!video.path.isEmpty(), "fixture missing");
         // The bottom third: one and two subtitle lines, not the logo.
@@ -131,9 +140,13 @@ private slots:
             std::sort(samples.begin(), samples.end(), [](const My_sub &a, const My_sub &b) { return a.time < b.time; });
             return samples;
         };
+        const auto sortedByTime = [](QList<My_sub> samples) {
+            std::sort(samples.begin(), samples.end(), [](const My_sub &a, const My_sub &b) { return a.time < b.time; });
+            return samples;
+        };
         const QList<My_sub> everyRead = subtitlesOnly(every.samples);
         const QList<My_sub> changedRead = subtitlesOnly(changed.samples);
-        for (qsizetype i = 0; i < everyRead.size(); ++i) {
+        for (qsizetype i = 0; frameByFrame && i < everyRead.size(); ++i) {
             QVERIFY2(changedRead.at(i).texts == everyRead.at(i).texts,
                      qPrintable(QStringLiteral("%1 ms: %2 / %3")
                                     .arg(everyRead.at(i).time)
@@ -141,8 +154,10 @@ private slots:
                                          everyRead.at(i).texts.join(QLatin1Char('/')))));
         }
 
-        const QList<My_sub_ok> expected = SubtitleMerger::mergeSamples(everyRead);
-        const QList<My_sub_ok> got = SubtitleMerger::mergeSamples(changedRead);
+        // Frame by frame or not, the merge must give the same subtitles. Where single frames may
+        // be misread, it merges what the frames read, misreadings included, as a run does.
+        const QList<My_sub_ok> expected = SubtitleMerger::mergeSamples(frameByFrame ? everyRead : sortedByTime(every.samples));
+        const QList<My_sub_ok> got = SubtitleMerger::mergeSamples(frameByFrame ? changedRead : sortedByTime(changed.samples));
         QVERIFY2(!expected.isEmpty(), "nothing was read");
         QCOMPARE(describe(got), describe(expected));
 

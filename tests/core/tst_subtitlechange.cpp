@@ -13,12 +13,13 @@
 #include "core/subtitlechange.h"
 
 namespace {
-enum class Background { Still, MovingStripes, MovingBright, Noisy, BarsWithLines };
+enum class Background { Still, MovingStripes, MovingBright, Noisy, BarsWithLines, BusySpecks };
 
 // The recognition region of one frame: `lines` centred, white with a black outline, over a
-// background that moves with `frame`.
+// background that moves with `frame`. The outline is a pixel wide outside the glyphs unless
+// `outlineWidth` (pixels outside them) says otherwise.
 QImage region(QSize size, const QStringList &lines, Background background, int frame, int pixelSize,
-             qreal opacity = 1.0)
+             qreal opacity = 1.0, int outlineWidth = 0)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -49,6 +50,28 @@ QImage region(QSize size, const QStringList &lines, Background background, int f
         for (int y : {3 + (frame * 3) % (size.height() / 8), size.height() * 7 / 8 - (frame * 5) % (size.height() / 8)})
             painter.drawLine(-10, y, size.width() + 10, y + size.height() / 16);
         break;
+    case Background::BusySpecks: {
+        // The detail of a busy picture (foliage, a crowd, a fractal zooming in): light specks a
+        // few pixels wide, each beside a dark patch, in other places in every frame. Against the
+        // mid-tone picture they are bordered like strokes, but dark on some sides only.
+        image.fill(QColor(96, 104, 88));
+        QRandomGenerator random(quint32(frame + 1000));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const int specks = size.width() * size.height() / 600;
+        for (int i = 0; i < specks; ++i) {
+            const QPointF centre(random.bounded(size.width()), random.bounded(size.height()));
+            const qreal r = 1.0 + random.bounded(2.0);
+            const qreal angle = random.bounded(2 * M_PI);
+            painter.setBrush(QColor(20, 24, 16));
+            painter.drawEllipse(centre + QPointF(std::cos(angle), std::sin(angle)) * (r + 1), r + 1.5, r + 1.5);
+            const int light = 210 + int(random.bounded(40));
+            painter.setBrush(QColor(light, light, light - 20));
+            painter.drawEllipse(centre, r, r);
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        break;
+    }
     case Background::MovingBright:
         // A bright sky with a soft gradient moving across it: bright but without edges.
         for (int x = 0; x < size.width(); ++x) {
@@ -69,7 +92,7 @@ QImage region(QSize size, const QStringList &lines, Background background, int f
     for (const QString &line : lines) {
         QPainterPath path;
         path.addText((size.width() - metrics.horizontalAdvance(line)) / 2.0, baseline, font, line);
-        painter.strokePath(path, QPen(Qt::black, std::max(2, pixelSize / 20)));
+        painter.strokePath(path, QPen(Qt::black, outlineWidth > 0 ? 2 * outlineWidth : std::max(2, pixelSize / 20)));
         painter.fillPath(path, Qt::white);
         baseline += step;
     }
@@ -216,6 +239,49 @@ private slots:
             change.isNewSubtitle(region(size, text, background, frame += 4, pixelSize, opacity));
         for (int i = 0; i < 4; ++i)
             QVERIFY(!change.isNewSubtitle(region(size, text, background, frame += 4, pixelSize)));
+    }
+
+    // Outlined subtitles over a busy picture whose light specks move in every frame: the same
+    // subtitle stays the same, one character more or less is another, and once outlined
+    // subtitles were seen, the picture alone between them stays the same too. A subtitle
+    // without an outline that then appears is still new.
+    void outlinedSubtitlesOverABusyPicture_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<int>("outlineWidth");
+        QTest::newRow("854x80, 34 px, outline 2") << QSize(854, 80) << 34 << 2;
+        QTest::newRow("1280x120, 44 px, outline 3") << QSize(1280, 120) << 44 << 3;
+        QTest::newRow("1920x180, 64 px, outline 3") << QSize(1920, 180) << 64 << 3;
+        QTest::newRow("1920x180, 32 px, outline 2") << QSize(1920, 180) << 32 << 2;
+    }
+    void outlinedSubtitlesOverABusyPicture()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, pixelSize);
+        QFETCH(int, outlineWidth);
+        int frame = 0;
+        const auto next = [&](const QStringList &lines, int outline) {
+            return region(size, lines, Background::BusySpecks, frame += 4, pixelSize, 1.0, outline);
+        };
+        const QStringList hello{QStringLiteral("Hello.")};
+        const QStringList exclaimed{QStringLiteral("Hello!")};
+        SubtitleChange change;
+        QVERIFY(change.isNewSubtitle(next({}, outlineWidth)));
+        QVERIFY(change.isNewSubtitle(next(hello, outlineWidth)));
+        for (int i = 0; i < 8; ++i)
+            QVERIFY2(!change.isNewSubtitle(next(hello, outlineWidth)), qPrintable(QStringLiteral("same, frame %1").arg(i)));
+        QVERIFY(change.isNewSubtitle(next(exclaimed, outlineWidth)));
+        QVERIFY(!change.isNewSubtitle(next(exclaimed, outlineWidth)));
+        QVERIFY(change.isNewSubtitle(next({}, outlineWidth)));
+        for (int i = 0; i < 6; ++i)
+            QVERIFY2(!change.isNewSubtitle(next({}, outlineWidth)), qPrintable(QStringLiteral("picture, frame %1").arg(i)));
+        QVERIFY(!change.referenceHasStrokes());
+        // Another style: a thin outline that leaves no dark ring.
+        QVERIFY(change.isNewSubtitle(next({QStringLiteral("Plain words")}, 0)));
+        QVERIFY(change.isNewSubtitle(next({QStringLiteral("Good night")}, outlineWidth)));
+        QVERIFY(change.referenceHasBusyPicture());
+        QVERIFY(change.isNewSubtitle(next({QStringLiteral("Good night.")}, outlineWidth)));
     }
 
     // The reference is the last frame found new: a slow drift is measured against it, not
