@@ -311,8 +311,11 @@ void TextDetector::coverLineEndMarks(const QImage &picture, const QRect &picture
                 }
             }
         }
+        // Subtitles are bright strokes, mostly outlined; dark strokes only on a light, even picture
+        // (on a busy one the outline would pass for the strokes).
         const int background = percentile(rim, rimCount, 0.5);
-        const bool brightText = background < 128;
+        const bool brightText =
+            background < 128 || percentile(rim, rimCount, 0.9) - percentile(rim, rimCount, 0.1) > 48;
         const int stroke = percentile(inside, h * bw, brightText ? 0.98 : 0.02);
         if (std::abs(stroke - background) < 64)
             continue;
@@ -340,6 +343,9 @@ void TextDetector::coverLineEndMarks(const QImage &picture, const QRect &picture
         cv::Mat labels, stats, centroids;
         const int count = cv::connectedComponentsWithStats(text, labels, stats, centroids, 8, CV_32S);
         int markEnd = -1;
+        // Anything else of the strokes' colour wholly beyond the box: the line goes on with
+        // text the detector missed, or with picture, and does not end in a mark.
+        bool moreBeyond = false;
         for (int c = 1; c < count; ++c) {
             const int x = stats.at<int>(c, cv::CC_STAT_LEFT);
             const int y = stats.at<int>(c, cv::CC_STAT_TOP);
@@ -347,29 +353,30 @@ void TextDetector::coverLineEndMarks(const QImage &picture, const QRect &picture
             const int ch = stats.at<int>(c, cv::CC_STAT_HEIGHT);
             const int right = x + w - 1;
             const int bottom = y + ch - 1;
-            // Beyond the box's end, wholly inside the searched band, small, at the line's foot.
-            if (right <= bw - 1 || right >= rw - 1 || y == 0 || bottom >= h - 1 || x < bw - h)
-                continue;
-            if (w < 2 || ch < 2 || w > textHeight / 2 || ch > textHeight / 2)
-                continue;
-            if (y + bottom < textTop + textBottom)
-                continue;
+            if (right <= bw - 1 || w < 2 || ch < 2)
+                continue;  // inside the box, or a speck
+            // Wholly inside the searched band, small, at the line's foot, near the box's end.
+            bool mark = right < rw - 1 && y > 0 && bottom < h - 1 && x >= bw - h && 5 * w <= 2 * textHeight &&
+                        5 * ch <= 2 * textHeight && y + bottom >= textTop + textBottom;
             // Clear of the picture around it: no other stroke-coloured pixel next to it.
             const cv::Rect around = cv::Rect(x - 2, y - 2, w + 4, ch + 4) & cv::Rect(0, 0, rw, h);
             const cv::Mat aroundLabels = labels(around);
             const cv::Mat aroundText = text(around);
-            bool clear = true;
-            for (int ay = 0; ay < around.height && clear; ++ay) {
+            for (int ay = 0; ay < around.height && mark; ++ay) {
                 for (int ax = 0; ax < around.width; ++ax) {
                     if (aroundText.at<uchar>(ay, ax) && aroundLabels.at<int>(ay, ax) != c) {
-                        clear = false;
+                        mark = false;
                         break;
                     }
                 }
             }
-            if (clear)
+            if (mark)
                 markEnd = std::max(markEnd, right);
+            else if (x > bw - 1)
+                moreBeyond = true;
         }
+        if (moreBeyond)
+            continue;
         if (markEnd < 0)
             continue;
         // As far beyond the mark as the box reaches below its text.

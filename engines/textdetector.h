@@ -78,13 +78,13 @@ public:
     // just beyond its line's right end: a full stop or comma set apart from the last character
     // (centred in its cell by the font, or a line set with letter spacing) gets too little
     // probability to join the line's box, and is cut off or left out. A mark is a blob of the
-    // line's stroke colour (the far end of the box's brightness from its rim) in the lower half
-    // of the line's strokes, within one box height of the box's end, at most half as large as
-    // the strokes are high, and with no other stroke-coloured pixel within 2 pixels; the box then
-    // ends as far beyond it as the box reaches below its strokes. A box of its own that the
-    // detector found around the mark alone goes. Boxes that end at clean picture, or whose
-    // strokes hardly differ from their picture, stay as they are; no box reaches into another
-    // box of its line.
+    // line's stroke colour (bright, but dark on a light even picture) in the lower half of the
+    // line's strokes, within one box height of the box's end, at most two fifths as large as the
+    // strokes are high, with no other stroke-coloured pixel within 2 pixels, and with nothing
+    // else of that colour beyond the box; the box then ends as far beyond it as the box reaches
+    // below its strokes. A box of its own that the detector found around the mark alone goes.
+    // Boxes that end at clean picture, at more text or at busy picture, or whose strokes hardly
+    // differ from their picture, stay as they are; no box reaches into another box of its line.
     static void coverLineEndMarks(const QImage &picture, const QRect &pictureArea, QList<QRect> &boxes);
     // Merges boxes that share a pixel until no two do.
     static QList<QRect> mergeBoxes(QList<QRect> boxes);

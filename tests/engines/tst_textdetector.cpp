@@ -252,6 +252,8 @@ private slots:
                                                    << QList<QRect>{line} << QList<QRect>{line};
         QTest::newRow("a mark next to picture of the same colour")
             << QList<QRect>{QRect(310, 64, 9, 9), QRect(320, 60, 9, 16)} << false << QList<QRect>{line} << QList<QRect>{line};
+        QTest::newRow("a mark with more strokes after it") << QList<QRect>{QRect(310, 64, 9, 9), QRect(326, 46, 10, 28)} << false
+                                                          << QList<QRect>{line} << QList<QRect>{line};
         QTest::newRow("the next box of the line begins before the mark")
             << mark << false << QList<QRect>{line, QRect(305, 40, 60, 40)} << QList<QRect>{line, QRect(305, 40, 60, 40)};
         QTest::newRow("the mark's own box goes")
