@@ -177,6 +177,7 @@ QList<QRect> TextDetector::detect(QImage image)
         for (QRect &box : boxes)
             box = QRect(int(box.x() / s), int(box.y() / s), int(box.width() / s), int(box.height() / s));
     }
+    coverLineEndMarks(image, image.rect(), boxes);
     if (mergeRects)
         boxes = mergeBoxes(boxes);
     return boxes;
@@ -244,6 +245,154 @@ QList<QRect> TextDetector::componentBoxes(const QImage &probabilityImage) const
         box = expanded;
     }
     return boxes;
+}
+
+namespace {
+// The value below which `share` of the counted values lie.
+int percentile(const int (&histogram)[256], int count, double share)
+{
+    const int wanted = std::max(1, int(std::ceil(count * share)));
+    int seen = 0;
+    for (int v = 0; v < 256; ++v) {
+        seen += histogram[v];
+        if (seen >= wanted)
+            return v;
+    }
+    return 255;
+}
+}  // namespace
+
+void TextDetector::coverLineEndMarks(const QImage &picture, const QRect &pictureArea, QList<QRect> &boxes)
+{
+    const QRect area = pictureArea.intersected(picture.rect());
+    if (area.isEmpty())
+        return;
+    const QList<QRect> found = boxes;
+    std::vector<bool> swallowed(size_t(found.size()), false);
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const QRect box = found[i].intersected(area);
+        const int h = box.height();
+        const int bw = box.width();
+        if (h < 8 || bw < 4 || swallowed[size_t(i)])
+            continue;
+        // About a character's width beyond the box, short of the next box of the same line. A
+        // box too small for more than the mark, at the line's foot (the detector sometimes finds
+        // the mark apart, and alone it reads nothing), is no limit: it goes when the line's box
+        // reaches over its centre.
+        int reachEnd = std::min(area.right(), box.right() + h);
+        QList<qsizetype> markBoxes;
+        for (qsizetype j = 0; j < found.size(); ++j) {
+            const QRect &other = found[j];
+            if (j == i || other.bottom() < box.top() || other.top() > box.bottom() || other.right() <= box.right())
+                continue;
+            if (other.left() > box.right() - h / 2 && other.right() <= box.right() + 2 * h && 5 * other.height() <= 3 * h &&
+                other.width() <= h && 2 * other.center().y() >= box.top() + box.bottom()) {
+                markBoxes.append(j);
+                continue;
+            }
+            reachEnd = std::min(reachEnd, std::max(box.right(), other.left() - 1));
+        }
+        if (reachEnd - box.right() < 3)
+            continue;
+        const QRect region(box.topLeft(), QPoint(reachEnd, box.bottom()));
+        const QImage gray = picture.copy(region).convertToFormat(QImage::Format_Grayscale8);
+        const int rw = region.width();
+
+        // The stroke colour is the far end of the box's brightness from its rim, which is picture.
+        int rim[256] = {}, inside[256] = {};
+        int rimCount = 0;
+        for (int y = 0; y < h; ++y) {
+            const uchar *row = gray.constScanLine(y);
+            for (int x = 0; x < bw; ++x) {
+                ++inside[row[x]];
+                if (y == 0 || y == h - 1 || x == 0 || x == bw - 1) {
+                    ++rim[row[x]];
+                    ++rimCount;
+                }
+            }
+        }
+        // Subtitles are bright strokes, mostly outlined; dark strokes only on a light, even picture
+        // (on a busy one the outline would pass for the strokes).
+        const int background = percentile(rim, rimCount, 0.5);
+        const bool brightText =
+            background < 128 || percentile(rim, rimCount, 0.9) - percentile(rim, rimCount, 0.1) > 48;
+        const int stroke = percentile(inside, h * bw, brightText ? 0.98 : 0.02);
+        if (std::abs(stroke - background) < 64)
+            continue;
+        const int threshold = (stroke + background) / 2;
+        cv::Mat text(h, rw, CV_8UC1);
+        for (int y = 0; y < h; ++y) {
+            const uchar *row = gray.constScanLine(y);
+            uchar *out = text.ptr<uchar>(y);
+            for (int x = 0; x < rw; ++x)
+                out[x] = (brightText ? row[x] >= threshold : row[x] <= threshold) ? 1 : 0;
+        }
+        // The rows the line's strokes take inside the box.
+        int textTop = -1, textBottom = -1;
+        for (int y = 0; y < h; ++y) {
+            if (cv::countNonZero(text(cv::Rect(0, y, bw, 1))) > 0) {
+                if (textTop < 0)
+                    textTop = y;
+                textBottom = y;
+            }
+        }
+        if (textTop < 0)
+            continue;
+        const int textHeight = textBottom - textTop + 1;
+
+        cv::Mat labels, stats, centroids;
+        const int count = cv::connectedComponentsWithStats(text, labels, stats, centroids, 8, CV_32S);
+        int markEnd = -1;
+        // Anything else of the strokes' colour wholly beyond the box: the line goes on with
+        // text the detector missed, or with picture, and does not end in a mark.
+        bool moreBeyond = false;
+        for (int c = 1; c < count; ++c) {
+            const int x = stats.at<int>(c, cv::CC_STAT_LEFT);
+            const int y = stats.at<int>(c, cv::CC_STAT_TOP);
+            const int w = stats.at<int>(c, cv::CC_STAT_WIDTH);
+            const int ch = stats.at<int>(c, cv::CC_STAT_HEIGHT);
+            const int right = x + w - 1;
+            const int bottom = y + ch - 1;
+            if (right <= bw - 1 || w < 2 || ch < 2)
+                continue;  // inside the box, or a speck
+            // Wholly inside the searched band, small, at the line's foot, near the box's end.
+            bool mark = right < rw - 1 && y > 0 && bottom < h - 1 && x >= bw - h && 5 * w <= 2 * textHeight &&
+                        5 * ch <= 2 * textHeight && y + bottom >= textTop + textBottom;
+            // Clear of the picture around it: no other stroke-coloured pixel next to it.
+            const cv::Rect around = cv::Rect(x - 2, y - 2, w + 4, ch + 4) & cv::Rect(0, 0, rw, h);
+            const cv::Mat aroundLabels = labels(around);
+            const cv::Mat aroundText = text(around);
+            for (int ay = 0; ay < around.height && mark; ++ay) {
+                for (int ax = 0; ax < around.width; ++ax) {
+                    if (aroundText.at<uchar>(ay, ax) && aroundLabels.at<int>(ay, ax) != c) {
+                        mark = false;
+                        break;
+                    }
+                }
+            }
+            if (mark)
+                markEnd = std::max(markEnd, right);
+            else if (x > bw - 1)
+                moreBeyond = true;
+        }
+        if (moreBeyond)
+            continue;
+        if (markEnd < 0)
+            continue;
+        // As far beyond the mark as the box reaches below its text.
+        const int margin = std::max(2, h - 1 - textBottom);
+        const int newRight = std::min(reachEnd, region.left() + markEnd + margin);
+        if (newRight > boxes[i].right())
+            boxes[i].setRight(newRight);
+        for (qsizetype j : markBoxes) {
+            if (boxes[i].contains(found[j].center()))
+                swallowed[size_t(j)] = true;
+        }
+    }
+    for (qsizetype j = found.size() - 1; j >= 0; --j) {
+        if (swallowed[size_t(j)])
+            boxes.removeAt(j);
+    }
 }
 
 QList<QRect> TextDetector::mergeBoxes(QList<QRect> boxes)
@@ -379,6 +528,15 @@ QList<QRect> TextDetector::boxesFromMap(const float *mapData, int mapWidth, int 
     return boxes;
 }
 
+namespace {
+// The part of a record's canvas that its picture fills.
+QRect pictureArea(const OcrFrameData &record)
+{
+    const QSize canvas(int(record.width), int(record.height));
+    return QRect(QPoint(0, 0), record.sourceSize.isEmpty() ? canvas : record.sourceSize.scaled(canvas, Qt::KeepAspectRatio));
+}
+}  // namespace
+
 QSize TextDetector::batchTensorSize(const std::vector<OcrFrameData *> &records)
 {
     if (records.empty() || !records.front())
@@ -482,6 +640,7 @@ std::vector<std::vector<QRect>> TextDetector::detectBatch(const std::vector<OcrF
         if (!usable[i])
             continue;
         QList<QRect> boxes = boxesFromMap(data + i * size_t(mapHeight) * size_t(mapWidth), mapWidth, mapHeight);
+        coverLineEndMarks(records[i]->toImage(), pictureArea(*records[i]), boxes);
         if (mergeRects)
             boxes = mergeBoxes(boxes);
         result[i].assign(boxes.cbegin(), boxes.cend());

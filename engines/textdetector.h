@@ -40,7 +40,8 @@ public:
     TextDetector &operator=(const TextDetector &) = delete;
 
     // Boxes of one image, in the image's own pixels, in the order their components were found.
-    // A box may reach past the image's edges.
+    // A box may reach past the image's edges. Both paths reach a line's box over a small mark set
+    // apart at its end (coverLineEndMarks).
     QList<QRect> detect(QImage image);
 
     // One box list per record, in the order of the records, in each record's canvas pixels
@@ -73,6 +74,18 @@ public:
     // boxes of one 8-bit probability image by its pure-white components, widened, filtered by
     // area and expanded; the one-image path, before scaling back and merging.
     QList<QRect> componentBoxes(const QImage &probability) const;
+    // Reaches each box (in `picture`'s pixels, within `pictureArea`) over a small mark that lies
+    // just beyond its line's right end: a full stop or comma set apart from the last character
+    // (centred in its cell by the font, or a line set with letter spacing) gets too little
+    // probability to join the line's box, and is cut off or left out. A mark is a blob of the
+    // line's stroke colour (bright, but dark on a light even picture) in the lower half of the
+    // line's strokes, within one box height of the box's end, at most two fifths as large as the
+    // strokes are high, with no other stroke-coloured pixel within 2 pixels, and with nothing
+    // else of that colour beyond the box; the box then ends as far beyond it as the box reaches
+    // below its strokes. A box of its own that the detector found around the mark alone goes.
+    // Boxes that end at clean picture, at more text or at busy picture, or whose strokes hardly
+    // differ from their picture, stay as they are; no box reaches into another box of its line.
+    static void coverLineEndMarks(const QImage &picture, const QRect &pictureArea, QList<QRect> &boxes);
     // Merges boxes that share a pixel until no two do.
     static QList<QRect> mergeBoxes(QList<QRect> boxes);
     // Moves every edge of `polygon` outward by area * ratio / perimeter. Empty when the polygon

@@ -60,6 +60,37 @@ inline QImage subtitleImage(QSize size, const QStringList &lines, const QString 
     return image;
 }
 
+// One white line centred near the bottom of a dark-blue frame, as subtitleImage draws it, whose
+// last character `mark` stands `gapPercent` of the font size further right than the font puts it
+// (a font that centres a full stop in its cell sets it about 35 percent of the font size apart
+// from the character before; a line set with letter spacing, further). With `outline` the
+// strokes get a black outline, else they are plain. `markRect` receives the mark's outline.
+inline QImage subtitleWithMarkApart(QSize size, const QString &line, const QString &mark, const QString &family,
+                                    int pixelSize, int gapPercent, bool outline, QRect *markRect = nullptr)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30, 45, 70));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    const double gap = pixelSize * gapPercent / 100.0;
+    const double x = (size.width() - metrics.horizontalAdvance(line + mark) - gap) / 2.0;
+    const int baseline = size.height() - size.height() / 6 + metrics.ascent();
+    QPainterPath path;
+    path.addText(x, baseline, font, line);
+    QPainterPath markPath;
+    markPath.addText(x + metrics.horizontalAdvance(line) + gap, baseline, font, mark);
+    if (markRect)
+        *markRect = markPath.boundingRect().toAlignedRect();
+    path.addPath(markPath);
+    if (outline)
+        painter.strokePath(path, QPen(Qt::black, 3));
+    painter.fillPath(path, Qt::white);
+    return image;
+}
+
 inline bool fontInstalled(const QString &family) { return QFontDatabase::families().contains(family); }
 
 }  // namespace OcrTestImages

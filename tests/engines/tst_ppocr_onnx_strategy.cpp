@@ -275,6 +275,56 @@ private slots:
         QCOMPARE(gotBoxes, QList<QRect>{QRect(1, 1, 1, 1)} + boxes);
     }
 
+    // A full stop set apart from the last character gets too little probability to join its
+    // line's box: both paths reach the box over it, so the line reads whole and its box covers it.
+    void fullStopSetApartIsRead_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<int>("gapPercent");
+        QTest::addColumn<bool>("outline");
+        QTest::newRow("720p, centred in its cell") << "你好" << QSize(1280, 720) << 51 << 40 << true;
+        QTest::newRow("720p, centred, plain") << "你好" << QSize(1280, 720) << 51 << 35 << false;
+        QTest::newRow("1080p, centred, plain") << "你好" << QSize(1920, 1080) << 77 << 40 << false;
+        QTest::newRow("480p, small, centred") << "我知道了" << QSize(854, 480) << 29 << 40 << true;
+        QTest::newRow("720p, letter-spaced") << "小心" << QSize(1280, 720) << 51 << 60 << true;
+        QTest::newRow("720p, letter-spaced, small") << "我知道了" << QSize(1280, 720) << 36 << 60 << false;
+        QTest::newRow("720p, wide apart, found as a box of its own") << "你好" << QSize(1280, 720) << 51 << 80 << true;
+        QTest::newRow("480p, wide apart") << "没事的" << QSize(854, 480) << 34 << 80 << true;
+    }
+    void fullStopSetApartIsRead()
+    {
+        QFETCH(QString, line);
+        QFETCH(QSize, frame);
+        QFETCH(int, pixelSize);
+        QFETCH(int, gapPercent);
+        QFETCH(bool, outline);
+        QRect markRect;
+        const QImage image = OcrTestImages::subtitleWithMarkApart(frame, line, QStringLiteral("。"), QStringLiteral("WenQuanYi Micro Hei"),
+                                                                  pixelSize, gapPercent, outline, &markRect);
+        const QStringList expected{line + QStringLiteral("。")};
+        // The lower third, as the decoder hands it over and as the player path reads it.
+        const QRect region(0, frame.height() * 2 / 3, frame.width(), frame.height() - frame.height() * 2 / 3);
+        OcrFrameData record(image.copy(region), 768, 960, 0);
+        record.sourceRect = region;
+        QList<QStringList> texts;
+        QList<QList<QRect>> boxes;
+        m_engine->ocrFrames({&record}, texts, boxes);
+        QCOMPARE(texts.value(0), expected);
+        QCOMPARE(boxes.value(0).size(), 1);
+        QVERIFY2(boxes.value(0).first().contains(markRect),
+                 qPrintable(QDebug::toString(boxes.value(0).first()) + QDebug::toString(markRect)));
+
+        QStringList lines;
+        QList<QRect> imageBoxes;
+        m_engine->ocrImage(image.copy(region), lines, imageBoxes);
+        QCOMPARE(lines, expected);
+        QCOMPARE(imageBoxes.size(), 1);
+        QVERIFY2(imageBoxes.first().contains(markRect.translated(-region.topLeft())),
+                 qPrintable(QDebug::toString(imageBoxes.first()) + QDebug::toString(markRect)));
+    }
+
     void ocrFramesReadsSubtitles_data()
     {
         QTest::addColumn<QImage>("frame");

@@ -2,6 +2,7 @@
 // contour post-processing of the batch path on small synthetic probability maps, box merging,
 // and detection with the real model.
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -221,6 +222,63 @@ private slots:
         QFETCH(QList<QRect>, boxes);
         QFETCH(QList<QRect>, merged);
         QCOMPARE(TextDetector::mergeBoxes(boxes), merged);
+    }
+
+    // A line box over four strokes of rows 46..73 in a 400 x 120 picture, and what lies beyond
+    // its right end (x 299): only a small mark of the strokes' colour at the line's foot, clear
+    // of the picture around it and within a box height, takes the box over it, to as far beyond
+    // it as the box reaches below its strokes (6).
+    void coverLineEndMarks_data()
+    {
+        QTest::addColumn<QList<QRect>>("beyond");   // more rectangles in the strokes' colour
+        QTest::addColumn<bool>("darkText");         // dark strokes on a light picture
+        QTest::addColumn<QList<QRect>>("boxes");    // the line's box first
+        QTest::addColumn<QList<QRect>>("expected");
+        const QRect line(100, 40, 200, 40);
+        const QList<QRect> mark{QRect(310, 64, 9, 9)};
+        const QRect reached(QPoint(100, 40), QPoint(324, 79));
+        QTest::newRow("clean picture beyond the end") << QList<QRect>{} << false << QList<QRect>{line} << QList<QRect>{line};
+        QTest::newRow("a mark at the foot") << mark << false << QList<QRect>{line} << QList<QRect>{reached};
+        QTest::newRow("a dark mark on a light picture") << mark << true << QList<QRect>{line} << QList<QRect>{reached};
+        QTest::newRow("a mark cut by the box's end")
+            << QList<QRect>{QRect(296, 64, 9, 9)} << false << QList<QRect>{line} << QList<QRect>{QRect(QPoint(100, 40), QPoint(310, 79))};
+        QTest::newRow("a mark at the line's top") << QList<QRect>{QRect(310, 46, 9, 9)} << false << QList<QRect>{line}
+                                                  << QList<QRect>{line};
+        QTest::newRow("a character, not a mark") << QList<QRect>{QRect(310, 46, 20, 28)} << false << QList<QRect>{line}
+                                                 << QList<QRect>{line};
+        QTest::newRow("farther than a box height") << QList<QRect>{QRect(345, 64, 9, 9)} << false << QList<QRect>{line}
+                                                   << QList<QRect>{line};
+        QTest::newRow("picture crossing the band") << QList<QRect>{QRect(310, 64, 9, 9), QRect(312, 20, 3, 80)} << false
+                                                   << QList<QRect>{line} << QList<QRect>{line};
+        QTest::newRow("a mark next to picture of the same colour")
+            << QList<QRect>{QRect(310, 64, 9, 9), QRect(320, 60, 9, 16)} << false << QList<QRect>{line} << QList<QRect>{line};
+        QTest::newRow("a mark with more strokes after it") << QList<QRect>{QRect(310, 64, 9, 9), QRect(326, 46, 10, 28)} << false
+                                                          << QList<QRect>{line} << QList<QRect>{line};
+        QTest::newRow("the next box of the line begins before the mark")
+            << mark << false << QList<QRect>{line, QRect(305, 40, 60, 40)} << QList<QRect>{line, QRect(305, 40, 60, 40)};
+        QTest::newRow("the mark's own box goes")
+            << mark << false << QList<QRect>{line, QRect(306, 60, 17, 17)} << QList<QRect>{reached};
+        QTest::newRow("a box of another line stays")
+            << mark << false << QList<QRect>{line, QRect(150, 85, 40, 20)} << QList<QRect>{reached, QRect(150, 85, 40, 20)};
+    }
+    void coverLineEndMarks()
+    {
+        QFETCH(QList<QRect>, beyond);
+        QFETCH(bool, darkText);
+        QFETCH(QList<QRect>, boxes);
+        QFETCH(QList<QRect>, expected);
+        QImage picture(400, 120, QImage::Format_ARGB32);
+        picture.fill(darkText ? QColor(220, 220, 210) : QColor(30, 45, 70));
+        {
+            QPainter painter(&picture);
+            const QColor stroke = darkText ? Qt::black : Qt::white;
+            for (int x = 108; x < 280; x += 45)
+                painter.fillRect(QRect(x, 46, 20, 28), stroke);
+            for (const QRect &rect : beyond)
+                painter.fillRect(rect, stroke);
+        }
+        TextDetector::coverLineEndMarks(picture, picture.rect(), boxes);
+        QCOMPARE(boxes, expected);
     }
 
     void detectFindsTheSubtitleInFrameCoordinates_data()
