@@ -72,6 +72,11 @@ struct SubtitleChange::Work
     // darkened since that frame counts as its outline too.
     void makeMask(const cv::Mat &src, int radius, Masks &out, int brightFrom = kBright, int contrastOf = kContrast,
                   bool withText = false, const cv::Mat *darkenedSince = nullptr);
+    // Fills contour `contour` into `image` (moved by `offset`), with its holes left open when
+    // `withHoles`. cv::drawContours walks every contour of the list for each one it draws.
+    void fillContour(cv::Mat &image, int contour, bool withHoles, cv::Point offset = cv::Point());
+    std::vector<std::vector<cv::Point>> polygons;
+    cv::Mat scratch;  // one stroke's area at a time, within its bounding box
     // Whether the stroke of contour `contour` (bounding box `box`) has a dark ring all round.
     bool isOutlined(const cv::Mat &src, int contour, const cv::Rect &box);
     const cv::Mat ringOuter = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kRingTo + 1, 2 * kRingTo + 1));
@@ -119,6 +124,7 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
     cv::findContours(bright, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_NONE);
     accepted.create(src.size(), CV_8UC1);
     accepted.setTo(0);
+    scratch.create(src.size(), CV_8UC1);
     const int lastRow = src.rows - 1;
     const int lastColumn = src.cols - 1;
     for (size_t i = 0; i < contours.size(); ++i) {
@@ -146,8 +152,9 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
             && cv::contourArea(edge) * 100 >= double(longSide) * double(shortSide) * kBarFillPercent)
             continue;
         // A glyph is filled evenly; a light line of the picture fades along its length.
-        cv::Mat area = cv::Mat::zeros(box.size(), CV_8UC1);
-        cv::drawContours(area, contours, int(i), cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), 0, -box.tl());
+        cv::Mat area = scratch(box);  // zero outside the strokes being looked at
+        area.setTo(0);
+        fillContour(area, int(i), false, -box.tl());
         cv::bitwise_and(area, inner(box), area);
         const int inside = cv::countNonZero(area);
         double level = 0;
@@ -160,7 +167,7 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
         } else if (inside > 0 && withText) {
             level = cv::mean(src(box), area)[0];
         }
-        cv::drawContours(accepted, contours, int(i), cv::Scalar(255), cv::FILLED);
+        fillContour(accepted, int(i), false);
         if (!withText)
             continue;
         // A speck without an inside (a pixel or two wide) is the picture's detail, however dark
@@ -212,13 +219,24 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
         glyphAccepted.create(src.size(), CV_8UC1);
         glyphAccepted.setTo(0);
         for (int contour : glyphCandidates)
-            cv::drawContours(glyphAccepted, contours, contour, cv::Scalar(255), cv::FILLED, cv::LINE_8, hierarchy, 1);
+            fillContour(glyphAccepted, contour, true);
         cv::bitwise_and(glyphAccepted, bright, glyphAccepted);
         cv::dilate(glyphAccepted, outline, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(side, side)));
         cv::bitwise_and(outline, dark, outline);
         cv::bitwise_or(out.text, glyphAccepted, out.text);
         cv::bitwise_or(out.text, outline, out.text);
     }
+}
+
+void SubtitleChange::Work::fillContour(cv::Mat &image, int contour, bool withHoles, cv::Point offset)
+{
+    polygons.clear();
+    polygons.push_back(contours[size_t(contour)]);
+    if (withHoles) {
+        for (int hole = hierarchy[size_t(contour)][2]; hole >= 0; hole = hierarchy[size_t(hole)][0])
+            polygons.push_back(contours[size_t(hole)]);
+    }
+    cv::fillPoly(image, polygons, cv::Scalar(255), cv::LINE_8, 0, offset);
 }
 
 bool SubtitleChange::Work::isOutlined(const cv::Mat &src, int contour, const cv::Rect &box)
@@ -229,7 +247,7 @@ bool SubtitleChange::Work::isOutlined(const cv::Mat &src, int contour, const cv:
     const cv::Rect grown = (box + cv::Size(2 * kRingTo, 2 * kRingTo) - cv::Point(kRingTo, kRingTo)) & cv::Rect(0, 0, src.cols, src.rows);
     ring.create(grown.size(), CV_8UC1);
     ring.setTo(0);
-    cv::drawContours(ring, contours, contour, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), 0, -grown.tl());
+    fillContour(ring, contour, false, -grown.tl());
     cv::dilate(ring, ringGrown, ringOuter);
     cv::dilate(ring, ring, ringInner);
     cv::subtract(ringGrown, ring, ring);
@@ -292,7 +310,7 @@ void SubtitleChange::Work::acceptOutlined()
             continue;
         outlinedInside += c.inside;
         // With its holes left open: what shows through a letter's counter is the picture.
-        cv::drawContours(outlinedAccepted, contours, c.contour, cv::Scalar(255), cv::FILLED, cv::LINE_8, hierarchy, 1);
+        fillContour(outlinedAccepted, c.contour, true);
     }
 }
 
