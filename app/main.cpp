@@ -42,7 +42,8 @@ int main(int argc, char *argv[])
     window->show();
     const int code = app.exec();
     // A batch still running when the event loop ends (the window closed through other means than
-    // its close question) is stopped, and its workers are waited for, before the process ends.
-    window->stopBatchAndWait();
+    // its close question) is stopped, and every worker of the tasks is waited for, before the
+    // process ends.
+    MainWindow::shutDown();
     return code;
 }

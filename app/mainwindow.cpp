@@ -214,6 +214,14 @@ void MainWindow::closeWhenBatchHasStopped()
     close();
 }
 
+void MainWindow::shutDown()
+{
+    if (!s_instance)
+        return;
+    s_instance->stopBatchAndWait();
+    delete s_instance;  // clears s_instance
+}
+
 void MainWindow::stopBatchAndWait()
 {
     if (!taskListPage.running)

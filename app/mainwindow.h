@@ -39,6 +39,11 @@ public:
     // included), running the event loop meanwhile. Used when the program ends by other means
     // than this window's close question.
     void stopBatchAndWait();
+    // The end of the program: stops a running batch, waits for it, and deletes the window with
+    // its tasks. A stopped run's worker may go on by itself for a while (a decoder still loading
+    // its engines); each task waits for those when it is deleted, so none is still running while
+    // the process ends.
+    static void shutDown();
 
     // Renders an SVG icon eight times the icon size, tinted with `color` when `tint`, onto the
     // button, and gives the button the side bar's size, tooltip and unselected style.

@@ -16,6 +16,9 @@ namespace AccountTest {
 // Short waits: the fake service's silence must end well within a test's patience.
 inline constexpr int kWaitMs = 400;
 inline constexpr int kTransferTimeoutMs = 600;
+// For a call whose answer does come, only later: a wait that a machine slowed down (by load or a
+// sanitizer) does not run out of before the answer.
+inline constexpr int kAnswerWaitMs = 20000;
 
 // No session bus, so no keyring: the tests never write to a developer's own keyring.
 inline void isolateFromKeyring()

@@ -313,6 +313,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, title);
         response.delayMs = response.never ? 0 : 150;
+        if (!response.never)
+            UserModule::instance()->setWaitTimeout(AccountTest::kAnswerWaitMs);
         service.respond(kReset, response);
         WindowTest::Dialogs dialogs;
         ResetpasswordDialog dialog;

@@ -2,6 +2,8 @@
 // the window goes only once the stopped task's run has ended, so the program cannot end while
 // the task's workers still run.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +29,19 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// Threads of this process whose name (as the system shows it) is `name`.
+int threadsNamed(const QString &name)
+{
+    int count = 0;
+    const QDir threads(QStringLiteral("/proc/self/task"));
+    for (const QString &id : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(threads.filePath(id + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name)
+            ++count;
+    }
+    return count;
+}
 }  // namespace
 
 class TestQuitDuringBatch : public QObject
@@ -93,6 +108,14 @@ private slots:
         QVERIFY(stateAtHide == My_video_subORC::Cancelled || stateAtHide == My_video_subORC::Finished);
         QVERIFY(!page.running);
         window->removeEventFilter(&watcher);
+
+        // The program's end after its event loop: the stopped run's decoder may still be loading
+        // its engines by itself, and meeting the process's end there crashes in the model
+        // library. Once the end returns, the task is gone (it waits for its workers when it is
+        // deleted), and the decoder's thread leaves as soon as the system has cleaned it up.
+        MainWindow::shutDown();
+        QVERIFY(!task);
+        QTRY_COMPARE(threadsNamed(QStringLiteral("MMFVideoDcode")), 0);
         Quorvin::setDialogHandler({});
     }
 };
