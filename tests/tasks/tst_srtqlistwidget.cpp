@@ -17,7 +17,10 @@
 #include "tasks/srt_qtextedit.h"
 #include "tasks/srtcustomitem.h"
 #include "tasks/srtqlistwidget.h"
+#include "menuchooser.h"
 #include "srtrowparts.h"
+
+using TestSupport::chooseMenuAction;
 
 namespace {
 
@@ -51,24 +54,6 @@ void chooseFirstMenuAction()
     });
 }
 
-// Chooses the action with this text in the next popup menu that opens.
-void chooseMenuAction(const QString &text)
-{
-    QTimer::singleShot(0, [text] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu) {
-            chooseMenuAction(text);
-            return;
-        }
-        for (QAction *a : menu->actions())
-            if (a->text() == text) {
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        menu->close();
-    });
-}
 
 // A window that plays the task, as the rows see it: a position and the text of the frame shown.
 class PlayingWindow : public QWidget, public PlayerFrameSource

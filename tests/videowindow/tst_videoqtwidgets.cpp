@@ -36,11 +36,14 @@
 #include "tasks/srtcustomitem.h"
 #include "tasks/srtfindvc.h"
 #include "tasks/srtqlistwidget.h"
+#include "menuchooser.h"
 #include "tasks/dialogrecorder.h"
 #include "testsupport.h"
 #include "videowindow/cropitem.h"
 #include "videowindow/myslider.h"
 #include "videowindow/videoqtwidgets.h"
+
+using TestSupport::chooseMenuAction;
 
 namespace {
 
@@ -62,22 +65,6 @@ My_sub_ok line(qint64 in, qint64 out, const QString &text)
     return l;
 }
 
-// Chooses the action with this text in the next popup menu that opens.
-void chooseMenuAction(const QString &text)
-{
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    if (!menu) {
-        QTimer::singleShot(10, [text] { chooseMenuAction(text); });
-        return;
-    }
-    for (QAction *a : menu->actions())
-        if (a->text() == text) {
-            menu->setActiveAction(a);
-            QTest::keyClick(menu, Qt::Key_Return);
-            return;
-        }
-    menu->close();
-}
 
 }  // namespace
 
