@@ -96,6 +96,11 @@ private slots:
         TestHttp::Route unsized = whole;
         unsized.sendLength = false;
         server->setRoute("/unsized/ggml-base.bin", unsized);
+        // Spread over about 1.5 s, so that the rows see data arriving before the body is complete
+        // even when the machine is busy (a fast body may reach the row in a single report).
+        TestHttp::Route slowUnsized = slow;
+        slowUnsized.sendLength = false;
+        server->setRoute("/slow-unsized/ggml-base.bin", slowUnsized);
     }
     void cleanupTestCase() { server.reset(); }
 
@@ -280,7 +285,7 @@ private slots:
     {
         QTemporaryDir dest;
         DownloadListOBJ job;
-        job.setup(QStringLiteral("ggml-base.bin"), QString(), server->url("/unsized/ggml-base.bin"), dest.path());
+        job.setup(QStringLiteral("ggml-base.bin"), QString(), server->url("/slow-unsized/ggml-base.bin"), dest.path());
         DownloadCustomItem item(&job);
         const Row row = rowOf(&item);
         item.show();
