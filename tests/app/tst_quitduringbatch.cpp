@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -58,6 +59,17 @@ private slots:
         settings.setValue(QLatin1String(PPOCRSetting_PPselection_frameNumber_orc), 1);
         settings.sync();
 
+        // The window's download jobs reserve temporary folders; a private temporary folder shows
+        // that the program's end removes them.
+        QTemporaryDir tempRoot;
+        QVERIFY(tempRoot.isValid());
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tempRoot.path()));
+        const auto jobFolders = [&] {
+            return QDir(tempRoot.path()).entryList({QCoreApplication::applicationName() + QStringLiteral("-*")},
+                                                   QDir::Dirs | QDir::NoDotAndDotDot);
+        };
+
         QStringList asked;
         Quorvin::setDialogHandler([&](const Quorvin::DialogRequest &request) {
             asked.append(request.title + QLatin1Char('|') + request.text);
@@ -68,6 +80,7 @@ private slots:
 
         MainWindow *window = MainWindow::instance();
         window->show();
+        QVERIFY(!jobFolders().isEmpty());
         TaskListWidgetsClass &page = window->taskListPage;
         page.addFiles({TestSupport::fixture(QStringLiteral("latin_1920x1080.mp4"))});
         QCOMPARE(page.taskList()->tasks.size(), 1);
@@ -116,6 +129,8 @@ private slots:
         MainWindow::shutDown();
         QVERIFY(!task);
         QTRY_COMPARE(threadsNamed(QStringLiteral("MMFVideoDcode")), 0);
+        QCOMPARE(jobFolders(), QStringList());
+        qputenv("TMPDIR", oldTemp);
         Quorvin::setDialogHandler({});
     }
 };
