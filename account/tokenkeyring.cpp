@@ -1,9 +1,10 @@
 #include "account/tokenkeyring.h"
 
+#include "account/accountlogging.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
-#include <QDebug>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -78,12 +79,12 @@ void TokenKeyring::startRead()
     connect(job, &QKeychain::Job::finished, this, [this, generation](QKeychain::Job *finished) {
         auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
         if (read->error() != QKeychain::NoError && read->error() != QKeychain::EntryNotFound)
-            qWarning() << "keyring: reading the account token failed:" << read->errorString();
+            qCWarning(lcAccount) << "keyring: reading the account token failed:" << read->errorString();
         finishRead(generation, read->error() == QKeychain::NoError ? read->textData() : QString());
     });
     QTimer::singleShot(kGuardMs, this, [this, generation] {
         if (m_reading && generation == m_readGeneration) {
-            qWarning() << "keyring: no answer from the keyring; the account token was not read";
+            qCWarning(lcAccount) << "keyring: no answer from the keyring; the account token was not read";
             finishRead(generation, QString());
         }
     });
@@ -130,7 +131,7 @@ void TokenKeyring::write(const QString &token)
     job->setInsecureFallback(false);
     connect(job, &QKeychain::Job::finished, this, [](QKeychain::Job *finished) {
         if (finished->error() != QKeychain::NoError && finished->error() != QKeychain::EntryNotFound)
-            qWarning() << "keyring: storing the account token failed:" << finished->errorString();
+            qCWarning(lcAccount) << "keyring: storing the account token failed:" << finished->errorString();
     });
     job->start();
 }

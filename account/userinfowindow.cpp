@@ -1,6 +1,5 @@
 #include "account/userinfowindow.h"
 
-#include <QDebug>
 #include <QTimer>
 
 #include "account/usermodule.h"
@@ -11,7 +10,6 @@ UserInfoWindow::UserInfoWindow(QWidget *parent)
     , m_ui(new Ui::UserInfoWindow)
 {
     m_ui->setupUi(this);
-    qDebug() << "加载";
     m_ui->name_label->clear();
     m_ui->email_label->clear();
     userModule = UserModule::instance();
@@ -32,7 +30,6 @@ void UserInfoWindow::refreshUserInfo() { userModule->getUserInfo(); }
 void UserInfoWindow::showEvent(QShowEvent *event)
 {
     if (firstShow) {
-        qDebug() << "第一次";
         firstShow = false;
         // After the page's own first show, which connects the client's failure reports.
         QTimer::singleShot(1, this, &UserInfoWindow::refreshUserInfo);

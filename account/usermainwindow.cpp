@@ -1,7 +1,6 @@
 #include "account/usermainwindow.h"
 
-#include <QDebug>
-
+#include "account/accountlogging.h"
 #include "account/userinfowindow.h"
 #include "account/usermodule.h"
 #include "widgets/qprogressindicator.h"
@@ -29,7 +28,6 @@ void UserMainWindow::setCurrentTab(int index) { m_ui->tabWidget->setCurrentIndex
 void UserMainWindow::showEvent(QShowEvent *event)
 {
     if (firstShow) {
-        qDebug() << "第一次";
         firstShow = false;
         connectUserModule();
     }
@@ -63,9 +61,9 @@ void UserMainWindow::askToLogInAfterForbidden(const QString &message)
                                            {{tr("去登录"), QMessageBox::AcceptRole}, {tr("取消"), QMessageBox::RejectRole}}, 0);
     if (choice == 0) {
         showLoginWindow();
-        qDebug() << "User clicked 去登录 button";
+        qCDebug(lcAccount) << "request refused (403): the user chose to log in again";
     } else {
-        qDebug() << "User clicked 取消 button or closed the dialog";
+        qCDebug(lcAccount) << "request refused (403): the user declined to log in again";
     }
 }
 

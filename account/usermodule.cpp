@@ -1,7 +1,6 @@
 #include "account/usermodule.h"
 
 #include <QCryptographicHash>
-#include <QDebug>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -16,6 +15,7 @@
 
 #include "account/loginwindow.h"
 #include "account/tokenkeyring.h"
+#include "account/accountlogging.h"
 #include "app/constants.h"
 #include "platform/machineid.h"
 
@@ -56,7 +56,7 @@ UserModule::UserModule(QObject *parent)
     : QObject(parent)
 {
     if (s_instance) {
-        qWarning() << "错误对象已经在运行了UserModule instance already exists. Returning existing instance.";
+        qCWarning(lcAccount) << "错误对象已经在运行了: UserModule instance already exists; this second one stays inert";
         m_inert = true;
         return;
     }
@@ -155,7 +155,7 @@ QUrl UserModule::serviceBase()
     }
     if (!ok) {
         // The text itself is not shown: it may carry credentials.
-        qWarning() << "account service address refused (https, or http to this machine only); using the built-in one";
+        qCWarning(lcAccount) << "account service address refused (https, or http to this machine only); using the built-in one";
         return fallback;
     }
     return url;
@@ -331,7 +331,7 @@ int UserModule::waitForAnswer(QNetworkReply *reply, QString &errorMessage)
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, [&] {
         if (!done) {
-            qDebug() << "Request timeout";
+            qCDebug(lcAccount) << "account request timed out:" << reply->url().path();
             abortReply(reply, tr("请求超时"));  // finishes the reply at once, with its error
         }
         loop.quit();
@@ -439,7 +439,7 @@ void UserModule::requestTranslation(QString format_type, QString source_language
                      {QStringLiteral("source_text"), source_text}};
     QNetworkReply *reply = send(Operation::Translation, "POST", body, true, m_translationTimeoutMs);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        qDebug() << "开始请求翻译。。。01";
+        qCDebug(lcAccount) << "翻译请求已返回";
         const QString failure = replyFailure(reply);
         if (!failure.isEmpty()) {
             emit translationCompleted(false, 1, QStringLiteral("Error: ") + failure, QJsonObject());
@@ -450,7 +450,7 @@ void UserModule::requestTranslation(QString format_type, QString source_language
             } else if (answer.code != 0) {
                 emit translationCompleted(false, answer.code, answer.msg, answer.object);
             } else {
-                qDebug() << "请求翻译成功。。。01";
+                qCDebug(lcAccount) << "翻译请求成功";
                 emit translationCompleted(true, 0, QStringLiteral("请求完成"), answer.object);
             }
         }
@@ -479,7 +479,7 @@ void UserModule::handleALLResponse(QNetworkReply *reply)
         if (reportsOwnFailures) {
             reportOutcome(op, tr("网络请求错误") + QLatin1Char('\n') + failure, Answer());
         } else if (status == 403) {
-            qWarning() << "Request failed with 403 Forbidden error.";
+            qCWarning(lcAccount) << "account request refused: 403 Forbidden" << reply->url().path();
             // The service no longer takes the token this request carried: forget it, so the
             // page offers the log-in instead of a sign-out that the service would not honour.
             if (!reply->request().rawHeader("Token").isEmpty() && !token.isEmpty()

@@ -1,7 +1,6 @@
 // Program entry: the application object with its version, the interface language, the icon, the
 // first-start defaults, the main window, and the update check two seconds into the event loop.
 #include <QApplication>
-#include <QDebug>
 #include <QIcon>
 #include <QSettings>
 #include <QTimer>
@@ -20,7 +19,6 @@ int main(int argc, char *argv[])
     // Before any thread exists: the OpenMP threads of the libraries we load must sleep while they
     // wait (this may re-execute the program once).
     Quorvin::ensurePassiveOpenMP(argc, argv);
-    qDebug() << "开始";
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("2.8"));
     QTimer::singleShot(2000, &app, [] { checkForUpdate(); });

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDebug>
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
@@ -150,13 +149,11 @@ void MainWindow::showUserPage(int tab)
 
 void MainWindow::on_action_triggered()
 {
-    qDebug() << "点击";
     Quorvin::openContactPage();
 }
 
 void MainWindow::on_action_2_triggered()
 {
-    qDebug() << "点击";
     Quorvin::openProductPage();
 }
 

@@ -1,5 +1,7 @@
 #include "app/updatechecker.h"
 
+#include "app/applogging.h"
+
 #include <QCoreApplication>
 #include <QTextDocument>
 #include <QUrl>
@@ -12,7 +14,6 @@
 #include <cstdio>
 #include <exception>
 #include <thread>
-#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -116,20 +117,20 @@ bool UpdateChecker::fetchLatest()
         }
         const httplib::Result &result = *reply;
         if (tooLarge) {
-            std::cout << "HTTP error: reply larger than " << maxReplyBytes << " bytes" << std::endl;
+            qCWarning(lcApp) << "update check: HTTP error: reply larger than" << maxReplyBytes << "bytes";
             return hasUpdate;
         }
         if (!result) {
-            std::cout << "HTTP error: " << httplib::to_string(result.error()) << std::endl;
+            qCWarning(lcApp) << "update check: HTTP error:" << httplib::to_string(result.error()).c_str();
             return hasUpdate;
         }
         if (result->status != 200)
             return hasUpdate;
         return readReply(body);
     } catch (const std::exception &e) {
-        std::cerr << "update check: " << e.what() << std::endl;
+        qCWarning(lcApp) << "update check:" << e.what();
     } catch (...) {
-        std::cerr << "update check failed" << std::endl;
+        qCWarning(lcApp) << "update check failed";
     }
     hasUpdate = false;
     return hasUpdate;
@@ -145,7 +146,7 @@ bool UpdateChecker::readReply(const std::string &body)
             const json again = json::parse(body);
             Q_UNUSED(again);
         } catch (const json::parse_error &e) {
-            std::cerr << "解析发生错误parse error at byte " << e.byte << std::endl;
+            qCWarning(lcApp) << "update check: 解析发生错误 parse error at byte" << e.byte;
         }
         return false;
     }
@@ -169,10 +170,10 @@ bool UpdateChecker::readReply(const std::string &body)
         hasUpdate = true;
         latestVersion = v;
         releaseNotes = notes->get<std::string>();
-        std::cout << "有新版本:" << v << "本地版本为：" << currentVersion << std::endl;
-        std::cout << "更新内容:" << shownReleaseNotes(releaseNotes).toStdString() << std::endl;
+        qCDebug(lcApp) << "有新版本:" << v << "本地版本为:" << currentVersion;
+        qCDebug(lcApp) << "更新内容:" << shownReleaseNotes(releaseNotes);
     } else {
-        std::cout << currentVersion << "没有新版本或者跳过" << v << std::endl;
+        qCDebug(lcApp) << "没有新版本或者跳过: 本地版本" << currentVersion << "服务器版本" << v;
     }
     return hasUpdate;
 }

@@ -1,5 +1,7 @@
 #include "app/whispercppmodelssettingqtwidgetsclass.h"
 
+#include "app/applogging.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -7,8 +9,6 @@
 
 #include <ggml-backend.h>
 #include <whisper.h>
-
-#include <iostream>
 
 #include "app/constants.h"
 #include "app/modelfolder.h"
@@ -156,12 +156,12 @@ bool WhisperCPPModelsSettingQtWidgetsClass::checkModel()
         // A damaged model with a valid header would make the library allocate without bound.
         const QString damage = WhisperModelCheck::damage(modelPath);
         if (!damage.isEmpty()) {
-            std::cerr << "error: the model file is damaged: " << damage.toStdString() << '\n';
+            qCWarning(lcApp) << "error: the model file is damaged:" << damage;
             return false;
         }
         whisper_context *context = whisper_init_from_file_with_params(path.constData(), whisper_context_default_params());
         if (!context)
-            std::cerr << "error: failed to initialize whisper context\n";
+            qCWarning(lcApp) << "error: failed to initialize whisper context";
         whisper_free(context);
         return context != nullptr;
     });

@@ -1,7 +1,6 @@
 #include "core/tasklistobj.h"
 
 #include <QDataStream>
-#include <QDebug>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "core/my_video_suborc.h"
+#include "core/corelogging.h"
 #include "platform/mediaprobe.h"
 
 TaskListOBJ::TaskListOBJ(QObject *parent) : QObject(parent) {}
@@ -35,7 +35,7 @@ bool TaskListOBJ::addFile(QUrl url)
 {
     auto *task = new My_video_subORC(url);
     tasks.append(task);
-    qDebug() << "添加文件" << url.toLocalFile() << task->raw_path;
+    qCDebug(lcCore) << "添加文件" << url.toLocalFile();
     return true;
 }
 
@@ -161,7 +161,7 @@ bool TaskListOBJ::readProject(QDataStream &in, ProjectData &data, QString *error
             in >> *task;
             if (in.status() != QDataStream::Ok)
                 return fail(QStringLiteral("task record %1 is damaged").arg(i + 1));
-            qDebug() << "读取工程" << task->raw_path;
+            qCDebug(lcCore) << "读取工程中的任务" << task->raw_path;
         }
     } catch (const std::bad_alloc &) {
         // A damaged list count inside a record asks for more memory than there is.

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDataStream>
-#include <QDebug>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,6 +19,7 @@
 #include "core/my_video_suborc.h"
 #include "core/tasklistobj.h"
 #include "tasks/taskqlistwidget.h"
+#include "tasks/taskslogging.h"
 #include "tasks/textfilewriter.h"
 #include "widgets/userdialogs.h"
 #include "ui_tasklistwidgetsclass.h"
@@ -157,8 +157,7 @@ void TaskListWidgetsClass::addFiles(const QStringList &paths)
         else
             refused.append(path);
     }
-    qDebug() << "ok" << accepted;
-    qDebug() << "no" << refused;
+    qCDebug(lcTasks) << "拖入的媒体文件, 可以添加:" << accepted << "不能读取, 未添加:" << refused;
 
     for (const QString &path : std::as_const(accepted))
         taskListObj->addFile(QUrl::fromLocalFile(path));
@@ -216,7 +215,7 @@ void TaskListWidgetsClass::exportAll(int mode)
             job.task->outputPath = job.target;
             ++written;
         } else {
-            qWarning() << "export failed" << job.target << error;
+            qCWarning(lcTasks) << "subtitle export failed:" << job.target << error;
             notWritten.append(job.task ? job.task->fileName : QFileInfo(job.target).fileName());
         }
     }
@@ -336,7 +335,7 @@ void TaskListWidgetsClass::openProject()
 bool TaskListWidgetsClass::loadProject(const QString &path)
 {
     const auto refuse = [&](const QString &why) {
-        qDebug() << "工程文件不能读取" << path << why;
+        qCDebug(lcTasks) << "工程文件不能读取" << path << why;
         Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"),
                              tr("不是工程文件，或者文件已损坏，未能打开") + QLatin1Char('\n') + path, QMessageBox::Ok);
         return false;
@@ -365,7 +364,7 @@ bool TaskListWidgetsClass::loadProject(const QString &path)
     for (My_video_subORC *task : std::as_const(data.tasks)) {
         const QFileInfo source(task->raw_path);
         if (!source.exists() || !source.isReadable()) {
-            qDebug() << "文件不存在,或者没有权限读取" << task->raw_path;
+            qCDebug(lcTasks) << "工程中的文件不存在,或者没有权限读取" << task->raw_path;
             task->fileMissing = true;
         }
     }
@@ -392,10 +391,10 @@ bool TaskListWidgetsClass::autoSaveProject()
                                                  QMessageBox::Yes | QMessageBox::No)
                             == QMessageBox::Yes;
         if (!*m_batchSaveAnswer) {
-            qDebug() << "NO";
+            qCDebug(lcTasks) << "自动保存: 不选工程文件, 本批任务不保存";
             return false;
         }
-        qDebug() << "Yes";
+        qCDebug(lcTasks) << "自动保存: 选择工程文件";
         saveProject(true);
         return true;
     }
@@ -405,7 +404,6 @@ bool TaskListWidgetsClass::autoSaveProject()
 
 void TaskListWidgetsClass::keyPressEvent(QKeyEvent *event)
 {
-    qDebug() << "key" << event->key();
     if (event->key() == Qt::Key_S && (event->modifiers() & Qt::ControlModifier)) {
         saveProject(true);
         return;

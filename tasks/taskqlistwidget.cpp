@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDebug>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMenu>
@@ -15,6 +14,7 @@
 #include "core/myclipdata.h"
 #include "widgets/showtoast.h"
 #include "tasks/taskcustomitem.h"
+#include "tasks/taskslogging.h"
 #include "core/tasklistobj.h"
 #include "tasks/textfilewriter.h"
 #include "widgets/userdialogs.h"
@@ -204,7 +204,7 @@ void TaskQListWidget::deleteSelected()
         rowToRestore = index;
         deleted.append(index);
     }
-    qDebug() << "删除" << deleted;
+    qCDebug(lcTasks) << "删除任务行" << deleted;
     rebuildItems();
 }
 
@@ -216,7 +216,7 @@ void TaskQListWidget::copyAttributes(My_video_subORC *task)
     clip.takeFrom(*task);
     const QString text = clip.toClipboardText();
     QApplication::clipboard()->setText(text);
-    qDebug() << "---" << clip.engineType << text.size();
+    qCDebug(lcTasks) << "任务属性已复制到剪贴板, 引擎" << clip.engineType << "长度" << text.size();
 }
 
 bool TaskQListWidget::readClipboardRecord(MyClipData &clip, bool warn)

@@ -1,7 +1,6 @@
 #include "videowindow/cropitem.h"
 
 #include <QCursor>
-#include <QDebug>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -111,7 +110,6 @@ void CropItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
     pressPos = roundPoint(event->pos());
     workRect = rect().toRect();
     pressTopLeft = workRect.topLeft();
-    qDebug() << "位置：" << pressPos;
     activeHandle = handleAt(pressPos);
     // The base class is not called: a press does not select by itself, and the accepted event
     // brings the moves here.

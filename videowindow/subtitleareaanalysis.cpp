@@ -1,7 +1,6 @@
 #include "videowindow/subtitleareaanalysis.h"
 
 #include <QDeadlineTimer>
-#include <QDebug>
 #include <QFutureWatcher>
 #include <QMediaPlayer>
 #include <QMutex>
@@ -24,6 +23,7 @@
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/textdetector.h"
 #include "videowindow/subtitleareasteps.h"
+#include "videowindow/videowindowlogging.h"
 
 namespace {
 // Canvas of the detector's batch path for one sampled frame (width x height).
@@ -165,7 +165,7 @@ QRect SubtitleAreaAnalysis::findSubtitleArea(const std::function<bool()> &isCanc
     qint64 step = d / kSampleCount;
     if (step == 0 && d > 0) {
         step = 1;
-        qWarning() << "视频时长过短，每帧间隔不足1ms。将尝试每隔1ms取帧。";
+        qCWarning(lcVideoWindow) << "视频时长过短，每帧间隔不足1ms。将尝试每隔1ms取帧。";
     }
     const qint64 m = std::max<qint64>(step / 2, 10);
     QSize frameSize(0, 0);
@@ -175,7 +175,6 @@ QRect SubtitleAreaAnalysis::findSubtitleArea(const std::function<bool()> &isCanc
         if (isCancelled())
             break;
         const int p = int(double(i) / kSampleCount * 100.0 - 2.0);
-        qDebug() << p;
         progress(p, 0, QString());
 
         const qint64 r = qint64(QRandomGenerator64::global()->bounded(quint64(2 * m + 1)));
@@ -188,7 +187,7 @@ QRect SubtitleAreaAnalysis::findSubtitleArea(const std::function<bool()> &isCanc
         QImage image = capture(t);
         if (image.isNull()) {
             if (!isCancelled())
-                qWarning() << "同步捕获: 在时间点 " << t << " 无法获取有效帧。";
+                qCWarning(lcVideoWindow) << "同步捕获: 在时间点" << t << "ms 无法获取有效帧。";
             continue;
         }
         image = image.convertToFormat(QImage::Format_ARGB32);

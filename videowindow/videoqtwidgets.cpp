@@ -9,10 +9,10 @@
 #include "ui_videoqtwidgets.h"
 #include "videowindow/cropitem.h"
 #include "videowindow/myslider.h"
+#include "videowindow/videowindowlogging.h"
 
 #include <QAudioOutput>
 #include <QCloseEvent>
-#include <QDebug>
 #include <QGraphicsScene>
 #include <QGraphicsVideoItem>
 #include <QKeyEvent>
@@ -433,7 +433,7 @@ void VideoQtWidgets::onCropUpdate(QRect rect)
     if (videoItem)
         itemRect = videoItem->boundingRect().toRect();
     viewCropRect = rect;
-    qDebug() << "最新位置Rect: " << rect;
+    qCDebug(lcVideoWindow) << "字幕框的新位置(视图坐标):" << rect;
     cropRectToTask();
 }
 
@@ -540,7 +540,7 @@ void VideoQtWidgets::closeEvent(QCloseEvent *event)
         return;
     }
     closed = true;
-    qDebug() << "close";
+    qCDebug(lcVideoWindow) << "编辑窗口关闭, 释放媒体";
     emit closeSig();
     stopSubPosAnalysis();
     releaseMedia();

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCursor>
-#include <QDebug>
 #include <QEvent>
 #include <QDir>
 #include <QFile>
@@ -31,6 +30,7 @@
 #include "widgets/userdialogs.h"
 #include "ui_videoqtwidgets.h"
 #include "videowindow/subtitleareaanalysis.h"
+#include "videowindow/videowindowlogging.h"
 
 namespace {
 // Item data of the engine list: the engine type (the window reads it), and the language last
@@ -151,7 +151,6 @@ void VideoQtWidgets::onLanguageChanged()
     QComboBox *engines = m_ui->engine_type_comboBox;
     if (engines->currentIndex() >= 0)
         engines->setItemData(engines->currentIndex(), code, kEngineLanguageRole);
-    qDebug() << "oooo" << code;
 }
 
 void VideoQtWidgets::onLanguagesHelpClicked()
@@ -216,7 +215,7 @@ void VideoQtWidgets::previewCurrentFrame()
     });
     connect(task, &My_video_subORC::previewFailed, pending, [this, done](const QString &reason) {
         done();
-        qDebug() << "预览识别失败erro: " << reason;
+        qCDebug(lcVideoWindow) << "预览识别失败:" << reason;
         // Said where the user looks for the preview's text.
         m_ui->Previewlabel->setStyleSheet(QStringLiteral("color: #d03030;"));
         m_ui->Previewlabel->setText(tr("预览识别失败") + QLatin1Char('\n') + reason);
@@ -242,7 +241,6 @@ bool VideoQtWidgets::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (event->type() == QEvent::MouseButtonDblClick) {
-            qDebug() << "双击预览图";
             showPreviewToolTip();
             return true;
         }
@@ -362,7 +360,7 @@ void VideoQtWidgets::analyzeSubPosUI()
     state->dialog = dialog;
 
     connect(dialog, &QProgressDialog::canceled, run, [run] {
-        qDebug() << "取消";
+        qCDebug(lcVideoWindow) << "字幕区域分析: 用户取消";
         run->cancel();
     });
     connect(run, &SubtitleAreaAnalysis::progressChanged, dialog, &QProgressDialog::setValue);

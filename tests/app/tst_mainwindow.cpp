@@ -128,7 +128,6 @@ private slots:
     {
         QFETCH(QString, actionName);
         QFETCH(QString, url);
-        QTest::ignoreMessage(QtDebugMsg, "点击");
         action(actionName.toLatin1().constData())->trigger();
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs[0].kind, Quorvin::DialogRequest::OpenUrl);

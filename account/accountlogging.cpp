@@ -1,0 +1,5 @@
+#include "account/accountlogging.h"
+
+// Only warnings and above by default: a windowed program's diagnostics would otherwise fill the
+// terminal that started it.
+Q_LOGGING_CATEGORY(lcAccount, "quorvin.account", QtWarningMsg)

@@ -1,0 +1,5 @@
+#include "app/applogging.h"
+
+// Only warnings and above by default: a windowed program's diagnostics would otherwise fill the
+// terminal that started it.
+Q_LOGGING_CATEGORY(lcApp, "quorvin.app", QtWarningMsg)
