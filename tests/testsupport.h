@@ -11,6 +11,16 @@
 
 namespace TestSupport {
 
+// A build made with AddressSanitizer (scripts/sanitize) runs several times slower. The media
+// player plays in real time all the same, so what reaches a run through it depends on the
+// machine keeping up: rows that compare such runs under extra load, or at fast playback rates,
+// say so and skip there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
 // The folder the build made the fixtures in (see tests/fixtures/make_fixtures.sh).
 inline QString fixturesDir() { return QString::fromLocal8Bit(qgetenv("QUORVIN_FIXTURES")); }
 inline QString fixture(const QString &name) { return QDir(fixturesDir()).filePath(name); }

@@ -78,6 +78,15 @@ class TestPlayerPathAccuracy : public QObject
         return task;
     }
 
+    // Whether runs with every core kept busy are compared here: not in a sanitized build, where
+    // the program itself already runs several times slower than the player plays.
+    static bool loadedRunsHold()
+    {
+        if (TestSupport::kSanitizedBuild)
+            std::printf("sanitized build: the runs under extra load are left out\n");
+        return !TestSupport::kSanitizedBuild;
+    }
+
     // One whole run of the second engine; its lines and its samples.
     bool runSecondEngine(int rate, QList<My_sub_ok> *lines, QList<My_sub> *samples)
     {
@@ -111,8 +120,12 @@ class TestPlayerPathAccuracy : public QObject
         task->setVideoPosition(0);
         if (!QTest::qWaitFor([&] { return task->player && (task->player->mediaStatus() == QMediaPlayer::LoadedMedia || task->player->mediaStatus() == QMediaPlayer::BufferedMedia); }, 30000))
             return false;
-        if (!QFile::remove(copy) || !runToEnd(*task) || task->state != My_video_subORC::Finished)
+        if (!QFile::remove(copy))
             return false;
+        if (!runToEnd(*task) || task->state != My_video_subORC::Finished) {
+            std::fprintf(stderr, "the run ended in state %d: %s\n", int(task->state), qPrintable(task->info));
+            return false;
+        }
         *lines = task->results;
         *samples = task->samples;
         return true;
@@ -137,14 +150,16 @@ private slots:
         QList<My_sub> idleSamples, againSamples, loadedSamples;
         QVERIFY(runPaddleThroughPlayer(&idle, &idleSamples));
         QVERIFY(runPaddleThroughPlayer(&idleAgain, &againSamples));
-        {
+        QList<const QList<My_sub> *> sampleSets{&idleSamples, &againSamples};
+        if (loadedRunsHold()) {
             CpuLoad load;
             QVERIFY(runPaddleThroughPlayer(&loaded, &loadedSamples));
+            sampleSets << &loadedSamples;
         }
         std::printf("PaddleOCR, rate 1: %lld, %lld and loaded %lld samples; lines [%s], loaded [%s]\n",
                     qlonglong(idleSamples.size()), qlonglong(againSamples.size()), qlonglong(loadedSamples.size()),
                     qPrintable(texts(idle).join(QLatin1String(" | "))), qPrintable(texts(loaded).join(QLatin1String(" | "))));
-        for (const QList<My_sub> *samples : {&idleSamples, &againSamples, &loadedSamples}) {
+        for (const QList<My_sub> *samples : std::as_const(sampleSets)) {
             for (const TestSupport::ExpectedSubtitle &s : m_video.subtitles) {
                 int read = 0;
                 for (const My_sub &sample : *samples)
@@ -154,7 +169,8 @@ private slots:
         }
         QVERIFY(!idle.isEmpty());
         QCOMPARE(texts(idleAgain), texts(idle));
-        QCOMPARE(texts(loaded), texts(idle));
+        if (loadedRunsHold())
+            QCOMPARE(texts(loaded), texts(idle));
         for (const My_sub_ok &l : std::as_const(idle))
             std::printf("  %lld to %lld ms: %s\n", l.intime, l.outtime, qPrintable(l.text));
     }
@@ -170,15 +186,17 @@ private slots:
         QList<My_sub> idleSamples, againSamples, loadedSamples;
         QVERIFY(runSecondEngine(1, &idle, &idleSamples));
         QVERIFY(runSecondEngine(1, &idleAgain, &againSamples));
-        {
+        QList<const QList<My_sub> *> sampleSets{&idleSamples, &againSamples};
+        if (loadedRunsHold()) {
             CpuLoad load;
             QVERIFY(runSecondEngine(1, &loaded, &loadedSamples));
+            sampleSets << &loadedSamples;
         }
         std::printf("second engine, rate 1: idle %lld and %lld samples [%s], loaded %lld samples [%s]\n",
                     qlonglong(idleSamples.size()), qlonglong(againSamples.size()),
                     qPrintable(texts(idle).join(QLatin1String(" | "))), qlonglong(loadedSamples.size()),
                     qPrintable(texts(loaded).join(QLatin1String(" | "))));
-        for (const QList<My_sub> *samples : {&idleSamples, &againSamples, &loadedSamples}) {
+        for (const QList<My_sub> *samples : std::as_const(sampleSets)) {
             for (const TestSupport::ExpectedSubtitle &s : m_video.subtitles) {
                 int read = 0;
                 for (const My_sub &sample : *samples)
@@ -187,7 +205,8 @@ private slots:
             }
         }
         QCOMPARE(texts(idleAgain), texts(idle));
-        QCOMPARE(texts(loaded), texts(idle));
+        if (loadedRunsHold())
+            QCOMPARE(texts(loaded), texts(idle));
         for (const My_sub_ok &l : std::as_const(idle))
             std::printf("  %lld to %lld ms: %s\n", l.intime, l.outtime, qPrintable(l.text));
 
@@ -264,6 +283,8 @@ private slots:
     void runsOfOneClipGiveTheSameLines()
     {
         QFETCH(int, rate);
+        if (TestSupport::kSanitizedBuild && rate > 2)
+            QSKIP("a sanitized build does not keep up with playback at this rate, so which frames it takes varies");
         constexpr int kRuns = 3;
         const QList<TestSupport::ExpectedSubtitle> &subs = m_video.subtitles;
         QStringList first;
@@ -313,6 +334,8 @@ private slots:
     {
         QFETCH(int, rate);
         QFETCH(int, threadsPerCore);
+        if (threadsPerCore > 0 && !loadedRunsHold())
+            QSKIP("runs under extra load are left out in a sanitized build");
         QList<My_sub_ok> lines;
         QList<My_sub> samples;
         {
