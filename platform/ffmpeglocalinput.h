@@ -2,8 +2,8 @@
 // Opening a stored media path with FFmpeg's demuxers so that only a local file is ever read: the
 // path must name an existing regular file, it is handed to the file protocol explicitly, and no
 // other protocol is allowed, so that neither the path ("http://…", "concat:…") nor a playlist
-// inside the file can make FFmpeg open a network address or another protocol. The rule of the
-// video decoder, shared by the media probe and the sound decoder. Private to the platform target
+// inside the file can make FFmpeg open a network address or another protocol. The rule of every
+// reader here: the video decoder, the probes and the sound decoder. Private to the platform target
 // (FFmpeg types). Any thread.
 
 #include <QString>
@@ -15,5 +15,9 @@ namespace Quorvin {
 // avformat_open_input on the local file `path`: 0 and *format set on success, otherwise a negative
 // FFmpeg error code (AVERROR(ENOENT) when `path` is no existing regular file) and *format null.
 int openLocalMediaFile(AVFormatContext **format, const QString &path);
+
+// From the first call on, FFmpeg's own messages go to the category "quorvin.platform" (its errors
+// as warnings, the rest as debug lines) instead of standard error. openLocalMediaFile calls it.
+void routeFfmpegMessages();
 
 }  // namespace Quorvin

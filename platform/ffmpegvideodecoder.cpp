@@ -1,5 +1,7 @@
 #include "platform/ffmpegvideodecoder.h"
 
+#include "platform/ffmpeglocalinput.h"
+
 #include <QAtomicInt>
 #include <QFileInfo>
 
@@ -229,17 +231,9 @@ bool FfmpegVideoDecoder::open(const QString &path, QString *error)
         return false;
     }
 
-    // The name is given to the file protocol explicitly and no other protocol is allowed, so that a
-    // file name (or a playlist inside a file) can never make the reader open something other than
-    // local files.
-    const QByteArray url = "file:" + info.absoluteFilePath().toUtf8();
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    int rc = avformat_open_input(&m_format, url.constData(), nullptr, &options);
-    av_dict_free(&options);
+    int rc = openLocalMediaFile(&m_format, path);
     if (rc < 0) {
         setError(error, QStringLiteral("Cannot open the file: %1").arg(ffmpegError(rc)));
-        m_format = nullptr;
         return false;
     }
     rc = avformat_find_stream_info(m_format, nullptr);

@@ -1,6 +1,7 @@
 #include "platform/videostreamprobe.h"
 
-#include <QFileInfo>
+#include "platform/ffmpeglocalinput.h"
+
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -12,17 +13,8 @@ namespace Quorvin {
 
 std::optional<VideoStreamInfo> probeVideoStream(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return std::nullopt;
-    // The file protocol only, as the video decoder opens files.
-    const QByteArray url = "file:" + info.absoluteFilePath().toUtf8();
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext *format = nullptr;
-    const int rc = avformat_open_input(&format, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (rc < 0)
+    if (openLocalMediaFile(&format, path) < 0)
         return std::nullopt;
 
     std::optional<VideoStreamInfo> result;

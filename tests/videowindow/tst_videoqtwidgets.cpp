@@ -107,7 +107,7 @@ class tst_VideoQtWidgets : public QObject
         if (!QTest::qWaitForWindowExposed(w) || !QTest::qWaitFor([w] { return w->isInitialised(); }, kPlayerTimeoutMs))
             return w;
         // The 50 ms step that rewinds to 0 and turns the sound up.
-        QTest::qWaitFor([w] { return w->mediaPlayer()->position() < 100; }, kPlayerTimeoutMs);
+        (void)QTest::qWaitFor([w] { return w->mediaPlayer()->position() < 100; }, kPlayerTimeoutMs);
         return w;
     }
 
@@ -773,7 +773,7 @@ private slots:
         w->resize(900, 500);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTest::qWaitFor([w] { return w->isInitialised(); }, 20000);  // sound plays on, unseen
+        (void)QTest::qWaitFor([w] { return w->isInitialised(); }, 20000);  // sound plays on, unseen
         QTest::qWait(200);
         const QPointF before = cropItemOf(w)->rect().topLeft();
         dragRegion(w, cropItemOf(w)->rect().center().toPoint(), QPoint(20, 20));
