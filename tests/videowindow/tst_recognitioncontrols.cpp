@@ -36,6 +36,7 @@
 #include "engines/ppocr_onnx_strategy.h"
 #include "widgets/userdialogs.h"
 #include "videowindow/videoqtwidgets.h"
+#include "menuchooser.h"
 
 namespace {
 constexpr int kAnalysisTimeoutMs = 300000;
@@ -68,30 +69,9 @@ int redPixels(const QImage &image)
     return count;
 }
 
-// Picks the action `text` of the popup menu that opens next, or closes it when `text` is empty.
-void answerNextMenu(const QString &text, QStringList *offered)
-{
-    QTimer::singleShot(200, [text, offered] {
-        QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *a : menu->actions())
-            *offered << a->text();
-        if (text.isEmpty()) {
-            menu->close();
-            return;
-        }
-        for (QAction *a : menu->actions()) {
-            if (a->text() == text) {
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
-}
 }  // namespace
+
+using TestSupport::chooseMenuAction;
 
 class TestRecognitionControls : public QObject
 {
@@ -439,7 +419,7 @@ private slots:
         task->results = {first, line(3000, 4000, QStringLiteral("天氣很乾燥，乾隆皇帝")), line(5000, 6000, QString())};
         auto w = openWindow(task.get());
         QStringList offered;
-        answerNextMenu(QStringLiteral("繁体转简体"), &offered);
+        chooseMenuAction(QStringLiteral("繁体转简体"), &offered);
         // The confirmation closes itself; it is read before it does.
         QString toast;
         QTimer poll;
@@ -466,7 +446,7 @@ private slots:
         QVERIFY(task);
         auto w = openWindow(task.get());
         QStringList offered;
-        answerNextMenu(QStringLiteral("繁体转简体"), &offered);
+        chooseMenuAction(QStringLiteral("繁体转简体"), &offered);
         QString toast;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&toast] {
@@ -496,7 +476,7 @@ private slots:
         task->results = {line(1000, 2000, QStringLiteral("乾燥")), line(3000, 4000, QStringLiteral("B"))};
         auto w = openWindow(task.get());
         QStringList offered;
-        answerNextMenu(action, &offered);
+        chooseMenuAction(action, &offered);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
         QCOMPARE(offered.size(), 2);
         QCOMPARE(task->results.size(), left);
