@@ -23,9 +23,10 @@ namespace {
 // error; they go to our category instead: its errors as warnings, everything else as debug lines.
 void logFromFfmpeg(void *context, int level, const char *format, va_list args)
 {
-    if (level > av_log_get_level())
+    const int severity = level & 0xff;  // the higher bits carry a colour hint
+    if (severity > av_log_get_level())
         return;
-    const bool warning = level <= AV_LOG_ERROR;
+    const bool warning = severity <= AV_LOG_ERROR;
     if (warning ? !lcPlatform().isWarningEnabled() : !lcPlatform().isDebugEnabled())
         return;
     char line[1024];
@@ -43,15 +44,15 @@ void logFromFfmpeg(void *context, int level, const char *format, va_list args)
         qCDebug(lcPlatform, "FFmpeg: %s", text.constData());
 }
 
-}  // namespace
-
-namespace Quorvin {
-
 void routeFfmpegMessages()
 {
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_callback(logFromFfmpeg); });
 }
+
+}  // namespace
+
+namespace Quorvin {
 
 int openLocalMediaFile(AVFormatContext **format, const QString &path)
 {

@@ -14,10 +14,8 @@ namespace Quorvin {
 
 // avformat_open_input on the local file `path`: 0 and *format set on success, otherwise a negative
 // FFmpeg error code (AVERROR(ENOENT) when `path` is no existing regular file) and *format null.
+// From its first call on, FFmpeg's own messages go to the category "quorvin.platform" (its errors
+// as warnings, the rest as debug lines) instead of standard error.
 int openLocalMediaFile(AVFormatContext **format, const QString &path);
-
-// From the first call on, FFmpeg's own messages go to the category "quorvin.platform" (its errors
-// as warnings, the rest as debug lines) instead of standard error. openLocalMediaFile calls it.
-void routeFfmpegMessages();
 
 }  // namespace Quorvin
