@@ -80,12 +80,7 @@ class TestPlayerPathAccuracy : public QObject
 
     // Whether runs with every core kept busy are compared here: not in a sanitized build, where
     // the program itself already runs several times slower than the player plays.
-    static bool loadedRunsHold()
-    {
-        if (TestSupport::kSanitizedBuild)
-            std::printf("sanitized build: the runs under extra load are left out\n");
-        return !TestSupport::kSanitizedBuild;
-    }
+    static constexpr bool kLoadedRuns = !TestSupport::kSanitizedBuild;
 
     // One whole run of the second engine; its lines and its samples.
     bool runSecondEngine(int rate, QList<My_sub_ok> *lines, QList<My_sub> *samples)
@@ -151,10 +146,12 @@ private slots:
         QVERIFY(runPaddleThroughPlayer(&idle, &idleSamples));
         QVERIFY(runPaddleThroughPlayer(&idleAgain, &againSamples));
         QList<const QList<My_sub> *> sampleSets{&idleSamples, &againSamples};
-        if (loadedRunsHold()) {
+        if (kLoadedRuns) {
             CpuLoad load;
             QVERIFY(runPaddleThroughPlayer(&loaded, &loadedSamples));
             sampleSets << &loadedSamples;
+        } else {
+            std::printf("sanitized build: the run under extra load is left out\n");
         }
         std::printf("PaddleOCR, rate 1: %lld, %lld and loaded %lld samples; lines [%s], loaded [%s]\n",
                     qlonglong(idleSamples.size()), qlonglong(againSamples.size()), qlonglong(loadedSamples.size()),
@@ -169,7 +166,7 @@ private slots:
         }
         QVERIFY(!idle.isEmpty());
         QCOMPARE(texts(idleAgain), texts(idle));
-        if (loadedRunsHold())
+        if (kLoadedRuns)
             QCOMPARE(texts(loaded), texts(idle));
         for (const My_sub_ok &l : std::as_const(idle))
             std::printf("  %lld to %lld ms: %s\n", l.intime, l.outtime, qPrintable(l.text));
@@ -187,10 +184,12 @@ private slots:
         QVERIFY(runSecondEngine(1, &idle, &idleSamples));
         QVERIFY(runSecondEngine(1, &idleAgain, &againSamples));
         QList<const QList<My_sub> *> sampleSets{&idleSamples, &againSamples};
-        if (loadedRunsHold()) {
+        if (kLoadedRuns) {
             CpuLoad load;
             QVERIFY(runSecondEngine(1, &loaded, &loadedSamples));
             sampleSets << &loadedSamples;
+        } else {
+            std::printf("sanitized build: the run under extra load is left out\n");
         }
         std::printf("second engine, rate 1: idle %lld and %lld samples [%s], loaded %lld samples [%s]\n",
                     qlonglong(idleSamples.size()), qlonglong(againSamples.size()),
@@ -205,7 +204,7 @@ private slots:
             }
         }
         QCOMPARE(texts(idleAgain), texts(idle));
-        if (loadedRunsHold())
+        if (kLoadedRuns)
             QCOMPARE(texts(loaded), texts(idle));
         for (const My_sub_ok &l : std::as_const(idle))
             std::printf("  %lld to %lld ms: %s\n", l.intime, l.outtime, qPrintable(l.text));
@@ -334,7 +333,7 @@ private slots:
     {
         QFETCH(int, rate);
         QFETCH(int, threadsPerCore);
-        if (threadsPerCore > 0 && !loadedRunsHold())
+        if (threadsPerCore > 0 && !kLoadedRuns)
             QSKIP("runs under extra load are left out in a sanitized build");
         QList<My_sub_ok> lines;
         QList<My_sub> samples;
