@@ -157,7 +157,7 @@ void TaskListWidgetsClass::addFiles(const QStringList &paths)
         else
             refused.append(path);
     }
-    qCDebug(lcTasks) << "拖入的媒体文件, 可以添加:" << accepted << "不能读取, 未添加:" << refused;
+    qCDebug(lcTasks) << "添加的媒体文件, 可以添加:" << accepted << "不能读取, 未添加:" << refused;
 
     for (const QString &path : std::as_const(accepted))
         taskListObj->addFile(QUrl::fromLocalFile(path));
