@@ -110,15 +110,17 @@ private slots:
         task->results = {previous};
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        // The decoder's check comes once the task's engine has loaded on its worker.
-        QTRY_VERIFY_WITH_TIMEOUT(task->frameCache, 60000);
-        const QString folder = task->frameCache->folderPath();
-        QVERIFY(completed.wait(kRunTimeoutMs));
+        // The decoder's check comes once the task's engine has loaded on its worker; the player
+        // that takes over may fail on the missing file before the run has made its frame cache.
+        QTRY_VERIFY_WITH_TIMEOUT(task->frameCache || !completed.isEmpty(), 60000);
+        const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
+        QVERIFY(!completed.isEmpty() || completed.wait(kRunTimeoutMs));
         QCOMPARE(task->state, int(My_video_subORC::Error));
         QVERIFY(!task->info.isEmpty());
         QCOMPARE(task->results.size(), 1);
         QCOMPARE(task->results.first().text, previous.text);
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), 10000);
+        if (!folder.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), 10000);
         QCOMPARE(completed.size(), 1);
     }
 
