@@ -20,7 +20,7 @@
 #include "core/tasklistobj.h"
 #include "tasks/taskqlistwidget.h"
 #include "tasks/taskslogging.h"
-#include "tasks/textfilewriter.h"
+#include "widgets/textfilewriter.h"
 #include "widgets/userdialogs.h"
 #include "ui_tasklistwidgetsclass.h"
 #include "videowindow/videoqtwidgets.h"

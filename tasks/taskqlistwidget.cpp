@@ -16,7 +16,7 @@
 #include "tasks/taskcustomitem.h"
 #include "tasks/taskslogging.h"
 #include "core/tasklistobj.h"
-#include "tasks/textfilewriter.h"
+#include "widgets/textfilewriter.h"
 #include "widgets/userdialogs.h"
 
 TaskQListWidget::TaskQListWidget(QWidget *parent) : QListWidget(parent)

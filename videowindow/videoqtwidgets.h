@@ -16,7 +16,7 @@
 // dock and its dialogs) and videoqtwidgets_recognition.cpp (engine and language choice, preview,
 // overlay, subtitle import and menu, subtitle-area analysis).
 
-#include "tasks/playerframesource.h"
+#include "subtitleeditor/playerframesource.h"
 
 #include <QImage>
 #include <QPointer>

@@ -26,7 +26,7 @@
 #include "platform/chineseconverter.h"
 #include "widgets/showtoast.h"
 #include "core/srtimport.h"
-#include "tasks/srtqlistwidget.h"
+#include "subtitleeditor/srtqlistwidget.h"
 #include "widgets/userdialogs.h"
 #include "ui_videoqtwidgets.h"
 #include "videowindow/subtitleareaanalysis.h"

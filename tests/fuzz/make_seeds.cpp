@@ -20,7 +20,7 @@
 #include "core/my_video_suborc.h"
 #include "core/myclipdata.h"
 #include "core/tasklistobj.h"
-#include "tasks/textfilewriter.h"
+#include "widgets/textfilewriter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tasks/srt_qtextedit.h"
+#include "subtitleeditor/srt_qtextedit.h"
 
 #include <QKeyEvent>
 

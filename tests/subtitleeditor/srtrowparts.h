@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "tasks/srt_qtextedit.h"
-#include "tasks/srtcustomitem.h"
+#include "subtitleeditor/srt_qtextedit.h"
+#include "subtitleeditor/srtcustomitem.h"
 
 struct SrtRowParts
 {

@@ -1,8 +1,8 @@
-#include "tasks/exportcaptionsvc.h"
+#include "subtitleeditor/exportcaptionsvc.h"
 
 #include "core/my_video_suborc.h"
 #include "widgets/showtoast.h"
-#include "tasks/textfilewriter.h"
+#include "widgets/textfilewriter.h"
 #include "widgets/userdialogs.h"
 #include "ui_exportcaptionsvc.h"
 

@@ -1,9 +1,9 @@
-#include "tasks/srtcustomitem.h"
+#include "subtitleeditor/srtcustomitem.h"
 
 #include "core/my_video_suborc.h"
 #include "core/srtqtime.h"
-#include "tasks/playerframesource.h"
-#include "tasks/srtqlistwidget.h"
+#include "subtitleeditor/playerframesource.h"
+#include "subtitleeditor/srtqlistwidget.h"
 #include "ui_srtcustomitem.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "tasks/srtqlistwidget.h"
+#include "subtitleeditor/srtqlistwidget.h"
 
 #include "core/my_video_suborc.h"
-#include "tasks/srtcustomitem.h"
+#include "subtitleeditor/srtcustomitem.h"
 #include "ui_srtcustomitem.h"
 
 #include <QKeyEvent>

@@ -13,8 +13,8 @@
 
 #include "core/my_video_suborc.h"
 #include "srtrowparts.h"
-#include "tasks/srtfindvc.h"
-#include "tasks/srtqlistwidget.h"
+#include "subtitleeditor/srtfindvc.h"
+#include "subtitleeditor/srtqlistwidget.h"
 #include "widgets/userdialogs.h"
 
 namespace {

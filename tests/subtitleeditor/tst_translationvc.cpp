@@ -15,7 +15,7 @@
 #include "core/al_languageinfo.h"
 #include "messageboxcloser.h"
 #include "widgets/qprogressindicator.h"
-#include "tasks/translationvc.h"
+#include "subtitleeditor/translationvc.h"
 
 namespace {
 const QString kLogin = QStringLiteral("/api/v2/user/login/");

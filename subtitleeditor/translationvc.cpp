@@ -1,4 +1,4 @@
-#include "tasks/translationvc.h"
+#include "subtitleeditor/translationvc.h"
 
 #include <QJsonArray>
 

@@ -18,7 +18,7 @@
 #include <QTextEdit>
 
 #include "core/my_video_suborc.h"
-#include "tasks/exportcaptionsvc.h"
+#include "subtitleeditor/exportcaptionsvc.h"
 #include "widgets/userdialogs.h"
 
 namespace {

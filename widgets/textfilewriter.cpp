@@ -1,4 +1,4 @@
-#include "tasks/textfilewriter.h"
+#include "widgets/textfilewriter.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

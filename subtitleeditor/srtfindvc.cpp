@@ -1,6 +1,6 @@
-#include "tasks/srtfindvc.h"
+#include "subtitleeditor/srtfindvc.h"
 
-#include "tasks/srtcustomitem.h"
+#include "subtitleeditor/srtcustomitem.h"
 #include "widgets/userdialogs.h"
 #include "ui_srtcustomitem.h"
 #include "ui_srtfindvc.h"

@@ -13,10 +13,10 @@
 #include <QToolButton>
 
 #include "core/my_video_suborc.h"
-#include "tasks/playerframesource.h"
-#include "tasks/srt_qtextedit.h"
-#include "tasks/srtcustomitem.h"
-#include "tasks/srtqlistwidget.h"
+#include "subtitleeditor/playerframesource.h"
+#include "subtitleeditor/srt_qtextedit.h"
+#include "subtitleeditor/srtcustomitem.h"
+#include "subtitleeditor/srtqlistwidget.h"
 #include "menuchooser.h"
 #include "srtrowparts.h"
 
