@@ -6,7 +6,7 @@
 #include "account/registerwndow.h"
 #include "account/resetpassworddialog.h"
 #include "account/usermodule.h"
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "widgets/userdialogs.h"
 #include "ui_loginwindow.h"
 

@@ -4,7 +4,7 @@
 #include "account/linkhandler.h"
 #include "account/loginwindow.h"
 #include "account/usermodule.h"
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "widgets/userdialogs.h"
 #include "ui_registerwndow.h"
 

@@ -16,7 +16,7 @@
 #include "account/loginwindow.h"
 #include "account/tokenkeyring.h"
 #include "account/accountlogging.h"
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "platform/machineid.h"
 
 namespace {

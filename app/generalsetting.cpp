@@ -1,6 +1,6 @@
 #include "app/generalsetting.h"
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "widgets/userdialogs.h"
 #include "ui_generalsetting.h"
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "app/updatechecker.h"

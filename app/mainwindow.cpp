@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "app/settingspanelqtwidgetsclass.h"
 #include "widgets/weblinks.h"
 #include "widgets/userdialogs.h"

@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "app/modelfolder.h"
 #include "app/downloadlistobj.h"
 #include "app/offguithread.h"

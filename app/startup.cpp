@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QTranslator>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "widgets/userdialogs.h"
 
 namespace Quorvin {

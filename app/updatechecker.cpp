@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "widgets/userdialogs.h"
 
 UpdateChecker::UpdateChecker(double current)

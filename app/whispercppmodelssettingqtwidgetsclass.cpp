@@ -10,7 +10,7 @@
 #include <ggml-backend.h>
 #include <whisper.h>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "app/modelfolder.h"
 #include "app/downloadlistobj.h"
 #include "app/offguithread.h"

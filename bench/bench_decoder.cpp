@@ -22,7 +22,7 @@
 //
 // The settings are kept in a temporary folder: the user's own are never read or written.
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/mmfvideodcode.h"
 #include "core/subtitlechange.h"
 #include "core/subtitlemerger.h"

@@ -18,7 +18,7 @@
 // Warnings are counted and printed once each at the end. The settings are kept in a temporary
 // folder: the user's own are never read or written.
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/lazyocrengine.h"
 #include "core/my_video_suborc.h"
 

@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/ocrframedata.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/textdetector.h"

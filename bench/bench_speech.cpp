@@ -7,7 +7,7 @@
 // Without a file it makes 60 s of espeak-ng speech (phrases with pauses); without a model it
 // writes the tiny generated test model. Settings go to a private folder, never the user's.
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/voiceactivitydetector.h"
 #include "engines/whisper_bin_gpu_strategy.h"
 #include "platform/audiodecoder.h"

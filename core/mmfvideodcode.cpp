@@ -1,6 +1,6 @@
 #include "core/mmfvideodcode.h"
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/subtitlechange.h"
 #include "engines/ocrsessionthreads.h"
 #include "engines/enumidentification_engine.h"

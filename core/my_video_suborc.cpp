@@ -19,7 +19,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/al_languageinfo.h"
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"

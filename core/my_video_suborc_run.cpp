@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
 #include "core/lazyocrengine.h"

@@ -1,6 +1,6 @@
 #include "engines/configurationmanager.h"
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/engineslogging.h"
 #include "engines/ortsessionsetup.h"
 #include "platform/directml.h"

@@ -7,7 +7,7 @@
 #include <exception>
 #include <memory>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/engineslogging.h"
 #include "engines/textdetector.h"
 #include "engines/textrecognizer.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/engineslogging.h"
 #include "engines/ocrmodelcheck.h"
 #include "engines/ortsessionsetup.h"

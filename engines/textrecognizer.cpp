@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/engineslogging.h"
 #include "engines/ocrmodelcheck.h"
 #include "engines/ortsessionsetup.h"

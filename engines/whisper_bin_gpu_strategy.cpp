@@ -1,6 +1,6 @@
 #include "engines/whisper_bin_gpu_strategy.h"
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/engineslogging.h"
 #include "engines/mywhisperutils.h"
 #include "engines/speechwindow.h"

@@ -15,7 +15,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/my_video_suborc.h"
 #include "core/tasklistobj.h"
 #include "tasks/taskqlistwidget.h"

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QUrl>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "widgets/userdialogs.h"
 
 namespace Quorvin {

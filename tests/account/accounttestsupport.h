@@ -8,7 +8,7 @@
 #include <QtGlobal>
 
 #include "account/usermodule.h"
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "fakeaccountservice.h"
 
 namespace AccountTest {

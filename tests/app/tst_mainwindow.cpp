@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "app/mainwindow.h"
 #include "app/settingspanelqtwidgetsclass.h"
 #include "screenshot.h"

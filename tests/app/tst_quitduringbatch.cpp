@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "app/mainwindow.h"
 #include "core/my_video_suborc.h"
 #include "core/tasklistobj.h"

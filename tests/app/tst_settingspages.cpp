@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "app/downloadlistobj.h"
 #include "app/generalsetting.h"
 #include "app/ppocrsettingqtwidgetsclass.h"

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "app/downloadlistobj.h"
 #include "app/whispercppmodelssettingqtwidgetsclass.h"
 #include "screenshot.h"

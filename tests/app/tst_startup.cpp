@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QTranslator>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "app/settingspanelqtwidgetsclass.h"
 #include "app/startup.h"
 #include "httptestserver.h"

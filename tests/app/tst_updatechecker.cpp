@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "app/updatechecker.h"
 #include "httptestserver.h"
 #include "messageboxcloser.h"

@@ -11,7 +11,7 @@
 
 #include <atomic>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/mmfvideodcode.h"
 #include "core/my_sub.h"
 

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTest>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/my_video_suborc.h"
 #include "core/srtqtime.h"
 #include "tasktestsupport.h"

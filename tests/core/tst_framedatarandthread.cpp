@@ -9,7 +9,7 @@
 #include <atomic>
 #include <memory>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
 #include "engines/ocrtestimages.h"

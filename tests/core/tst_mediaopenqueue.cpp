@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/getvideothumbnail.h"
 #include "core/mediaopenqueue.h"
 #include "core/my_video_suborc.h"

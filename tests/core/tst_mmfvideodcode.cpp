@@ -2,7 +2,7 @@
 // order of its signals, stopping midway, regions and odd frame widths, and runs whose engines
 // cannot recognise.
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/mmfvideodcode.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "testsupport.h"

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QTest>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/getvideothumbnail.h"
 #include "core/my_video_suborc.h"
 #include "engines/winocrengine.h"

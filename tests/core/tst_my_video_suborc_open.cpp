@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QTest>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/my_video_suborc.h"
 #include "tasktestsupport.h"
 

@@ -1,7 +1,7 @@
 // Start-up defaults: the GPU choice among the devices that take the DirectML provider, the thread
 // count from the machine's threads, and that stored values are never changed.
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/configurationmanager.h"
 #include "platform/directml.h"
 

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/textdetector.h"
 #include "engines/textrecognizer.h"

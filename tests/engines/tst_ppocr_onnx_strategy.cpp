@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/ocrframedata.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/textdetector.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/ocrframedata.h"
 #include "engines/textdetector.h"
 #include "ocrtestimages.h"

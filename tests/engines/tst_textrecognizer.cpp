@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/ocrframedata.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/textrecognizer.h"

@@ -5,7 +5,7 @@
 
 #include "engines/whisper_bin_gpu_strategy.h"
 #include "engines/voiceactivitydetector.h"
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "platform/audiodecoder.h"
 #include "testsupport.h"
 #include "whispermodel.h"

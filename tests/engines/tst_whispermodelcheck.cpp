@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "engines/whisper_bin_gpu_strategy.h"
 #include "engines/whispermodelcheck.h"
 #include "testsupport.h"

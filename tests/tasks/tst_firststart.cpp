@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QSettings>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/my_video_suborc.h"
 #include "core/runtestsupport.h"
 #include "dialogrecorder.h"

@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/my_video_suborc.h"
 #include "core/tasklistobj.h"
 #include "tasks/taskqlistwidget.h"

@@ -27,7 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/my_video_suborc.h"
 #include "dialogrecorder.h"
 #include "core/myclipdata.h"

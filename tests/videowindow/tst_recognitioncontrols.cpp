@@ -30,7 +30,7 @@
 
 #include <memory>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 #include "core/runtestsupport.h"
 #include "core/userquestion.h"
 #include "engines/ppocr_onnx_strategy.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QTranslator>
 
-#include "app/constants.h"
+#include "constants/constants.h"
 
 class TestConstants : public QObject
 {
