@@ -97,18 +97,16 @@ class tst_VideoQtWidgets : public QObject
         return task;
     }
 
-    // A shown window on `task`, past its first-frame step.
-    static VideoQtWidgets *openWindow(My_video_subORC *task)
+    // Shows a window on `task` into `w`: true once it is past its first-frame step and the 50 ms
+    // step that rewinds to 0 and turns the sound up.
+    [[nodiscard]] static bool openWindow(My_video_subORC *task, QPointer<VideoQtWidgets> &w)
     {
-        auto *w = new VideoQtWidgets;
+        w = new VideoQtWidgets;
         w->setTask(task);
         w->resize(1398, 584);
         w->show();
-        if (!QTest::qWaitForWindowExposed(w) || !QTest::qWaitFor([w] { return w->isInitialised(); }, kPlayerTimeoutMs))
-            return w;
-        // The 50 ms step that rewinds to 0 and turns the sound up.
-        (void)QTest::qWaitFor([w] { return w->mediaPlayer()->position() < 100; }, kPlayerTimeoutMs);
-        return w;
+        return QTest::qWaitForWindowExposed(w) && QTest::qWaitFor([&w] { return w->isInitialised(); }, kPlayerTimeoutMs)
+            && QTest::qWaitFor([&w] { return w->mediaPlayer()->position() < 100; }, kPlayerTimeoutMs);
     }
 
     static CropItem *cropItemOf(VideoQtWidgets *w)
@@ -177,8 +175,8 @@ private slots:
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_1920x1080.mp4")));
         QVERIFY(task);
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         QGraphicsVideoItem *video = videoItemOf(w);
         video->setSize(QSizeF(960, 540));
         task->cropRect = QRect(200, 100, 400, 200);
@@ -208,8 +206,8 @@ private slots:
         QVERIFY(task);
         QCOMPARE(task->videoSize, frame);
         task->cropRect = QRect(0, frame.height() * 3 / 4, frame.width(), frame.height() / 4);
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         QCOMPARE(w->videoResolution(), frame);
         CropItem *crop = cropItemOf(w);
         const QRectF box = videoItemOf(w)->boundingRect();
@@ -241,8 +239,8 @@ private slots:
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
         task->cropRect = QRect(100, 300, 600, 120);
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         const QRect before = cropItemOf(w)->rect().toRect();
         for (QSize size : {QSize(1150, 500), QSize(1600, 900), QSize(1250, 700)}) {
             w->resize(size);
@@ -263,8 +261,8 @@ private slots:
         task->samples = {My_sub()};
         task->lastPosition = 4000;
         task->results = {line(0, 1000, "kept")};
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         QVERIFY(qAbs(task->timeRange_in - 2000) <= 1);
         QVERIFY(qAbs(task->timeRange_out - 7000) <= 1);
         QVERIFY(task->samples.isEmpty());
@@ -285,8 +283,8 @@ private slots:
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         QMediaPlayer *player = w->mediaPlayer();
         auto *slider = child<MySlider>(w, "horizontalSlider");
 
@@ -368,8 +366,8 @@ private slots:
             a.button = QMessageBox::Ok;
             return a;
         };
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         QMediaPlayer *player = w->mediaPlayer();
         QApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
         QSignalSpy applyToAll(w.data(), &VideoQtWidgets::CopyAndPasteClick);
@@ -448,8 +446,8 @@ private slots:
         QVERIFY(task);
         task->results = {line(500, 2500, QStringLiteral("Hello World"))};
         task->state = My_video_subORC::Finished;
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         QMediaPlayer *player = w->mediaPlayer();
         QWidget *edit = child<SRTQListWidget>(w, "listWidget")->rowWidget(0)->findChild<QWidget *>(field);
         QVERIFY(edit);
@@ -483,8 +481,8 @@ private slots:
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         auto *slider = child<MySlider>(w, "horizontalSlider");
         slider->grab();
         const QPoint from = slider->outHandleRect.center();
@@ -506,8 +504,8 @@ private slots:
         QVERIFY(task);
         task->frameNumber_orc = 3;
         task->smartFilter = true;
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         auto *step = child<QDoubleSpinBox>(w, "FrameNumber_double");
         QCOMPARE(step->value(), 3.0);
         step->setValue(7.5);
@@ -541,8 +539,8 @@ private slots:
         QFETCH(int, state);
         auto task = openTaskWithLines(state);
         QVERIFY(task);
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         const bool finished = state == My_video_subORC::Finished;
         QCOMPARE(child<QDockWidget>(w, "dockWidget")->isVisible(), finished);
         QCOMPARE(child<QLabel>(w, "label_4")->isVisible(), finished);
@@ -597,8 +595,8 @@ private slots:
     {
         auto task = openTaskWithLines(My_video_subORC::Finished);
         QVERIFY(task);
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         const QSize screen(1366, 768);
         const int decorations = 68;  // a title bar and a desktop panel
         QVERIFY(w->minimumSizeHint().width() <= screen.width());
@@ -651,8 +649,8 @@ private slots:
         task->results[0].translations.insert("en", "un");
         task->translationLanguages = {"en"};
         task->state = My_video_subORC::Finished;
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
 
         // Export: modal, bound to the task, gone when it returns.
         QPointer<ExportCaptionsVC> seen;
@@ -711,8 +709,8 @@ private slots:
         QFETCH(bool, byButton);
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         QPointer<QMediaPlayer> player = w->mediaPlayer();
         QSignalSpy closed(w.data(), &VideoQtWidgets::closeSig);
         if (byButton)
@@ -733,8 +731,8 @@ private slots:
         QVERIFY(task);
         task->results = {line(0, 1000, "one")};
         task->state = My_video_subORC::Finished;
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         QSignalSpy closed(w.data(), &VideoQtWidgets::closeSig);
         task.reset();
         QCOMPARE(closed.count(), 1);
@@ -749,8 +747,8 @@ private slots:
         QVERIFY(task);
         task->results = {line(0, 1000, "one")};
         task->state = My_video_subORC::Finished;
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         bool sawDialog = false;
         QTimer::singleShot(300, this, [&] {
             sawDialog = qobject_cast<ExportCaptionsVC *>(QApplication::activeModalWidget()) != nullptr;
@@ -773,7 +771,7 @@ private slots:
         w->resize(900, 500);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        (void)QTest::qWaitFor([w] { return w->isInitialised(); }, 20000);  // sound plays on, unseen
+        QVERIFY(QTest::qWaitFor([w] { return w->isInitialised(); }, kPlayerTimeoutMs));  // sound plays on, unseen
         QTest::qWait(200);
         const QPointF before = cropItemOf(w)->rect().topLeft();
         dragRegion(w, cropItemOf(w)->rect().center().toPoint(), QPoint(20, 20));
@@ -803,8 +801,8 @@ private slots:
         const qint64 in = task->timeRange_in;
         const qint64 out = task->timeRange_out;
 
-        QPointer<VideoQtWidgets> w = openWindow(task.get());
-        QVERIFY(w->isInitialised());
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
         QVERIFY(!child<QDockWidget>(w, "dockWidget")->isVisible());
         QCOMPARE(task->timeRange_in, in);
         QCOMPARE(task->timeRange_out, out);
