@@ -32,8 +32,7 @@ foreach(context IN LISTS contexts)
   endforeach()
 endforeach()
 if(missing GREATER 0)
-  message(FATAL_ERROR "${missing} source text(s) have no finished English entry. Run "
-                      "scripts/update-translations, then write the English of each entry marked "
-                      "unfinished in ${TS} and remove its type=\"unfinished\".")
+  message(FATAL_ERROR "${missing} source text(s) without a finished English entry; "
+                      "scripts/update-translations adds them to ${TS}, then write their English")
 endif()
 message(STATUS "every source text has its English entry")
