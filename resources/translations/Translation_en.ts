@@ -1434,6 +1434,13 @@ The following videos are being recognised; their time range was not changed
     </message>
 </context>
 <context>
+    <name>TextRecognizer</name>
+    <message>
+        <source>识别模型不接受图像张量。</source>
+        <translation>The recognition model does not take an image tensor.</translation>
+    </message>
+</context>
+<context>
     <name>TranslationVC</name>
     <message>
         <source>多语言设置</source>
