@@ -985,7 +985,7 @@ then enter it in the graphics hardware position.
     </message>
     <message>
         <source>识别当前时间内容</source>
-        <translation>Recognize the current frame</translation>
+        <translation>Recognise the current frame</translation>
     </message>
 </context>
 <context>
@@ -1111,7 +1111,7 @@ Settings file: %1</translation>
     </message>
     <message>
         <source>分析字幕位置失败，识别区域保持不变。</source>
-        <translation>The subtitle position could not be analysed; the recognition region is unchanged.</translation>
+        <translation>The subtitle region could not be found; the recognition region is unchanged.</translation>
     </message>
 </context>
 <context>
@@ -1781,7 +1781,7 @@ The following videos are being recognised; their time range was not changed
     </message>
     <message>
         <source>正在分析字幕位置... 请等待</source>
-        <translation>Analysing the subtitle position... please wait</translation>
+        <translation>Finding the subtitle region... please wait</translation>
     </message>
     <message>
         <source>取消</source>
