@@ -334,7 +334,6 @@ private slots:
         w->close();
         page.running = false;
         QVERIFY(w->isVisible());
-        QCOMPARE(m_asked.size(), 4);
 
         // The recognition core's question when the speech model cannot be loaded, declined.
         {
@@ -347,8 +346,14 @@ private slots:
         task->run_mian();
         QVERIFY(completed.wait(20000));
         QCOMPARE(task->state, int(My_video_subORC::Error));
-        QCOMPARE(m_asked.size(), 5);
-        QCOMPARE(m_asked.last().customButtons.size(), 2);
+        // Each box in English (the user page may ask to log in again meanwhile: not counted).
+        QStringList titles;
+        for (const Quorvin::DialogRequest &r : std::as_const(m_asked))
+            titles << r.title;
+        for (const QString &title : {QStringLiteral("About the software"), QStringLiteral("warning"), QStringLiteral("Confirm"),
+                                     QStringLiteral("Whisper(Acoustic identification)is not ready yet")})
+            QVERIFY2(titles.contains(title), qPrintable(titles.join(QLatin1String(" | "))));
+        QCOMPARE(titles.count(QStringLiteral("warning")), 2);  // the empty list, to run and to save
 
         const QStringList texts = requestTexts(m_asked);
         const QStringList chinese = chineseTexts(texts);
