@@ -422,15 +422,15 @@ void UserModule::requestTranslation(QString format_type, QString source_language
 {
     ensureTokenLoaded();
     if (token.isEmpty()) {
-        emit translationCompleted(false, 4, QStringLiteral("没有token"), QJsonObject());
+        emit translationCompleted(false, 4, tr("没有token"), QJsonObject());
         return;
     }
     if (target_language.isEmpty() || format_type.isEmpty() || source_language.isEmpty() || source_text.isEmpty()) {
-        emit translationCompleted(false, 1, QStringLiteral("内容为空!不能翻译"), QJsonObject());
+        emit translationCompleted(false, 1, tr("内容为空!不能翻译"), QJsonObject());
         return;
     }
     if (source_language == target_language) {
-        emit translationCompleted(false, 1, QStringLiteral("译文语言和原文不能相同"), QJsonObject());
+        emit translationCompleted(false, 1, tr("译文语言和原文不能相同"), QJsonObject());
         return;
     }
     QJsonObject body{{QStringLiteral("format_type"), format_type},
@@ -451,7 +451,7 @@ void UserModule::requestTranslation(QString format_type, QString source_language
                 emit translationCompleted(false, answer.code, answer.msg, answer.object);
             } else {
                 qCDebug(lcAccount) << "翻译请求成功";
-                emit translationCompleted(true, 0, QStringLiteral("请求完成"), answer.object);
+                emit translationCompleted(true, 0, tr("请求完成"), answer.object);
             }
         }
         reply->deleteLater();

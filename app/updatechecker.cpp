@@ -213,16 +213,15 @@ QString shownReleaseNotes(const std::string &notes)
 
 void showUpdateDialog(UpdateChecker &checker)
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("UpdateChecker", text); };
-    const QString plain = tr("本地版本") + QStringLiteral(" : ") + QString::fromStdString(UpdateChecker::formatVersion(checker.currentVersion))
-        + QLatin1Char('\n') + tr("最新版本") + QStringLiteral(" : ") + QString::fromStdString(UpdateChecker::formatVersion(checker.latestVersion))
-        + QStringLiteral("\n\n") + tr("更新内容") + QStringLiteral(": ") + shownReleaseNotes(checker.releaseNotes);
+    const QString plain = QCoreApplication::translate("UpdateChecker", "本地版本") + QStringLiteral(" : ") + QString::fromStdString(UpdateChecker::formatVersion(checker.currentVersion))
+        + QLatin1Char('\n') + QCoreApplication::translate("UpdateChecker", "最新版本") + QStringLiteral(" : ") + QString::fromStdString(UpdateChecker::formatVersion(checker.latestVersion))
+        + QStringLiteral("\n\n") + QCoreApplication::translate("UpdateChecker", "更新内容") + QStringLiteral(": ") + shownReleaseNotes(checker.releaseNotes);
     // The notes come from the web: shown as plain text, whatever markup they hold.
     const QString text = Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
-    const int answer = Quorvin::showChoice(nullptr, QMessageBox::NoIcon, tr("检测到新版本"), text,
-                                           {{tr("去更新"), QMessageBox::AcceptRole, QMessageBox::Ok},
-                                            {tr("跳过本版本更新"), QMessageBox::AcceptRole, QMessageBox::Save},
-                                            {tr("下次再说"), QMessageBox::RejectRole, QMessageBox::Cancel}});
+    const int answer = Quorvin::showChoice(nullptr, QMessageBox::NoIcon, QCoreApplication::translate("UpdateChecker", "检测到新版本"), text,
+                                           {{QCoreApplication::translate("UpdateChecker", "去更新"), QMessageBox::AcceptRole, QMessageBox::Ok},
+                                            {QCoreApplication::translate("UpdateChecker", "跳过本版本更新"), QMessageBox::AcceptRole, QMessageBox::Save},
+                                            {QCoreApplication::translate("UpdateChecker", "下次再说"), QMessageBox::RejectRole, QMessageBox::Cancel}});
     if (answer == 0)
         Quorvin::openUrl(QUrl(QString::fromStdString(checker.productPageUrl)));
     else if (answer == 1)

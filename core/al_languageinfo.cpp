@@ -16,6 +16,13 @@ const int kRegistered = [] {
 }();
 }  // namespace
 
+QString Al_Language::shownName() const
+{
+    // The translation names the language of its own texts: its entry for "zh" is "en".
+    const bool english = QCoreApplication::translate("Al_Language", "zh", "language of the language names") == QLatin1String("en");
+    return english && !en.isEmpty() ? en : zh;
+}
+
 Al_LanguageInfo::Al_LanguageInfo()
     : m_languages(load(QCoreApplication::applicationDirPath() + QStringLiteral("/al_language_info.json")))
 {

@@ -12,6 +12,10 @@ struct Al_Language
     QString zh;     // Chinese name
     QString en;     // English name
     QString code;   // code sent to the translation service
+
+    // The name in the interface's language: English when the installed translation says so.
+    // Any thread, after the translation is installed.
+    QString shownName() const;
 };
 Q_DECLARE_METATYPE(Al_Language)
 

@@ -18,13 +18,13 @@ FrameCache::FrameCache(QObject *parent) : QObject(parent)
     const QString base = QDir::tempPath();
     const QFileInfo baseInfo(base);
     if (base.isEmpty() || !baseInfo.isDir()) {
-        m_error = QStringLiteral("Cannot make a folder for video frames: the temporary folder \"%1\" does not exist")
+        m_error = tr("无法创建视频帧文件夹：临时文件夹“%1”不存在")
                       .arg(QString::fromLocal8Bit(qgetenv("TMPDIR")));
         return;
     }
     m_folder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/quorvin-frames-XXXXXX"));
     if (!m_folder->isValid()) {
-        m_error = QStringLiteral("Cannot make a folder for video frames in %1: %2").arg(base, m_folder->errorString());
+        m_error = tr("无法在%1中创建视频帧文件夹：%2").arg(base, m_folder->errorString());
         m_folder.reset();
     }
 }
@@ -91,7 +91,7 @@ bool FrameCache::store(const QString &path, const QImage &image, qint64 time)
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "JPG")) {
-        m_error = QStringLiteral("Cannot encode the video frame at %1 ms").arg(time);
+        m_error = tr("无法编码%1毫秒处的视频帧").arg(time);
         return false;
     }
     QFile file(path);
@@ -101,7 +101,7 @@ bool FrameCache::store(const QString &path, const QImage &image, qint64 time)
         written = file.error() == QFileDevice::NoError;
     }
     if (!written) {
-        m_error = QStringLiteral("Cannot write the video frame %1: %2").arg(path, file.errorString());
+        m_error = tr("无法写入视频帧%1：%2").arg(path, file.errorString());
         file.close();
         QFile::remove(path);
         return false;

@@ -29,9 +29,9 @@ void FrameDataRandThread::run()
         loop();
         return;
     } catch (const std::exception &e) {
-        failure = QStringLiteral("Frame recognition failed: %1").arg(QString::fromLocal8Bit(e.what()));
+        failure = tr("画面识别失败：%1").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        failure = QStringLiteral("Frame recognition failed");
+        failure = tr("画面识别失败");
     }
     qCWarning(lcCore).noquote() << failure;
     done = true;

@@ -280,15 +280,15 @@ void MMFVideoDcode::decodeVideo(QString path, QRect rect)
             if (engineType != kPaddleOcrEngine || makeEngines(pool))
                 readFrames(pool, path, rect);
         } catch (const std::exception &e) {
-            fail(QStringLiteral("Video recognition failed: %1").arg(QString::fromLocal8Bit(e.what())));
+            fail(tr("视频识别失败：%1").arg(QString::fromLocal8Bit(e.what())));
         } catch (...) {
-            fail(QStringLiteral("Video recognition failed"));
+            fail(tr("视频识别失败"));
         }
         // Every frame handed to the pool is recognised before the run ends.
         pool.waitForDone(-1);
     }
     if (m_failure.isEmpty() && m_unrecognised > 0 && m_recognised == 0)
-        fail(QStringLiteral("None of the %1 sampled frames could be recognised").arg(m_unrecognised.load()));
+        fail(tr("抽取的%1帧画面都未能识别").arg(m_unrecognised.load()));
     if (!m_failure.isEmpty())
         emit runFailed(m_failure);
     emit completedSig();
@@ -539,7 +539,7 @@ bool MMFVideoDcode::findRegion(const QRect &rect, QSize frameSize)
     // recognised, and there must be one.
     m_region = rect.isValid() ? rect.intersected(picture) : QRect();
     if (m_region.isEmpty()) {
-        fail(QStringLiteral("The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6")
+        fail(tr("识别区域（%1, %2, %3 x %4）超出了%5 x %6的画面")
                  .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
                  .arg(picture.width()).arg(picture.height()));
         return false;
@@ -554,7 +554,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     std::unique_ptr<Quorvin::VideoDecoder> reader = Quorvin::createVideoDecoder();
     QString error;
     if (!decoding.ok() || !reader->open(path, &error)) {
-        fail(QStringLiteral("Cannot read the video %1: %2").arg(path, error));
+        fail(tr("无法读取视频%1：%2").arg(path, error));
         return;
     }
     // The length of the video stream itself: a stream that ends well before the end of the range
@@ -590,21 +590,21 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
         try {
             handOver(pool, waiting, true);
         } catch (const std::exception &e) {
-            fail(QStringLiteral("Video recognition failed: %1").arg(QString::fromLocal8Bit(e.what())));
+            fail(tr("视频识别失败：%1").arg(QString::fromLocal8Bit(e.what())));
         } catch (...) {
-            fail(QStringLiteral("Video recognition failed"));
+            fail(tr("视频识别失败"));
         }
     }};
     Quorvin::VideoReadResult read = reader->readSample();
     while (read.ok && !read.endOfStream) {
         const std::optional<Quorvin::VideoMediaType> type = reader->currentMediaType();
         if (!type) {
-            fail(QStringLiteral("Failed to get current media type"));
+            fail(tr("无法获取当前媒体类型"));
             return;
         }
         qCDebug(lcDecoder) << (type->subtype == Quorvin::VideoSubtype::NV12 ? "Image format: MFVideoFormat_NV12" : "Unknown image format");
         if (type->frameSize.isEmpty()) {
-            fail(QStringLiteral("Failed to get frame size"));
+            fail(tr("无法获取画面尺寸"));
             return;
         }
         if (!stopFlag)
@@ -637,7 +637,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                     const QImage crop = read.sample->takeLumaRegion(m_region, &cropError);
                     read.sample.reset();
                     if (crop.isNull()) {
-                        fail(QStringLiteral("Failed to lock buffer: %1").arg(cropError));
+                        fail(tr("无法锁定缓冲区：%1").arg(cropError));
                         return;
                     }
                     offerFrame(pool, waiting, crop, t);
@@ -654,8 +654,8 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
         read = reader->readSample();
     }
     if (!read.ok) {
-        fail(lastTime >= 0 ? QStringLiteral("Reading the video failed after %1 ms").arg(lastTime)
-                           : QStringLiteral("Reading the video failed before its first frame"));
+        fail(lastTime >= 0 ? tr("读取视频在%1毫秒处失败").arg(lastTime)
+                           : tr("读取视频在第一帧之前失败"));
         return;
     }
     // The end of the stream. A whole file ends within about a frame of its length; allow a
@@ -663,7 +663,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     const qint64 expectedEnd = qMin(outTime, streamEnd);
     const qint64 slack = qMax<qint64>(1000, 2 * longestGap);
     if (lastTime + slack < expectedEnd) {
-        fail(QStringLiteral("The video ends at %1 ms, before %2 ms: the file is cut short or damaged")
+        fail(tr("视频在%1毫秒处结束，早于%2毫秒：文件不完整或已损坏")
                  .arg(qMax<qint64>(lastTime, 0))
                  .arg(expectedEnd));
     }

@@ -187,7 +187,7 @@ bool My_video_subORC::relink(QUrl url)
     if (m_phase != RunPhase::Idle) {
         // The run's workers read the file and the task's engines: another file would pull them
         // from under it.
-        info = tr("The file cannot be changed while the task runs");
+        info = tr("任务运行时不能更换文件");
         emit err(info);
         return false;
     }
@@ -298,7 +298,7 @@ void My_video_subORC::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
             return;
         if (m_phase == RunPhase::WaitingForMedia) {
             if (status == QMediaPlayer::InvalidMedia)
-                failRun(player->errorString().isEmpty() ? tr("The file cannot be played") : player->errorString());
+                failRun(player->errorString().isEmpty() ? tr("文件无法播放") : player->errorString());
             else
                 startPlayback();
         }
@@ -512,13 +512,13 @@ QString My_video_subORC::getTranslationInfo() const
     if (translationLanguages.isEmpty())
         return QString();
     const Al_LanguageInfo &table = Al_LanguageInfo::instance();
-    QString text = table.findByCode(sourceLanguage).zh + QLatin1String(" -> ")
-                   + table.findByCode(translationLanguages.first()).zh + QLatin1Char('\n');
+    QString text = table.findByCode(sourceLanguage).shownName() + QLatin1String(" -> ")
+                   + table.findByCode(translationLanguages.first()).shownName() + QLatin1Char('\n');
     // The service counts each line with the anchor that marks its place.
     qsizetype count = 0;
     for (qsizetype i = 0; i < results.size(); ++i)
         count += results[i].text.size() + (QLatin1String("<a id=") + QString::number(i) + QLatin1String("></a>")).size();
-    text += QStringLiteral("原文字数统计: ") + QString::number(count) + QLatin1Char('\n');
+    text += tr("原文字数统计: ") + QString::number(count) + QLatin1Char('\n');
     return text;
 }
 
@@ -659,7 +659,7 @@ bool Quorvin::readTaskRecord(QDataStream &in, My_video_subORC &task)
         in.setStatus(QDataStream::ReadCorruptData);  // kept as it is when the data ended early
     if (in.status() != QDataStream::Ok) {
         task.state = My_video_subORC::Error;
-        task.info = QStringLiteral("The task record is damaged");
+        task.info = My_video_subORC::tr("任务记录已损坏");
         return false;
     }
     return true;

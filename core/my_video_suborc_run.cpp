@@ -49,7 +49,7 @@ QString regionOutsidePicture(const QRect &region, const QSize &picture)
 {
     if (!picture.isValid() || (region.isValid() && !region.intersected(QRect(QPoint(0, 0), picture)).isEmpty()))
         return QString();
-    return My_video_subORC::tr("The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6")
+    return My_video_subORC::tr("识别区域（%1, %2, %3 x %4）超出了%5 x %6的画面")
         .arg(region.x()).arg(region.y()).arg(region.width()).arg(region.height())
         .arg(picture.width()).arg(picture.height());
 }
@@ -181,7 +181,7 @@ int My_video_subORC::runEngineType() const
 void My_video_subORC::run_mian()
 {
     if (state != Ready) {
-        info = QStringLiteral("状态不是就绪");
+        info = tr("状态不是就绪");
         emit err(info);
         return;
     }
@@ -217,7 +217,7 @@ void My_video_subORC::run_mian()
         break;
     default:
         // Nothing could ever complete such a run, and the batch runner would wait for it forever.
-        failStartingRun(QStringLiteral("Unknown engine type: %1").arg(engineType), kFailedRunCompletionDelayMs);
+        failStartingRun(tr("未知的识别引擎类型：%1").arg(engineType), kFailedRunCompletionDelayMs);
         break;
     }
 }
@@ -505,7 +505,7 @@ void My_video_subORC::onPlayerPosition(qint64 pos)
     }
     // The frames themselves come through onPlayerFrame; a sink that has shown none yet is reported.
     if (!videoSink->videoFrame().isValid()) {
-        const QString retry = QStringLiteral("为获取图像数据正在重试...");
+        const QString retry = tr("为获取图像数据正在重试...");
         qCDebug(lcCore) << retry;
         emit err(retry);
     }
@@ -553,7 +553,7 @@ void My_video_subORC::onPlayerStatusForRun(QMediaPlayer::MediaStatus status)
     const qint64 position = player->position();
     const qint64 expectedEnd = duration > 0 ? qMin(timeRange_out, duration) : timeRange_out;
     if (position + kEarlyEndSlackMs < expectedEnd) {
-        failRun(tr("The video ends at %1 ms, before %2 ms: the file is cut short or damaged").arg(position).arg(expectedEnd));
+        failRun(tr("视频在%1毫秒处结束，早于%2毫秒：文件不完整或已损坏").arg(position).arg(expectedEnd));
         return;
     }
     qCDebug(lcCore) << "结束";
@@ -762,7 +762,7 @@ PreviewOutcome recognisePreviewPart(QImage part, int type, PPOCR_onnx_strategy *
     } catch (const std::exception &e) {
         outcome.error = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        outcome.error = QStringLiteral("The preview failed");
+        outcome.error = My_video_subORC::tr("预览失败");
     }
     outcome.image = part;
     return outcome;
@@ -782,7 +782,7 @@ void My_video_subORC::requestPreview(const QImage &frame)
 {
     const QImage part = partOf(frame, cropRect);
     if (part.width() <= 0 || part.height() <= 0) {
-        info = QStringLiteral("为获取图像数据正在重试...");
+        info = tr("为获取图像数据正在重试...");
         emit err(info);
         emit previewFailed(info);
         return;
@@ -817,7 +817,7 @@ void My_video_subORC::startPreview(bool engineJustLoaded)
         }
     } else if (type != 2) {
         m_previewPart = QImage();
-        emit previewFailed(tr("A speech task has no picture to preview"));
+        emit previewFailed(tr("语音任务没有可预览的画面"));
         return;
     }
     if (!m_previewWatcher) {
@@ -871,7 +871,7 @@ bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage 
     if (rawimage)
         part = partOf(*rawimage, cropRect);
     if (part.width() <= 0 || part.height() <= 0) {
-        info = QStringLiteral("为获取图像数据正在重试...");
+        info = tr("为获取图像数据正在重试...");
         emit err(info);
         return false;
     }

@@ -6,8 +6,6 @@ namespace Quorvin {
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("OcrModelCheck", text); }
-
 QString shapeText(const std::vector<int64_t> &shape)
 {
     QStringList dims;
@@ -21,31 +19,30 @@ QString shapeText(const std::vector<int64_t> &shape)
 QString ocrModelShapeProblem(const Ort::Session &session, const QString &modelPath, size_t outputRank)
 {
     if (session.GetInputCount() < 1 || session.GetOutputCount() < 1)
-        return tr("%1: the model has no input or no output.").arg(modelPath);
+        return QCoreApplication::translate("OcrModelCheck", "%1：模型没有输入或没有输出。").arg(modelPath);
 
     // The type info objects stay alive while their shapes are read.
     const Ort::TypeInfo inputInfo = session.GetInputTypeInfo(0);
     if (inputInfo.GetONNXType() != ONNX_TYPE_TENSOR)
-        return tr("%1: the model's input is not a tensor.").arg(modelPath);
+        return QCoreApplication::translate("OcrModelCheck", "%1：模型的输入不是张量。").arg(modelPath);
     const auto input = inputInfo.GetTensorTypeAndShapeInfo();
     const std::vector<int64_t> inputShape = input.GetShape();
     if (input.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT || inputShape.size() != 4
         || (inputShape[1] != 3 && inputShape[1] >= 0))
-        return tr("%1: the model does not take a float image of three planes; its input is %2.")
+        return QCoreApplication::translate("OcrModelCheck", "%1：模型不接受三通道的浮点图像，它的输入是%2。")
             .arg(modelPath, shapeText(inputShape));
 
     const Ort::TypeInfo outputInfo = session.GetOutputTypeInfo(0);
     if (outputInfo.GetONNXType() != ONNX_TYPE_TENSOR)
-        return tr("%1: the model's output is not a tensor.").arg(modelPath);
+        return QCoreApplication::translate("OcrModelCheck", "%1：模型的输出不是张量。").arg(modelPath);
     const auto output = outputInfo.GetTensorTypeAndShapeInfo();
     if (output.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
-        return tr("%1: the model's output is not 32-bit float (element type %2).")
+        return QCoreApplication::translate("OcrModelCheck", "%1：模型的输出不是32位浮点数（元素类型%2）。")
             .arg(modelPath)
             .arg(int(output.GetElementType()));
     const std::vector<int64_t> outputShape = output.GetShape();
     if (outputShape.size() != outputRank)
-        return tr("%1: the model's output %2 has %3 dimensions where %4 are needed: is it the right model for this "
-                  "place?")
+        return QCoreApplication::translate("OcrModelCheck", "%1：模型的输出%2有%3维，这里需要%4维：是不是放错了模型？")
             .arg(modelPath, shapeText(outputShape))
             .arg(outputShape.size())
             .arg(outputRank);
@@ -80,8 +77,7 @@ QString ocrClassCountProblem(Ort::Session &session, const std::vector<std::strin
     }
     // keyCount already holds the space appended after the list; the blank is class 0.
     if (classes != int64_t(keyCount) + 1)
-        return tr("%1 does not belong to the recognition model %2: the model reads %3 classes, the character list "
-                  "gives %4 (its %5 characters, the blank and the space).")
+        return QCoreApplication::translate("OcrModelCheck", "%1与识别模型%2不配套：模型识别%3类，字符列表给出%4类（%5个字符、空白和空格）。")
             .arg(keysPath, modelPath)
             .arg(classes)
             .arg(keyCount + 1)

@@ -79,7 +79,7 @@ QString PPOCR_onnx_strategy::missingModelFiles(const ModelFiles &files)
     QString missing;
     for (const QString &path : {files.rec, files.det, files.cls, files.keys}) {
         if (!QFileInfo::exists(path))
-            missing += QStringLiteral("文件不存在：") + path + QStringLiteral("\n");
+            missing += tr("文件不存在：") + path + QStringLiteral("\n");
     }
     return missing;
 }

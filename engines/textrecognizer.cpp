@@ -1,5 +1,6 @@
 #include "engines/textrecognizer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QSettings>
@@ -79,7 +80,8 @@ TextRecognizer::TextRecognizer(QString modelPath, QString keysPath, bool useGpu)
         if (const QString problem = Quorvin::ocrModelShapeProblem(*session, modelPath, 3); !problem.isEmpty())
             throw std::runtime_error(problem.toStdString());
         if (inputShapes.empty() || inputShapes.front().size() < 4)
-            throw std::runtime_error("The recognition model does not take an image tensor.");
+            throw std::runtime_error(
+                QCoreApplication::translate("TextRecognizer", "识别模型不接受图像张量。").toStdString());
         inputHeight = int(inputShapes.front()[2]);
 
         QFile file(keysPath);

@@ -4,6 +4,7 @@
 
 #include "engines/ortsessionsetup.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMutexLocker>
 
@@ -75,7 +76,7 @@ bool VoiceActivityDetector::loadModelLocked(const QString &modelPath)
         return false;
     }
     if (!QFile::exists(modelPath)) {
-        m_status = QStringLiteral("voice activity model not found: %1").arg(modelPath);
+        m_status = QCoreApplication::translate("VoiceActivityDetector", "找不到语音端点检测模型：%1").arg(modelPath);
         return false;
     }
     try {
@@ -89,7 +90,7 @@ bool VoiceActivityDetector::loadModelLocked(const QString &modelPath)
         return true;
     } catch (const std::exception &e) {
         m_session.reset();
-        m_status = QStringLiteral("voice activity model %1 could not be loaded: %2").arg(modelPath, QString::fromUtf8(e.what()));
+        m_status = QCoreApplication::translate("VoiceActivityDetector", "语音端点检测模型%1无法加载：%2").arg(modelPath, QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -162,7 +163,7 @@ bool VoiceActivityDetector::detectSpeechLocked(const float *samples, size_t coun
     if (!m_session) {
         m_speeches.clear();
         if (m_status.isEmpty())
-            m_status = QStringLiteral("voice activity model not loaded");
+            m_status = QCoreApplication::translate("VoiceActivityDetector", "语音端点检测模型未加载");
         return false;
     }
     if (m_windowSamples <= 0)
@@ -205,14 +206,14 @@ bool VoiceActivityDetector::predictWindow(const float *window)
             m_session->Run(Ort::RunOptions{nullptr}, inputNames, inputs.data(), inputs.size(), outputNames, 2);
         if (outputs.size() != 2 || outputs[0].GetTensorTypeAndShapeInfo().GetElementCount() < 1 ||
             outputs[1].GetTensorTypeAndShapeInfo().GetElementCount() < kStateValues) {
-            m_status = QStringLiteral("voice activity model gave outputs of unexpected sizes");
+            m_status = QCoreApplication::translate("VoiceActivityDetector", "语音端点检测模型的输出大小不符");
             return false;
         }
         probability = outputs[0].GetTensorData<float>()[0];
         const float *stateN = outputs[1].GetTensorData<float>();
         std::copy(stateN, stateN + kStateValues, m_state.begin());
     } catch (const std::exception &e) {
-        m_status = QStringLiteral("voice activity model failed: %1").arg(QString::fromUtf8(e.what()));
+        m_status = QCoreApplication::translate("VoiceActivityDetector", "语音端点检测模型运行失败：%1").arg(QString::fromUtf8(e.what()));
         return false;
     }
     advance(probability);

@@ -125,7 +125,7 @@ void Whisper_bin_GPU_strategy::init(QString filePath, qint64 inTime, qint64 outT
                     m_modelFailure.clear();
                 } else {
                     qCWarning(lcEngines).noquote() << "speech model" << model << "is damaged:" << damage;
-                    m_modelFailure = tr("The model file is damaged: %1").arg(model);
+                    m_modelFailure = tr("模型文件已损坏：%1").arg(model);
                 }
                 s.freeRequested = false;
             }
@@ -188,8 +188,8 @@ void Whisper_bin_GPU_strategy::run_slots()
         if (!context) {
             failure = QStringLiteral("load Model failed");
         } else if (vad && (!sharedDetector() || !sharedDetector()->isLoaded())) {
-            failure = QStringLiteral("Voice activity model could not be loaded: %1")
-                          .arg(sharedDetector() ? sharedDetector()->status() : QStringLiteral("no detector"));
+            failure = tr("语音端点检测模型无法加载：%1")
+                          .arg(sharedDetector() ? sharedDetector()->status() : tr("没有语音端点检测器"));
         } else {
             // 1. The sound of [inTime, outTime]: buffers that start before the in time are dropped,
             // the first buffer that starts after the out time ends the decoding.
@@ -210,21 +210,21 @@ void Whisper_bin_GPU_strategy::run_slots()
                 stopFlag);
             if (result == Quorvin::AudioDecoder::Result::Failed) {
                 if (sound.empty())
-                    failure = QStringLiteral("Audio decoding failed: %1").arg(decoder.errorText());
+                    failure = tr("音频解码失败：%1").arg(decoder.errorText());
                 else
                     qCWarning(lcEngines).noquote() << "sound decoding ended early:" << decoder.errorText();
             }
             if (result != Quorvin::AudioDecoder::Result::Stopped && failure.isEmpty()) {
                 if (sound.empty())
-                    failure = QStringLiteral("No sound could be decoded in the selected range of %1").arg(filePath);
+                    failure = tr("%1在所选范围内没有可解码的声音").arg(filePath);
                 else
                     lines = transcribe(sound, &failure);
             }
         }
     } catch (const std::exception &e) {
-        failure = QStringLiteral("Speech recognition failed: %1").arg(QString::fromUtf8(e.what()));
+        failure = tr("语音识别失败：%1").arg(QString::fromUtf8(e.what()));
     } catch (...) {
-        failure = QStringLiteral("Speech recognition failed");
+        failure = tr("语音识别失败");
     }
     if (!failure.isEmpty()) {
         qCWarning(lcEngines, "%s", failure.toUtf8().constData());
@@ -261,7 +261,7 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const SpeechWindow::Sound 
         // Shared by every task: the segments and the reason come from this run's own analysis.
         QString error;
         if (!sharedDetector()->detectSpeech(sound.samples(), sound.size(), &segments, &error)) {
-            *failure = QStringLiteral("Voice activity detection failed: %1").arg(error);
+            *failure = tr("语音端点检测失败：%1").arg(error);
             return {};
         }
     } else {

@@ -12,6 +12,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -61,37 +62,37 @@ public:
     AudioDecoder::Result run(const QString &filePath, qint64 seekMs, QString *error)
     {
         if (!QFileInfo(filePath).isFile()) {
-            *error = QStringLiteral("file not found: %1").arg(filePath);
+            *error = QCoreApplication::translate("AudioDecoder", "找不到文件：%1").arg(filePath);
             return AudioDecoder::Result::Failed;
         }
         AVFormatContext *rawFormat = nullptr;
         int rc = openLocalMediaFile(&rawFormat, filePath);  // local files only, like the video decoder
         if (rc < 0) {
-            *error = QStringLiteral("cannot open %1: %2").arg(filePath, avErrorText(rc));
+            *error = QCoreApplication::translate("AudioDecoder", "无法打开%1：%2").arg(filePath, avErrorText(rc));
             return AudioDecoder::Result::Failed;
         }
         m_format.reset(rawFormat);
         rc = avformat_find_stream_info(m_format.get(), nullptr);
         if (rc < 0) {
-            *error = QStringLiteral("cannot read the streams of %1: %2").arg(filePath, avErrorText(rc));
+            *error = QCoreApplication::translate("AudioDecoder", "无法读取%1的媒体流：%2").arg(filePath, avErrorText(rc));
             return AudioDecoder::Result::Failed;
         }
         const AVCodec *codec = nullptr;
         m_streamIndex = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (m_streamIndex < 0 || !codec) {
-            *error = QStringLiteral("%1 has no sound track that can be decoded").arg(filePath);
+            *error = QCoreApplication::translate("AudioDecoder", "%1没有可解码的音轨").arg(filePath);
             return AudioDecoder::Result::Failed;
         }
         AVStream *stream = m_format->streams[m_streamIndex];
         m_codec.reset(avcodec_alloc_context3(codec));
         if (!m_codec || avcodec_parameters_to_context(m_codec.get(), stream->codecpar) < 0) {
-            *error = QStringLiteral("cannot set up the sound decoder");
+            *error = QCoreApplication::translate("AudioDecoder", "无法设置音频解码器");
             return AudioDecoder::Result::Failed;
         }
         m_codec->pkt_timebase = stream->time_base;
         rc = avcodec_open2(m_codec.get(), codec, nullptr);
         if (rc < 0) {
-            *error = QStringLiteral("cannot open the sound decoder: %1").arg(avErrorText(rc));
+            *error = QCoreApplication::translate("AudioDecoder", "无法打开音频解码器：%1").arg(avErrorText(rc));
             return AudioDecoder::Result::Failed;
         }
         m_timeBase = stream->time_base;
@@ -107,7 +108,7 @@ public:
         m_frame.reset(av_frame_alloc());
         std::unique_ptr<AVPacket, PacketCloser> packet(av_packet_alloc());
         if (!m_frame || !packet) {
-            *error = QStringLiteral("out of memory");
+            *error = QCoreApplication::translate("AudioDecoder", "内存不足");
             return AudioDecoder::Result::Failed;
         }
 
@@ -118,7 +119,7 @@ public:
             if (rc == AVERROR_EOF)
                 break;
             if (rc < 0) {
-                *error = QStringLiteral("cannot read %1: %2").arg(filePath, avErrorText(rc));
+                *error = QCoreApplication::translate("AudioDecoder", "无法读取%1：%2").arg(filePath, avErrorText(rc));
                 return AudioDecoder::Result::Failed;
             }
             if (packet->stream_index != m_streamIndex) {
@@ -131,7 +132,7 @@ public:
                 // A damaged packet loses its own few milliseconds, not the whole track.
                 if (rc == AVERROR_INVALIDDATA)
                     continue;
-                *error = QStringLiteral("cannot decode the sound of %1: %2").arg(filePath, avErrorText(rc));
+                *error = QCoreApplication::translate("AudioDecoder", "无法解码%1的声音：%2").arg(filePath, avErrorText(rc));
                 return AudioDecoder::Result::Failed;
             }
             const AudioDecoder::Result r = drainFrames(error);
@@ -155,7 +156,7 @@ private:
             if (rc == AVERROR_INVALIDDATA)
                 continue;
             if (rc < 0) {
-                *error = QStringLiteral("cannot decode the sound: %1").arg(avErrorText(rc));
+                *error = QCoreApplication::translate("AudioDecoder", "无法解码声音：%1").arg(avErrorText(rc));
                 return AudioDecoder::Result::Failed;
             }
             const AudioDecoder::Result r = convertFrame(error);
@@ -185,7 +186,7 @@ private:
             rc = swr_init(swr);
         if (rc < 0) {
             swr_free(&swr);
-            *error = QStringLiteral("cannot convert the sound to 16 kHz mono: %1").arg(avErrorText(rc));
+            *error = QCoreApplication::translate("AudioDecoder", "无法把声音转换为16 kHz单声道：%1").arg(avErrorText(rc));
             return false;
         }
         m_swr.reset(swr);
@@ -217,7 +218,7 @@ private:
         uint8_t *out[1] = {reinterpret_cast<uint8_t *>(m_out.data())};
         const int n = swr_convert(m_swr.get(), out, capacity, const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
         if (n < 0) {
-            *error = QStringLiteral("cannot convert the sound: %1").arg(avErrorText(n));
+            *error = QCoreApplication::translate("AudioDecoder", "无法转换声音：%1").arg(avErrorText(n));
             return AudioDecoder::Result::Failed;
         }
         m_lastEndMs = positionMs + qint64(f->nb_samples) * 1000 / f->sample_rate;
@@ -235,7 +236,7 @@ private:
         uint8_t *out[1] = {reinterpret_cast<uint8_t *>(m_out.data())};
         const int n = swr_convert(m_swr.get(), out, capacity, nullptr, 0);
         if (n < 0) {
-            *error = QStringLiteral("cannot convert the sound: %1").arg(avErrorText(n));
+            *error = QCoreApplication::translate("AudioDecoder", "无法转换声音：%1").arg(avErrorText(n));
             return AudioDecoder::Result::Failed;
         }
         return deliver(m_lastEndMs, n);
@@ -276,7 +277,7 @@ AudioDecoder::Result AudioDecoder::decode(const QString &filePath, qint64 seekMs
 {
     m_errorText.clear();
     if (!onBuffer) {
-        m_errorText = QStringLiteral("no buffer handler");
+        m_errorText = QCoreApplication::translate("AudioDecoder", "没有缓冲区处理函数");
         return Result::Failed;
     }
     try {
@@ -289,7 +290,7 @@ AudioDecoder::Result AudioDecoder::decode(const QString &filePath, qint64 seekMs
         // The buffer handler is the caller's code; nothing it throws may leave this layer.
         m_errorText = QString::fromUtf8(e.what());
     } catch (...) {
-        m_errorText = QStringLiteral("unknown error while decoding the sound");
+        m_errorText = QCoreApplication::translate("AudioDecoder", "解码声音时发生未知错误");
     }
     return Result::Failed;
 }

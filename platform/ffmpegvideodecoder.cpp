@@ -2,6 +2,7 @@
 
 #include "platform/ffmpeglocalinput.h"
 
+#include <QCoreApplication>
 #include <QAtomicInt>
 #include <QFileInfo>
 
@@ -70,12 +71,12 @@ public:
             return VideoSample::takeLumaRegion(region, error);
         const QRect area = region.intersected(QRect(0, 0, m_frame->width, m_frame->height));
         if (area.isEmpty()) {
-            setError(error, QStringLiteral("The region lies outside the frame."));
+            setError(error, QCoreApplication::translate("VideoDecoder", "区域超出了画面。"));
             return {};
         }
         QImage out(area.size(), QImage::Format_Grayscale8);
         if (out.isNull()) {
-            setError(error, QStringLiteral("Out of memory for a %1 x %2 region.").arg(area.width()).arg(area.height()));
+            setError(error, QCoreApplication::translate("VideoDecoder", "内存不足，无法存放%1 x %2的区域。").arg(area.width()).arg(area.height()));
             return {};
         }
         // The luma plane of these formats is the NV12 luma plane, row for row.
@@ -92,11 +93,11 @@ private:
     bool convert(QString *error)
     {
         if (m_released) {
-            setError(error, QStringLiteral("The sample's picture was let go."));
+            setError(error, QCoreApplication::translate("VideoDecoder", "该帧的画面已被释放。"));
             return false;
         }
         if (!m_frame || m_frame->width <= 0 || m_frame->height <= 0) {
-            setError(error, QStringLiteral("The sample holds no picture."));
+            setError(error, QCoreApplication::translate("VideoDecoder", "该帧没有画面。"));
             return false;
         }
         const int w = m_frame->width;
@@ -108,7 +109,7 @@ private:
         const qsizetype length = qsizetype(stride) * (h + chromaRows);
         std::unique_ptr<uchar[]> buffer(new (std::nothrow) uchar[size_t(length)]);
         if (!buffer) {
-            setError(error, QStringLiteral("Out of memory for a %1 x %2 frame.").arg(w).arg(h));
+            setError(error, QCoreApplication::translate("VideoDecoder", "内存不足，无法存放%1 x %2的画面。").arg(w).arg(h));
             return false;
         }
         uchar *luma = buffer.get();
@@ -139,7 +140,7 @@ private:
                                              nullptr, nullptr);
             if (!sws) {
                 const char *name = av_get_pix_fmt_name(AVPixelFormat(format));
-                setError(error, QStringLiteral("Cannot convert frames of format %1 to NV12.")
+                setError(error, QCoreApplication::translate("VideoDecoder", "无法把%1格式的画面转换为NV12。")
                                     .arg(QString::fromLatin1(name ? name : "?")));
                 return false;
             }
@@ -148,7 +149,7 @@ private:
             const int rows = sws_scale(sws, m_frame->data, m_frame->linesize, 0, h, dst, dstStride);
             sws_freeContext(sws);
             if (rows <= 0) {
-                setError(error, QStringLiteral("Conversion of a frame to NV12 failed."));
+                setError(error, QCoreApplication::translate("VideoDecoder", "画面转换为NV12失败。"));
                 return false;
             }
         }
@@ -180,7 +181,7 @@ QImage VideoSample::takeLumaRegion(const QRect &region, QString *error)
     const QRect area = region.intersected(QRect(QPoint(0, 0), buffer->size));
     QImage out;
     if (area.isEmpty())
-        setError(error, QStringLiteral("The region lies outside the frame."));
+        setError(error, QCoreApplication::translate("VideoDecoder", "区域超出了画面。"));
     else
         out = QImage(buffer->data, buffer->size.width(), buffer->size.height(), buffer->stride, QImage::Format_Grayscale8)
                   .copy(area);
@@ -218,27 +219,27 @@ void FfmpegVideoDecoder::close()
 bool FfmpegVideoDecoder::open(const QString &path, QString *error)
 {
     if (g_startCount.loadAcquire() <= 0) {
-        setError(error, QStringLiteral("Video decoding has not been started."));
+        setError(error, QCoreApplication::translate("VideoDecoder", "视频解码尚未开始。"));
         return false;
     }
     if (m_format) {
-        setError(error, QStringLiteral("The reader is already open."));
+        setError(error, QCoreApplication::translate("VideoDecoder", "读取器已经打开。"));
         return false;
     }
     const QFileInfo info(path);
     if (!info.isFile()) {
-        setError(error, QStringLiteral("The file does not exist."));
+        setError(error, QCoreApplication::translate("VideoDecoder", "文件不存在。"));
         return false;
     }
 
     int rc = openLocalMediaFile(&m_format, path);
     if (rc < 0) {
-        setError(error, QStringLiteral("Cannot open the file: %1").arg(ffmpegError(rc)));
+        setError(error, QCoreApplication::translate("VideoDecoder", "无法打开文件：%1").arg(ffmpegError(rc)));
         return false;
     }
     rc = avformat_find_stream_info(m_format, nullptr);
     if (rc < 0) {
-        setError(error, QStringLiteral("Cannot read the streams of the file: %1").arg(ffmpegError(rc)));
+        setError(error, QCoreApplication::translate("VideoDecoder", "无法读取文件的媒体流：%1").arg(ffmpegError(rc)));
         close();
         return false;
     }
@@ -252,21 +253,21 @@ bool FfmpegVideoDecoder::open(const QString &path, QString *error)
         }
     }
     if (m_streamIndex < 0) {
-        setError(error, QStringLiteral("The file has no video stream."));
+        setError(error, QCoreApplication::translate("VideoDecoder", "文件没有视频流。"));
         close();
         return false;
     }
     AVStream *stream = m_format->streams[m_streamIndex];
     const AVCodec *decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder) {
-        setError(error, QStringLiteral("No decoder for the video stream (%1).")
+        setError(error, QCoreApplication::translate("VideoDecoder", "没有该视频流的解码器（%1）。")
                             .arg(QString::fromLatin1(avcodec_get_name(stream->codecpar->codec_id))));
         close();
         return false;
     }
     m_codec = avcodec_alloc_context3(decoder);
     if (!m_codec || avcodec_parameters_to_context(m_codec, stream->codecpar) < 0) {
-        setError(error, QStringLiteral("Cannot set up the video decoder."));
+        setError(error, QCoreApplication::translate("VideoDecoder", "无法设置视频解码器。"));
         close();
         return false;
     }
@@ -275,18 +276,18 @@ bool FfmpegVideoDecoder::open(const QString &path, QString *error)
     m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     rc = avcodec_open2(m_codec, decoder, nullptr);
     if (rc < 0) {
-        setError(error, QStringLiteral("Cannot open the video decoder: %1").arg(ffmpegError(rc)));
+        setError(error, QCoreApplication::translate("VideoDecoder", "无法打开视频解码器：%1").arg(ffmpegError(rc)));
         close();
         return false;
     }
     const AVPixelFormat format = m_codec->pix_fmt;
     if (format != AV_PIX_FMT_NONE && !isPlanar420(format) && !sws_isSupportedInput(format)) {
-        setError(error, QStringLiteral("The video's pixel format cannot be delivered as NV12."));
+        setError(error, QCoreApplication::translate("VideoDecoder", "视频的像素格式无法转换为NV12。"));
         close();
         return false;
     }
     if (m_codec->width <= 0 || m_codec->height <= 0) {
-        setError(error, QStringLiteral("The video stream has no frame size."));
+        setError(error, QCoreApplication::translate("VideoDecoder", "视频流没有画面尺寸。"));
         close();
         return false;
     }
@@ -294,7 +295,7 @@ bool FfmpegVideoDecoder::open(const QString &path, QString *error)
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
     if (!m_packet || !m_frame) {
-        setError(error, QStringLiteral("Out of memory."));
+        setError(error, QCoreApplication::translate("VideoDecoder", "内存不足。"));
         close();
         return false;
     }

@@ -14,7 +14,7 @@ const QStringList kCommonLanguages{QStringLiteral("zh"), QStringLiteral("en"), Q
 
 void addLanguage(QComboBox *combo, const Al_Language &language)
 {
-    combo->addItem(language.zh, QVariant::fromValue(language));
+    combo->addItem(language.shownName(), QVariant::fromValue(language));
 }
 
 // The first entry whose language has that code, or -1.

@@ -283,7 +283,7 @@ void VideoQtWidgets::importSrtFile()
     }
     const QList<SrtEntry> &entries = read.entries;
     if (entries.isEmpty()) {
-        Quorvin::showMessage(this, QMessageBox::Warning, QStringLiteral("错误"), QStringLiteral("没有字幕内容"),
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("错误"), tr("没有字幕内容"),
                              QMessageBox::Ok);
         return;
     }
@@ -349,7 +349,7 @@ void VideoQtWidgets::analyzeSubPosUI()
     state->run = run;
 
     // Window-modal under the window's parent: a top-level window has none, so it blocks nothing.
-    QProgressDialog *dialog = new QProgressDialog(QStringLiteral("正在分析字幕位置... 请等待"), QStringLiteral("取消"),
+    QProgressDialog *dialog = new QProgressDialog(tr("正在分析字幕位置... 请等待"), tr("取消"),
                                                   0, 100, parentWidget());
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAutoClose(false);

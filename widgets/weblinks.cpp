@@ -9,19 +9,18 @@
 namespace Quorvin {
 
 namespace {
-QString tr(const char *text) { return QCoreApplication::translate("AboutBox", text); }
 void openPage(const char *path) { openUrl(QUrl(sitePage(path))); }
 }  // namespace
 
 QString aboutText()
 {
-    return tr("版本:") + QCoreApplication::applicationVersion() + QStringLiteral("\n\n") + tr("更多信息")
+    return QCoreApplication::translate("AboutBox", "版本:") + QCoreApplication::applicationVersion() + QStringLiteral("\n\n") + QCoreApplication::translate("AboutBox", "更多信息")
         + QUrl(QString::fromUtf8(kSiteBase)).host() + QLatin1Char('\n');
 }
 
 void showAboutBox()
 {
-    showMessage(nullptr, QMessageBox::NoIcon, tr("关于软件"), aboutText(), QMessageBox::Ok);
+    showMessage(nullptr, QMessageBox::NoIcon, QCoreApplication::translate("AboutBox", "关于软件"), aboutText(), QMessageBox::Ok);
 }
 
 void openContactPage() { openPage(kPageContact); }

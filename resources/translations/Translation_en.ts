@@ -17,6 +17,92 @@
     </message>
 </context>
 <context>
+    <name>AccountInput</name>
+    <message>
+        <source>输入不能为空</source>
+        <translation>The field cannot be empty</translation>
+    </message>
+    <message>
+        <source>邮箱格式不对,请重新输入</source>
+        <translation>The e-mail address is not valid, please enter it again</translation>
+    </message>
+    <message>
+        <source>2次输入密码不一致!</source>
+        <translation>The two passwords differ!</translation>
+    </message>
+    <message>
+        <source>请输入6-20个非空白字符密码</source>
+        <translation>Enter a password of 6 to 20 characters without spaces</translation>
+    </message>
+</context>
+<context>
+    <name>Al_Language</name>
+    <message>
+        <source>zh</source>
+        <comment>language of the language names</comment>
+        <translation>en</translation>
+    </message>
+</context>
+<context>
+    <name>AudioDecoder</name>
+    <message>
+        <source>找不到文件：%1</source>
+        <translation>File not found: %1</translation>
+    </message>
+    <message>
+        <source>无法打开%1：%2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>无法读取%1的媒体流：%2</source>
+        <translation>Cannot read the streams of %1: %2</translation>
+    </message>
+    <message>
+        <source>%1没有可解码的音轨</source>
+        <translation>%1 has no sound track that can be decoded</translation>
+    </message>
+    <message>
+        <source>无法设置音频解码器</source>
+        <translation>Cannot set up the sound decoder</translation>
+    </message>
+    <message>
+        <source>无法打开音频解码器：%1</source>
+        <translation>Cannot open the sound decoder: %1</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>无法读取%1：%2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>无法解码%1的声音：%2</source>
+        <translation>Cannot decode the sound of %1: %2</translation>
+    </message>
+    <message>
+        <source>无法解码声音：%1</source>
+        <translation>Cannot decode the sound: %1</translation>
+    </message>
+    <message>
+        <source>无法把声音转换为16 kHz单声道：%1</source>
+        <translation>Cannot convert the sound to 16 kHz mono: %1</translation>
+    </message>
+    <message>
+        <source>无法转换声音：%1</source>
+        <translation>Cannot convert the sound: %1</translation>
+    </message>
+    <message>
+        <source>没有缓冲区处理函数</source>
+        <translation>No buffer handler</translation>
+    </message>
+    <message>
+        <source>解码声音时发生未知错误</source>
+        <translation>Unknown error while decoding the sound</translation>
+    </message>
+</context>
+<context>
     <name>DownloadCustomItem</name>
     <message>
         <source>下载</source>
@@ -67,6 +153,22 @@
     <message>
         <source>下载失败：重定向过多</source>
         <translation>Download failed: too many redirections</translation>
+    </message>
+    <message>
+        <source>下载失败：文件大于%1 MB，不是模型文件</source>
+        <translation>Download failed: the file is larger than %1 MB, it is not a model file</translation>
+    </message>
+    <message>
+        <source>无法写入下载文件：%1（%2）</source>
+        <translation>The download file cannot be written: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>下载失败：服务器 %1 秒没有发送数据</source>
+        <translation>Download failed: the server sent no data for %1 seconds</translation>
+    </message>
+    <message>
+        <source>下载失败：只收到 %1 / %2 字节</source>
+        <translation>Download failed: only %1 of %2 bytes arrived</translation>
     </message>
 </context>
 <context>
@@ -150,6 +252,44 @@
         <source>保存文件</source>
         <translation>Save file</translation>
     </message>
+    <message>
+        <source>SRT</source>
+        <translation>SRT</translation>
+    </message>
+    <message>
+        <source>TXT</source>
+        <translation>TXT</translation>
+    </message>
+</context>
+<context>
+    <name>FrameCache</name>
+    <message>
+        <source>无法创建视频帧文件夹：临时文件夹“%1”不存在</source>
+        <translation>Cannot make a folder for video frames: the temporary folder &quot;%1&quot; does not exist</translation>
+    </message>
+    <message>
+        <source>无法在%1中创建视频帧文件夹：%2</source>
+        <translation>Cannot make a folder for video frames in %1: %2</translation>
+    </message>
+    <message>
+        <source>无法编码%1毫秒处的视频帧</source>
+        <translation>Cannot encode the video frame at %1 ms</translation>
+    </message>
+    <message>
+        <source>无法写入视频帧%1：%2</source>
+        <translation>Cannot write the video frame %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>FrameDataRandThread</name>
+    <message>
+        <source>画面识别失败：%1</source>
+        <translation>Frame recognition failed: %1</translation>
+    </message>
+    <message>
+        <source>画面识别失败</source>
+        <translation>Frame recognition failed</translation>
+    </message>
 </context>
 <context>
     <name>GeneralSetting</name>
@@ -182,10 +322,170 @@
     </message>
 </context>
 <context>
+    <name>LoginWindow</name>
+    <message>
+        <source>登录</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:16pt; font-weight:600;&quot;&gt;登录&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:16pt; font-weight:600;&quot;&gt;Log in&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>邮箱</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>记住邮箱</source>
+        <translation>Remember e-mail</translation>
+    </message>
+    <message>
+        <source>忘记密码</source>
+        <translation>Forgot password</translation>
+    </message>
+    <message>
+        <source>没有账号!免费注册</source>
+        <translation>No account? Sign up free</translation>
+    </message>
+    <message>
+        <source>登录失败</source>
+        <translation>Log-in failed</translation>
+    </message>
+    <message>
+        <source>邮箱或密码不能为空</source>
+        <translation>E-mail and password cannot be empty</translation>
+    </message>
+    <message>
+        <source>登录成功</source>
+        <translation>Logged in</translation>
+    </message>
+</context>
+<context>
+    <name>MMFVideoDcode</name>
+    <message>
+        <source>视频识别失败：%1</source>
+        <translation>Video recognition failed: %1</translation>
+    </message>
+    <message>
+        <source>视频识别失败</source>
+        <translation>Video recognition failed</translation>
+    </message>
+    <message>
+        <source>抽取的%1帧画面都未能识别</source>
+        <translation>None of the %1 sampled frames could be recognised</translation>
+    </message>
+    <message>
+        <source>识别区域（%1, %2, %3 x %4）超出了%5 x %6的画面</source>
+        <translation>The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6</translation>
+    </message>
+    <message>
+        <source>无法读取视频%1：%2</source>
+        <translation>Cannot read the video %1: %2</translation>
+    </message>
+    <message>
+        <source>无法获取当前媒体类型</source>
+        <translation>Failed to get current media type</translation>
+    </message>
+    <message>
+        <source>无法获取画面尺寸</source>
+        <translation>Failed to get frame size</translation>
+    </message>
+    <message>
+        <source>无法锁定缓冲区：%1</source>
+        <translation>Failed to lock buffer: %1</translation>
+    </message>
+    <message>
+        <source>读取视频在%1毫秒处失败</source>
+        <translation>Reading the video failed after %1 ms</translation>
+    </message>
+    <message>
+        <source>读取视频在第一帧之前失败</source>
+        <translation>Reading the video failed before its first frame</translation>
+    </message>
+    <message>
+        <source>视频在%1毫秒处结束，早于%2毫秒：文件不完整或已损坏</source>
+        <translation>The video ends at %1 ms, before %2 ms: the file is cut short or damaged</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>主页</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>项目列表</source>
+        <translation>Task list</translation>
+    </message>
+    <message>
+        <source>更多软件</source>
+        <translation>More software</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>用户</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Zelvane字幕提取</source>
+        <translation>Zelvane Subtitle Extractor</translation>
+    </message>
+    <message>
+        <source>版本:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>菜单</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>联系我们</source>
+        <translation>Contact us</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>关于软件</source>
+        <translation>About the software</translation>
+    </message>
+    <message>
+        <source>Zelvane视频字幕提取(Quorvin OCR)</source>
+        <translation>Zelvane Video Subtitle Extractor (Quorvin OCR)</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>正在运行！确定要关闭吗？</source>
+        <translation>Tasks are running! Close anyway?</translation>
+    </message>
+</context>
+<context>
+    <name>MyIdentification_engine</name>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+</context>
+<context>
     <name>MyPPOCRUtils</name>
     <message>
         <source>PaddleOCR(光学识别)</source>
         <translation>PaddleOCR (Optical Identification)</translation>
+    </message>
+    <message>
+        <source>跟模型相关</source>
+        <translation>By model</translation>
     </message>
 </context>
 <context>
@@ -233,54 +533,78 @@
         <translation>Whisper(Acoustic identification)</translation>
     </message>
     <message>
-        <source>The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6</source>
-        <translation>The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6</translation>
-    </message>
-    <message>
-        <source>The video ends at %1 ms, before %2 ms: the file is cut short or damaged</source>
-        <translation>The video ends at %1 ms, before %2 ms: the file is cut short or damaged</translation>
-    </message>
-    <message>
-        <source>The file cannot be changed while the task runs</source>
+        <source>任务运行时不能更换文件</source>
         <translation>The file cannot be changed while the task runs</translation>
     </message>
     <message>
-        <source>The file cannot be played</source>
+        <source>文件无法播放</source>
         <translation>The file cannot be played</translation>
     </message>
     <message>
-        <source>A speech task has no picture to preview</source>
+        <source>任务记录已损坏</source>
+        <translation>The task record is damaged</translation>
+    </message>
+    <message>
+        <source>识别区域（%1, %2, %3 x %4）超出了%5 x %6的画面</source>
+        <translation>The recognition region (%1, %2, %3 x %4) lies outside the picture of %5 x %6</translation>
+    </message>
+    <message>
+        <source>状态不是就绪</source>
+        <translation>The task is not ready</translation>
+    </message>
+    <message>
+        <source>未知的识别引擎类型：%1</source>
+        <translation>Unknown engine type: %1</translation>
+    </message>
+    <message>
+        <source>为获取图像数据正在重试...</source>
+        <translation>Retrying to get the picture data...</translation>
+    </message>
+    <message>
+        <source>视频在%1毫秒处结束，早于%2毫秒：文件不完整或已损坏</source>
+        <translation>The video ends at %1 ms, before %2 ms: the file is cut short or damaged</translation>
+    </message>
+    <message>
+        <source>预览失败</source>
+        <translation>The preview failed</translation>
+    </message>
+    <message>
+        <source>语音任务没有可预览的画面</source>
         <translation>A speech task has no picture to preview</translation>
+    </message>
+    <message>
+        <source>原文字数统计: </source>
+        <translation>Source characters: </translation>
     </message>
 </context>
 <context>
     <name>OcrModelCheck</name>
     <message>
-        <source>%1: the model has no input or no output.</source>
+        <source>%1：模型没有输入或没有输出。</source>
         <translation>%1: the model has no input or no output.</translation>
     </message>
     <message>
-        <source>%1: the model's input is not a tensor.</source>
-        <translation>%1: the model's input is not a tensor.</translation>
+        <source>%1：模型的输入不是张量。</source>
+        <translation>%1: the model&apos;s input is not a tensor.</translation>
     </message>
     <message>
-        <source>%1: the model does not take a float image of three planes; its input is %2.</source>
+        <source>%1：模型不接受三通道的浮点图像，它的输入是%2。</source>
         <translation>%1: the model does not take a float image of three planes; its input is %2.</translation>
     </message>
     <message>
-        <source>%1: the model's output is not a tensor.</source>
-        <translation>%1: the model's output is not a tensor.</translation>
+        <source>%1：模型的输出不是张量。</source>
+        <translation>%1: the model&apos;s output is not a tensor.</translation>
     </message>
     <message>
-        <source>%1: the model's output is not 32-bit float (element type %2).</source>
-        <translation>%1: the model's output is not 32-bit float (element type %2).</translation>
+        <source>%1：模型的输出不是32位浮点数（元素类型%2）。</source>
+        <translation>%1: the model&apos;s output is not 32-bit float (element type %2).</translation>
     </message>
     <message>
-        <source>%1: the model's output %2 has %3 dimensions where %4 are needed: is it the right model for this place?</source>
-        <translation>%1: the model's output %2 has %3 dimensions where %4 are needed: is it the right model for this place?</translation>
+        <source>%1：模型的输出%2有%3维，这里需要%4维：是不是放错了模型？</source>
+        <translation>%1: the model&apos;s output %2 has %3 dimensions where %4 are needed: is it the right model for this place?</translation>
     </message>
     <message>
-        <source>%1 does not belong to the recognition model %2: the model reads %3 classes, the character list gives %4 (its %5 characters, the blank and the space).</source>
+        <source>%1与识别模型%2不配套：模型识别%3类，字符列表给出%4类（%5个字符、空白和空格）。</source>
         <translation>%1 does not belong to the recognition model %2: the model reads %3 classes, the character list gives %4 (its %5 characters, the blank and the space).</translation>
     </message>
 </context>
@@ -418,7 +742,7 @@ then enter it in the graphics hardware position.
 *适合横向的文字识别。
 *Win系统GPU加速需要显存4G的独立显卡。</source>
         <translation>*A correct model folder must be chosen (it holds the four files rec.onnx, cls.onnx, det.onnx and keys.txt).
-*For more accurate models and more languages, download model files through "Manually download the model".
+*For more accurate models and more languages, download model files through &quot;Manually download the model&quot;.
 *GPU acceleration on Apple systems needs macOS ≥14.0, and the model folder must contain macOSGPU/rec.mlmodelc, macOSGPU/det.mlmodelc, macOSGPU/keys.txt.
 *Suited to horizontal text.
 *GPU acceleration on Windows needs a dedicated graphics card with 4 GB of memory.</translation>
@@ -453,10 +777,203 @@ then enter it in the graphics hardware position.
     </message>
 </context>
 <context>
+    <name>PPOCR_onnx_strategy</name>
+    <message>
+        <source>文件不存在：</source>
+        <translation>File not found: </translation>
+    </message>
+    <message>
+        <source>rec error:</source>
+        <translation>rec error:</translation>
+    </message>
+    <message>
+        <source>det error:</source>
+        <translation>det error:</translation>
+    </message>
+    <message>
+        <source>识别中错误(det)</source>
+        <translation>Identifying Errors in (det)</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterWndow</name>
+    <message>
+        <source>注册</source>
+        <translation>Sign up</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:16pt; font-weight:600;&quot;&gt;注册&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:16pt; font-weight:600;&quot;&gt;Sign up&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>昵称:</source>
+        <translation>Nickname:</translation>
+    </message>
+    <message>
+        <source>大于3个字符</source>
+        <translation>More than 3 characters</translation>
+    </message>
+    <message>
+        <source>邮箱:</source>
+        <translation>E-mail:</translation>
+    </message>
+    <message>
+        <source>邮箱</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>密码:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>大于6个字符</source>
+        <translation>More than 6 characters</translation>
+    </message>
+    <message>
+        <source>确定密码:</source>
+        <translation>Confirm password:</translation>
+    </message>
+    <message>
+        <source>密码确认</source>
+        <translation>Password again</translation>
+    </message>
+    <message>
+        <source>验证码:</source>
+        <translation>Code:</translation>
+    </message>
+    <message>
+        <source>邮箱收到验证码</source>
+        <translation>Code from the e-mail</translation>
+    </message>
+    <message>
+        <source>发送验证码</source>
+        <translation>Send code</translation>
+    </message>
+    <message>
+        <source>邀请码</source>
+        <translation>Invitation code</translation>
+    </message>
+    <message>
+        <source>没有不用填</source>
+        <translation>Optional</translation>
+    </message>
+    <message>
+        <source>我已读并同意</source>
+        <translation>I have read and agree to</translation>
+    </message>
+    <message>
+        <source>本条款和条件</source>
+        <translation>the terms and conditions</translation>
+    </message>
+    <message>
+        <source>已经有账号?马上登录</source>
+        <translation>Have an account? Log in</translation>
+    </message>
+    <message>
+        <source>错误!</source>
+        <translation>Error!</translation>
+    </message>
+    <message>
+        <source>邮箱验证码不能为空</source>
+        <translation>The code from the e-mail cannot be empty</translation>
+    </message>
+    <message>
+        <source>需要勾选注册协议和条款</source>
+        <translation>Please accept the terms and conditions</translation>
+    </message>
+    <message>
+        <source>验证码发送成功</source>
+        <translation>The code was sent</translation>
+    </message>
+    <message>
+        <source>验证码发送失败</source>
+        <translation>The code could not be sent</translation>
+    </message>
+    <message>
+        <source>注册成功</source>
+        <translation>Signed up</translation>
+    </message>
+    <message>
+        <source>注册失败</source>
+        <translation>Sign-up failed</translation>
+    </message>
+</context>
+<context>
+    <name>ResetpasswordDialog</name>
+    <message>
+        <source>找回密码</source>
+        <translation>Reset password</translation>
+    </message>
+    <message>
+        <source>邮箱:</source>
+        <translation>E-mail:</translation>
+    </message>
+    <message>
+        <source>邮箱</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>新密码:</source>
+        <translation>New password:</translation>
+    </message>
+    <message>
+        <source>大于6个字符</source>
+        <translation>More than 6 characters</translation>
+    </message>
+    <message>
+        <source>确定新密码:</source>
+        <translation>Confirm new password:</translation>
+    </message>
+    <message>
+        <source>密码确认</source>
+        <translation>Password again</translation>
+    </message>
+    <message>
+        <source>验证码:</source>
+        <translation>Code:</translation>
+    </message>
+    <message>
+        <source>邮箱收到验证码</source>
+        <translation>Code from the e-mail</translation>
+    </message>
+    <message>
+        <source>发送验证码</source>
+        <translation>Send code</translation>
+    </message>
+    <message>
+        <source>确定重置密码</source>
+        <translation>Reset password</translation>
+    </message>
+    <message>
+        <source>错误!</source>
+        <translation>Error!</translation>
+    </message>
+    <message>
+        <source>验证码发送失败</source>
+        <translation>The code could not be sent</translation>
+    </message>
+    <message>
+        <source>验证码发送成功</source>
+        <translation>The code was sent</translation>
+    </message>
+    <message>
+        <source>邮箱验证码不能为空</source>
+        <translation>The code from the e-mail cannot be empty</translation>
+    </message>
+    <message>
+        <source>重置失败</source>
+        <translation>Reset failed</translation>
+    </message>
+    <message>
+        <source>重置成功</source>
+        <translation>Password reset</translation>
+    </message>
+</context>
+<context>
     <name>SRTCustomItem</name>
     <message>
-        <source>error format '00:00:00,000'</source>
-        <translation>error format '00:00:00,000'</translation>
+        <source>error format &apos;00:00:00,000&apos;</source>
+        <translation>error format &apos;00:00:00,000&apos;</translation>
     </message>
     <message>
         <source>结束时间不能早于开始时间</source>
@@ -468,7 +985,7 @@ then enter it in the graphics hardware position.
     </message>
     <message>
         <source>识别当前时间内容</source>
-        <translation>Recognize the current frame</translation>
+        <translation>Recognise the current frame</translation>
     </message>
 </context>
 <context>
@@ -555,6 +1072,17 @@ then enter it in the graphics hardware position.
     </message>
 </context>
 <context>
+    <name>SrtImport</name>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>文件过大（%1 MB），不是字幕文件</source>
+        <translation>the file is too large (%1 MB) for a subtitle file</translation>
+    </message>
+</context>
+<context>
     <name>Startup</name>
     <message>
         <source>警告</source>
@@ -571,7 +1099,7 @@ Settings file: %1</translation>
     <name>SubtitleAreaAnalysis</name>
     <message>
         <source>分析字幕位置</source>
-        <translation>Analyse subtitle position</translation>
+        <translation>Find subtitle region</translation>
     </message>
     <message>
         <source>分析已取消，识别区域保持不变。</source>
@@ -583,7 +1111,7 @@ Settings file: %1</translation>
     </message>
     <message>
         <source>分析字幕位置失败，识别区域保持不变。</source>
-        <translation>The subtitle position could not be analysed; the recognition region is unchanged.</translation>
+        <translation>The subtitle region could not be found; the recognition region is unchanged.</translation>
     </message>
 </context>
 <context>
@@ -598,11 +1126,11 @@ Settings file: %1</translation>
     </message>
     <message>
         <source>读取</source>
-        <translation>waiting</translation>
+        <translation>ready</translation>
     </message>
     <message>
         <source>识别中</source>
-        <translation>Identifying</translation>
+        <translation>recognising</translation>
     </message>
     <message>
         <source>完成</source>
@@ -896,6 +1424,21 @@ The following videos differ in size! The regions may be misplaced
 The following videos are being recognised; their time range was not changed
 </translation>
     </message>
+    <message>
+        <source>导出失败！</source>
+        <translation>Export failed!</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %1：%2</source>
+        <translation>Cannot write the file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TextRecognizer</name>
+    <message>
+        <source>识别模型不接受图像张量。</source>
+        <translation>The recognition model does not take an image tensor.</translation>
+    </message>
 </context>
 <context>
     <name>TranslationVC</name>
@@ -917,7 +1460,7 @@ The following videos are being recognised; their time range was not changed
     </message>
     <message>
         <source>服务器的回复缺少译文</source>
-        <translation>the server's reply holds no translation</translation>
+        <translation>the server&apos;s reply holds no translation</translation>
     </message>
     <message>
         <source>翻译成功</source>
@@ -954,6 +1497,10 @@ The following videos are being recognised; their time range was not changed
         <source>一键翻译</source>
         <translation>Translate</translation>
     </message>
+    <message>
+        <source>TranslationVC</source>
+        <translation>Translation</translation>
+    </message>
 </context>
 <context>
     <name>UpdateChecker</name>
@@ -987,10 +1534,72 @@ The following videos are being recognised; their time range was not changed
     </message>
 </context>
 <context>
+    <name>UserInfoWindow</name>
+    <message>
+        <source>名称:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>邮箱:</source>
+        <translation>E-mail:</translation>
+    </message>
+</context>
+<context>
+    <name>UserMainWindow</name>
+    <message>
+        <source>用户</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>用户信息</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>登录</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>免费注册</source>
+        <translation>Sign up free</translation>
+    </message>
+    <message>
+        <source>退出登录成功</source>
+        <translation>Logged out</translation>
+    </message>
+    <message>
+        <source>网络请求错误</source>
+        <translation>Network request failed</translation>
+    </message>
+    <message>
+        <source>服务器拒绝请求!请重新登录</source>
+        <translation>The server refused the request! Please log in again</translation>
+    </message>
+    <message>
+        <source>去登录</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>获取信息失败</source>
+        <translation>The account information could not be read</translation>
+    </message>
+    <message>
+        <source>需要重新登录才能继续</source>
+        <translation>Log in again to continue</translation>
+    </message>
+    <message>
+        <source>退出登录</source>
+        <translation>Log out</translation>
+    </message>
+</context>
+<context>
     <name>UserModule</name>
     <message>
         <source>服务器的回复无法识别</source>
-        <translation>The server's reply could not be read</translation>
+        <translation>The server&apos;s reply could not be read</translation>
     </message>
     <message>
         <source>email is Empty</source>
@@ -1007,6 +1616,113 @@ The following videos are being recognised; their time range was not changed
     <message>
         <source>服务器没有返回登录凭据</source>
         <translation>The server returned no sign-in token</translation>
+    </message>
+    <message>
+        <source>服务器的回复过大</source>
+        <translation>The server&apos;s reply is too large</translation>
+    </message>
+    <message>
+        <source>服务器把请求转到了别的地址，没有跟随</source>
+        <translation>The server redirected the request elsewhere; the redirection was not followed</translation>
+    </message>
+    <message>
+        <source>没有token</source>
+        <translation>Not logged in</translation>
+    </message>
+    <message>
+        <source>内容为空!不能翻译</source>
+        <translation>Nothing to translate!</translation>
+    </message>
+    <message>
+        <source>译文语言和原文不能相同</source>
+        <translation>The target language cannot be the source language</translation>
+    </message>
+    <message>
+        <source>请求完成</source>
+        <translation>Request completed</translation>
+    </message>
+    <message>
+        <source>网络请求错误</source>
+        <translation>Network request failed</translation>
+    </message>
+</context>
+<context>
+    <name>VideoDecoder</name>
+    <message>
+        <source>区域超出了画面。</source>
+        <translation>The region lies outside the frame.</translation>
+    </message>
+    <message>
+        <source>内存不足，无法存放%1 x %2的区域。</source>
+        <translation>Out of memory for a %1 x %2 region.</translation>
+    </message>
+    <message>
+        <source>该帧的画面已被释放。</source>
+        <translation>The sample&apos;s picture was let go.</translation>
+    </message>
+    <message>
+        <source>该帧没有画面。</source>
+        <translation>The sample holds no picture.</translation>
+    </message>
+    <message>
+        <source>内存不足，无法存放%1 x %2的画面。</source>
+        <translation>Out of memory for a %1 x %2 frame.</translation>
+    </message>
+    <message>
+        <source>无法把%1格式的画面转换为NV12。</source>
+        <translation>Cannot convert frames of format %1 to NV12.</translation>
+    </message>
+    <message>
+        <source>画面转换为NV12失败。</source>
+        <translation>Conversion of a frame to NV12 failed.</translation>
+    </message>
+    <message>
+        <source>视频解码尚未开始。</source>
+        <translation>Video decoding has not been started.</translation>
+    </message>
+    <message>
+        <source>读取器已经打开。</source>
+        <translation>The reader is already open.</translation>
+    </message>
+    <message>
+        <source>文件不存在。</source>
+        <translation>The file does not exist.</translation>
+    </message>
+    <message>
+        <source>无法打开文件：%1</source>
+        <translation>Cannot open the file: %1</translation>
+    </message>
+    <message>
+        <source>无法读取文件的媒体流：%1</source>
+        <translation>Cannot read the streams of the file: %1</translation>
+    </message>
+    <message>
+        <source>文件没有视频流。</source>
+        <translation>The file has no video stream.</translation>
+    </message>
+    <message>
+        <source>没有该视频流的解码器（%1）。</source>
+        <translation>No decoder for the video stream (%1).</translation>
+    </message>
+    <message>
+        <source>无法设置视频解码器。</source>
+        <translation>Cannot set up the video decoder.</translation>
+    </message>
+    <message>
+        <source>无法打开视频解码器：%1</source>
+        <translation>Cannot open the video decoder: %1</translation>
+    </message>
+    <message>
+        <source>视频的像素格式无法转换为NV12。</source>
+        <translation>The video&apos;s pixel format cannot be delivered as NV12.</translation>
+    </message>
+    <message>
+        <source>视频流没有画面尺寸。</source>
+        <translation>The video stream has no frame size.</translation>
+    </message>
+    <message>
+        <source>内存不足。</source>
+        <translation>Out of memory.</translation>
     </message>
 </context>
 <context>
@@ -1059,16 +1775,28 @@ The following videos are being recognised; their time range was not changed
         <source>错误</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>没有字幕内容</source>
+        <translation>No subtitles</translation>
+    </message>
+    <message>
+        <source>正在分析字幕位置... 请等待</source>
+        <translation>Finding the subtitle region... please wait</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>VideoQtWidgetsClass</name>
     <message>
         <source>主要语言</source>
-        <translation>language</translation>
+        <translation>Engine and language</translation>
     </message>
     <message>
         <source>识别间隔</source>
-        <translation>recognition rate</translation>
+        <translation>Frame step</translation>
     </message>
     <message>
         <source>预览</source>
@@ -1076,7 +1804,86 @@ The following videos are being recognised; their time range was not changed
     </message>
     <message>
         <source>保存返回列表</source>
-        <translation>save return list</translation>
+        <translation>Save and return to the list</translation>
+    </message>
+    <message>
+        <source>字幕内容</source>
+        <translation>Subtitles</translation>
+    </message>
+    <message>
+        <source>是否显示字幕</source>
+        <translation>Show the subtitle on the picture</translation>
+    </message>
+    <message>
+        <source>播放速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>根据位置排除错误的识别字幕</source>
+        <translation>Drop wrongly recognised subtitles by their position</translation>
+    </message>
+    <message>
+        <source>智能过滤字幕</source>
+        <translation>Smart filter</translation>
+    </message>
+    <message>
+        <source>语音端点检测(先人声检测分割再识别)</source>
+        <translation>Voice activity detection (cut the sound at the voices, then recognise)</translation>
+    </message>
+    <message>
+        <source>VAD</source>
+        <translation>VAD</translation>
+    </message>
+    <message>
+        <source>分析字幕位置</source>
+        <translation>Find subtitle region</translation>
+    </message>
+    <message>
+        <source>应用设置到全部视频</source>
+        <translation>Apply to all tasks</translation>
+    </message>
+    <message>
+        <source>加载</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>添加srt字幕</source>
+        <translation>Add SRT subtitles</translation>
+    </message>
+    <message>
+        <source>翻译字幕</source>
+        <translation>Translate subtitles</translation>
+    </message>
+    <message>
+        <source>查找替换</source>
+        <translation>Find and replace</translation>
+    </message>
+    <message>
+        <source>导出字幕</source>
+        <translation>Export subtitles</translation>
+    </message>
+</context>
+<context>
+    <name>VoiceActivityDetector</name>
+    <message>
+        <source>找不到语音端点检测模型：%1</source>
+        <translation>Voice activity model not found: %1</translation>
+    </message>
+    <message>
+        <source>语音端点检测模型%1无法加载：%2</source>
+        <translation>Voice activity model %1 could not be loaded: %2</translation>
+    </message>
+    <message>
+        <source>语音端点检测模型未加载</source>
+        <translation>Voice activity model not loaded</translation>
+    </message>
+    <message>
+        <source>语音端点检测模型的输出大小不符</source>
+        <translation>The voice activity model gave outputs of unexpected sizes</translation>
+    </message>
+    <message>
+        <source>语音端点检测模型运行失败：%1</source>
+        <translation>The voice activity model failed: %1</translation>
     </message>
 </context>
 <context>
@@ -1165,13 +1972,13 @@ The following videos are being recognised; their time range was not changed
 *通常默认选择“Medium”(1.53GB)模型.</source>
         <translation>*It is recommended to use it on a computer whose cpu supports AVX instructions, and it is not particularly slow at present.
 *The larger the model file size, the higher the accuracy and the longer the recognition time.
-*The model file name with "en" or "English" means that the pure English model has a higher recognition rate for English. Others are multilingual models
-*Usually the "Medium" (1.53GB) model is selected by default.</translation>
+*The model file name with &quot;en&quot; or &quot;English&quot; means that the pure English model has a higher recognition rate for English. Others are multilingual models
+*Usually the &quot;Medium&quot; (1.53GB) model is selected by default.</translation>
     </message>
     <message>
         <source>*N卡CUDA加速！请点击-跳转网页下载-按教程配置GPU加速。
 *GPU加速只支持N卡</source>
-        <translation>*CUDA acceleration on NVIDIA cards: click "Jump to the web page to download" and set up GPU acceleration as the tutorial says.
+        <translation>*CUDA acceleration on NVIDIA cards: click &quot;Jump to the web page to download&quot; and set up GPU acceleration as the tutorial says.
 *GPU acceleration supports NVIDIA cards only</translation>
     </message>
     <message>
@@ -1210,19 +2017,40 @@ The following videos are being recognised; their time range was not changed
 <context>
     <name>Whisper_bin_GPU_strategy</name>
     <message>
-        <source>The model file is damaged: %1</source>
+        <source>模型文件已损坏：%1</source>
         <translation>The model file is damaged: %1</translation>
     </message>
-</context>
-<context>
-    <name>SrtImport</name>
     <message>
-        <source>不是普通文件</source>
-        <translation>not a regular file</translation>
+        <source>音频识别核心文件丢失 error: failed to initialize whisper context</source>
+        <translation>The speech recognition library is missing. error: failed to initialize whisper context</translation>
     </message>
     <message>
-        <source>文件过大（%1 MB），不是字幕文件</source>
-        <translation>the file is too large (%1 MB) for a subtitle file</translation>
+        <source>语音端点检测模型无法加载：%1</source>
+        <translation>Voice activity model could not be loaded: %1</translation>
+    </message>
+    <message>
+        <source>没有语音端点检测器</source>
+        <translation>no voice activity detector</translation>
+    </message>
+    <message>
+        <source>音频解码失败：%1</source>
+        <translation>Audio decoding failed: %1</translation>
+    </message>
+    <message>
+        <source>%1在所选范围内没有可解码的声音</source>
+        <translation>No sound could be decoded in the selected range of %1</translation>
+    </message>
+    <message>
+        <source>语音识别失败：%1</source>
+        <translation>Speech recognition failed: %1</translation>
+    </message>
+    <message>
+        <source>语音识别失败</source>
+        <translation>Speech recognition failed</translation>
+    </message>
+    <message>
+        <source>语音端点检测失败：%1</source>
+        <translation>Voice activity detection failed: %1</translation>
     </message>
 </context>
 </TS>

@@ -64,8 +64,7 @@ private slots:
         QCOMPARE(QCoreApplication::translate("SettingSpanelQtWidgetsClassClass", "设置"),
                  english ? QStringLiteral("Setting") : QStringLiteral("设置"));
         QCOMPARE(QCoreApplication::translate("UpdateChecker", "下次再说"), english ? QStringLiteral("next time") : QStringLiteral("下次再说"));
-        // The main window's own texts have no English form.
-        QCOMPARE(QCoreApplication::translate("MainWindow", "项目列表"), QStringLiteral("项目列表"));
+        QCOMPARE(QCoreApplication::translate("MainWindow", "项目列表"), english ? QStringLiteral("Task list") : QStringLiteral("项目列表"));
         if (english) {
             // How the settings look in English (the speech page, whose texts are longest).
             SettingSpanelQtWidgetsClass panel;

@@ -79,7 +79,7 @@ private slots:
         task->run_mian();
         QVERIFY(completed.wait(10000));
         QCOMPARE(task->state, int(My_video_subORC::Error));
-        QVERIFY2(task->info.contains(QStringLiteral("The model file is damaged")), qPrintable(task->info));
+        QVERIFY2(task->info.contains(QStringLiteral("模型文件已损坏")), qPrintable(task->info));
         QVERIFY2(task->info.contains(model), qPrintable(task->info));
         QCOMPARE(m_questions.size(), 1);
         QCOMPARE(m_questions[0].settingsKind, int(UserQuestion::SpeechModelSettings));

@@ -305,7 +305,7 @@ private slots:
         if (full)
             QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
         QVERIFY(!pushed);
-        QVERIFY2(cache.errorString().startsWith(full ? "Cannot write the video frame" : "Cannot make a folder"),
+        QVERIFY2(cache.errorString().contains(full ? QStringLiteral("无法写入视频帧") : QStringLiteral("创建视频帧文件夹")),
                  qPrintable(cache.errorString()));
         QCOMPARE(run.count(), 0);
         if (full)

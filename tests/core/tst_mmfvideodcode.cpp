@@ -557,7 +557,7 @@ void TestMMFVideoDcode::damagedVideoFailsTheRun()
         return;
     }
     QCOMPARE(run.failures.size(), 1);
-    QVERIFY2(run.failures.first().contains("cut short") || run.failures.first().startsWith("Reading the video failed"),
+    QVERIFY2(run.failures.first().contains(QStringLiteral("文件不完整")) || run.failures.first().startsWith(QStringLiteral("读取视频在")),
              qPrintable(run.failures.first()));
     QVERIFY(run.progress.size() < 25);
 }
@@ -596,7 +596,7 @@ void TestMMFVideoDcode::regionOutsideThePicture()
     QCOMPARE(run.events.count("completed"), 1);
     if (used.isEmpty()) {
         QCOMPARE(run.failures.size(), 1);
-        QVERIFY2(run.failures.first().contains("lies outside the picture"), qPrintable(run.failures.first()));
+        QVERIFY2(run.failures.first().contains(QStringLiteral("超出了")), qPrintable(run.failures.first()));
         QVERIFY(run.samples.isEmpty());
         return;
     }
@@ -625,7 +625,7 @@ void TestMMFVideoDcode::exceptionOnTheDecoderThreadEndsTheRun()
     QCOMPARE(run.events.count("completed"), 1);
     QCOMPARE(run.events.last(), QString("completed"));
     QCOMPARE(run.failures.size(), 1);
-    QVERIFY2(run.failures.first().startsWith("Video recognition failed"), qPrintable(run.failures.first()));
+    QVERIFY2(run.failures.first().startsWith(QStringLiteral("视频识别失败")), qPrintable(run.failures.first()));
     // The two frames handed to the pool before were still recognised, and the engines are gone.
     QCOMPARE(run.samples.size(), 2);
     QVERIFY(!run.events.contains("engines left"));

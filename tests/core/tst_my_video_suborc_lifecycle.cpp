@@ -253,7 +253,7 @@ private slots:
         noRoom.reset();
         QVERIFY(ended);
         QCOMPARE(task->state, int(My_video_subORC::Error));
-        QVERIFY2(task->info.startsWith(full ? "Cannot write the video frame" : "Cannot make a folder for video frames"),
+        QVERIFY2(task->info.contains(full ? QStringLiteral("无法写入视频帧") : QStringLiteral("创建视频帧文件夹")),
                  qPrintable(task->info));
         checkPreviousLinesKept(*task);
         task->stop_slots();
@@ -283,7 +283,7 @@ private slots:
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
         QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
-        QString expected = QStringLiteral("cut short");
+        QString expected = QStringLiteral("文件不完整");
         if (damage == "cut") {
             QVERIFY(QFile::resize(copy, QFileInfo(copy).size() / 4));
         } else if (damage == "overwritten") {
@@ -355,7 +355,7 @@ private slots:
         task->setCropRect(region);
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Error));
-        QVERIFY2(task->info.contains("lies outside the picture"), qPrintable(task->info));
+        QVERIFY2(task->info.contains(QStringLiteral("超出了")), qPrintable(task->info));
         checkPreviousLinesKept(*task);
     }
 
@@ -372,7 +372,7 @@ private slots:
         QVERIFY(QFile::resize(copy, QFileInfo(copy).size() / 3));
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Error));
-        QVERIFY2(task->info.contains("cut short") || task->info.startsWith("Reading the video failed"), qPrintable(task->info));
+        QVERIFY2(task->info.contains(QStringLiteral("文件不完整")) || task->info.startsWith(QStringLiteral("读取视频在")), qPrintable(task->info));
         checkPreviousLinesKept(*task);
     }
 

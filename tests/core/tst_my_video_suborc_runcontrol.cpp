@@ -148,7 +148,7 @@ private slots:
         } else if (cause == "engine") {
             task->engineType = 7;
         }
-        QString expectedInfo = cause == "speech" ? QStringLiteral("load Model failed") : QStringLiteral("Unknown engine type: 7");
+        QString expectedInfo = cause == "speech" ? QStringLiteral("load Model failed") : QStringLiteral("未知的识别引擎类型：7");
         if (cause == "ocr")
             QVERIFY(!task->ppocr);  // opening the file made no engine
         task->results = {previousLine()};
@@ -280,7 +280,7 @@ private slots:
         QSignalSpy errors(task.get(), &My_video_subORC::err);
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Error));
-        QVERIFY2(task->info.startsWith(QStringLiteral("No sound could be decoded")), qPrintable(task->info));
+        QVERIFY2(task->info.contains(QStringLiteral("在所选范围内没有可解码的声音")), qPrintable(task->info));
         QVERIFY(!errors.isEmpty());
         QCOMPARE(errors.last().first().toString(), task->info);
         QCOMPARE(task->results.size(), 1);

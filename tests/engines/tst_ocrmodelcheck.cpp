@@ -54,10 +54,10 @@ private slots:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("complaint");  // a part of the status text
-        QTest::newRow("the recogniser") << "real:rec.onnx" << "3 dimensions where 4";
-        QTest::newRow("the direction classifier") << "real:cls.onnx" << "2 dimensions where 4";
-        QTest::newRow("fp16 output") << "fp16:det" << "not 32-bit float";
-        QTest::newRow("uint8 output") << "uint8:det" << "not 32-bit float";
+        QTest::newRow("the recogniser") << "real:rec.onnx" << "有3维，这里需要4维";
+        QTest::newRow("the direction classifier") << "real:cls.onnx" << "有2维，这里需要4维";
+        QTest::newRow("fp16 output") << "fp16:det" << "不是32位浮点数";
+        QTest::newRow("uint8 output") << "uint8:det" << "不是32位浮点数";
     }
     void detectorRefusesOtherModels()
     {
@@ -78,10 +78,10 @@ private slots:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("complaint");
-        QTest::newRow("the detector") << "real:det.onnx" << "4 dimensions where 3";
-        QTest::newRow("the direction classifier") << "real:cls.onnx" << "2 dimensions where 3";
-        QTest::newRow("fp16 output") << "fp16:rec" << "not 32-bit float";
-        QTest::newRow("uint8 output") << "uint8:rec" << "not 32-bit float";
+        QTest::newRow("the detector") << "real:det.onnx" << "有4维，这里需要3维";
+        QTest::newRow("the direction classifier") << "real:cls.onnx" << "有2维，这里需要3维";
+        QTest::newRow("fp16 output") << "fp16:rec" << "不是32位浮点数";
+        QTest::newRow("uint8 output") << "uint8:rec" << "不是32位浮点数";
     }
     void recogniserRefusesOtherModels()
     {
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(recognizer.loaded, loads);
         if (!loads) {
             QVERIFY2(recognizer.status.startsWith(keysPath), qPrintable(recognizer.status));
-            QVERIFY2(recognizer.status.contains(QStringLiteral("6625 classes")), qPrintable(recognizer.status));
+            QVERIFY2(recognizer.status.contains(QStringLiteral("识别6625类")), qPrintable(recognizer.status));
         }
     }
 

@@ -274,7 +274,7 @@ private slots:
         VoiceActivityDetector vad(modelPath(), 16000, 100, 0.5f, 1500, 400, 250, kInf);
         QVERIFY(vad.isLoaded());
         QVERIFY(!vad.detectSpeech(std::vector<float>(16000, 0.1f)));
-        QVERIFY2(vad.status().contains(QLatin1String("voice activity model failed")), qPrintable(vad.status()));
+        QVERIFY2(vad.status().contains(QStringLiteral("语音端点检测模型运行失败")), qPrintable(vad.status()));
         QVERIFY(vad.speechSegments().empty());
     }
 };

@@ -496,8 +496,8 @@ private slots:
             const RunResult r = runWorker(worker, TestSupport::fixture(QStringLiteral("speech.wav")), 0, 10000, true, &stop);
             QVERIFY(r.modelLoaded);
             QCOMPARE(r.order, (QStringList{"failed", "finished", "updateUI"}));
-            const QString expected = kind == QLatin1String("missing") ? QStringLiteral("Voice activity model could not be loaded")
-                                                                      : QStringLiteral("Voice activity detection failed");
+            const QString expected = kind == QLatin1String("missing") ? QStringLiteral("语音端点检测模型无法加载")
+                                                                      : QStringLiteral("语音端点检测失败");
             QVERIFY2(r.failures.first().startsWith(expected), qPrintable(r.failures.first()));
             QVERIFY(r.lines.isEmpty());
             const RunResult plain = runWorker(worker, TestSupport::fixture(QStringLiteral("speech.wav")), 0, 10000, false, &stop);

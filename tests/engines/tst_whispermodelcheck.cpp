@@ -161,7 +161,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("speech model .* is damaged:")));
         worker.init(TestSupport::fixture("speech.wav"), 0, 1000, &stop, QStringLiteral("en"));
         QVERIFY(!worker.isModelLoaded());
-        QCOMPARE(failures, QStringList{QStringLiteral("The model file is damaged: ") + path});
+        QCOMPARE(failures, QStringList{QStringLiteral("模型文件已损坏：") + path});
         QCOMPARE(worker.modelFailure(), failures.value(0));
 
         // Once the file is mended, the next init loads it.

@@ -162,7 +162,7 @@ private slots:
         Collected c;
         QString error;
         QCOMPARE(decodeAll(path, &c, 0, &error), AudioDecoder::Result::Failed);
-        QVERIFY2(error.contains(QLatin1String("no sound track")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("没有可解码的音轨")), qPrintable(error));
     }
 };
 
