@@ -36,6 +36,7 @@
 #include "engines/ppocr_onnx_strategy.h"
 #include "widgets/userdialogs.h"
 #include "videowindow/videoqtwidgets.h"
+#include "widgets/qprogressindicator.h"
 #include "menuchooser.h"
 
 namespace {
@@ -153,6 +154,17 @@ class TestRecognitionControls : public QObject
             }
         }
         return false;
+    }
+
+    // Runs the window's SRT import of `path` and waits until the file has been read and taken
+    // (the import reads on a pool thread; its button is disabled meanwhile).
+    bool importFile(VideoQtWidgets &w, const QString &path)
+    {
+        m_openAnswer = path;
+        if (!QMetaObject::invokeMethod(&w, "importSrtFile"))
+            return false;
+        auto *button = w.findChild<QPushButton *>(QStringLiteral("add_srtfile_button"));
+        return QTest::qWaitFor([button] { return button->isEnabled(); }, 60000);
     }
 
     // The progress dialog of a running analysis, once it shows.
@@ -299,35 +311,97 @@ private slots:
         w->close();
     }
 
-    void importAppendsAfterTheTasksSubtitles()
+    // Imported subtitles take their places by start time among the task's own, and those that
+    // start after the video's end (10 s) are kept and counted in the report. The file ends
+    // without a blank line, as files of other programs often do.
+    void importPlacesByTime()
     {
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        task->results = {line(50000, 52000, QStringLiteral("existing"))};
+        task->results = {line(2000, 2800, QStringLiteral("existing early")),
+                         line(50000, 52000, QStringLiteral("existing late"))};
         auto w = openWindow(task.get());
         QTemporaryDir dir;
         const QString srt = dir.filePath(QStringLiteral("import.srt"));
         QFile file(srt);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("1\r\n00:00:01,000 --> 00:00:02,500\r\n你好\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nTwo\r\nlines\r\n\r\n");
+        file.write("1\r\n00:00:01,000 --> 00:00:01,500\r\n你好\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nTwo\r\nlines\r\n\r\n"
+                   "3\r\n00:00:12,000 --> 00:00:13,000\r\nPast the end");
         file.close();
-        m_openAnswer = srt;
-        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        QVERIFY(importFile(*w, srt));
         QCOMPARE(m_requests.size(), 2);
-        QCOMPARE(m_requests[1].text, QStringLiteral("已导入 2 条字幕"));
         QCOMPARE(m_requests[0].kind, Quorvin::DialogRequest::OpenFileName);
         QCOMPARE(m_requests[0].title, QStringLiteral("添加SRT字幕文件"));
         QCOMPARE(m_requests[0].filter, QStringLiteral("Files (*.srt)"));
-        QCOMPARE(task->results.size(), 3);
-        QCOMPARE(task->results[0].text, QStringLiteral("existing"));
-        QCOMPARE(task->results[1].intime, 1000);
-        QCOMPARE(task->results[1].outtime, 2500);
-        QCOMPARE(task->results[1].text, QStringLiteral("你好"));
-        QCOMPARE(task->results[2].text, QStringLiteral("Two\nlines"));
-        QCOMPARE(task->results[2].intime, 3000);
-        QVERIFY(task->results[1].uuid != task->results[2].uuid);
+        QCOMPARE(m_requests[1].text,
+                 QStringLiteral("已导入 3 条字幕\n其中 1 条开始于视频结束（00:00:10,000）之后，播放时不会显示"));
+        QCOMPARE(m_requests[1].icon, QMessageBox::Warning);
+        QStringList order;
+        for (const My_sub_ok &l : std::as_const(task->results))
+            order << QStringLiteral("%1-%2 %3").arg(l.intime).arg(l.outtime).arg(l.text);
+        QCOMPARE(order, (QStringList{"1000-1500 你好", "2000-2800 existing early", "3000-4000 Two\nlines",
+                                     "12000-13000 Past the end", "50000-52000 existing late"}));
+        QVERIFY(task->results[0].uuid != task->results[2].uuid);
         QCOMPARE(task->state, int(My_video_subORC::Ready));
         w->close();
+    }
+
+    // While a file is being read the import button is disabled and the busy indicator turns
+    // beside it (shown at once here, instead of after a moment); both are back when it is done.
+    void importShowsTheBusyIndicator()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->state = My_video_subORC::Finished;  // the subtitle dock shows for a finished task
+        auto w = openWindow(task.get());
+        w->setImportBusyDelay(0);
+        QTemporaryDir dir;
+        const QString srt = dir.filePath(QStringLiteral("busy.srt"));
+        QFile file(srt);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 2000; ++i)
+            file.write(QStringLiteral("%1\n00:00:%2,000 --> 00:00:%2,500\nline %1\n\n").arg(i + 1).arg(i % 10, 2, 10, QLatin1Char('0')).toUtf8());
+        file.close();
+        m_openAnswer = srt;
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        auto *button = w->findChild<QPushButton *>(QStringLiteral("add_srtfile_button"));
+        auto *indicator = w->findChild<QProgressIndicator *>(QStringLiteral("importIndicator"));
+        QVERIFY(indicator);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(indicator->isVisible());
+        QVERIFY(indicator->isAnimated());
+        saveScreenshot(*w, QStringLiteral("videowindow_srt_import_busy"));
+        // A second press while the first import runs asks nothing.
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        QCOMPARE(m_requests.size(), 1);
+        QVERIFY(QTest::qWaitFor([button] { return button->isEnabled(); }, 60000));
+        QVERIFY(!indicator->isVisible());
+        QVERIFY(!indicator->isAnimated());
+        QCOMPARE(m_requests.size(), 2);
+        QVERIFY2(m_requests[1].text.startsWith(QStringLiteral("已导入 10 条字幕")), qPrintable(m_requests[1].text));
+        w->close();
+    }
+
+    // Closing the window while its import reads drops the import; the task is left as it was.
+    void importDroppedWhenTheWindowCloses()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->results = {line(1000, 2000, QStringLiteral("kept"))};
+        auto w = openWindow(task.get());
+        QTemporaryDir dir;
+        const QString srt = dir.filePath(QStringLiteral("late.srt"));
+        QFile file(srt);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:03,000 --> 00:00:04,000\nlate\n");
+        file.close();
+        m_openAnswer = srt;
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        w.reset();
+        QVERIFY(poolIdle());
+        QCoreApplication::processEvents();
+        QCOMPARE(task->results.size(), 1);
+        QCOMPARE(m_requests.size(), 1);
     }
 
     // The user learns what the import did: how many blocks came in and how many were skipped,
@@ -363,8 +437,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        m_openAnswer = srt;
-        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        QVERIFY(importFile(*w, srt));
         QCOMPARE(task->results.size(), 1 + added);
         QCOMPARE(m_requests.size(), 2);
         QCOMPARE(m_requests[1].kind, Quorvin::DialogRequest::Message);
@@ -397,8 +470,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        m_openAnswer = chooseFile ? srt : QString();
-        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        QVERIFY(importFile(*w, chooseFile ? srt : QString()));
         QCOMPARE(task->results.size(), 1);
         QCOMPARE(m_requests.size(), warned ? 2 : 1);
         if (warned) {
