@@ -389,6 +389,18 @@ void VideoQtWidgets::showSubtitleMenu()
     if (!task || !chosen)
         return;
     if (chosen == clearAll) {
+        // Every subtitle goes, and nothing brings them back: asked first. Escape and the close
+        // button answer "取消", which is also the default.
+        if (!task->results.isEmpty()) {
+            const int answer = Quorvin::showChoice(
+                this, QMessageBox::Question, tr("删除所有字幕内容"),
+                tr("确定要删除全部 %1 条字幕吗？删除后不能恢复。").arg(task->results.size()),
+                {{tr("删除"), QMessageBox::DestructiveRole, QMessageBox::NoButton},
+                 {tr("取消"), QMessageBox::RejectRole, QMessageBox::NoButton}},
+                1);
+            if (answer != 0 || !task)
+                return;
+        }
         task->results.clear();
         m_ui->listWidget->refreshList();
     } else if (chosen == simplify) {

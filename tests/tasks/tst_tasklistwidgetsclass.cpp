@@ -439,6 +439,13 @@ private slots:
     void rowsChangedDuringABatch()
     {
         DialogRecorder dialogs;
+        // Deleting the running row asks first: "删除" (the auto-save question takes Yes).
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            a.choice = 0;
+            return a;
+        };
         TaskListWidgetsClass page;
         page.show();
         QVERIFY(addReady(page, {QStringLiteral("latin_1280x720.mp4"), QStringLiteral("latin_854x480.mp4")}, 2000));
@@ -461,6 +468,7 @@ private slots:
         });
         button(page, "runpushButton")->click();
         QVERIFY(acted);
+        QCOMPARE(dialogs.countMessages(QStringLiteral("正在识别")), 1);
         QCOMPARE(runs.count(), 1);
         QVERIFY(!first);
         QVERIFY(second);

@@ -38,6 +38,7 @@
 #include "videowindow/videoqtwidgets.h"
 #include "widgets/qprogressindicator.h"
 #include "menuchooser.h"
+#include "messageboxcloser.h"
 
 namespace {
 constexpr int kAnalysisTimeoutMs = 300000;
@@ -79,6 +80,7 @@ class TestRecognitionControls : public QObject
     Q_OBJECT
     QList<Quorvin::DialogRequest> m_requests;
     QString m_openAnswer;
+    int m_choice = -1;  // the answer to questions with buttons of their own; -1: closed
 
     std::unique_ptr<My_video_subORC> openTask(const QString &name)
     {
@@ -207,6 +209,7 @@ private slots:
             a.button = QMessageBox::Ok;
             if (!m_openAnswer.isNull())
                 a.paths = QStringList{m_openAnswer};
+            a.choice = m_choice;
             return a;
         });
     }
@@ -214,6 +217,7 @@ private slots:
     {
         m_requests.clear();
         m_openAnswer = QString();
+        m_choice = -1;
     }
     void cleanupTestCase() { Quorvin::setDialogHandler({}); }
 
@@ -532,21 +536,28 @@ private slots:
         w->close();
     }
 
+    // "删除所有字幕内容" asks first; only "删除" deletes. "取消" and a question closed by Escape
+    // or its close button leave every subtitle.
     void menuClearsOrLeavesTheList_data()
     {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("answer");
         QTest::addColumn<int>("left");
-        QTest::newRow("delete all") << "删除所有字幕内容" << 0;
-        QTest::newRow("closed without a choice") << "" << 2;
+        QTest::newRow("delete all, 删除") << "删除所有字幕内容" << 0 << 0;
+        QTest::newRow("delete all, 取消") << "删除所有字幕内容" << 1 << 2;
+        QTest::newRow("delete all, question closed") << "删除所有字幕内容" << -1 << 2;
+        QTest::newRow("menu closed without a choice") << "" << 0 << 2;
     }
     void menuClearsOrLeavesTheList()
     {
         QFETCH(QString, action);
+        QFETCH(int, answer);
         QFETCH(int, left);
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
         task->results = {line(1000, 2000, QStringLiteral("乾燥")), line(3000, 4000, QStringLiteral("B"))};
         auto w = openWindow(task.get());
+        m_choice = answer;
         QStringList offered;
         chooseMenuAction(action, &offered);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
@@ -554,7 +565,43 @@ private slots:
         QCOMPARE(task->results.size(), left);
         if (left)
             QCOMPARE(task->results[0].text, QStringLiteral("乾燥"));
-        QVERIFY(m_requests.isEmpty());
+        QCOMPARE(m_requests.size(), action.isEmpty() ? 0 : 1);
+        if (!action.isEmpty()) {
+            QCOMPARE(m_requests[0].title, QStringLiteral("删除所有字幕内容"));
+            QCOMPARE(m_requests[0].text, QStringLiteral("确定要删除全部 2 条字幕吗？删除后不能恢复。"));
+            QCOMPARE(m_requests[0].customButtons, (QStringList{QStringLiteral("删除"), QStringLiteral("取消")}));
+            QCOMPARE(m_requests[0].defaultIndex, 1);
+            QCOMPARE(m_requests[0].rejectIndex, 1);
+        }
+        w->close();
+    }
+
+    // The real question, dismissed as a person would: Escape and the title bar's close button
+    // answer "取消".
+    void deleteAllQuestionDismissed_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Escape") << int(TestSupport::MessageBoxCloser::Escape);
+        QTest::newRow("close button") << int(TestSupport::MessageBoxCloser::CloseButton);
+    }
+    void deleteAllQuestionDismissed()
+    {
+        QFETCH(int, how);
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->results = {line(1000, 2000, QStringLiteral("A")), line(3000, 4000, QStringLiteral("B"))};
+        task->state = My_video_subORC::Finished;
+        auto w = openWindow(task.get());
+        const Quorvin::DialogHandler answering = Quorvin::setDialogHandler({});
+        auto restore = qScopeGuard([&answering] { Quorvin::setDialogHandler(answering); });
+        chooseMenuAction(QStringLiteral("删除所有字幕内容"));
+        TestSupport::MessageBoxCloser closer(TestSupport::MessageBoxCloser::How(how),
+                                             QStringLiteral("videowindow_delete_all_question"));
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
+        QCOMPARE(closer.boxes, 1);
+        QVERIFY(!closer.stayedOpen);
+        QCOMPARE(closer.title, QStringLiteral("删除所有字幕内容"));
+        QCOMPARE(task->results.size(), 2);
         w->close();
     }
 
