@@ -139,6 +139,9 @@ void SRTCustomItem::applyTime(QLineEdit *field, bool start)
         line->intime = ms;
         line->outtime = end;
         m_ui->lineEdit_2->setText(timeText(end));
+        // The end field now shows a stored time again: an earlier refusal there no longer holds.
+        m_ui->lineEdit_2->setStyleSheet(kGreenBorder);
+        m_ui->lineEdit_2->setToolTip(QString());
     } else {
         // A subtitle that would end before it starts is exported as such and never shown.
         if (ms < line->intime) {

@@ -175,14 +175,17 @@ private slots:
         };
         type(f.row(0)->lineEdit_2, QStringLiteral("00:00:00,500"));  // refused: before the start
         QVERIFY(!f.row(0)->lineEdit_2->toolTip().isEmpty());
+        QCOMPARE(f.row(0)->lineEdit_2->text(), QStringLiteral("00:00:02,000"));
         type(f.row(0)->lineEdit, QStringLiteral("00:00:05,000"));
         QCOMPARE(f.task.results.at(0).intime, 5000);
         QCOMPARE(f.task.results.at(0).outtime, 6000);
         QCOMPARE(f.row(0)->lineEdit_2->text(), QStringLiteral("00:00:06,000"));
+        QVERIFY(f.row(0)->lineEdit_2->toolTip().isEmpty());  // it shows the stored end again
+        QVERIFY(!f.row(0)->lineEdit_2->styleSheet().contains(QLatin1String("red")));
+        type(f.row(0)->lineEdit_2, QStringLiteral("00:00:06,500"));
+        QCOMPARE(f.task.results.at(0).outtime, 6500);
         type(f.row(0)->lineEdit_2, QStringLiteral("00:00:06,000"));
         QCOMPARE(f.task.results.at(0).outtime, 6000);
-        QVERIFY(f.row(0)->lineEdit_2->toolTip().isEmpty());
-        QVERIFY(!f.row(0)->lineEdit_2->styleSheet().contains(QLatin1String("red")));
         QCOMPARE(f.task.getSrtText(), QStringLiteral("1\n00:00:05,000 --> 00:00:06,000\na\n\n"));
         saveShot(&f.list, QStringLiteral("subtitle_row_moved_by_start"));
     }
