@@ -1,10 +1,11 @@
 // The program reads back its own SRT: every fixture video is read with PaddleOCR through the
-// decoder (the whole picture, its logo line included), its lines merged, exported as the export
-// writes them and imported as the import reads them. The import gives the same subtitles, with
+// decoder (the whole picture, its logo line included), its lines merged, exported from its row as
+// the user exports one task and imported as the import reads it. The import gives the same subtitles, with
 // their texts and times, and no text holds an empty line.
 #include <QtTest>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -13,7 +14,9 @@
 #include "core/my_video_suborc.h"
 #include "core/srtimport.h"
 #include "core/subtitlemerger.h"
-#include "tasks/textfilewriter.h"
+#include "core/tasklistobj.h"
+#include "dialogrecorder.h"
+#include "tasks/taskqlistwidget.h"
 #include "testsupport.h"
 
 using namespace DecoderRunTest;
@@ -46,14 +49,26 @@ private slots:
         const Run result = run(video.path, QRect(0, 0, video.width, video.height));
         QVERIFY(result.completed);
 
-        My_video_subORC task;
-        task.results = SubtitleMerger::mergeSamples(result.samples);
+        TaskListOBJ list;
+        auto *added = new My_video_subORC;  // the list owns it
+        added->fileName = QFileInfo(video.path).fileName();
+        added->state = My_video_subORC::Finished;
+        added->results = SubtitleMerger::mergeSamples(result.samples);
+        list.appendTask(added);
+        const My_video_subORC &task = *added;
         QVERIFY2(task.results.size() >= video.subtitles.size() - 1, qPrintable(describe(task.results)));
         std::printf("%s: %s\n", qPrintable(name), qPrintable(describe(task.results)));
 
+        // Exported as the user exports one task: its row's "导出srt字幕".
         const QString path = m_dir.filePath(name + QStringLiteral(".srt"));
-        QString error;
-        QVERIFY2(Quorvin::writeTextFile(path, task.getSrtText(), &error), qPrintable(error));
+        TaskQListWidget view;
+        view.setTaskList(&list);
+        view.rebuildItems();
+        view.item(0)->setSelected(true);
+        DialogRecorder dialogs;
+        dialogs.paths = {{path}};
+        view.exportSelected(0);
+        QVERIFY(dialogs.messages().isEmpty());  // no failure reported
         const SrtFileRead read = readSrtFile(path);
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.skipped, 0);
