@@ -435,9 +435,15 @@ QString My_video_subORC::exportTextOf(const My_sub_ok &line) const
             break;
         }
     }
-    if (!t.isEmpty() && !t.endsWith(QLatin1Char('\n')))
-        t += QLatin1Char('\n');
-    return t;
+    // A blank line inside a cue ends the cue for every SRT reader, and the lines after it are
+    // lost or taken for the next block: lines that read empty (a missing translation, an empty
+    // line typed into the text) are left out.
+    QString out;
+    for (const QString &l : t.split(QLatin1Char('\n'))) {
+        if (!l.trimmed().isEmpty())
+            out += l + QLatin1Char('\n');
+    }
+    return out;
 }
 
 QString My_video_subORC::getExportText(bool txt) const { return txt ? getTxtText() : getSrtText(); }
@@ -448,10 +454,15 @@ QString My_video_subORC::getSrtText() const
     QString srt;
     int number = 1;
     for (const My_sub_ok &line : results) {
+        // A cue without text (a subtitle inserted and left empty, a layout without its
+        // translation) shows nothing, and a reader takes the next block for its text.
+        const QString text = exportTextOf(line);
+        if (text.isEmpty())
+            continue;
         srt += QString::number(number++) + QLatin1Char('\n');
         srt += SRTQTime(line.intime).toString(kFormat) + QLatin1String(" --> ") + SRTQTime(line.outtime).toString(kFormat)
                + QLatin1Char('\n');
-        srt += exportTextOf(line) + QLatin1Char('\n');
+        srt += text + QLatin1Char('\n');
     }
     return srt;
 }

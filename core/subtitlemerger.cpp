@@ -14,7 +14,21 @@ namespace {
 
 QString joined(const My_sub &s) { return s.texts.join(QString()); }
 QString line(const My_sub &s) { return joined(s).trimmed(); }
-QString shown(const My_sub &s) { return s.texts.join(QLatin1Char('\n')).trimmed(); }
+// The lines of a subtitle's text: a line that reads empty would be a blank line inside an SRT
+// cue, which ends the cue for every reader, so it is left out.
+QString textOfLines(const QStringList &lines)
+{
+    QString text;
+    for (const QString &l : lines) {
+        if (l.trimmed().isEmpty())
+            continue;
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += l;
+    }
+    return text.trimmed();
+}
+QString shown(const My_sub &s) { return textOfLines(s.texts); }
 
 // Whether the neighbour b continues the subtitle of a while a line's ends are extended.
 bool continues(const My_sub &a, const My_sub &b)
@@ -151,10 +165,7 @@ QList<My_sub_ok> SubtitleMerger::mergeSamples(QList<My_sub> samples)
                 repCount = count;
             }
         }
-        QString text;
-        for (const QString &t : std::as_const(samples[rep].texts))
-            text += t + QLatin1Char('\n');
-        text = text.trimmed();
+        const QString text = textOfLines(samples[rep].texts);
 
         qsizetype m = g.first;
         while (m > 0 && continues(samples[m], samples[m - 1]))
@@ -263,7 +274,9 @@ QList<My_sub_ok> SubtitleMerger::filterByPosition(QList<My_sub_ok> lines, int vi
             const bool heightOk = usualHeight - heightTol <= height && height <= usualHeight + heightTol;
             const bool centreOk = usualCentre - centreTol <= centre && centre <= usualCentre + centreTol;
             if (heightOk && centreOk) {
-                keptText += (k < match->texts.size() ? match->texts[k] : QString()) + QLatin1Char('\n');
+                const QString kept = match->texts.value(k);
+                if (!kept.trimmed().isEmpty())
+                    keptText += kept + QLatin1Char('\n');
             } else {
                 problem = true;
                 qCDebug(lcCore) << "有问题" << match->texts.value(k) << box;

@@ -141,8 +141,9 @@ void PPOCR_onnx_strategy::groupLines(const QList<OcrItem> &items, double lineFac
         // separate their words; Chinese and Japanese join without one. A blank that the
         // recogniser read at either end of a piece (the crop's margin) is never text.
         QString text;
+        QList<QRect> lineBoxes;
         for (const OcrItem &item : line) {
-            boxes.append(item.box);
+            lineBoxes.append(item.box);
             const QString piece = item.text.trimmed();
             if (piece.isEmpty())
                 continue;
@@ -151,6 +152,11 @@ void PPOCR_onnx_strategy::groupLines(const QList<OcrItem> &items, double lineFac
                 text += QLatin1Char(' ');
             text += piece;
         }
+        // A line whose every piece read empty holds no text: kept, it would become an empty line
+        // inside the subtitle. Its boxes go with it, so that the boxes stay those of read lines.
+        if (text.isEmpty())
+            continue;
+        boxes.append(lineBoxes);
         lines.append(text);
     }
 }

@@ -81,7 +81,7 @@ public:
     // head join it. Each line's items are sorted by their left edge and their texts, trimmed,
     // joined: with one blank between pieces of scripts that separate words ("A B"), without one
     // where either side is Chinese or Japanese. Appends each line's text to `lines` and its boxes
-    // to `boxes`.
+    // to `boxes`; a line whose pieces all read empty is left out with its boxes.
     static void groupLines(const QList<OcrItem> &items, double lineFactor, QStringList &lines, QList<QRect> &boxes);
 
     TextRecognizer *recognizer = nullptr;

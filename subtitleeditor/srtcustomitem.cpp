@@ -11,11 +11,14 @@
 #include <QRegularExpressionValidator>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 const QString kGreenBorder = QStringLiteral("border: 1px solid rgb(0, 85, 0);\nborder-radius: 3px;");
 const QString kRedBorder = QStringLiteral("border: 1px solid red;\nborder-radius: 3px;");
 const QString kTimeFormat = QStringLiteral("hh:mm:ss,zzz");
+constexpr qint64 kDayMs = 24LL * 3600 * 1000;  // subtitle times are times of day
 
 QString timeText(qint64 ms)
 {
@@ -100,27 +103,55 @@ void SRTCustomItem::applyEndTime()
 
 void SRTCustomItem::applyTime(QLineEdit *field, bool start)
 {
+    My_sub_ok *line = SRTQListWidget::findSubtitle(task, uuid);
+    // A refused value does not stay in its field: the fields always show what the subtitle
+    // holds, so that the next edit is made against the stored times. The reason stays in the
+    // field's tool tip, with its red border, until a value is taken.
+    auto refuse = [&](const QString &reason) {
+        if (line)
+            field->setText(timeText(start ? line->intime : line->outtime));
+        field->setStyleSheet(kRedBorder);
+        field->setToolTip(reason);
+        QToolTip::showText(field->mapToGlobal(QPoint(100, 0)), reason, field);
+    };
     SRTQTime time;
     if (field->text().isEmpty() || !time.fromString(field->text())) {
-        QToolTip::showText(field->mapToGlobal(QPoint(100, 0)), tr("error format '00:00:00,000'"));
-        field->setStyleSheet(kRedBorder);
+        refuse(tr("error format '00:00:00,000'"));
         return;
     }
-    My_sub_ok *line = SRTQListWidget::findSubtitle(task, uuid);
-    // A subtitle that would end before it starts is exported as such and never shown: the time
-    // is refused like a malformed one, and the subtitle keeps its old one.
-    if (line && (start ? time.toMs() > line->outtime : time.toMs() < line->intime)) {
-        QToolTip::showText(field->mapToGlobal(QPoint(100, 0)), tr("结束时间不能早于开始时间"));
-        field->setStyleSheet(kRedBorder);
+    const qint64 ms = time.toMs();
+    if (!line) {
+        field->setStyleSheet(kGreenBorder);
+        field->setToolTip(QString());
         return;
+    }
+    if (start) {
+        // A start typed beyond the end moves the subtitle: the end follows by the subtitle's
+        // length, so that a subtitle can be moved by editing its start alone.
+        qint64 end = line->outtime;
+        if (ms > line->outtime) {
+            end = ms + std::max<qint64>(0, line->outtime - line->intime);
+            if (end >= kDayMs) {
+                refuse(tr("结束时间不能超过 23:59:59,999"));
+                return;
+            }
+        }
+        line->intime = ms;
+        line->outtime = end;
+        m_ui->lineEdit_2->setText(timeText(end));
+        // The end field now shows a stored time again: an earlier refusal there no longer holds.
+        m_ui->lineEdit_2->setStyleSheet(kGreenBorder);
+        m_ui->lineEdit_2->setToolTip(QString());
+    } else {
+        // A subtitle that would end before it starts is exported as such and never shown.
+        if (ms < line->intime) {
+            refuse(tr("结束时间不能早于开始时间"));
+            return;
+        }
+        line->outtime = ms;
     }
     field->setStyleSheet(kGreenBorder);
-    if (line) {
-        if (start)
-            line->intime = time.toMs();
-        else
-            line->outtime = time.toMs();
-    }
+    field->setToolTip(QString());
 }
 
 void SRTCustomItem::applyText()

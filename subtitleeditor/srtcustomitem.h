@@ -50,8 +50,10 @@ private slots:
     void seekToMiddle();
 
 private:
-    // Parses the field and writes the time into intime or outtime; red border and tool tip when
-    // the text is no valid "hh:mm:ss,zzz".
+    // Parses the field and writes the time into intime or outtime; a start beyond the end moves
+    // the end by the subtitle's length. A refused value (no valid "hh:mm:ss,zzz", an end before
+    // the start, an end past a day) puts the stored time back into the field, with a red border
+    // and the reason as its tool tip.
     void applyTime(QLineEdit *field, bool start);
     void insertCurrentTime(QLineEdit *field);
     void insertRecognizedText();

@@ -10,7 +10,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
@@ -292,22 +292,19 @@ bool TaskListWidgetsClass::saveProject(bool showSuccess)
             target += QStringLiteral(".wquorvinocr");
     }
 
-    // The old file stays until the new one is complete: a failed save loses nothing.
-    QSaveFile file(target);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        QDataStream out(&file);
+    // The old file stays until the new one is complete: a failed save loses nothing, and a kill
+    // leaves no other file a user would see (Quorvin::replaceFile).
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream out(&buffer);
         out << *taskListObj;
-        // flush() is checked here: a failure while writing the buffered tail (a full disk, a
-        // size limit) is not reported by commit() itself.
-        ok = out.status() == QDataStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
-        if (!ok)
-            file.cancelWriting();
-        ok = file.commit() && ok;
     }
-    if (!ok) {
+    QString error;
+    if (!Quorvin::replaceFile(target, bytes, &error)) {
         Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"),
-                             tr("保存失败，原文件未改动") + QLatin1Char('\n') + target + QLatin1Char('\n') + file.errorString());
+                             tr("保存失败，原文件未改动") + QLatin1Char('\n') + target + QLatin1Char('\n') + error);
         return false;
     }
     projectPath = target;

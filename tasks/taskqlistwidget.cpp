@@ -145,8 +145,26 @@ void TaskQListWidget::forEachSelected(const std::function<void(My_video_subORC *
     }
 }
 
+bool TaskQListWidget::confirm(const QString &text, const QString &action)
+{
+    // Escape and the close button answer "取消", which is also the default.
+    const int answer = Quorvin::showChoice(this, QMessageBox::Question, tr("确认"), text,
+                                           {{action, QMessageBox::DestructiveRole, QMessageBox::NoButton},
+                                            {tr("取消"), QMessageBox::RejectRole, QMessageBox::NoButton}},
+                                           1);
+    return answer == 0;
+}
+
 void TaskQListWidget::resetSelected(int mode)
 {
+    // A full reset throws the subtitles away (and stops a running task): asked first.
+    if (mode == 0) {
+        int losing = 0;
+        for (My_video_subORC *task : selectedTasks())
+            losing += !task->results.isEmpty() || task->state == My_video_subORC::Running;
+        if (losing > 0 && !confirm(tr("重置会清除 %1 个任务已识别的字幕，确定要重置吗？").arg(losing), tr("重置")))
+            return;
+    }
     forEachSelected([mode](My_video_subORC *task) {
         if (mode == 0)
             task->resetTask();
@@ -180,6 +198,11 @@ void TaskQListWidget::exportSelected(int mode)
 
 void TaskQListWidget::deleteSelected()
 {
+    int running = 0;
+    for (My_video_subORC *task : selectedTasks())
+        running += task->state == My_video_subORC::Running;
+    if (running > 0 && !confirm(tr("%1 个所选任务正在识别，删除会停止识别并移除任务。确定要删除吗？").arg(running), tr("删除")))
+        return;
     QList<int> rows;
     for (QListWidgetItem *it : selectedItems())
         rows.append(row(it));

@@ -39,11 +39,14 @@ public:
 
     // Context-menu operations on the selected rows.
     void showFile(int which);        // 0 the source file, 1 the output file
-    void resetSelected(int mode);    // 0 full reset, 1 state only (ready)
+    // 0 full reset, 1 state only (ready). A full reset of tasks that hold subtitles or run asks
+    // first.
+    void resetSelected(int mode);
     void setSelectedFinished();      // state 3
     // Applies `change` to each selected task still there when its turn comes, refreshing the rows.
     void forEachSelected(const std::function<void(My_video_subORC *)> &change);
     void exportSelected(int mode);   // 0 SRT, 1 plain text; the first selected task only
+    // Deleting rows whose task is running asks first.
     void deleteSelected();
 
     // Copy and paste of recognition attributes through the clipboard.
@@ -66,6 +69,9 @@ private:
     // The record on the clipboard, or a warning (and false) when there is none.
     bool readClipboardRecord(class MyClipData &clip, bool warn);
     void buildChooser();
+    // Asks before a destructive action: true for `action`, false for "取消" (also Escape and
+    // the close button).
+    bool confirm(const QString &text, const QString &action);
 
     QPointer<TaskListOBJ> taskListObj;
     QMutex mutex;  // held while the rows are rebuilt

@@ -36,6 +36,8 @@ class QVideoSink;
 class CropItem;
 class My_video_subORC;
 class SrtFindVC;
+class QProgressIndicator;
+struct SrtFileRead;
 
 QT_BEGIN_NAMESPACE
 namespace Ui {
@@ -76,6 +78,10 @@ public:
 
     // The state of one running subtitle-area analysis; defined with the analysis.
     struct SubPosAnalysis;
+
+    // How long an SRT import may run before the busy indicator shows (ms); 0 shows it at once.
+    // The tests set it to see the indicator without depending on the speed of the machine.
+    void setImportBusyDelay(int ms) { importBusyDelayMs = ms; }
 
 signals:
     void closeSig();
@@ -122,6 +128,8 @@ private slots:
     void previewCurrentFrame();
     void showPreviewToolTip();
     void showSubtitleAt(qint64 pos);
+    // Starts the import of a chosen SRT file: the file is read on a pool thread, and the window
+    // takes the subtitles when it is done (finishSrtImport).
     void importSrtFile();
     void showSubtitleMenu();
     void analyzeSubPosUI();
@@ -146,6 +154,8 @@ private:
                            const std::function<void(int, int, QString)> &progress);
     // Asks a running analysis to stop and to leave the player alone (window closing).
     void stopSubPosAnalysis();
+    // Places the subtitles read from `path` among the task's by their start and reports.
+    void finishSrtImport(const QString &path, const SrtFileRead &read);
 
 public:
     // Traditional to simplified Chinese, phrase by phrase (a phrase may change its length).
@@ -167,6 +177,9 @@ private:
     bool closed = false;                      // closeSig sent, media released
     QString previewHtml;                      // enlarged preview tooltip; null until a preview
     QPointer<SrtFindVC> findWindow;           // the last find window opened from here
+    QProgressIndicator *importIndicator = nullptr;  // beside the import button; shown while a slow import runs
+    bool importRunning = false;               // an SRT file is being read; the import button is disabled
+    int importBusyDelayMs = 300;
 
     // State of the running subtitle-area analysis (null when none runs); its definition is with
     // the analysis. Shared with the worker, so it outlives the window while the worker ends.

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCursor>
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsVideoItem>
@@ -16,14 +17,20 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolTip>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+#include <algorithm>
 
 #include "widgets/weblinks.h"
 #include "core/my_video_suborc.h"
 #include "core/userquestion.h"
 #include "platform/chineseconverter.h"
+#include "widgets/qprogressindicator.h"
 #include "widgets/showtoast.h"
 #include "core/srtimport.h"
 #include "subtitleeditor/srtqlistwidget.h"
@@ -270,12 +277,53 @@ void VideoQtWidgets::showSubtitleAt(qint64 pos)
 
 void VideoQtWidgets::importSrtFile()
 {
-    if (!task)
+    if (!task || importRunning)
         return;
     const QString path = Quorvin::getOpenFileName(this, tr("添加SRT字幕文件"), QString(), tr("Files (*.srt)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || !task)
         return;
-    const SrtFileRead read = readSrtFile(path);
+
+    // Read on a pool thread: a large file takes a while, and the window stays usable meanwhile.
+    // The watcher goes with the window; a read still running then ends on its own, unused.
+    importRunning = true;
+    m_ui->add_srtfile_button->setEnabled(false);
+    if (!importIndicator) {
+        importIndicator = new QProgressIndicator(this);
+        importIndicator->setObjectName(QStringLiteral("importIndicator"));
+        importIndicator->setColor(Qt::gray);
+        importIndicator->hide();
+        const int at = m_ui->horizontalLayout_dock->indexOf(m_ui->add_srtfile_button);
+        m_ui->horizontalLayout_dock->insertWidget(at + 1, importIndicator);
+    }
+    auto *watcher = new QFutureWatcher<SrtFileRead>(this);
+    auto *busy = new QTimer(watcher);  // shows the indicator once the read takes longer than a moment
+    busy->setSingleShot(true);
+    connect(busy, &QTimer::timeout, this, [this] {
+        importIndicator->show();
+        importIndicator->startAnimation();
+    });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path] {
+        const SrtFileRead read = watcher->result();
+        watcher->deleteLater();
+        importIndicator->stopAnimation();
+        importIndicator->hide();
+        importRunning = false;
+        m_ui->add_srtfile_button->setEnabled(true);
+        finishSrtImport(path, read);
+    });
+    if (importBusyDelayMs <= 0) {
+        importIndicator->show();
+        importIndicator->startAnimation();
+    } else {
+        busy->start(importBusyDelayMs);
+    }
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path] { return readSrtFile(path); }));
+}
+
+void VideoQtWidgets::finishSrtImport(const QString &path, const SrtFileRead &read)
+{
+    if (!task)
+        return;
     if (!read.error.isEmpty()) {
         Quorvin::showMessage(this, QMessageBox::Warning, tr("错误"),
                              tr("无法读取字幕文件 %1：%2").arg(QDir::toNativeSeparators(path), read.error));
@@ -287,19 +335,47 @@ void VideoQtWidgets::importSrtFile()
                              QMessageBox::Ok);
         return;
     }
+
+    // The imported subtitles take their places by start time among the task's: each goes before
+    // the first subtitle of the task that starts later, after those that start at the same time.
+    // One pass over both lists.
+    QList<My_sub_ok> imported;
+    imported.reserve(entries.size());
+    int beyondEnd = 0;
     for (const SrtEntry &entry : entries) {
         My_sub_ok line;
         line.intime = entry.startMs;
         line.outtime = entry.endMs;
         line.text = entry.text;
-        task->results.append(line);
+        imported.append(line);
+        // Never shown while the video plays: kept, and the user is told.
+        if (task->duration > 0 && entry.startMs >= task->duration)
+            ++beyondEnd;
     }
+    std::stable_sort(imported.begin(), imported.end(),
+                     [](const My_sub_ok &a, const My_sub_ok &b) { return a.intime < b.intime; });
+    QList<My_sub_ok> placed;
+    placed.reserve(task->results.size() + imported.size());
+    qsizetype next = 0;
+    for (const My_sub_ok &existing : std::as_const(task->results)) {
+        while (next < imported.size() && imported.at(next).intime < existing.intime)
+            placed.append(imported.at(next++));
+        placed.append(existing);
+    }
+    while (next < imported.size())
+        placed.append(imported.at(next++));
+    task->results = placed;
     m_ui->listWidget->refreshList();
+
     QString report = tr("已导入 %1 条字幕").arg(entries.size());
     if (read.skipped > 0)
         report += QLatin1Char('\n') + tr("跳过 %1 条：开始时间早于上一条的结束时间").arg(read.skipped);
-    Quorvin::showMessage(this, read.skipped > 0 ? QMessageBox::Warning : QMessageBox::Information, tr("导入SRT字幕"),
-                         report);
+    if (beyondEnd > 0)
+        report += QLatin1Char('\n') + tr("其中 %1 条开始于视频结束（%2）之后，播放时不会显示")
+                                         .arg(beyondEnd)
+                                         .arg(timeText(task->duration));
+    const bool warn = read.skipped > 0 || beyondEnd > 0;
+    Quorvin::showMessage(this, warn ? QMessageBox::Warning : QMessageBox::Information, tr("导入SRT字幕"), report);
 }
 
 void VideoQtWidgets::showSubtitleMenu()
@@ -313,6 +389,18 @@ void VideoQtWidgets::showSubtitleMenu()
     if (!task || !chosen)
         return;
     if (chosen == clearAll) {
+        // Every subtitle goes, and nothing brings them back: asked first. Escape and the close
+        // button answer "取消", which is also the default.
+        if (!task->results.isEmpty()) {
+            const int answer = Quorvin::showChoice(
+                this, QMessageBox::Question, tr("删除所有字幕内容"),
+                tr("确定要删除全部 %1 条字幕吗？删除后不能恢复。").arg(task->results.size()),
+                {{tr("删除"), QMessageBox::DestructiveRole, QMessageBox::NoButton},
+                 {tr("取消"), QMessageBox::RejectRole, QMessageBox::NoButton}},
+                1);
+            if (answer != 0 || !task)
+                return;
+        }
         task->results.clear();
         m_ui->listWidget->refreshList();
     } else if (chosen == simplify) {

@@ -151,6 +151,18 @@ private slots:
         for (int i = 0; i < 3; ++i)
             twoLines << sample(i * 100, {"first  ", " second"});
         QTest::newRow("two lines") << twoLines + run(300, 2, "") << QStringList{"0-300 first  \n second"};
+
+        // A line that reads empty never becomes a blank line inside the text (it would end an SRT
+        // cue there): left out between lines and at either end.
+        QList<My_sub> gapped;
+        QList<My_sub> blankFirst;
+        for (int i = 0; i < 3; ++i) {
+            gapped << sample(i * 100, {"Top", "", "Bottom"});
+            blankFirst << sample(i * 100, {"  ", "Meet me at seven", " "});
+        }
+        QTest::newRow("empty line between two lines") << gapped + run(300, 2, "") << QStringList{"0-300 Top\nBottom"};
+        QTest::newRow("blank lines around one line") << blankFirst + run(300, 2, "")
+                                                     << QStringList{"0-300 Meet me at seven"};
     }
     void merge()
     {
@@ -237,6 +249,16 @@ private slots:
         QList<My_sub_ok> lines = usualLines(960);
         lines.insert(2, line(11500, 11700, "sign", {sample(11500, {"sign"}, {box(300)})}));
         QCOMPARE(describe(SubtitleMerger::filterByPosition(lines, 1920)), describe(usualLines(960)));
+    }
+
+    // A logo line removed from a subtitle whose middle line read empty: the kept text has no
+    // blank line inside.
+    void filterKeepsNoEmptyLine()
+    {
+        QList<My_sub_ok> lines = usualLines(960);
+        lines << line(20000, 21000, "A\nB\nQTV",
+                      {sample(20000, {"A", "", "B", "QTV"}, {box(960), box(960), box(960), box(1800, 20)})});
+        QCOMPARE(SubtitleMerger::filterByPosition(lines, 1920).last().text, QStringLiteral("A\nB"));
     }
 
     void filterKeepsLineWithoutMatchingSampleTrimmed()

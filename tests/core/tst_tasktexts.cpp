@@ -42,22 +42,23 @@ private slots:
         for (int layout = 0; layout < 4; ++layout)
             QTest::addRow("no translation languages, layout %d", layout) << QStringList{} << layout << rawSrt << rawTxt;
         QTest::newRow("ja, raw") << QStringList{"ja", "en"} << 0 << rawSrt << rawTxt;
-        // World has no Japanese translation: an SRT block without text, and nothing in the txt.
+        // World has no Japanese translation: no block at all (a block without text makes a
+        // reader take the next block for its text), and nothing in the txt.
         QTest::newRow("ja, only translation")
             << QStringList{"ja", "en"} << 1
             << "1\n00:00:01,000 --> 00:00:02,500\nこんにちは\n\n"
-               "2\n00:00:03,000 --> 00:00:04,000\n\n"
             << "こんにちは\n";
         QTest::newRow("ja, translation below")
             << QStringList{"ja", "en"} << 2
             << "1\n00:00:01,000 --> 00:00:02,500\nHello\nこんにちは\n\n"
                "2\n00:00:03,000 --> 00:00:04,000\nWorld\n\n"
             << "Hello\nこんにちは\nWorld\n";
+        // The missing translation above World leaves no blank line inside its block.
         QTest::newRow("ja, translation above")
             << QStringList{"ja", "en"} << 3
             << "1\n00:00:01,000 --> 00:00:02,500\nこんにちは\nHello\n\n"
-               "2\n00:00:03,000 --> 00:00:04,000\n\nWorld\n\n"
-            << "こんにちは\nHello\n\nWorld\n";
+               "2\n00:00:03,000 --> 00:00:04,000\nWorld\n\n"
+            << "こんにちは\nHello\nWorld\n";
         // Only the most recent translation language counts.
         QTest::newRow("en, translation below")
             << QStringList{"en", "ja"} << 2
@@ -87,16 +88,43 @@ private slots:
         My_video_subORC task;
         task.results = {line(0, 999, "  100%1 done %2 %%\n"), line(1000, 2000, " "),
                         line(86399999, 86400000, "two\nlines")};
-        // The last end is 24 h: not a time of day, so its text is empty.
+        // The blank subtitle gives no block; the numbers stay consecutive. The last end is 24 h:
+        // not a time of day, so its text is empty.
         QCOMPARE(task.getSrtText(), QStringLiteral("1\n00:00:00,000 --> 00:00:00,999\n100%1 done %2 %%\n\n"
-                                                   "2\n00:00:01,000 --> 00:00:02,000\n\n"
-                                                   "3\n23:59:59,999 --> \ntwo\nlines\n\n"));
+                                                   "2\n23:59:59,999 --> \ntwo\nlines\n\n"));
         QCOMPARE(task.getTxtText(), QStringLiteral("100%1 done %2 %%\ntwo\nlines\n"));
         task.translationLanguages = {"en"};
         task.results[0].translations.insert("en", "%1%2");
         task.setExportMode(int(ExportLayout::TranslationAbove));
-        // An empty line with no translation still gives the layout's line break.
-        QCOMPARE(task.getTxtText(), QStringLiteral("%1%2\n100%1 done %2 %%\n\n\ntwo\nlines\n"));
+        // An empty line with no translation adds nothing.
+        QCOMPARE(task.getTxtText(), QStringLiteral("%1%2\n100%1 done %2 %%\ntwo\nlines\n"));
+    }
+
+    // Empty lines typed into a subtitle's text (the editor keeps what is typed) never reach an
+    // SRT cue or the plain text; lines of blanks count as empty.
+    void emptyLinesInsideATextAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("block");
+        QTest::newRow("empty line between two lines") << "Hello\n\nWorld" << "" << 0 << "Hello\nWorld\n";
+        QTest::newRow("line of blanks") << "Hello\n   \nWorld\n\n" << "" << 0 << "Hello\nWorld\n";
+        QTest::newRow("translation with an empty line, below") << "Hello" << "Hi\n\nthere" << 2
+                                                                << "Hello\nHi\nthere\n";
+    }
+    void emptyLinesInsideATextAreLeftOut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, translation);
+        QFETCH(int, layout);
+        QFETCH(QString, block);
+        My_video_subORC task;
+        task.results = {line(1000, 2000, text, {{"en", translation}})};
+        task.translationLanguages = {"en"};
+        task.setExportMode(layout);
+        QCOMPARE(task.getSrtText(), "1\n00:00:01,000 --> 00:00:02,000\n" + block + "\n");
+        QCOMPARE(task.getTxtText(), block);
     }
 
     void noLinesGiveEmptyTexts()

@@ -255,6 +255,13 @@ private slots:
                                                         << QStringList{"Привет 2024"} << pair;
         QTest::newRow("a piece of only blanks adds nothing, keeps its box")
             << Items{{pair[1], "  "}, {pair[0], "Yes"}} << 0.5 << QStringList{"Yes"} << pair;
+        // A line that reads empty would be an empty line inside the subtitle.
+        QTest::newRow("a line whose pieces all read empty is left out with its boxes")
+            << Items{{QRect(0, 100, 50, 30), "Top"}, {QRect(0, 140, 50, 30), " "}, {QRect(60, 142, 50, 30), ""},
+                     {QRect(0, 180, 50, 30), "Bottom"}}
+            << 0.5 << QStringList{"Top", "Bottom"} << QList<QRect>{QRect(0, 100, 50, 30), QRect(0, 180, 50, 30)};
+        QTest::newRow("a single piece reading empty gives no line")
+            << Items{{QRect(0, 0, 5, 5), "  "}} << 0.5 << QStringList{} << QList<QRect>{};
         QTest::newRow("one item alone") << Items{{QRect(0, 0, 5, 5), "A"}} << 0.5 << QStringList{"A"}
                                         << QList<QRect>{QRect(0, 0, 5, 5)};
         QTest::newRow("just below the factor joins, at it does not")

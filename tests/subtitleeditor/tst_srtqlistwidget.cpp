@@ -121,16 +121,22 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<qint64>("expectedIn");
         QTest::addColumn<qint64>("expectedOut");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("start, valid") << true << "00:00:01,250" << qint64(1250) << qint64(2000) << true;
-        QTest::newRow("end, valid") << false << "01:02:03,004" << qint64(1000) << qint64(3723004) << true;
-        QTest::newRow("start 1:2 passes the validator, not the parse") << true << "1:2" << qint64(1000) << qint64(2000) << false;
-        QTest::newRow("end, empty") << false << "" << qint64(1000) << qint64(2000) << false;
-        QTest::newRow("start, minutes out of range") << true << "00:61:00,000" << qint64(1000) << qint64(2000) << false;
-        QTest::newRow("end before start is refused") << false << "00:00:00,500" << qint64(1000) << qint64(2000) << false;
-        QTest::newRow("start after end is refused") << true << "00:00:02,001" << qint64(1000) << qint64(2000) << false;
-        QTest::newRow("end equal to start") << false << "00:00:01,000" << qint64(1000) << qint64(1000) << true;
-        QTest::newRow("start equal to end") << true << "00:00:02,000" << qint64(2000) << qint64(2000) << true;
+        QTest::addColumn<QString>("refusal");  // the reason in the field's tool tip; empty: taken
+        const QString format = QStringLiteral("error format '00:00:00,000'");
+        QTest::newRow("start, valid") << true << "00:00:01,250" << qint64(1250) << qint64(2000) << "";
+        QTest::newRow("end, valid") << false << "01:02:03,004" << qint64(1000) << qint64(3723004) << "";
+        QTest::newRow("start 1:2 passes the validator, not the parse") << true << "1:2" << qint64(1000) << qint64(2000) << format;
+        QTest::newRow("end, empty") << false << "" << qint64(1000) << qint64(2000) << format;
+        QTest::newRow("start, minutes out of range") << true << "00:61:00,000" << qint64(1000) << qint64(2000) << format;
+        QTest::newRow("end before start is refused")
+            << false << "00:00:00,500" << qint64(1000) << qint64(2000) << QStringLiteral("结束时间不能早于开始时间");
+        QTest::newRow("end equal to start") << false << "00:00:01,000" << qint64(1000) << qint64(1000) << "";
+        QTest::newRow("start equal to end") << true << "00:00:02,000" << qint64(2000) << qint64(2000) << "";
+        // A start beyond the end moves the subtitle, keeping its length.
+        QTest::newRow("start just after the end moves the end") << true << "00:00:02,001" << qint64(2001) << qint64(3001) << "";
+        QTest::newRow("start far after the end") << true << "01:00:00,000" << qint64(3600000) << qint64(3601000) << "";
+        QTest::newRow("moved end would pass a day")
+            << true << "23:59:59,500" << qint64(1000) << qint64(2000) << QStringLiteral("结束时间不能超过 23:59:59,999");
     }
 
     void timeEdit()
@@ -139,7 +145,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(qint64, expectedIn);
         QFETCH(qint64, expectedOut);
-        QFETCH(bool, accepted);
+        QFETCH(QString, refusal);
         Fixture f({line(1000, 2000, "a")});
         QLineEdit *field = startField ? f.row(0)->lineEdit : f.row(0)->lineEdit_2;
         field->setFocus();
@@ -149,9 +155,39 @@ private slots:
         emit field->editingFinished();
         QCOMPARE(f.task.results.at(0).intime, expectedIn);
         QCOMPARE(f.task.results.at(0).outtime, expectedOut);
-        QCOMPARE(field->styleSheet().contains(QLatin1String("red")), !accepted);
-        if (!accepted)
-            QCOMPARE(field->text(), typed);  // the wrong text stays for the user to correct
+        QCOMPARE(field->styleSheet().contains(QLatin1String("red")), !refusal.isEmpty());
+        QCOMPARE(field->toolTip(), refusal);
+        // Both fields show what is stored, a refused value included.
+        QCOMPARE(f.row(0)->lineEdit->text(), SRTQTimeText(expectedIn));
+        QCOMPARE(f.row(0)->lineEdit_2->text(), SRTQTimeText(expectedOut));
+    }
+
+    // Moving a subtitle from 1000-2000 to 5000-6000 by typing the start first and then the end:
+    // the order of the edits does not matter, and a refusal is cleared by the next value taken.
+    void moveBySubtitleStart()
+    {
+        Fixture f({line(1000, 2000, "a")});
+        auto type = [&f](QLineEdit *field, const QString &text) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+        };
+        type(f.row(0)->lineEdit_2, QStringLiteral("00:00:00,500"));  // refused: before the start
+        QVERIFY(!f.row(0)->lineEdit_2->toolTip().isEmpty());
+        QCOMPARE(f.row(0)->lineEdit_2->text(), QStringLiteral("00:00:02,000"));
+        type(f.row(0)->lineEdit, QStringLiteral("00:00:05,000"));
+        QCOMPARE(f.task.results.at(0).intime, 5000);
+        QCOMPARE(f.task.results.at(0).outtime, 6000);
+        QCOMPARE(f.row(0)->lineEdit_2->text(), QStringLiteral("00:00:06,000"));
+        QVERIFY(f.row(0)->lineEdit_2->toolTip().isEmpty());  // it shows the stored end again
+        QVERIFY(!f.row(0)->lineEdit_2->styleSheet().contains(QLatin1String("red")));
+        type(f.row(0)->lineEdit_2, QStringLiteral("00:00:06,500"));
+        QCOMPARE(f.task.results.at(0).outtime, 6500);
+        type(f.row(0)->lineEdit_2, QStringLiteral("00:00:06,000"));
+        QCOMPARE(f.task.results.at(0).outtime, 6000);
+        QCOMPARE(f.task.getSrtText(), QStringLiteral("1\n00:00:05,000 --> 00:00:06,000\na\n\n"));
+        saveShot(&f.list, QStringLiteral("subtitle_row_moved_by_start"));
     }
 
     void validatorKeepsLettersOut()

@@ -60,10 +60,32 @@ private slots:
         QByteArray crlf = three;
         crlf.replace("\n", "\r\n");
         QTest::newRow("CR LF line ends") << crlf << threeEntries;
-        QTest::newRow("last block ends with one line feed")
-            << QByteArray(three).chopped(1) << threeEntries.mid(0, 2);
-        QTest::newRow("last block ends without a line feed")
-            << QByteArray(three).chopped(2) << threeEntries.mid(0, 2);
+        // Most files of other programs end so: the last block is read all the same.
+        QTest::newRow("last block ends with one line feed") << QByteArray(three).chopped(1) << threeEntries;
+        QTest::newRow("last block ends without a line feed") << QByteArray(three).chopped(2) << threeEntries;
+        QTest::newRow("CR LF, last block without a line end") << QByteArray(crlf).chopped(4) << threeEntries;
+        QTest::newRow("byte-order mark, CR LF, no blank line at the end")
+            << QByteArray("\xEF\xBB\xBF") + QByteArray(crlf).chopped(2) << threeEntries;
+        // A blank line inside a block (written so by some programs, and by ours once) ends
+        // neither the block nor its text: the lines after it stay, without the blank line.
+        QTest::newRow("blank line inside a block")
+            << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nFirst line\n\nSecond line\n\n"
+                          "2\n00:00:03,000 --> 00:00:04,000\n\nMeet me at seven\n\n")
+            << QList<SrtEntry>{entry(1, 1000, 2000, "First line\nSecond line"), entry(2, 3000, 4000, "Meet me at seven")};
+        // A block without text keeps its place and does not take the next block for its text.
+        QTest::newRow("block without text")
+            << QByteArray("1\n00:00:01,000 --> 00:00:02,000\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n\n")
+            << QList<SrtEntry>{entry(1, 1000, 2000, ""), entry(2, 3000, 4000, "Two")};
+        QTest::newRow("blocks out of order: the earlier one listed later is dropped")
+            << QByteArray("2\n00:00:03,000 --> 00:00:04,000\nTwo\n\n1\n00:00:01,000 --> 00:00:02,000\nOne\n\n"
+                          "3\n00:00:05,000 --> 00:00:06,000\nThree")
+            << QList<SrtEntry>{entry(2, 3000, 4000, "Two"), entry(3, 5000, 6000, "Three")};
+        QTest::newRow("number above the int range reads 0")
+            << QByteArray("99999999999\n00:00:01,000 --> 00:00:02,000\nA\n")
+            << QList<SrtEntry>{entry(0, 1000, 2000, "A")};
+        QTest::newRow("time line with a field of one digit is no time line")
+            << QByteArray("1\n0:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n")
+            << QList<SrtEntry>{entry(2, 3000, 4000, "B")};
         QTest::newRow("overlapping block dropped, one starting at the last end kept")
             << QByteArray("1\n00:00:01,000 --> 00:00:05,000\nA\n\n"
                           "2\n00:00:04,000 --> 00:00:06,000\nB\n\n"

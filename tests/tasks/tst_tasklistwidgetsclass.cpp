@@ -15,13 +15,13 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTranslator>
 
 #include <csignal>
 #include <functional>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -439,6 +439,13 @@ private slots:
     void rowsChangedDuringABatch()
     {
         DialogRecorder dialogs;
+        // Deleting the running row asks first: "删除" (the auto-save question takes Yes).
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            a.choice = 0;
+            return a;
+        };
         TaskListWidgetsClass page;
         page.show();
         QVERIFY(addReady(page, {QStringLiteral("latin_1280x720.mp4"), QStringLiteral("latin_854x480.mp4")}, 2000));
@@ -461,6 +468,7 @@ private slots:
         });
         button(page, "runpushButton")->click();
         QVERIFY(acted);
+        QCOMPARE(dialogs.countMessages(QStringLiteral("正在识别")), 1);
         QCOMPARE(runs.count(), 1);
         QVERIFY(!first);
         QVERIFY(second);
@@ -878,6 +886,117 @@ private slots:
         dialogs.paths = {{QStringLiteral("/proc/none.wquorvinocr")}};
         QVERIFY(!fresh.saveProject(true));
         QVERIFY(fresh.projectPath.isNull());
+    }
+
+    // No save makes a file a user would see beside the project: every name it creates in the
+    // folder is the project's own or a hidden one, whether the project is new or replaced.
+    // (The names are read from the folder's own change notifications, so that a name that
+    // lives only for a moment is seen too.)
+    void saveCreatesNoVisibleName()
+    {
+        DialogRecorder dialogs;
+        const QString folder = m_dir.filePath(QStringLiteral("watched"));
+        QVERIFY(QDir().mkpath(folder));
+        const int watch = inotify_init1(IN_NONBLOCK);
+        QVERIFY(watch >= 0);
+        auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO) >= 0);
+
+        const QString path = QDir(folder).filePath(QStringLiteral("film.wquorvinocr"));
+        TaskListWidgetsClass page;
+        page.projectPath = path;
+        page.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4")));
+        QVERIFY(page.saveProject(false));
+        QVERIFY(page.saveProject(false));  // over the existing file
+        page.taskList()->appendTask(finishedTask(fixture("latin_1280x720.mp4")));
+        QVERIFY(page.saveProject(false));
+
+        QStringList created;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t got = ::read(watch, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0)
+                    created << QFile::decodeName(event->name);
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        QVERIFY(!created.isEmpty());
+        for (const QString &name : std::as_const(created))
+            QVERIFY2(name == QLatin1String("film.wquorvinocr") || name.startsWith(QLatin1Char('.')),
+                     qPrintable(created.join(QLatin1Char(' '))));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"film.wquorvinocr"});
+        // What was written reads back.
+        TaskListWidgetsClass reopened;
+        reopened.loadProject(path);
+        QCOMPARE(reopened.taskList()->tasks.size(), 2);
+    }
+
+    // A project reached through a link is written where the link points, the link stays; the
+    // file keeps the permissions it had.
+    void saveKeepsLinkAndPermissions()
+    {
+        DialogRecorder dialogs;
+        const QString folder = m_dir.filePath(QStringLiteral("linked"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString real = QDir(folder).filePath(QStringLiteral("real.wquorvinocr"));
+        const QString link = QDir(folder).filePath(QStringLiteral("link.wquorvinocr"));
+        QVERIFY(writeAll(real, "old"));
+        QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(QFile::link(real, link));
+        TaskListWidgetsClass page;
+        page.projectPath = link;
+        page.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4")));
+        QVERIFY(page.saveProject(false));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(readAll(real).size() > 20);
+        QCOMPARE(QFile::permissions(real) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+    }
+
+    // A save killed while it writes (a child process meets a file-size limit, whose signal ends
+    // it as a kill would): the project is the old one whole, nothing else is visible beside it,
+    // and the next save leaves the project alone in its folder.
+    void killedSaveLeavesNoStray()
+    {
+        DialogRecorder dialogs;
+        const QString folder = m_dir.filePath(QStringLiteral("killed"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("film.wquorvinocr"));
+        const QByteArray empty = QByteArray::fromHex("0001000000060077006900" "6E0000000000000000");
+        QVERIFY(writeAll(path, empty));
+        TaskListWidgetsClass page;
+        page.projectPath = path;
+        page.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4"), QString(5000, QLatin1Char('x'))));
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            alarm(60);  // a child that somehow does not end is ended
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limited{};
+            getrlimit(RLIMIT_FSIZE, &limited);
+            limited.rlim_cur = 1000;
+            setrlimit(RLIMIT_FSIZE, &limited);
+            page.saveProject(false);
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGXFSZ);
+        QCOMPARE(readAll(path), empty);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"film.wquorvinocr"});
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QVERIFY2(name == QLatin1String("film.wquorvinocr") || name.startsWith(QLatin1Char('.')), qPrintable(name));
+
+        QVERIFY(page.saveProject(false));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"film.wquorvinocr"});
+        QVERIFY(readAll(path).size() > 5000);
     }
 
     void autoSaveRewritesTheKnownFile()

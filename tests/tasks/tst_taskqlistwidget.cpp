@@ -16,9 +16,11 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 #include "core/my_video_suborc.h"
 #include "dialogrecorder.h"
+#include "messageboxcloser.h"
 #include "core/myclipdata.h"
 #include "tasks/taskcustomitem.h"
 #include "core/tasklistobj.h"
@@ -89,6 +91,9 @@ private:
 class tst_TaskQListWidget : public QObject
 {
     Q_OBJECT
+
+    static constexpr int kEscape = -2;       // a real question box, dismissed by Escape
+    static constexpr int kCloseButton = -3;  // ... or by its title bar's close button
 
     QTemporaryDir m_dir;
 
@@ -195,6 +200,105 @@ private slots:
         QVERIFY(second);
         QVERIFY(!third);
         QCOMPARE(list.tasks.size(), 1);
+    }
+
+    // Resetting tasks that hold subtitles, and deleting a running row, ask first; only the
+    // action's own button goes on. "取消", and the question closed by Escape or by its close
+    // button (a real box here), change nothing.
+    void destructiveActionsAskFirst_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("answer");  // a button's index, -1 closed, or a real box dismissed
+        QTest::addColumn<bool>("done");
+        for (const QString &action : {QStringLiteral("重置"), QStringLiteral("删除")}) {
+            QTest::addRow("%s, confirmed", qPrintable(action)) << action << 0 << true;
+            QTest::addRow("%s, 取消", qPrintable(action)) << action << 1 << false;
+            QTest::addRow("%s, closed", qPrintable(action)) << action << -1 << false;
+            QTest::addRow("%s, Escape on the real box", qPrintable(action)) << action << kEscape << false;
+            QTest::addRow("%s, close button of the real box", qPrintable(action)) << action << kCloseButton << false;
+        }
+    }
+    void destructiveActionsAskFirst()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, answer);
+        QFETCH(bool, done);
+        TaskListOBJ list;
+        TaskQListWidget view;
+        // Finished with subtitles, running, ready: the first two are what the questions are about.
+        fill(list, view, 3, {My_video_subORC::Finished, My_video_subORC::Running, My_video_subORC::Ready});
+        list.tasks.at(2)->results.clear();
+        QList<QPointer<My_video_subORC>> tasks{list.tasks.at(0), list.tasks.at(1), list.tasks.at(2)};
+        selectRows(view, 0, 2);
+        const bool reset = action == QStringLiteral("重置");
+
+        std::unique_ptr<DialogRecorder> dialogs;
+        std::unique_ptr<TestSupport::MessageBoxCloser> closer;
+        if (answer >= -1) {
+            dialogs = std::make_unique<DialogRecorder>();
+            dialogs->onMessage = [answer](const Quorvin::DialogRequest &) {
+                Quorvin::DialogAnswer a;
+                a.choice = answer;
+                return a;
+            };
+        } else {
+            closer = std::make_unique<TestSupport::MessageBoxCloser>(
+                answer == kEscape ? TestSupport::MessageBoxCloser::Escape : TestSupport::MessageBoxCloser::CloseButton,
+                reset ? QStringLiteral("tasklist_reset_question") : QStringLiteral("tasklist_delete_running_question"));
+        }
+        if (reset)
+            view.resetSelected(0);
+        else
+            view.deleteSelected();
+
+        if (dialogs) {
+            QCOMPARE(dialogs->messages().size(), 1);
+            const Quorvin::DialogRequest &q = dialogs->messages().first();
+            QCOMPARE(q.title, QStringLiteral("确认"));
+            QCOMPARE(q.text, reset ? QStringLiteral("重置会清除 2 个任务已识别的字幕，确定要重置吗？")
+                                   : QStringLiteral("1 个所选任务正在识别，删除会停止识别并移除任务。确定要删除吗？"));
+            QCOMPARE(q.customButtons, (QStringList{action, QStringLiteral("取消")}));
+            QCOMPARE(q.defaultIndex, 1);
+            QCOMPARE(q.rejectIndex, 1);
+        } else {
+            QCOMPARE(closer->boxes, 1);
+            QVERIFY(!closer->stayedOpen);
+        }
+        if (!done) {
+            QCOMPARE(list.tasks.size(), 3);
+            QCOMPARE(view.count(), 3);
+            QCOMPARE(list.tasks.at(0)->state, int(My_video_subORC::Finished));
+            QCOMPARE(list.tasks.at(0)->results.size(), 1);
+            QCOMPARE(list.tasks.at(1)->state, int(My_video_subORC::Running));
+            QCOMPARE(list.tasks.at(1)->results.size(), 1);
+        } else if (reset) {
+            QCOMPARE(list.tasks.size(), 3);
+            for (My_video_subORC *t : list.tasks) {
+                QCOMPARE(t->state, int(My_video_subORC::Ready));
+                QVERIFY(t->results.isEmpty());
+            }
+        } else {
+            QVERIFY(list.tasks.isEmpty());
+            for (const auto &t : tasks)
+                QVERIFY(!t);
+        }
+    }
+
+    // Nothing is asked where nothing is lost: a reset of tasks without subtitles, deleting rows
+    // that do not run.
+    void harmlessActionsAskNothing()
+    {
+        DialogRecorder dialogs;
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 2, {My_video_subORC::Ready, My_video_subORC::Finished});
+        list.tasks.at(0)->results.clear();
+        selectRows(view, 0, 0);
+        view.resetSelected(0);
+        selectRows(view, 0, 1);
+        view.deleteSelected();
+        QVERIFY(dialogs.messages().isEmpty());
+        QVERIFY(list.tasks.isEmpty());
     }
 
     void contextMenuEntries()
@@ -336,7 +440,14 @@ private slots:
         QCOMPARE(view.rowWidget(1)->findChild<QLabel *>(QStringLiteral("state_label"))->text(), QStringLiteral("完成"));
 
         list.tasks[0]->cropRect = QRect(5, 5, 10, 10);
+        DialogRecorder dialogs;
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.choice = 0;  // "重置"
+            return a;
+        };
         view.resetSelected(0);  // full reset
+        QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(list.tasks[0]->state, 1);
         QVERIFY(list.tasks[0]->results.isEmpty());
         QVERIFY(list.tasks[0]->samples.isEmpty());

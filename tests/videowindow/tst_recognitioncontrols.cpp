@@ -36,7 +36,9 @@
 #include "engines/ppocr_onnx_strategy.h"
 #include "widgets/userdialogs.h"
 #include "videowindow/videoqtwidgets.h"
+#include "widgets/qprogressindicator.h"
 #include "menuchooser.h"
+#include "messageboxcloser.h"
 
 namespace {
 constexpr int kAnalysisTimeoutMs = 300000;
@@ -78,6 +80,7 @@ class TestRecognitionControls : public QObject
     Q_OBJECT
     QList<Quorvin::DialogRequest> m_requests;
     QString m_openAnswer;
+    int m_choice = -1;  // the answer to questions with buttons of their own; -1: closed
 
     std::unique_ptr<My_video_subORC> openTask(const QString &name)
     {
@@ -155,6 +158,17 @@ class TestRecognitionControls : public QObject
         return false;
     }
 
+    // Runs the window's SRT import of `path` and waits until the file has been read and taken
+    // (the import reads on a pool thread; its button is disabled meanwhile).
+    bool importFile(VideoQtWidgets &w, const QString &path)
+    {
+        m_openAnswer = path;
+        if (!QMetaObject::invokeMethod(&w, "importSrtFile"))
+            return false;
+        auto *button = w.findChild<QPushButton *>(QStringLiteral("add_srtfile_button"));
+        return QTest::qWaitFor([button] { return button->isEnabled(); }, 60000);
+    }
+
     // The progress dialog of a running analysis, once it shows.
     static QProgressDialog *shownProgressDialog()
     {
@@ -195,6 +209,7 @@ private slots:
             a.button = QMessageBox::Ok;
             if (!m_openAnswer.isNull())
                 a.paths = QStringList{m_openAnswer};
+            a.choice = m_choice;
             return a;
         });
     }
@@ -202,6 +217,7 @@ private slots:
     {
         m_requests.clear();
         m_openAnswer = QString();
+        m_choice = -1;
     }
     void cleanupTestCase() { Quorvin::setDialogHandler({}); }
 
@@ -299,35 +315,97 @@ private slots:
         w->close();
     }
 
-    void importAppendsAfterTheTasksSubtitles()
+    // Imported subtitles take their places by start time among the task's own, and those that
+    // start after the video's end (10 s) are kept and counted in the report. The file ends
+    // without a blank line, as files of other programs often do.
+    void importPlacesByTime()
     {
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        task->results = {line(50000, 52000, QStringLiteral("existing"))};
+        task->results = {line(2000, 2800, QStringLiteral("existing early")),
+                         line(50000, 52000, QStringLiteral("existing late"))};
         auto w = openWindow(task.get());
         QTemporaryDir dir;
         const QString srt = dir.filePath(QStringLiteral("import.srt"));
         QFile file(srt);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("1\r\n00:00:01,000 --> 00:00:02,500\r\n你好\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nTwo\r\nlines\r\n\r\n");
+        file.write("1\r\n00:00:01,000 --> 00:00:01,500\r\n你好\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nTwo\r\nlines\r\n\r\n"
+                   "3\r\n00:00:12,000 --> 00:00:13,000\r\nPast the end");
         file.close();
-        m_openAnswer = srt;
-        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        QVERIFY(importFile(*w, srt));
         QCOMPARE(m_requests.size(), 2);
-        QCOMPARE(m_requests[1].text, QStringLiteral("已导入 2 条字幕"));
         QCOMPARE(m_requests[0].kind, Quorvin::DialogRequest::OpenFileName);
         QCOMPARE(m_requests[0].title, QStringLiteral("添加SRT字幕文件"));
         QCOMPARE(m_requests[0].filter, QStringLiteral("Files (*.srt)"));
-        QCOMPARE(task->results.size(), 3);
-        QCOMPARE(task->results[0].text, QStringLiteral("existing"));
-        QCOMPARE(task->results[1].intime, 1000);
-        QCOMPARE(task->results[1].outtime, 2500);
-        QCOMPARE(task->results[1].text, QStringLiteral("你好"));
-        QCOMPARE(task->results[2].text, QStringLiteral("Two\nlines"));
-        QCOMPARE(task->results[2].intime, 3000);
-        QVERIFY(task->results[1].uuid != task->results[2].uuid);
+        QCOMPARE(m_requests[1].text,
+                 QStringLiteral("已导入 3 条字幕\n其中 1 条开始于视频结束（00:00:10,000）之后，播放时不会显示"));
+        QCOMPARE(m_requests[1].icon, QMessageBox::Warning);
+        QStringList order;
+        for (const My_sub_ok &l : std::as_const(task->results))
+            order << QStringLiteral("%1-%2 %3").arg(l.intime).arg(l.outtime).arg(l.text);
+        QCOMPARE(order, (QStringList{"1000-1500 你好", "2000-2800 existing early", "3000-4000 Two\nlines",
+                                     "12000-13000 Past the end", "50000-52000 existing late"}));
+        QVERIFY(task->results[0].uuid != task->results[2].uuid);
         QCOMPARE(task->state, int(My_video_subORC::Ready));
         w->close();
+    }
+
+    // While a file is being read the import button is disabled and the busy indicator turns
+    // beside it (shown at once here, instead of after a moment); both are back when it is done.
+    void importShowsTheBusyIndicator()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->state = My_video_subORC::Finished;  // the subtitle dock shows for a finished task
+        auto w = openWindow(task.get());
+        w->setImportBusyDelay(0);
+        QTemporaryDir dir;
+        const QString srt = dir.filePath(QStringLiteral("busy.srt"));
+        QFile file(srt);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 2000; ++i)
+            file.write(QStringLiteral("%1\n00:00:%2,000 --> 00:00:%2,500\nline %1\n\n").arg(i + 1).arg(i % 10, 2, 10, QLatin1Char('0')).toUtf8());
+        file.close();
+        m_openAnswer = srt;
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        auto *button = w->findChild<QPushButton *>(QStringLiteral("add_srtfile_button"));
+        auto *indicator = w->findChild<QProgressIndicator *>(QStringLiteral("importIndicator"));
+        QVERIFY(indicator);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(indicator->isVisible());
+        QVERIFY(indicator->isAnimated());
+        saveScreenshot(*w, QStringLiteral("videowindow_srt_import_busy"));
+        // A second press while the first import runs asks nothing.
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        QCOMPARE(m_requests.size(), 1);
+        QVERIFY(QTest::qWaitFor([button] { return button->isEnabled(); }, 60000));
+        QVERIFY(!indicator->isVisible());
+        QVERIFY(!indicator->isAnimated());
+        QCOMPARE(m_requests.size(), 2);
+        QVERIFY2(m_requests[1].text.startsWith(QStringLiteral("已导入 10 条字幕")), qPrintable(m_requests[1].text));
+        w->close();
+    }
+
+    // Closing the window while its import reads drops the import; the task is left as it was.
+    void importDroppedWhenTheWindowCloses()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->results = {line(1000, 2000, QStringLiteral("kept"))};
+        auto w = openWindow(task.get());
+        QTemporaryDir dir;
+        const QString srt = dir.filePath(QStringLiteral("late.srt"));
+        QFile file(srt);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:03,000 --> 00:00:04,000\nlate\n");
+        file.close();
+        m_openAnswer = srt;
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        w.reset();
+        QVERIFY(poolIdle());
+        QCoreApplication::processEvents();
+        QCOMPARE(task->results.size(), 1);
+        QCOMPARE(m_requests.size(), 1);
     }
 
     // The user learns what the import did: how many blocks came in and how many were skipped,
@@ -363,8 +441,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        m_openAnswer = srt;
-        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        QVERIFY(importFile(*w, srt));
         QCOMPARE(task->results.size(), 1 + added);
         QCOMPARE(m_requests.size(), 2);
         QCOMPARE(m_requests[1].kind, Quorvin::DialogRequest::Message);
@@ -397,8 +474,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        m_openAnswer = chooseFile ? srt : QString();
-        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        QVERIFY(importFile(*w, chooseFile ? srt : QString()));
         QCOMPARE(task->results.size(), 1);
         QCOMPARE(m_requests.size(), warned ? 2 : 1);
         if (warned) {
@@ -460,21 +536,28 @@ private slots:
         w->close();
     }
 
+    // "删除所有字幕内容" asks first; only "删除" deletes. "取消" and a question closed by Escape
+    // or its close button leave every subtitle.
     void menuClearsOrLeavesTheList_data()
     {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("answer");
         QTest::addColumn<int>("left");
-        QTest::newRow("delete all") << "删除所有字幕内容" << 0;
-        QTest::newRow("closed without a choice") << "" << 2;
+        QTest::newRow("delete all, 删除") << "删除所有字幕内容" << 0 << 0;
+        QTest::newRow("delete all, 取消") << "删除所有字幕内容" << 1 << 2;
+        QTest::newRow("delete all, question closed") << "删除所有字幕内容" << -1 << 2;
+        QTest::newRow("menu closed without a choice") << "" << 0 << 2;
     }
     void menuClearsOrLeavesTheList()
     {
         QFETCH(QString, action);
+        QFETCH(int, answer);
         QFETCH(int, left);
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
         task->results = {line(1000, 2000, QStringLiteral("乾燥")), line(3000, 4000, QStringLiteral("B"))};
         auto w = openWindow(task.get());
+        m_choice = answer;
         QStringList offered;
         chooseMenuAction(action, &offered);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
@@ -482,7 +565,43 @@ private slots:
         QCOMPARE(task->results.size(), left);
         if (left)
             QCOMPARE(task->results[0].text, QStringLiteral("乾燥"));
-        QVERIFY(m_requests.isEmpty());
+        QCOMPARE(m_requests.size(), action.isEmpty() ? 0 : 1);
+        if (!action.isEmpty()) {
+            QCOMPARE(m_requests[0].title, QStringLiteral("删除所有字幕内容"));
+            QCOMPARE(m_requests[0].text, QStringLiteral("确定要删除全部 2 条字幕吗？删除后不能恢复。"));
+            QCOMPARE(m_requests[0].customButtons, (QStringList{QStringLiteral("删除"), QStringLiteral("取消")}));
+            QCOMPARE(m_requests[0].defaultIndex, 1);
+            QCOMPARE(m_requests[0].rejectIndex, 1);
+        }
+        w->close();
+    }
+
+    // The real question, dismissed as a person would: Escape and the title bar's close button
+    // answer "取消".
+    void deleteAllQuestionDismissed_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Escape") << int(TestSupport::MessageBoxCloser::Escape);
+        QTest::newRow("close button") << int(TestSupport::MessageBoxCloser::CloseButton);
+    }
+    void deleteAllQuestionDismissed()
+    {
+        QFETCH(int, how);
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->results = {line(1000, 2000, QStringLiteral("A")), line(3000, 4000, QStringLiteral("B"))};
+        task->state = My_video_subORC::Finished;
+        auto w = openWindow(task.get());
+        const Quorvin::DialogHandler answering = Quorvin::setDialogHandler({});
+        auto restore = qScopeGuard([&answering] { Quorvin::setDialogHandler(answering); });
+        chooseMenuAction(QStringLiteral("删除所有字幕内容"));
+        TestSupport::MessageBoxCloser closer(TestSupport::MessageBoxCloser::How(how),
+                                             QStringLiteral("videowindow_delete_all_question"));
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
+        QCOMPARE(closer.boxes, 1);
+        QVERIFY(!closer.stayedOpen);
+        QCOMPARE(closer.title, QStringLiteral("删除所有字幕内容"));
+        QCOMPARE(task->results.size(), 2);
         w->close();
     }
 
