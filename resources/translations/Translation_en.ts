@@ -987,6 +987,10 @@ then enter it in the graphics hardware position.
         <source>识别当前时间内容</source>
         <translation>Recognise the current frame</translation>
     </message>
+    <message>
+        <source>结束时间不能超过 23:59:59,999</source>
+        <translation>The end time cannot be later than 23:59:59,999</translation>
+    </message>
 </context>
 <context>
     <name>SRTCustomItemClass</name>
@@ -1432,6 +1436,29 @@ The following videos are being recognised; their time range was not changed
         <source>无法写入文件 %1：%2</source>
         <translation>Cannot write the file %1: %2</translation>
     </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>重置会清除 %1 个任务已识别的字幕，确定要重置吗？</source>
+        <translation>Resetting clears the recognised subtitles of %1 tasks. Reset anyway?</translation>
+    </message>
+    <message>
+        <source>%1 个所选任务正在识别，删除会停止识别并移除任务。确定要删除吗？</source>
+        <translation>%1 of the selected tasks are being recognised; deleting stops the recognition and removes them. Delete anyway?</translation>
+    </message>
+</context>
+<context>
+    <name>TextFileWriter</name>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
 </context>
 <context>
     <name>TextRecognizer</name>
@@ -1786,6 +1813,18 @@ The following videos are being recognised; their time range was not changed
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>其中 %1 条开始于视频结束（%2）之后，播放时不会显示</source>
+        <translation>%1 of them start after the end of the video (%2) and will not be shown during playback</translation>
+    </message>
+    <message>
+        <source>确定要删除全部 %1 条字幕吗？删除后不能恢复。</source>
+        <translation>Delete all %1 subtitles? This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
     </message>
 </context>
 <context>
