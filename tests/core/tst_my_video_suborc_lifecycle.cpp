@@ -23,6 +23,7 @@
 
 #include "core/framecache.h"
 #include "core/mmfvideodcode.h"
+#include "core/tasklistobj.h"
 #include "engines/whisper_bin_gpu_strategy.h"
 #include "runtestsupport.h"
 #include "whispermodel.h"
@@ -438,10 +439,16 @@ private slots:
         QVERIFY(task->canContinue());
         const qsizetype kept = task->samples.size();
         QVERIFY(kept > 0);
-        QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
-        QVERIFY(task->samples.size() > kept);
-        QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
+        // "开始": the batch runs the task that stopped part-way.
+        TaskListOBJ list;
+        My_video_subORC *listed = task.release();
+        list.appendTask(listed);
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        list.runTasks();
+        QCOMPARE(one.count(), 1);
+        QCOMPARE(listed->state, int(My_video_subORC::Finished));
+        QVERIFY(listed->samples.size() > kept);
+        QVERIFY2(sameLines(listed->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
     }
 
     // The task's file was read, then became a FIFO: a run and a seek refuse it as the opening
