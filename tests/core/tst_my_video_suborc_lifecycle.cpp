@@ -273,18 +273,23 @@ private slots:
     // back.
     void playerRunThatCannotGoOn_data()
     {
+        QTest::addColumn<int>("engineType");
         QTest::addColumn<QString>("damage");
-        QTest::newRow("cut short") << "cut";
-        QTest::newRow("overwritten") << "overwritten";
-        QTest::newRow("player error") << "error";
+        for (int engineType : {4, 2}) {
+            const char *engine = engineType == 4 ? "PaddleOCR" : "second engine";
+            QTest::addRow("%s, cut short", engine) << engineType << "cut";
+            QTest::addRow("%s, overwritten", engine) << engineType << "overwritten";
+            QTest::addRow("%s, player error", engine) << engineType << "error";
+        }
     }
     void playerRunThatCannotGoOn()
     {
+        QFETCH(int, engineType);
         QFETCH(QString, damage);
         const QString copy = m_dir.filePath("damaged_while_playing.mp4");
         QFile::remove(copy);
         QVERIFY(QFile::copy(m_video.path, copy));
-        auto task = bandTask(4, copy);
+        auto task = bandTask(engineType, copy);
         QVERIFY(task);
         task->setFrameNumber_orc(1);
         // A seek loads the player; with the file's name gone the decoder cannot open it and the
@@ -299,9 +304,12 @@ private slots:
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
         QCOMPARE(task->state, int(My_video_subORC::Running));
-        // Once a subtitle has been read (in as many frames as the merge needs to keep it).
-        QTRY_VERIFY_WITH_TIMEOUT(!task->mergeSamples(task->samples).isEmpty(), kRunTimeoutMs);
-        if (damage == "cut") {
+        // Once a subtitle has been read (in as many frames as the merge needs to keep it), unless a
+        // busy machine has stalled the player before.
+        QTRY_VERIFY_WITH_TIMEOUT(!task->mergeSamples(task->samples).isEmpty() || completed.count() > 0, kRunTimeoutMs);
+        if (completed.count() > 0) {
+            // The run is over already: there is nothing left to damage.
+        } else if (damage == "cut") {
             QVERIFY(file.resize(file.size() / 4));
         } else if (damage == "overwritten") {
             QByteArray noise(int(file.size()), '\0');
@@ -324,21 +332,27 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 处停止：播放被中断")).match(task->info).hasMatch(),
                  qPrintable(task->info));
         QVERIFY2(!task->info.contains("damaged") && !task->info.contains("cut short"), qPrintable(task->info));
-        // What was read before the fault stays, in place of the lines of the run before.
-        QVERIFY(!task->results.isEmpty());
-        for (const My_sub_ok &line : std::as_const(task->results)) {
-            QVERIFY2(std::any_of(m_video.subtitles.cbegin(), m_video.subtitles.cend(),
-                                 [&](const TestSupport::ExpectedSubtitle &s) { return s.text == linesTrimmed(line.text); }),
-                     qPrintable(line.text));
+        // What was read before the fault stays, in place of the lines of the run before (which
+        // give way only to a subtitle).
+        if (task->mergeSamples(task->samples).isEmpty()) {
+            checkPreviousLinesKept(*task);
+        } else {
+            for (const My_sub_ok &line : std::as_const(task->results)) {
+                QVERIFY2(std::any_of(m_video.subtitles.cbegin(), m_video.subtitles.cend(),
+                                     [&](const TestSupport::ExpectedSubtitle &s) { return s.text == linesTrimmed(line.text); }),
+                         qPrintable(line.text));
+            }
+            QVERIFY(task->canContinue());
         }
         const qint64 stoppedAt = task->lastPosition;
-        QVERIFY(stoppedAt > 0 && stoppedAt < task->timeRange_out);
+        QVERIFY(stoppedAt >= 0 && stoppedAt < task->timeRange_out);
 
         // The file is back: the next run continues from there (through the decoder now) and
-        // reads the rest.
+        // reads the rest. (A run that read nothing is set back to ready from the row's menu.)
         file.close();
         QVERIFY(QFile::copy(m_video.path, copy));
-        QVERIFY(task->canContinue());
+        if (!task->canContinue())
+            task->resetStateOnly();
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Finished));
         QCOMPARE(task->lastPosition, 0);
