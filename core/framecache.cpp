@@ -135,6 +135,7 @@ std::optional<FrameCache::Frame> FrameCache::take()
     if (m_queue.isEmpty())
         return std::nullopt;
     --m_count;
+    m_notFull.wakeAll();
     return m_queue.takeFirst();
 }
 
@@ -143,6 +144,14 @@ void FrameCache::close()
     QMutexLocker lock(&m_mutex);
     m_closed = true;
     m_notEmpty.wakeAll();
+    m_notFull.wakeAll();
+}
+
+void FrameCache::waitForRoom(qsizetype limit)
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_queue.size() > limit && !m_closed)
+        m_notFull.wait(&m_mutex);
 }
 
 qint64 FrameCache::queueLength()

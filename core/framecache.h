@@ -1,8 +1,9 @@
 #pragma once
-// The frame queue of the player-driven path: the GUI thread offers the frames its player shows,
-// frames that show the same subtitle as the last stored one (SubtitleChange) are queued as
-// repeats without a file, the others are written as JPEG files
-// (named by their time) into the cache's own temporary folder and queued for the frame worker.
+// The frame queue of the frame worker: one producer per run (the thread that decodes the file, or
+// the GUI thread for the frames the task's player shows) offers frames; frames that show the same
+// subtitle as the last stored one (SubtitleChange) are queued as repeats without a file, the
+// others are written as JPEG files (named by their time) into the cache's own temporary folder
+// and queued for the frame worker.
 // The folder is made in the system's temporary folder (QDir::tempPath()) when the cache is made
 // and removed with it; a cache whose folder could not be made, or that could not write a frame
 // completely, says so (isUsable(), push() false, errorString()), so that its run can fail instead
@@ -39,7 +40,8 @@ public:
 
     // Whether the cache has a folder of its own to write frames into; errorString() says why not.
     bool isUsable() const { return m_folder && m_folder->isValid(); }
-    // GUI thread. Why the folder could not be made, or the last frame could not be written.
+    // The producer's thread. Why the folder could not be made, or the last frame could not be
+    // written.
     QString errorString() const { return m_error; }
 
     // The spacing of the frames that the player path offers (ms of the video, at any playback
@@ -48,22 +50,25 @@ public:
     // times of the readings do not depend on where the frames around the gap fell.
     static constexpr qint64 kRepeatSpacingMs = 100;
 
-    // GUI thread. Offers a frame at `time` (ms). Stored unless it shows the same subtitle as the
+    // The producer's thread. Offers a frame at `time` (ms). Stored unless it shows the same subtitle as the
     // last stored frame; then it is queued as a repeat without a file, so that every frame the
     // player showed still gives a sample (the merge needs several per subtitle), and so are the
     // multiples of kRepeatSpacingMs between it and the frame before (the subtitle stood there too). False
     // when a frame had to be written and could not be (the folder is unusable or full): it is
     // not queued.
     bool push(const QImage &frame, qint64 time);
-    // GUI thread. Queues the end marker at `time`, without a similarity test and without writing
+    // The producer's thread. Queues the end marker at `time`, without a similarity test and without writing
     // a file (the marker's path is empty). Always true.
     bool pushEnd(qint64 time);
 
     // Worker thread. The next queued frame, waiting while the queue is empty; nothing once the
     // cache is closed and empty. The end marker comes with an empty path.
     std::optional<Frame> take();
-    // Any thread. Ends the run's queue: wakes every waiting taker.
+    // Any thread. Ends the run's queue: wakes every waiting taker and producer.
     void close();
+    // The producer's thread. Waits while more than `limit` frames wait for the worker, so that a
+    // producer faster than recognition does not fill the disk; returns at once once closed.
+    void waitForRoom(qsizetype limit);
     // Any thread. The number of frames queued and not yet taken.
     qint64 queueLength();
 
@@ -86,12 +91,13 @@ private:
     QList<Frame> m_queue;
     QMutex m_mutex;
     QWaitCondition m_notEmpty;
+    QWaitCondition m_notFull;  // a frame was taken, or the cache closed
     qint64 m_count = -1;
     bool m_closed = false;
     std::unique_ptr<QTemporaryDir> m_folder;  // null when the temporary folder is unusable
-    QString m_error;  // GUI thread
+    QString m_error;  // the producer's thread
 
-    // GUI thread only.
+    // The producer's thread only.
     SubtitleChange m_change;  // holds the last stored frame's subtitle pixels
     qint64 m_lastTime = 0;    // the time of the last frame queued by push
 };

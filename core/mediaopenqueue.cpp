@@ -1,5 +1,7 @@
 #include "core/mediaopenqueue.h"
 
+#include <QFileInfo>
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QThread>
@@ -91,4 +93,10 @@ void MediaOpenQueue::deliver(const std::shared_ptr<Request> &request, const Resu
 int MediaOpenQueue::mostAtOnce()
 {
     return s_mostAtOnce.load();
+}
+
+bool MediaOpenQueue::isOpenable(const QString &path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && info.isReadable();
 }

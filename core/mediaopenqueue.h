@@ -58,6 +58,11 @@ public:
     // object.
     static std::shared_ptr<Request> open(const QString &path, QObject *receiver, std::function<void(const Result &)> done);
 
+    // Whether `path` may be opened at all: an existing, readable regular file. Opening a FIFO or a
+    // device blocks until a writer comes, for good on the GUI thread; such a file is refused as
+    // "File is not supported", as the reading here refuses it. Any thread.
+    static bool isOpenable(const QString &path);
+
     // The most files read at the same time so far in this process.
     static int mostAtOnce();
 

@@ -137,7 +137,8 @@ My_video_subORC::~My_video_subORC()
         const RetiredWorker worker = m_retired.takeFirst();
         worker.thread->wait();  // a decoder drains its pool first
         delete worker.thread;
-        delete worker.companion;
+        if (!isRetiredCompanion(worker.companion))  // a frame cache serves two threads of a run
+            delete worker.companion;
     }
     delete decoder;
     decoder = nullptr;
@@ -252,6 +253,12 @@ void My_video_subORC::setWinOCRLanguage()
 
 void My_video_subORC::setVideoPosition(qlonglong time)
 {
+    // Loading the player's media opens the file on this thread: a FIFO or a device would block it.
+    if (!player && !MediaOpenQueue::isOpenable(raw_path)) {
+        info = QStringLiteral("File is not supported");
+        emit err(info);
+        return;
+    }
     if (ensurePlayerMedia())
         player->setPosition(time);
     else
@@ -652,7 +659,9 @@ bool Quorvin::readTaskRecord(QDataStream &in, My_video_subORC &task)
         >> task.progress >> task.outputPath >> task.duration >> state >> task.frameNumber_orc >> task.info;
     Quorvin::readList(in, task.languages);  // lists: their counts are not taken on trust
     in >> task.cropRect >> task.samples >> task.results >> stop >> engineType;
-    task.state = state;
+    // A project saved during a batch holds its running task as running: no run goes on once it
+    // is read, and the batch runner starts only ready tasks. It continues from where it was.
+    task.state = state == My_video_subORC::Running ? My_video_subORC::Ready : state;
     task.stopFlag = stop;
     task.engineType = engineType;
     if (version > 2) {

@@ -59,6 +59,7 @@ class PPOCR_onnx_strategy;
 class WinOcrEngine;
 class FrameCache;
 class FrameDataRandThread;
+class DecodedFrameSource;
 class MMFVideoDcode;
 class LazyOcrEngine;
 template<typename T>
@@ -111,6 +112,10 @@ public:
     void resetStateOnly();
     void markFinished();
 
+    // Whether a run may start: the task is ready, or its last run failed part-way (state 4 with a
+    // resume position inside the range), and the next run continues from there.
+    bool canContinue() const;
+
     // The engine type that runs use: 0 (kept in old task records) is PaddleOCR, 3 is speech.
     int runEngineType() const;
     // The video's picture size: the player's metadata, else the container's; invalid when unknown.
@@ -143,7 +148,9 @@ public:
     QString fileName;
     qint64 timeRange_in = -1;   // ms; -1 until the media information is read
     qint64 timeRange_out = -1;  // ms
-    qint64 lastPosition = 0;    // resume position of the player-driven path, ms
+    // ms: where the next run of the frame paths continues: the time the running run has read up
+    // to, or a run that failed part-way reached; 0 after a completed or stopped run.
+    qint64 lastPosition = 0;
     float progress = 0;         // 0..1
     QString outputPath;
     qint64 duration = 0;        // ms
@@ -182,6 +189,8 @@ public:
     WinOcrEngine *winOcr = nullptr;
     FrameCache *frameCache = nullptr;            // of the active player-driven run only
     FrameDataRandThread *frameThread = nullptr;  // of the active player-driven run only
+    // The frames of the active second-engine run, decoded from the file into `frameCache`.
+    DecodedFrameSource *frameSource = nullptr;
     MMFVideoDcode *decoder = nullptr;            // of the active decoder run only
     QPixmap thumbnail;
     bool loadedFromProject = false;
@@ -236,8 +245,8 @@ public:
     QMutex ppocrMutex;
 
 public slots:
-    // GUI thread. Starts a run of a ready task and returns at once; the run ends with
-    // completedSig. A task that is not ready only gets "状态不是就绪" in `info` and `err`.
+    // GUI thread. Starts a run of a task that can run (canContinue) and returns at once; the run
+    // ends with completedSig. Any other task only gets "状态不是就绪" in `info` and `err`.
     void run_mian();
     // GUI thread. Sets `stopFlag`; an active run ends at once in state 5 (cancelled), with its
     // completedSig, whatever its workers are doing.
@@ -260,25 +269,38 @@ private:
         Idle,              // no run goes on
         Failing,           // the run could not start: state 4, its end follows (failStartingRun)
         WaitingForEngine,  // decoder path: the PaddleOCR engine loads on a pool thread
+        Reading,           // frame path: frames decoded from the file go to the frame worker
         WaitingForMedia,   // player path: the released media loads again before it plays
         Playing,           // player path: the frame of each position goes to the frame worker
         EndMarked,         // player path: the end marker is queued; the frame worker finishes
         Decoding,          // decoder path: the decoder and its engine pool run
         Transcribing,      // speech path: the speech worker runs
     };
-    enum class RunPath { None, Player, Decoder, Speech };
+    enum class RunPath { None, Frames, Player, Decoder, Speech };
     static RunPath pathOf(RunPhase phase);
     // The one place the phase changes.
     void enterPhase(RunPhase next);
 
+    // The frame cache and frame worker of a run of the frame paths; false when the run failed.
+    bool makeFrameWorker();
+    void startFramePath();
     void startPlayerPath();
+    void startPlayerOnFrameWorker();
     void startDecoderRun();
+    // Where a run of the OCR paths starts: the resume position when it lies inside the range
+    // (the samples read from there on are dropped), else the in point (the samples cleared).
+    qint64 beginOcrRun();
     void startSpeechRun();
     // Fails the run that is starting: state 4 with `text`, then `question` when given, and the
     // end after `delayMs` (never from inside run_mian).
     void failStartingRun(const QString &text, int delayMs, void (My_video_subORC::*question)() = nullptr);
-    // Ends the active run as failed with `text` (state 4), now.
+    // Ends the active run as failed with `text` (state 4), now. A run of the OCR paths keeps what
+    // it read: its text says where it stopped, and the next run continues from there.
     void failRun(const QString &text);
+    // The frame worker has recognised every frame up to the end marker.
+    void onFrameWorkerCompleted();
+    // A player of the frame paths that errs or ends early: playback was interrupted.
+    void failPlayback(const QString &detail);
     bool isCurrentRun(quint64 run) const { return m_phase != RunPhase::Idle && run == m_runNumber; }
     void onPlayerPosition(qint64 pos);
     void onPlayerFrame(const QVideoFrame &frame);
@@ -299,8 +321,11 @@ private:
     // Hands a worker thread that may still run to the task's list of retired workers: told to
     // stop, disconnected from the task, deleted (with `companion`, after it) once its thread has
     // finished.
-    void retire(QThread *thread, QObject *companion, std::shared_ptr<std::atomic_bool> stop);
+    void retire(QThread *thread, QObject *companion, std::shared_ptr<std::atomic_bool> stop,
+                bool reapIfFinished = true);
     void reap(QThread *thread);
+    // Whether a retired worker still waits with `companion`.
+    bool isRetiredCompanion(QObject *companion) const;
     void endFrameWorker();
     void askOcrModelQuestion();
     void askSpeechModelQuestion();
@@ -324,6 +349,8 @@ private:
     RunPhase m_phase = RunPhase::Idle;
     qint64 m_runFrom = 0;         // ms: where the player path's run began to play
     qint64 m_lastFrameTime = -1;  // ms: the last frame of the player path's run offered to its cache
+    qint64 m_reached = 0;         // ms: the latest sample time of the active OCR run (or its start)
+    QString m_readFailure;        // why the active run's decoded frames stopped before the out point
     // The stop request of the latest run's workers, and of the speech worker's last run. Each
     // run has its own, so that a new run never clears the request of a run still winding down.
     std::shared_ptr<std::atomic_bool> m_runStop;

@@ -7,6 +7,7 @@
 #include "core/corelogging.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QMutexLocker>
@@ -17,12 +18,14 @@
 #include <QVideoSink>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "constants/constants.h"
+#include "core/decodedframesource.h"
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
 #include "core/lazyocrengine.h"
@@ -52,6 +55,16 @@ QString regionOutsidePicture(const QRect &region, const QSize &picture)
     return My_video_subORC::tr("识别区域（%1, %2, %3 x %4）超出了%5 x %6的画面")
         .arg(region.x()).arg(region.y()).arg(region.width()).arg(region.height())
         .arg(picture.width()).arg(picture.height());
+}
+
+// A time of the video as hh:mm:ss (whole seconds; hours go on past a day).
+QString clockText(qint64 ms)
+{
+    const qint64 seconds = qMax<qint64>(ms, 0) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 // A run that cannot start reports its end this long after asking its question, never from
@@ -96,7 +109,11 @@ void My_video_subORC::connectRunWorker(Worker *worker, quint64 run)
                 failRun(reason);
         });
         connect(worker, &Worker::completedSig, this, [this, run] {
-            if (isCurrentRun(run))
+            if (!isCurrentRun(run))
+                return;
+            if constexpr (std::is_same_v<Worker, FrameDataRandThread>)
+                onFrameWorkerCompleted();
+            else
                 endRun();
         });
         connect(worker, &Worker::cancelSig, this, [this, run](qlonglong position) {
@@ -119,6 +136,8 @@ My_video_subORC::RunPath My_video_subORC::pathOf(RunPhase phase)
     case RunPhase::WaitingForEngine:
     case RunPhase::Decoding:
         return RunPath::Decoder;
+    case RunPhase::Reading:
+        return RunPath::Frames;
     case RunPhase::WaitingForMedia:
     case RunPhase::Playing:
     case RunPhase::EndMarked:
@@ -145,6 +164,10 @@ void My_video_subORC::enterPhase(RunPhase next)
         case RunPhase::WaitingForEngine:
             return next == RunPhase::Decoding || next == RunPhase::WaitingForMedia || next == RunPhase::Playing
                    || next == RunPhase::Failing || next == RunPhase::Idle;
+        case RunPhase::Reading:
+            // A file the decoder cannot open is played instead, when it may be opened at all.
+            return next == RunPhase::WaitingForMedia || next == RunPhase::Playing || next == RunPhase::Failing
+                   || next == RunPhase::Idle;
         case RunPhase::WaitingForMedia:
             return next == RunPhase::Playing || next == RunPhase::EndMarked || next == RunPhase::Idle;
         case RunPhase::Playing:
@@ -178,9 +201,14 @@ int My_video_subORC::runEngineType() const
     }
 }
 
+bool My_video_subORC::canContinue() const
+{
+    return state == Ready || (state == Error && lastPosition > timeRange_in && lastPosition < timeRange_out);
+}
+
 void My_video_subORC::run_mian()
 {
-    if (state != Ready) {
+    if (!canContinue()) {
         info = tr("状态不是就绪");
         emit err(info);
         return;
@@ -197,7 +225,14 @@ void My_video_subORC::run_mian()
     m_runStop = std::make_shared<std::atomic_bool>(false);
 
     const int type = runEngineType();
+    // Whatever reads the file opens it on this thread or blocks on it: a FIFO or a device is not
+    // opened at all. (A file that is gone is left to the paths, which tell why.)
+    if (QFileInfo::exists(raw_path) && !MediaOpenQueue::isOpenable(raw_path)) {
+        failStartingRun(QStringLiteral("File is not supported"), 0);
+        return;
+    }
     if (type == WinOCR_engine || type == PPOCR_engine) {
+        beginOcrRun();
         const QString outside = regionOutsidePicture(cropRect, pictureSize());
         if (!outside.isEmpty()) {
             failStartingRun(outside, 0);
@@ -207,7 +242,7 @@ void My_video_subORC::run_mian()
     switch (type) {
     case WinOCR_engine:
         setWinOCRLanguage();
-        startPlayerPath();
+        startFramePath();
         break;
     case Whisper_engine:
         startSpeechRun();
@@ -238,14 +273,60 @@ void My_video_subORC::failStartingRun(const QString &text, int delayMs, void (My
     });
 }
 
+qint64 My_video_subORC::beginOcrRun()
+{
+    const bool resume = lastPosition > timeRange_in && lastPosition < timeRange_out;
+    m_runFrom = resume ? lastPosition : timeRange_in;
+    if (resume) {
+        const qint64 from = m_runFrom;
+        samples.removeIf([from](const My_sub &sample) { return sample.time >= from; });
+    } else {
+        samples.clear();
+        lastPosition = 0;
+    }
+    m_reached = m_runFrom;
+    m_readFailure.clear();
+    return m_runFrom;
+}
+
 void My_video_subORC::failRun(const QString &text)
 {
     if (m_phase == RunPhase::Idle)
         return;
     state = Error;
-    info = text;
+    const RunPath path = pathOf(m_phase);
+    if (path == RunPath::Speech || path == RunPath::None) {
+        info = text;
+    } else {
+        // What the run read stays (endRun merges it); the next run goes on from where it stopped.
+        lastPosition = m_reached;
+        info = tr("在 %1 处停止：%2").arg(clockText(m_reached), text);
+    }
     emit err(info);
     endRun();
+}
+
+void My_video_subORC::onFrameWorkerCompleted()
+{
+    if (m_readFailure.isEmpty())
+        endRun();
+    else
+        failRun(m_readFailure);
+}
+
+// The frames read so far are recognised first (the end marker goes behind them); then the run
+// fails with the reason. The player stalls or errs on a busy machine as well as on a damaged file,
+// and this path is taken only for a file the decoder cannot read: it says no more than that.
+void My_video_subORC::failPlayback(const QString &detail)
+{
+    if (m_phase == RunPhase::EndMarked || !frameCache) {
+        failRun(detail.isEmpty() ? tr("播放被中断") : tr("播放被中断：%1").arg(detail));
+        return;
+    }
+    m_readFailure = detail.isEmpty() ? tr("播放被中断") : tr("播放被中断：%1").arg(detail);
+    if (player->playbackState() == QMediaPlayer::PlayingState)
+        player->pause();
+    pushEndMarker(qMax(m_lastFrameTime, timeRange_out) + 50);
 }
 
 void My_video_subORC::stop_slots()
@@ -260,7 +341,7 @@ void My_video_subORC::stop_slots()
         state = Cancelled;
         // The frame paths resume from the in point next time.
         const RunPath path = pathOf(m_phase);
-        if (path == RunPath::Player || path == RunPath::Decoder)
+        if (path == RunPath::Player || path == RunPath::Decoder || path == RunPath::Frames)
             lastPosition = 0;
     }
     endRun();
@@ -283,13 +364,13 @@ void My_video_subORC::markFinished()
 // ---------------------------------------------------------------------------------------------
 // Starting the three paths
 
-void My_video_subORC::startPlayerPath()
+bool My_video_subORC::makeFrameWorker()
 {
     const quint64 run = m_runNumber;
     frameCache = new FrameCache(this);
     if (!frameCache->isUsable()) {
         failStartingRun(frameCache->errorString(), 0);
-        return;
+        return false;
     }
     frameThread = new FrameDataRandThread;
     frameThread->in = timeRange_in;
@@ -301,9 +382,60 @@ void My_video_subORC::startPlayerPath()
     frameThread->ppocrMutex = &ppocrMutex;
     frameThread->engineType = runEngineType();
     connectRunWorker(frameThread, run);
-    connect(frameCache, &FrameCache::runSignal, this, &My_video_subORC::onFrameCacheRun);
+    // Emitted on the thread that stores the first frame: the decoding thread, or this one.
+    connect(frameCache, &FrameCache::runSignal, this, [this, run] {
+        if (isCurrentRun(run))
+            onFrameCacheRun();
+    });
+    return true;
+}
 
+// The second engine's frames come decoded from the file, in order, at the speed the engine
+// reads them: the same frames whatever else the machine does. Only a file the decoder cannot
+// open goes through the task's player.
+void My_video_subORC::startFramePath()
+{
+    if (!makeFrameWorker())
+        return;
+    const quint64 run = m_runNumber;
     state = Running;
+    enterPhase(RunPhase::Reading);
+    frameSource = new DecodedFrameSource;
+    frameSource->path = raw_path;
+    frameSource->region = cropRect;
+    frameSource->from = m_runFrom;
+    frameSource->out = timeRange_out;
+    frameSource->cache = frameCache;
+    frameSource->stopFlag = m_runStop.get();
+    connect(frameSource, &DecodedFrameSource::cannotOpen, this, [this, run](const QString &reason) {
+        if (!isCurrentRun(run))
+            return;
+        qCDebug(lcCore) << "the decoder cannot open the file, the player reads it:" << reason;
+        startPlayerOnFrameWorker();
+    });
+    connect(frameSource, &DecodedFrameSource::readFailed, this, [this, run](const QString &reason) {
+        if (isCurrentRun(run))
+            m_readFailure = reason;
+    });
+    frameSource->start();
+}
+
+// A PaddleOCR run on a file the decoder cannot read.
+void My_video_subORC::startPlayerPath()
+{
+    if (!makeFrameWorker())
+        return;
+    state = Running;
+    startPlayerOnFrameWorker();
+}
+
+void My_video_subORC::startPlayerOnFrameWorker()
+{
+    // Setting the player's source opens the file on this thread (a loaded player has it open).
+    if (!player && !MediaOpenQueue::isOpenable(raw_path)) {
+        failStartingRun(QStringLiteral("File is not supported"), 0);
+        return;
+    }
     // The player's media was let go after opening: it plays once it has loaded again.
     if (!ensurePlayerMedia()) {
         enterPhase(RunPhase::WaitingForMedia);
@@ -315,8 +447,6 @@ void My_video_subORC::startPlayerPath()
 void My_video_subORC::startPlayback()
 {
     enterPhase(RunPhase::Playing);
-    const bool resume = lastPosition > timeRange_in && lastPosition < timeRange_out && lastPosition != 0;
-    m_runFrom = resume ? lastPosition : timeRange_in;
     m_lastFrameTime = -1;
     player->setPosition(m_runFrom);
     player->setPlaybackRate(frameNumber_orc);
@@ -350,7 +480,7 @@ void My_video_subORC::startDecoderRun()
         failStartingRun(status, kFailedRunCompletionDelayMs, &My_video_subORC::askOcrModelQuestion);
     });
     connectRunWorker(decoder, run);
-    decoder->inTime = timeRange_in;
+    decoder->inTime = m_runFrom;
     decoder->outTime = timeRange_out;
     decoder->stopFlag = m_runStop.get();
     decoder->engineType = PPOCR_engine;
@@ -495,7 +625,6 @@ void My_video_subORC::onPlayerPosition(qint64 pos)
     if (pos < timeRange_in)
         return;
     progress = float(double(pos - timeRange_in) / double(timeRange_out - timeRange_in));
-    lastPosition = pos;
     if (pos > timeRange_out || pos == duration) {
         if (player->playbackState() == QMediaPlayer::PlayingState)
             player->pause();
@@ -553,19 +682,21 @@ void My_video_subORC::onPlayerStatusForRun(QMediaPlayer::MediaStatus status)
     const qint64 position = player->position();
     const qint64 expectedEnd = duration > 0 ? qMin(timeRange_out, duration) : timeRange_out;
     if (position + kEarlyEndSlackMs < expectedEnd) {
-        failRun(tr("视频在%1毫秒处结束，早于%2毫秒：文件不完整或已损坏").arg(position).arg(expectedEnd));
+        qCDebug(lcCore) << "the player ended at" << position << "ms, before" << expectedEnd << "ms";
+        failPlayback(QString());
         return;
     }
     qCDebug(lcCore) << "结束";
     pushEndMarker(qMax(position, timeRange_out) + 50);
 }
 
-// The player cannot go on (the file went away or is damaged): the run fails with its text.
+// The player cannot go on (the file went away, or the machine was too busy for it): the run
+// fails with its text, keeping what was read.
 void My_video_subORC::onPlayerErrorForRun(QMediaPlayer::Error error, const QString &text)
 {
     if (error == QMediaPlayer::NoError || pathOf(m_phase) != RunPath::Player)
         return;
-    failRun(text.isEmpty() ? player->errorString() : text);
+    failPlayback(text.isEmpty() ? player->errorString() : text);
 }
 
 void My_video_subORC::pushEndMarker(qint64 time)
@@ -597,6 +728,9 @@ void My_video_subORC::onRunProgress(float f)
 void My_video_subORC::onRunSample(My_sub sample)
 {
     samples.append(sample);
+    // Where the run has read to: a project saved now continues from here when it is opened.
+    m_reached = qMax(m_reached, sample.time);
+    lastPosition = m_reached;
 }
 
 // A failure has ended the run before its (empty) list arrives, so the lines here are a result.
@@ -627,6 +761,17 @@ void My_video_subORC::endRun()
         results = mergeSamples(samples);
         if (smartFilter)
             results = filterByPosition(results);
+        lastPosition = 0;  // the whole range was read
+    } else if (s == Error && path != RunPath::Speech && runEngineType() != Whisper_engine && !samples.isEmpty()) {
+        // A run that failed part-way keeps what it read. The lines of an earlier run give way
+        // only to at least one subtitle.
+        QList<My_sub_ok> lines = mergeSamples(samples);
+        if (smartFilter)
+            lines = filterByPosition(lines);
+        const bool anySubtitle = std::any_of(lines.cbegin(), lines.cend(),
+                                             [](const My_sub_ok &line) { return !line.text.trimmed().isEmpty(); });
+        if (anySubtitle)
+            results = lines;
     }
     if (path == RunPath::Player && player && player->playbackState() == QMediaPlayer::PlayingState)
         player->pause();
@@ -642,7 +787,8 @@ void My_video_subORC::endRun()
     emit completedSig();
 }
 
-void My_video_subORC::retire(QThread *thread, QObject *companion, std::shared_ptr<std::atomic_bool> stop)
+void My_video_subORC::retire(QThread *thread, QObject *companion, std::shared_ptr<std::atomic_bool> stop,
+                             bool reapIfFinished)
 {
     if (!thread)
         return;
@@ -654,8 +800,14 @@ void My_video_subORC::retire(QThread *thread, QObject *companion, std::shared_pt
     m_retired.append({thread, companion, stop});
     // Connected before the check, so that a thread ending in between is still reaped.
     connect(thread, &QThread::finished, this, [this, thread] { reap(thread); }, Qt::QueuedConnection);
-    if (!thread->isRunning())
+    if (reapIfFinished && !thread->isRunning())
         reap(thread);
+}
+
+bool My_video_subORC::isRetiredCompanion(QObject *companion) const
+{
+    return companion && std::any_of(m_retired.cbegin(), m_retired.cend(),
+                                    [companion](const RetiredWorker &w) { return w.companion == companion; });
 }
 
 void My_video_subORC::reap(QThread *thread)
@@ -666,7 +818,9 @@ void My_video_subORC::reap(QThread *thread)
         const RetiredWorker worker = m_retired.takeAt(i);
         worker.thread->wait();  // returns at once: the thread has finished
         delete worker.thread;
-        delete worker.companion;  // a frame cache: its folder goes with it
+        // A frame cache (its folder goes with it), once neither of its run's threads uses it.
+        if (!isRetiredCompanion(worker.companion))
+            delete worker.companion;
         return;
     }
 }
@@ -681,13 +835,20 @@ void My_video_subORC::endFrameWorker()
         frameCache->disconnect(this);
         frameCache->close();
     }
-    if (frameThread) {
-        // The worker polls the run's stop request: it lives as long as the worker.
-        retire(frameThread, frameCache, m_runStop);
+    if (frameThread || frameSource) {
+        // Both threads poll the run's stop request and use the cache: these live as long as the
+        // last of them. Both are listed before either is reaped.
+        retire(frameThread, frameCache, m_runStop, false);
+        retire(frameSource, frameCache, m_runStop, false);
+        for (QThread *thread : {static_cast<QThread *>(frameThread), static_cast<QThread *>(frameSource)}) {
+            if (thread && !thread->isRunning())
+                reap(thread);
+        }
     } else {
         delete frameCache;
     }
     frameThread = nullptr;
+    frameSource = nullptr;
     frameCache = nullptr;
 }
 

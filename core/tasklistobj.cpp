@@ -87,7 +87,7 @@ void TaskListOBJ::runTasks()
         // A guarded pointer: the task may be deleted (row removed, project opened) while the
         // runner waits for it; its destruction then ends the wait, and it is not touched again.
         QPointer<My_video_subORC> task = tasks.at(i);
-        if (task->state != My_video_subORC::Ready)
+        if (!task->canContinue())
             continue;
 
         QEventLoop loop;

@@ -1,5 +1,6 @@
 #include "videowindow/videoqtwidgets.h"
 
+#include "core/mediaopenqueue.h"
 #include "core/my_video_suborc.h"
 #include "core/srtqtime.h"
 #include "subtitleeditor/exportcaptionsvc.h"
@@ -135,7 +136,10 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     cropItem->setSelected(true);
 
     player->setVideoOutput(videoItem);
-    player->setSource(QUrl::fromLocalFile(t->raw_path));
+    // Setting the source opens the file on this thread: a file that has become a FIFO or a
+    // device would block the window for good. Such a file shows no picture.
+    if (MediaOpenQueue::isOpenable(t->raw_path))
+        player->setSource(QUrl::fromLocalFile(t->raw_path));
 
     m_ui->FrameNumber_double->setValue(t->frameNumber_orc);
     connect(m_ui->FrameNumber_double, &QDoubleSpinBox::valueChanged, this, [this](double value) {

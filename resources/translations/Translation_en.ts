@@ -103,6 +103,37 @@
     </message>
 </context>
 <context>
+    <name>DecodedFrameSource</name>
+    <message>
+        <source>读取视频失败：%1</source>
+        <translation>Reading the video failed: %1</translation>
+    </message>
+    <message>
+        <source>读取视频失败</source>
+        <translation>Reading the video failed</translation>
+    </message>
+    <message>
+        <source>无法启动视频解码器</source>
+        <translation>The video decoder cannot be started</translation>
+    </message>
+    <message>
+        <source>无法取出%1毫秒处的画面：%2</source>
+        <translation>Cannot take the frame at %1 ms: %2</translation>
+    </message>
+    <message>
+        <source>读取视频在%1毫秒处失败</source>
+        <translation>Reading the video failed after %1 ms</translation>
+    </message>
+    <message>
+        <source>读取视频在第一帧之前失败</source>
+        <translation>Reading the video failed before its first frame</translation>
+    </message>
+    <message>
+        <source>视频在%1毫秒处结束，早于%2毫秒：文件不完整或已损坏</source>
+        <translation>The video ends at %1 ms, before %2 ms: the file is cut short or damaged</translation>
+    </message>
+</context>
+<context>
     <name>DownloadCustomItem</name>
     <message>
         <source>下载</source>
@@ -561,10 +592,6 @@
         <translation>Retrying to get the picture data...</translation>
     </message>
     <message>
-        <source>视频在%1毫秒处结束，早于%2毫秒：文件不完整或已损坏</source>
-        <translation>The video ends at %1 ms, before %2 ms: the file is cut short or damaged</translation>
-    </message>
-    <message>
         <source>预览失败</source>
         <translation>The preview failed</translation>
     </message>
@@ -575,6 +602,18 @@
     <message>
         <source>原文字数统计: </source>
         <translation>Source characters: </translation>
+    </message>
+    <message>
+        <source>在 %1 处停止：%2</source>
+        <translation>Stopped at %1: %2</translation>
+    </message>
+    <message>
+        <source>播放被中断</source>
+        <translation>Playback was interrupted</translation>
+    </message>
+    <message>
+        <source>播放被中断：%1</source>
+        <translation>Playback was interrupted: %1</translation>
     </message>
 </context>
 <context>

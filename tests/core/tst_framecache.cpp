@@ -339,6 +339,31 @@ private slots:
         QVERIFY(ended);
         delete taker;
     }
+
+    // A producer faster than the worker waits while more than the limit of frames wait: until
+    // the worker takes one, or the run is over (the cache closed).
+    void producerWaitsForRoomUntilATakeOrClose()
+    {
+        FrameCache cache;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(cache.pushEnd(100 * i));  // queued without a file
+        cache.waitForRoom(3);  // not more than the limit: no wait
+        QThread *producer = QThread::create([&] { cache.waitForRoom(2); });
+        producer->start();
+        QVERIFY(!producer->wait(100));  // three wait, two are allowed
+        QVERIFY(cache.take().has_value());
+        QVERIFY(producer->wait(5000));
+        delete producer;
+
+        QVERIFY(cache.pushEnd(300));
+        producer = QThread::create([&] { cache.waitForRoom(0); });
+        producer->start();
+        QVERIFY(!producer->wait(100));
+        cache.close();
+        QVERIFY(producer->wait(5000));
+        delete producer;
+        QCOMPARE(cache.queueLength(), 3);  // closing drops nothing that waits
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFrameCache)

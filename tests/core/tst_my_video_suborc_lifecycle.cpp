@@ -9,17 +9,21 @@
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "core/framecache.h"
 #include "core/mmfvideodcode.h"
+#include "core/tasklistobj.h"
 #include "engines/whisper_bin_gpu_strategy.h"
 #include "runtestsupport.h"
 #include "whispermodel.h"
@@ -262,52 +266,101 @@ private slots:
         QCOMPARE(task->state, int(My_video_subORC::Error));
     }
 
-    // The file is cut short or overwritten while the task's player plays it, or the player fails:
-    // the player-driven run ends in state 4 with a text (the player's own, or that the video
-    // ended early), not as a finished run with the lines of a part of the range.
+    // The file is cut short or overwritten while the task's player plays it (a file the decoder
+    // could not open), or the player fails: the run ends in state 4 saying that playback was
+    // interrupted (never that the file is damaged: a busy machine stalls a player as well), keeps
+    // the subtitles it read, and the next run continues from where it stopped once the file is
+    // back.
     void playerRunThatCannotGoOn_data()
     {
+        QTest::addColumn<int>("engineType");
         QTest::addColumn<QString>("damage");
-        QTest::newRow("cut short") << "cut";
-        QTest::newRow("overwritten") << "overwritten";
-        QTest::newRow("player error") << "error";
+        for (int engineType : {4, 2}) {
+            const char *engine = engineType == 4 ? "PaddleOCR" : "second engine";
+            QTest::addRow("%s, cut short", engine) << engineType << "cut";
+            QTest::addRow("%s, overwritten", engine) << engineType << "overwritten";
+            QTest::addRow("%s, player error", engine) << engineType << "error";
+        }
     }
     void playerRunThatCannotGoOn()
     {
+        QFETCH(int, engineType);
         QFETCH(QString, damage);
         const QString copy = m_dir.filePath("damaged_while_playing.mp4");
         QFile::remove(copy);
         QVERIFY(QFile::copy(m_video.path, copy));
-        auto task = bandTask(2, copy);
+        auto task = bandTask(engineType, copy);
         QVERIFY(task);
+        task->setFrameNumber_orc(1);
+        // A seek loads the player; with the file's name gone the decoder cannot open it and the
+        // run goes through that player. The file itself stays reachable through `file`.
+        task->setVideoPosition(0);
+        QTRY_VERIFY_WITH_TIMEOUT(task->player && (task->player->mediaStatus() == QMediaPlayer::LoadedMedia
+                                                  || task->player->mediaStatus() == QMediaPlayer::BufferedMedia),
+                                 30000);
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(QFile::remove(copy));
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
-        QString expected = QStringLiteral("文件不完整");
-        if (damage == "cut") {
-            QVERIFY(QFile::resize(copy, QFileInfo(copy).size() / 4));
+        QCOMPARE(task->state, int(My_video_subORC::Running));
+        // Once a subtitle has been read (in as many frames as the merge needs to keep it), unless a
+        // busy machine has stalled the player before.
+        QTRY_VERIFY_WITH_TIMEOUT(!task->mergeSamples(task->samples).isEmpty() || completed.count() > 0, kRunTimeoutMs);
+        if (completed.count() > 0) {
+            // The run is over already: there is nothing left to damage.
+        } else if (damage == "cut") {
+            QVERIFY(file.resize(file.size() / 4));
         } else if (damage == "overwritten") {
-            QFile file(copy);
-            QVERIFY(file.open(QIODevice::ReadWrite));
             QByteArray noise(int(file.size()), '\0');
             quint32 x = 12345;
             for (int i = 0; i < noise.size(); ++i) {
                 x = x * 1103515245u + 12345u;
                 noise[i] = char(x >> 24);
             }
+            QVERIFY(file.seek(0));
             QCOMPARE(file.write(noise), noise.size());
+            QVERIFY(file.flush());
         } else {
             // The player loses its media (as when the file goes away under a network share).
             task->player->setSource(QUrl::fromLocalFile(m_dir.filePath("gone.mp4")));
-            expected.clear();
         }
         QVERIFY(completed.count() > 0 || completed.wait(kRunTimeoutMs));
         QTest::qWait(500);
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state, int(My_video_subORC::Error));
-        QVERIFY(!task->info.isEmpty());
-        QVERIFY2(task->info.contains(expected), qPrintable(task->info));
-        checkPreviousLinesKept(*task);
+        QVERIFY2(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 处停止：播放被中断")).match(task->info).hasMatch(),
+                 qPrintable(task->info));
+        QVERIFY2(!task->info.contains(QStringLiteral("已损坏")) && !task->info.contains(QStringLiteral("文件不完整")), qPrintable(task->info));
+        // What was read before the fault stays, in place of the lines of the run before (which
+        // give way only to a subtitle).
+        if (task->mergeSamples(task->samples).isEmpty()) {
+            checkPreviousLinesKept(*task);
+        } else {
+            for (const My_sub_ok &line : std::as_const(task->results)) {
+                QVERIFY2(std::any_of(m_video.subtitles.cbegin(), m_video.subtitles.cend(),
+                                     [&](const TestSupport::ExpectedSubtitle &s) { return s.text == linesTrimmed(line.text); }),
+                         qPrintable(line.text));
+            }
+            QVERIFY(task->canContinue());
+        }
+        const qint64 stoppedAt = task->lastPosition;
+        QVERIFY(stoppedAt >= 0 && stoppedAt < task->timeRange_out);
+
+        // The file is back: the next run continues from there (through the decoder now) and
+        // reads the rest. (A run that read nothing is set back to ready from the row's menu.)
+        file.close();
+        QVERIFY(QFile::copy(m_video.path, copy));
+        if (!task->canContinue())
+            task->resetStateOnly();
+        QVERIFY(runToEnd(*task));
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->lastPosition, 0);
+        for (const TestSupport::ExpectedSubtitle &s : expectedIn(m_video, stoppedAt + kToleranceMs, m_video.durationMs)) {
+            QVERIFY2(std::any_of(task->results.cbegin(), task->results.cend(),
+                                 [&](const My_sub_ok &l) { return linesTrimmed(l.text) == s.text; }),
+                     qPrintable(s.text));
+        }
     }
 
     // Engine type 0, kept in old task records, is PaddleOCR wherever a type is looked at.
@@ -359,21 +412,90 @@ private slots:
         checkPreviousLinesKept(*task);
     }
 
-    // A video cut short before its run: the decoder's failure ends the run in state 4 with its
-    // text, and the lines of the run before stay.
+    // A video cut at 60 % before its run, on both decoded paths: the run reads up to the cut,
+    // ends in state 4 saying where it stopped and why, keeps the subtitles it read in place of the
+    // lines of the run before, and once the whole file is back the next run ("开始" again: the
+    // task can continue) reads the rest from where it stopped.
+    void videoCutShortFailsTheRun_data()
+    {
+        QTest::addColumn<int>("engineType");
+        QTest::newRow("PaddleOCR") << 4;
+        QTest::newRow("second engine") << 2;
+    }
     void videoCutShortFailsTheRun()
     {
+        QFETCH(int, engineType);
         const QString copy = m_dir.filePath("cut.mp4");
         QFile::remove(copy);
         // The index at the front, so that the decoder still opens the cut file.
         QVERIFY(runFfmpeg({"-i", m_video.path, "-c", "copy", "-movflags", "+faststart", copy}));
-        auto task = bandTask(4, copy);
+        auto task = bandTask(engineType, copy);
         QVERIFY(task);
-        QVERIFY(QFile::resize(copy, QFileInfo(copy).size() / 3));
+        QVERIFY(QFile::resize(copy, QFileInfo(copy).size() * 6 / 10));
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state, int(My_video_subORC::Error));
-        QVERIFY2(task->info.contains(QStringLiteral("文件不完整")) || task->info.startsWith(QStringLiteral("读取视频在")), qPrintable(task->info));
+        QVERIFY2(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 处停止：")).match(task->info).hasMatch(),
+                 qPrintable(task->info));
+        QVERIFY2(task->info.contains(QStringLiteral("文件不完整")) || task->info.contains(QStringLiteral("读取视频在")), qPrintable(task->info));
+        const qint64 stoppedAt = task->lastPosition;
+        QVERIFY2(stoppedAt > 2000 && stoppedAt < m_video.durationMs, qPrintable(QString::number(stoppedAt)));
+        QVERIFY2(task->info.contains(QStringLiteral("00:00:%1").arg(stoppedAt / 1000, 2, 10, QLatin1Char('0'))),
+                 qPrintable(task->info));
+        // The subtitles before the cut, as a whole run reads them; one cut by it may follow.
+        const QList<TestSupport::ExpectedSubtitle> before = expectedIn(m_video, 0, stoppedAt - kToleranceMs);
+        QVERIFY(!before.isEmpty());
+        QString why;
+        QVERIFY2(task->results.size() >= before.size() && task->results.size() <= before.size() + 1, qPrintable(why));
+        QVERIFY2(sameLines(task->results.mid(0, before.size()), before, &why), qPrintable(why));
+
+        QVERIFY(QFile::remove(copy));
+        QVERIFY(QFile::copy(m_video.path, copy));
+        QVERIFY(task->canContinue());
+        const qsizetype kept = task->samples.size();
+        QVERIFY(kept > 0);
+        // "开始": the batch runs the task that stopped part-way.
+        TaskListOBJ list;
+        My_video_subORC *listed = task.release();
+        list.appendTask(listed);
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        list.runTasks();
+        QCOMPARE(one.count(), 1);
+        QCOMPARE(listed->state, int(My_video_subORC::Finished));
+        QVERIFY(listed->samples.size() > kept);
+        QVERIFY2(sameLines(listed->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
+    }
+
+    // The task's file was read, then became a FIFO: a run and a seek refuse it as the opening
+    // does ("File is not supported", the run in state 4) instead of opening it, which would block
+    // the window until a writer came.
+    void fileTurnedIntoAFifo_data()
+    {
+        QTest::addColumn<int>("engineType");
+        QTest::newRow("PaddleOCR") << 4;
+        QTest::newRow("second engine") << 2;
+        QTest::newRow("speech") << 1;
+    }
+    void fileTurnedIntoAFifo()
+    {
+        QFETCH(int, engineType);
+        const QString copy = m_dir.filePath("became_a_fifo.mp4");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_video.path, copy));
+        auto task = bandTask(engineType, copy);
+        QVERIFY(task);
+        QVERIFY(QFile::remove(copy));
+        QCOMPARE(mkfifo(QFile::encodeName(copy).constData(), 0600), 0);
+
+        QVERIFY(runToEnd(*task));
+        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->info, QStringLiteral("File is not supported"));
         checkPreviousLinesKept(*task);
+
+        task->info.clear();
+        task->setVideoPosition(2000);
+        QCOMPARE(task->info, QStringLiteral("File is not supported"));
+        QVERIFY(!task->player);
+        QVERIFY(QFile::remove(copy));
     }
 
     // Relinking flips no stop request of a running run: it is refused while the task runs, and

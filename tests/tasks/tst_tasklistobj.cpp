@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -18,6 +19,7 @@
 #include "core/my_video_suborc.h"
 #include "core/tasklistobj.h"
 #include "tasks/taskqlistwidget.h"
+#include "cpuload.h"
 #include "testsupport.h"
 #include "whispermodel.h"
 
@@ -120,9 +122,17 @@ private slots:
             QVERIFY(task->state != My_video_subORC::Running);
     }
 
-    // A PaddleOCR video, a sound-only speech file and a second-OCR-engine video, one after another.
+    // A PaddleOCR video, a sound-only speech file and a second-OCR-engine video, one after another,
+    // idle and with two busy threads on every core.
+    void threeEnginesRunInOrder_data()
+    {
+        QTest::addColumn<int>("threadsPerCore");
+        QTest::newRow("idle") << 0;
+        QTest::newRow("two busy threads per core") << 2;
+    }
     void threeEnginesRunInOrder()
     {
+        QFETCH(int, threadsPerCore);
         TaskListOBJ list;
         My_video_subORC *paddle = addReady(list, "latin_854x480.mp4");
         My_video_subORC *speech = addReady(list, "speech_only.m4a");
@@ -132,8 +142,9 @@ private slots:
         QCOMPARE(speech->engineType, 1);
         second->engineType = 2;
         second->languages = QStringList{QStringLiteral("en-US")};
-        second->frameNumber_orc = 1;  // the player plays the range at normal speed
+        second->frameNumber_orc = 1;
 
+        std::unique_ptr<CpuLoad> load(threadsPerCore > 0 ? new CpuLoad(unsigned(threadsPerCore)) : nullptr);
         QList<int> finishedOrder;
         for (My_video_subORC *task : list.tasks)
             connect(task, &My_video_subORC::completedSig, this, [&, task] { finishedOrder << list.tasks.indexOf(task); });
@@ -141,6 +152,7 @@ private slots:
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
         QSignalSpy progress(&list, &TaskListOBJ::progress_updataSig);
         list.runTasks();  // returns when the batch has ended
+        load.reset();
 
         QCOMPARE(completed.count(), 1);
         QCOMPARE(ints(one), (QList<int>{0, 1, 2}));
@@ -155,6 +167,57 @@ private slots:
         // The region is the whole frame, so a line may hold the logo beside the first subtitle.
         QVERIFY(hasLine(paddle->results, QStringLiteral("Hello World")));
         QVERIFY(hasLine(second->results, QStringLiteral("Hello World")));
+    }
+
+    // A project saved while a task runs holds it as running; opened again, the task is ready to
+    // go on from where it was, with what it had read, and the next batch runs it to the end.
+    void projectSavedDuringARunReopensReady()
+    {
+        QByteArray project;
+        qint64 savedAt = 0;
+        qsizetype savedSamples = 0;
+        {
+            TaskListOBJ list;
+            My_video_subORC *task = addReady(list, "latin_854x480.mp4", 10000);
+            QVERIFY(task);
+            task->engineType = 2;
+            task->languages = QStringList{QStringLiteral("en-US")};
+            task->setCropRect(QRect(0, 330, 854, 150));
+            task->run_mian();
+            QCOMPARE(task->state, int(My_video_subORC::Running));
+            QTRY_VERIFY_WITH_TIMEOUT(task->samples.size() >= 10, kRunTimeoutMs);
+            QDataStream out(&project, QIODevice::WriteOnly);
+            out << list;
+            savedAt = task->lastPosition;
+            savedSamples = task->samples.size();
+            QVERIFY(savedAt > 0);
+            task->stop_slots();
+        }
+
+        TaskListOBJ list;
+        QDataStream in(project);
+        in >> list;
+        QCOMPARE(in.status(), QDataStream::Ok);
+        QCOMPARE(list.tasks.size(), 1);
+        My_video_subORC *task = list.tasks.first();
+        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QCOMPARE(task->lastPosition, savedAt);
+        QCOMPARE(task->samples.size(), savedSamples);
+        QSignalSpy loaded(task, &My_video_subORC::loadThumbnail_ok);
+        QVERIFY(loaded.count() > 0 || loaded.wait(kReadyTimeoutMs));
+
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        list.runTasks();
+        QCOMPARE(ints(one), QList<int>{0});
+        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QVERIFY(task->samples.size() > savedSamples);
+        QVERIFY(hasLine(task->results, QStringLiteral("Hello World")));
+        // The run went on from where the saved one was: no sample before that was read twice.
+        QList<qint64> times;
+        for (const My_sub &s : std::as_const(task->samples))
+            times << s.time;
+        const QSet<qint64> distinct(times.cbegin(), times.cend());
+        QCOMPARE(qsizetype(distinct.size()), times.size());
     }
 
     void stopDuringTheSecondTask()

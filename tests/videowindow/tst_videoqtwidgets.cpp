@@ -786,13 +786,21 @@ private slots:
     // subtitles kept.
     void closingTheWindowDuringARun()
     {
-        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        // Two minutes of a picture that changes in every frame: the second engine reads every
+        // frame of it, so the run still goes on while the window is opened and used.
+        const QString longVideo = m_dir.filePath(QStringLiteral("changing.mp4"));
+        if (!QFileInfo::exists(longVideo)) {
+            QProcess ffmpeg;
+            ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                    "testsrc=size=320x240:rate=10:duration=120", "-c:v", "libx264",
+                                                    "-preset", "ultrafast", "-pix_fmt", "yuv420p", longVideo});
+            QVERIFY(ffmpeg.waitForFinished(120000));
+            QCOMPARE(ffmpeg.exitCode(), 0);
+        }
+        auto task = openTask(longVideo);
         QVERIFY(task);
-        // The second engine's run plays the range in real time (frame step 1), so it is still
-        // running while the window is opened and used; a decoder run may be over by then.
         task->setEngineType(2);
-        task->setCropRect(RunTest::kBand854);
-        task->setFrameNumber_orc(1);
+        task->setCropRect(QRect(0, 0, 320, 240));
         task->timeRange_in = 1000;
         task->results = {line(100, 900, "from the run before")};
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);

@@ -1,0 +1,117 @@
+#include "core/decodedframesource.h"
+
+#include "core/corelogging.h"
+#include "core/framecache.h"
+#include "platform/videodecoder.h"
+#include "platform/videostreamprobe.h"
+
+#include <QImage>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+DecodedFrameSource::DecodedFrameSource(QObject *parent) : QThread(parent) {}
+
+DecodedFrameSource::~DecodedFrameSource()
+{
+    // Never destroyed while reading: the task deletes it once its thread has finished.
+    wait();
+}
+
+void DecodedFrameSource::run()
+{
+    // Nothing may leave the thread; the worker still gets its end marker, so that the run ends.
+    QString failure;
+    try {
+        read();
+        return;
+    } catch (const std::exception &e) {
+        failure = tr("读取视频失败：%1").arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        failure = tr("读取视频失败");
+    }
+    qCWarning(lcCore).noquote() << failure;
+    emit readFailed(failure, from);
+    if (cache)
+        cache->pushEnd(out + 50);
+}
+
+void DecodedFrameSource::read()
+{
+    if (!cache)
+        return;
+    const Quorvin::VideoDecodingScope decoding;
+    std::unique_ptr<Quorvin::VideoDecoder> reader = Quorvin::createVideoDecoder();
+    QString error;
+    if (!decoding.ok() || !reader->open(path, &error)) {
+        emit cannotOpen(error.isEmpty() ? tr("无法启动视频解码器") : error);
+        return;
+    }
+    // The length of the video stream itself: a stream that ends well before the end of the range
+    // (and before its own stated length) was cut short.
+    const std::optional<Quorvin::VideoStreamInfo> stream = Quorvin::probeVideoStream(path);
+    const qint64 streamEnd = stream && stream->durationMs > 0 ? stream->durationMs : out;
+
+    QString failure;
+    qint64 lastTime = -1;  // ms of the last frame read
+    qint64 longestGap = 0;
+    qint64 lastSlot = -1;  // the spacing slot of the last frame taken
+    bool pastOut = false;
+    Quorvin::VideoReadResult result = reader->readSample();
+    while (result.ok && !result.endOfStream) {
+        if (stopRequested())
+            return;  // the task has ended the run; its worker ends with the closed cache
+        const qint64 t = result.timestamp / 10000;  // 100-ns units to ms
+        if (result.sample) {
+            if (lastTime >= 0)
+                longestGap = qMax(longestGap, t - lastTime);
+            lastTime = qMax(lastTime, t);
+            if (t >= out) {
+                pastOut = true;
+                break;
+            }
+            // The first frame of every spacing slot of the video, at its own time.
+            const qint64 slot = t / FrameCache::kRepeatSpacingMs;
+            if (t >= from && slot != lastSlot) {
+                QString cropError;
+                const QImage part = result.sample->takeLumaRegion(region, &cropError);
+                if (part.isNull()) {
+                    failure = tr("无法取出%1毫秒处的画面：%2").arg(t).arg(cropError);
+                    break;
+                }
+                lastSlot = slot;
+                cache->waitForRoom(maxWaiting);
+                if (stopRequested())
+                    return;
+                if (!cache->push(part, t)) {
+                    failure = cache->errorString();
+                    break;
+                }
+                ++m_offered;
+            }
+        }
+        result.sample.reset();
+        result = reader->readSample();
+    }
+    if (failure.isEmpty() && !result.ok) {
+        failure = lastTime >= 0 ? tr("读取视频在%1毫秒处失败").arg(lastTime)
+                                : tr("读取视频在第一帧之前失败");
+    }
+    if (failure.isEmpty() && !pastOut) {
+        // The end of the stream. A whole file ends within about a frame of its length; allow a
+        // second, or two of the longest gaps between its frames.
+        const qint64 expectedEnd = qMin(out, streamEnd);
+        const qint64 slack = qMax<qint64>(1000, 2 * longestGap);
+        if (lastTime + slack < expectedEnd) {
+            failure = tr("视频在%1毫秒处结束，早于%2毫秒：文件不完整或已损坏")
+                          .arg(qMax<qint64>(lastTime, 0))
+                          .arg(expectedEnd);
+        }
+    }
+    if (!failure.isEmpty()) {
+        qCWarning(lcCore).noquote() << failure;
+        emit readFailed(failure, qMax(lastTime, from));
+    }
+    cache->pushEnd(qMax(out, lastTime) + 50);
+}

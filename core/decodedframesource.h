@@ -1,0 +1,63 @@
+#pragma once
+// The frames of a second-engine run, decoded from the file in order: a thread that reads the
+// task's video from its start with the platform's decoder, takes the first frame of every
+// FrameCache::kRepeatSpacingMs of the video between the start and the out point, at the frame's
+// own time, cuts the recognition region out of its brightness plane and offers it to the run's
+// FrameCache, whose frame worker recognises it. It goes as fast as the decoder and the worker
+// allow: nothing depends on the clock, so a busy machine gets the same frames as an idle one.
+// When the worker falls behind, the thread waits for it (the cache holds only a bounded number
+// of frames).
+//
+// Threads: the task (GUI thread) fills the members before start(); run() and every signal happen
+// on this thread, and the task receives them queued. The cache and the stop request outlive the
+// thread (the task deletes the cache only once this thread has finished). Never terminated.
+//
+// Outcomes: a file the decoder cannot open gives cannotOpen and nothing else (the task then
+// reads it with its player); otherwise the end marker is always queued at the end (a stop
+// request excepted), so that the worker recognises every frame read and then ends the run, and a
+// read that failed, a video that ends before the out point or a frame that could not be stored
+// is reported first with readFailed.
+
+#include <QRect>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class FrameCache;
+
+class DecodedFrameSource : public QThread
+{
+    Q_OBJECT
+public:
+    explicit DecodedFrameSource(QObject *parent = nullptr);
+    ~DecodedFrameSource() override;
+
+    // Written by the task before start().
+    QString path;
+    QRect region;                          // video-frame pixels; the part inside the picture is taken
+    qint64 from = 0;                       // ms: the first time taken (the in point, or where a run resumes)
+    qint64 out = 0;                        // ms: frames at or after it are not taken
+    FrameCache *cache = nullptr;           // the run's cache
+    std::atomic_bool *stopFlag = nullptr;  // the run's stop request; polled before each frame
+    // At most this many frames wait in the cache for the worker; the reading waits meanwhile.
+    qsizetype maxWaiting = 64;
+
+    // After the thread has finished: the frames offered to the cache.
+    int framesOffered() const { return m_offered; }
+
+signals:
+    // The decoder cannot open the file (before any frame): a readable reason.
+    void cannotOpen(QString reason);
+    // Reading stopped before the out point (a readable reason); `reachedMs` is the time of the
+    // last frame read. The end marker follows.
+    void readFailed(QString reason, qint64 reachedMs);
+
+protected:
+    void run() override;
+
+private:
+    void read();
+    bool stopRequested() const { return stopFlag && stopFlag->load(); }
+    std::atomic_int m_offered{0};
+};
