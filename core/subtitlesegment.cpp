@@ -1,0 +1,267 @@
+#include "core/subtitlesegment.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using Text = QList<char32_t>;
+
+Text codePoints(const QString &s)
+{
+    Text out;
+    for (char32_t c : s.toUcs4())
+        out.append(c);
+    return out;
+}
+
+// Edit distance of two texts: characters inserted, deleted or replaced.
+int distance(const Text &a, const Text &b)
+{
+    std::vector<int> row(size_t(b.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int up = row[size_t(j)];
+            row[size_t(j)] = std::min({up + 1, row[size_t(j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row.back();
+}
+
+// The text with the smallest sum of edit distances to the others; the first of equals.
+int medoid(const QList<Text> &texts)
+{
+    int best = 0;
+    qint64 bestSum = -1;
+    for (int i = 0; i < texts.size(); ++i) {
+        qint64 sum = 0;
+        for (int j = 0; j < texts.size(); ++j) {
+            if (i != j)
+                sum += distance(texts[i], texts[j]);
+        }
+        if (bestSum < 0 || sum < bestSum) {
+            best = i;
+            bestSum = sum;
+        }
+    }
+    return best;
+}
+
+// `other` aligned to `base` by a least-cost edit: for each character of `base`, the character of
+// `other` in its place (-1 when deleted), and for each gap (before character i, or after the
+// last), what `other` inserts there.
+struct Alignment
+{
+    QList<qint64> at;     // base.size() entries: a char32_t, or -1
+    QList<Text> inserted; // base.size() + 1 entries
+};
+
+Alignment align(const Text &base, const Text &other)
+{
+    const qsizetype n = base.size();
+    const qsizetype m = other.size();
+    std::vector<int> cost(size_t((n + 1) * (m + 1)));
+    const auto c = [&](qsizetype i, qsizetype j) -> int & { return cost[size_t(i * (m + 1) + j)]; };
+    for (qsizetype i = 0; i <= n; ++i)
+        c(i, 0) = int(i);
+    for (qsizetype j = 0; j <= m; ++j)
+        c(0, j) = int(j);
+    for (qsizetype i = 1; i <= n; ++i) {
+        for (qsizetype j = 1; j <= m; ++j)
+            c(i, j) = std::min({c(i - 1, j) + 1, c(i, j - 1) + 1, c(i - 1, j - 1) + (base[i - 1] == other[j - 1] ? 0 : 1)});
+    }
+    Alignment a;
+    a.at = QList<qint64>(n, -1);
+    a.inserted = QList<Text>(n + 1);
+    qsizetype i = n;
+    qsizetype j = m;
+    while (i > 0 || j > 0) {
+        if (i > 0 && j > 0 && c(i, j) == c(i - 1, j - 1) + (base[i - 1] == other[j - 1] ? 0 : 1)) {
+            a.at[i - 1] = qint64(other[j - 1]);
+            --i;
+            --j;
+        } else if (i > 0 && c(i, j) == c(i - 1, j) + 1) {
+            --i;  // deleted: stays -1
+        } else {
+            a.inserted[i].prepend(other[j - 1]);
+            --j;
+        }
+    }
+    return a;
+}
+
+// The index of the first of the choices made most often.
+template<typename T>
+int mostChosen(const QList<T> &choices)
+{
+    int best = 0;
+    qsizetype bestCount = 0;
+    for (int i = 0; i < choices.size(); ++i) {
+        const qsizetype count = choices.count(choices[i]);
+        if (count > bestCount) {
+            best = i;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+QString fromText(const Text &t)
+{
+    QString out;
+    for (char32_t ch : t)
+        out.append(QString::fromUcs4(&ch, 1));
+    return out;
+}
+
+}  // namespace
+
+void SubtitleSegment::addFrame(qint64 time, const QImage &frame)
+{
+    const qsizetype index = m_times.size();
+    m_times.append(time);
+    if (index == 0) {
+        m_kept[First] = {time, frame, false};
+        return;
+    }
+    // The frame that was the latest becomes the middle one while the middle one kept lies before
+    // half of it: the middle frame kept stays between the half and the end of the segment.
+    if (index >= 2 && (!m_hasMiddle || 2 * m_middleIndex < index - 1)) {
+        m_kept[Middle] = m_kept[Last];
+        m_middleIndex = index - 1;
+        m_hasMiddle = true;
+    }
+    m_kept[Last] = {time, frame, false};
+}
+
+int SubtitleSegment::nextKept() const
+{
+    if (m_finished || m_times.isEmpty())
+        return -1;
+    const int count = int(qMin<qsizetype>(m_times.size(), KeptCount));
+    // First, last, then middle: with one frame only the first, with two the first and the last.
+    for (int k : {int(First), int(Last), int(Middle)}) {
+        if (k >= count)
+            continue;
+        if (!m_kept[k].read)
+            return k;
+    }
+    return -1;
+}
+
+bool SubtitleSegment::decided() const
+{
+    if (m_readings.size() < 2)
+        return false;
+    QHash<QString, int> counts;
+    for (const Reading &r : m_readings) {
+        if (++counts[r.lines.join(QLatin1Char('\n'))] * 2 > kMaxReadings)
+            return true;
+    }
+    return m_readings.size() >= kMaxReadings;
+}
+
+bool SubtitleSegment::nextFrame(QImage *frame, qint64 *time) const
+{
+    if (decided())
+        return false;
+    const int k = nextKept();
+    if (k < 0)
+        return false;
+    if (frame)
+        *frame = m_kept[k].frame;
+    if (time)
+        *time = m_kept[k].time;
+    return true;
+}
+
+void SubtitleSegment::addReading(const QStringList &lines, const QList<QRect> &boxes, bool recognised)
+{
+    const int k = nextKept();
+    if (k >= 0) {
+        m_kept[k].read = true;
+        m_kept[k].frame = QImage();
+    }
+    ++m_read;
+    if (recognised)
+        m_readings.append({lines, boxes});
+}
+
+void SubtitleSegment::finishReading()
+{
+    m_finished = true;
+    for (Kept &k : m_kept)
+        k.frame = QImage();
+}
+
+SubtitleSegment::Reading SubtitleSegment::result() const
+{
+    if (m_readings.isEmpty())
+        return {};
+    QStringList texts;
+    for (const Reading &r : m_readings)
+        texts.append(r.lines.join(QLatin1Char('\n')));
+    const QString voted = vote(texts);
+    Reading out;
+    out.lines = voted.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype same = texts.indexOf(voted);
+    if (same >= 0) {
+        out.boxes = m_readings[same].boxes;
+    } else {
+        QList<Text> all;
+        for (const QString &t : texts)
+            all.append(codePoints(t));
+        out.boxes = m_readings[medoid(all)].boxes;
+    }
+    return out;
+}
+
+QString SubtitleSegment::vote(const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return {};
+    for (const QString &t : texts) {
+        if (texts.count(t) * 2 > texts.size())
+            return t;
+    }
+    if (texts.size() < 3)
+        return texts.first();
+
+    QList<Text> all;
+    for (const QString &t : texts)
+        all.append(codePoints(t));
+    const int base = medoid(all);
+    const Text &m = all[base];
+    QList<Alignment> aligned;
+    for (int k = 0; k < all.size(); ++k) {
+        if (k != base)
+            aligned.append(align(m, all[k]));
+    }
+    // For each character of the medoid and each gap, the choice of most readings; of equals,
+    // the medoid's own, then that of the earlier reading.
+    Text out;
+    const auto insertAt = [&](qsizetype gap) {
+        QList<Text> choices{Text()};  // the medoid inserts nothing
+        for (const Alignment &a : aligned)
+            choices.append(a.inserted[gap]);
+        out.append(choices[qsizetype(mostChosen(choices))]);
+    };
+    for (qsizetype i = 0; i < m.size(); ++i) {
+        insertAt(i);
+        QList<qint64> choices{qint64(m[i])};
+        for (const Alignment &a : aligned)
+            choices.append(a.at[i]);
+        const qint64 chosen = choices[qsizetype(mostChosen(choices))];
+        if (chosen >= 0)
+            out.append(char32_t(chosen));
+    }
+    insertAt(m.size());
+    return fromText(out);
+}
