@@ -1,5 +1,7 @@
 #include "core/subtitlesegment.h"
 
+#include "core/subtitlemerger.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -125,33 +127,38 @@ QString fromText(const Text &t)
 
 void SubtitleSegment::addFrame(qint64 time, const QImage &frame)
 {
-    const qsizetype index = m_times.size();
-    m_times.append(time);
-    if (index == 0) {
-        m_kept[First] = {time, frame, false};
-        return;
-    }
-    // The frame that was the latest becomes the middle one while the middle one kept lies before
-    // half of it: the middle frame kept stays between the half and the end of the segment.
-    if (index >= 2 && (!m_hasMiddle || 2 * m_middleIndex < index - 1)) {
-        m_kept[Middle] = m_kept[Last];
-        m_middleIndex = index - 1;
-        m_hasMiddle = true;
-    }
-    m_kept[Last] = {time, frame, false};
+    Frame f;
+    f.time = time;
+    f.image = frame;
+    m_frames.append(f);
 }
 
-int SubtitleSegment::nextKept() const
+QList<qint64> SubtitleSegment::times() const
 {
-    if (m_finished || m_times.isEmpty())
+    QList<qint64> out;
+    out.reserve(m_frames.size());
+    for (const Frame &f : m_frames)
+        out.append(f.time);
+    return out;
+}
+
+int SubtitleSegment::nextIndex() const
+{
+    if (m_finished || m_frames.isEmpty())
         return -1;
-    const int count = int(qMin<qsizetype>(m_times.size(), KeptCount));
-    // First, last, then middle: with one frame only the first, with two the first and the last.
-    for (int k : {int(First), int(Last), int(Middle)}) {
-        if (k >= count)
-            continue;
-        if (!m_kept[k].read)
-            return k;
+    if (m_eachFrame) {
+        for (int i = 0; i < m_frames.size(); ++i) {
+            if (!m_frames[i].read)
+                return i;
+        }
+        return -1;
+    }
+    if (decided())
+        return -1;
+    const int last = int(m_frames.size()) - 1;
+    for (int i : {0, last, last / 2}) {
+        if (!m_frames[i].read)
+            return i;
     }
     return -1;
 }
@@ -168,37 +175,51 @@ bool SubtitleSegment::decided() const
     return m_readings.size() >= kMaxReadings;
 }
 
+bool SubtitleSegment::oneSubtitle(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() == b.isEmpty();
+    return SubtitleMerger::similarity(a, b) >= kOneSubtitleSimilarity;
+}
+
 bool SubtitleSegment::nextFrame(QImage *frame, qint64 *time) const
 {
-    if (decided())
-        return false;
-    const int k = nextKept();
-    if (k < 0)
+    const int i = nextIndex();
+    if (i < 0)
         return false;
     if (frame)
-        *frame = m_kept[k].frame;
+        *frame = m_frames[i].image;
     if (time)
-        *time = m_kept[k].time;
+        *time = m_frames[i].time;
     return true;
 }
 
 void SubtitleSegment::addReading(const QStringList &lines, const QList<QRect> &boxes, bool recognised)
 {
-    const int k = nextKept();
-    if (k >= 0) {
-        m_kept[k].read = true;
-        m_kept[k].frame = QImage();
-    }
+    const int i = nextIndex();
+    if (i < 0)
+        return;
+    Frame &f = m_frames[i];
+    f.read = true;
+    f.image = QImage();
+    f.recognised = recognised;
+    f.reading = {lines, boxes};
     ++m_read;
-    if (recognised)
-        m_readings.append({lines, boxes});
+    if (!recognised || m_eachFrame)
+        return;
+    const QString text = lines.join(QLatin1Char('\n'));
+    for (const Reading &r : std::as_const(m_readings)) {
+        if (!oneSubtitle(r.lines.join(QLatin1Char('\n')), text))
+            m_eachFrame = true;
+    }
+    m_readings.append(f.reading);
 }
 
 void SubtitleSegment::finishReading()
 {
     m_finished = true;
-    for (Kept &k : m_kept)
-        k.frame = QImage();
+    for (Frame &f : m_frames)
+        f.image = QImage();
 }
 
 SubtitleSegment::Reading SubtitleSegment::result() const
@@ -221,6 +242,21 @@ SubtitleSegment::Reading SubtitleSegment::result() const
         out.boxes = m_readings[medoid(all)].boxes;
     }
     return out;
+}
+
+bool SubtitleSegment::readingOf(int index, Reading *reading) const
+{
+    if (index < 0 || index >= m_frames.size() || m_readings.isEmpty())
+        return false;
+    const Frame &f = m_frames[index];
+    if (!m_eachFrame) {
+        *reading = result();
+        return true;
+    }
+    if (!f.read || !f.recognised)
+        return false;
+    *reading = f.reading;
+    return true;
 }
 
 QString SubtitleSegment::vote(const QStringList &texts)

@@ -7,11 +7,17 @@
 // moves (a texture, specks of a busy picture): frames of one subtitle then read differently, and
 // samples that differ split or lose the subtitle when they are merged. Reading every frame until
 // two agree costs a recognition per frame over such a picture; a vote over at most three
-// readings costs at most three, and gives every frame the same text.
+// readings (the first frame, the last, the middle one) costs at most three, and gives every frame
+// the same text.
 //
-// The frames kept for reading are the first, the latest and one near the middle, whatever the
-// segment's length: a segment holds at most three images. Used by one thread at a time; a
-// segment may be filled on one thread and read on another.
+// Readings that are not of one subtitle (one reads nothing where another reads a line, or two
+// lines have less than half their text in common) show that the change test missed a change
+// within the segment: then every frame is read and keeps its own reading. Misreadings over a
+// moving picture stay above that: a character or two wrong, a speck read into the line.
+//
+// A segment keeps the images of all its frames until they are read; its maker ends it at
+// kMaxFrames frames (isFull) and goes on with a new one, so that it holds a bounded number.
+// Used by one thread at a time; a segment may be filled on one thread and read on another.
 
 #include <QImage>
 #include <QList>
@@ -22,8 +28,10 @@
 class SubtitleSegment
 {
 public:
-    // Readings of one segment at most.
+    // Readings of one segment that are voted on.
     static constexpr int kMaxReadings = 3;
+    // Frames of a segment at most (see isFull).
+    static constexpr int kMaxFrames = 16;
 
     // One frame's reading: its lines (empty when it holds no text) and their boxes.
     struct Reading
@@ -34,22 +42,27 @@ public:
 
     SubtitleSegment() = default;
 
-    // Adds the next sampled frame of the segment (in time order) with its image; the image is
-    // kept while it may still be read (the first, the latest, one near the middle).
+    // Adds the next sampled frame of the segment (in time order) with its image, kept until it
+    // is read or the reading ends.
     void addFrame(qint64 time, const QImage &frame);
+    // The segment holds kMaxFrames frames: the next frame of the same subtitle begins a new one.
+    bool isFull() const { return m_frames.size() >= kMaxFrames; }
     // The times of the segment's frames, in the order they were added.
-    const QList<qint64> &times() const { return m_times; }
-    bool isEmpty() const { return m_times.isEmpty(); }
+    QList<qint64> times() const;
+    bool isEmpty() const { return m_frames.isEmpty(); }
 
     // Reading starts once every frame has been added.
-    // The next frame to read, or false when the vote is decided or every kept frame was read:
-    // the first, then the last, then the one near the middle. `time` gets its time.
+    // The next frame to read, or false when the reading is over: the first, the last, then the
+    // middle one until the vote is decided; every frame not read yet once the readings turn out
+    // not to be of one subtitle. `time` gets its time.
     bool nextFrame(QImage *frame, qint64 *time) const;
     // The reading of the frame nextFrame gave; `recognised` false when it could not be read
     // (it takes no part in the vote). Frees that frame's image.
     void addReading(const QStringList &lines, const QList<QRect> &boxes, bool recognised = true);
     // Ends the reading early (a clean reading holds for the whole segment); frees the images.
     void finishReading();
+    // Whether the readings were not of one subtitle, so that each frame keeps its own.
+    bool readsEachFrame() const { return m_eachFrame; }
     // Frames read so far, recognised or not; and those recognised.
     int framesRead() const { return m_read; }
     int readings() const { return int(m_readings.size()); }
@@ -58,6 +71,15 @@ public:
     // them share, else a character-level vote (see vote()). Its boxes are those of a reading
     // with the voted lines, or of the reading closest to them. Empty without a reading.
     Reading result() const;
+    // The reading frame `index` gets: the segment's result, or its own when each frame is read;
+    // false when it has none (not recognised, or no frame of the segment was).
+    bool readingOf(int index, Reading *reading) const;
+
+    // Two readings with less in common than this (SubtitleMerger::similarity) are of two subtitles.
+    static constexpr double kOneSubtitleSimilarity = 0.5;
+    // Whether two readings (lines joined by "\n") can be of one subtitle: both empty, or both
+    // not and at least kOneSubtitleSimilarity alike.
+    static bool oneSubtitle(const QString &a, const QString &b);
 
     // The text chosen by a vote over `texts` (lines joined by "\n"): one that more than half of
     // them share; with two that differ, the first; with more, each character of the text most
@@ -66,24 +88,22 @@ public:
     static QString vote(const QStringList &texts);
 
 private:
-    struct Kept
+    struct Frame
     {
         qint64 time = 0;
-        QImage frame;
+        QImage image;
         bool read = false;
+        bool recognised = false;
+        Reading reading;
     };
-    // The kept frames: first, last, middle.
-    enum { First, Last, Middle, KeptCount };
 
-    QList<qint64> m_times;
-    Kept m_kept[KeptCount];
-    bool m_hasMiddle = false;
-    qsizetype m_middleIndex = 0;  // index in m_times of the middle frame kept
-    QList<Reading> m_readings;
+    QList<Frame> m_frames;
+    QList<Reading> m_readings;  // those voted on
     int m_read = 0;
     bool m_finished = false;
+    bool m_eachFrame = false;
 
-    // The kept frames not read yet, in reading order; -1 when none.
-    int nextKept() const;
+    // The frame to read next; -1 when none.
+    int nextIndex() const;
     bool decided() const;
 };

@@ -56,8 +56,8 @@ private slots:
         QCOMPARE(SubtitleSegment::vote(readings), voted);
     }
 
-    // The frames read, in order: the first, the last and one between them, however long the
-    // segment; no more than the segment has.
+    // The frames read, in order: the first, the last and the middle one; no more than the
+    // segment has. Readings of one subtitle that all differ leave the vote to decide.
     void framesRead_data()
     {
         QTest::addColumn<int>("frames");
@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("three frames") << 3 << QList<int>{0, 2, 1};
         QTest::newRow("seven frames") << 7 << QList<int>{0, 6, 3};
         QTest::newRow("eight frames") << 8 << QList<int>{0, 7, 3};
-        QTest::newRow("a long one") << 1000 << QList<int>{0, 999, 511};
+        QTest::newRow("a full one") << int(SubtitleSegment::kMaxFrames) << QList<int>{0, 15, 7};
     }
     void framesRead()
     {
@@ -75,17 +75,22 @@ private slots:
         QFETCH(QList<int>, read);
         SubtitleSegment s = segmentOf(frames);
         QCOMPARE(s.times().size(), frames);
+        QCOMPARE(s.isFull(), frames >= SubtitleSegment::kMaxFrames);
         QList<int> got;
         QImage frame;
         qint64 time = -1;
-        // Readings that all differ: the vote needs every frame it may read.
+        const QStringList readings{"Good night", "Good nighf", "Gcod night"};
         while (s.nextFrame(&frame, &time)) {
             QCOMPARE(time, numberOf(frame) * 160);
             got.append(numberOf(frame));
-            s.addReading({QString::number(got.size())}, {});
+            s.addReading({readings.at(got.size() - 1)}, {});
         }
         QCOMPARE(got, read);
         QCOMPARE(s.framesRead(), read.size());
+        QVERIFY(!s.readsEachFrame());
+        SubtitleSegment::Reading last;
+        QVERIFY(s.readingOf(frames - 1, &last));
+        QCOMPARE(last.lines, QStringList{"Good night"});  // voted, or the first of two
     }
 
     // Two readings that agree decide the vote; a frame that could not be read takes no part in
@@ -105,7 +110,7 @@ private slots:
         failing.addReading({"Hello"}, {});
         QImage frame;
         QVERIFY(failing.nextFrame(&frame, nullptr));
-        QCOMPARE(numberOf(frame), 7);  // the middle one
+        QCOMPARE(numberOf(frame), 4);  // the middle one
         failing.addReading({}, {}, false);
         QVERIFY(!failing.nextFrame(nullptr, nullptr));
         QCOMPARE(failing.readings(), 1);
@@ -119,6 +124,40 @@ private slots:
         QVERIFY(!clean.nextFrame(nullptr, nullptr));
         QCOMPARE(clean.result().lines, (QStringList{"Hello", "World"}));
         QVERIFY(segmentOf(3).result().lines.isEmpty());
+    }
+
+    // Readings that cannot be of one subtitle (a line where another frame reads nothing, or
+    // lines far apart): the change test missed a change in the segment, so every frame is read
+    // and keeps its own reading; a frame that could not be read gets none.
+    void readingsOfTwoSubtitlesReadEachFrame_data()
+    {
+        QTest::addColumn<QStringList>("firstAndLast");
+        QTest::newRow("a line, then nothing") << QStringList{"Yes, sir", ""};
+        QTest::newRow("nothing, then a line") << QStringList{"", "Yes, sir"};
+        QTest::newRow("two other lines") << QStringList{"Yes, sir", "Go home now"};
+    }
+    void readingsOfTwoSubtitlesReadEachFrame()
+    {
+        QFETCH(QStringList, firstAndLast);
+        SubtitleSegment s = segmentOf(5);
+        const auto linesOf = [](const QString &t) { return t.isEmpty() ? QStringList() : QStringList{t}; };
+        s.addReading(linesOf(firstAndLast[0]), {});
+        s.addReading(linesOf(firstAndLast[1]), {});
+        QVERIFY(s.readsEachFrame());
+        QList<int> order;
+        QImage frame;
+        while (s.nextFrame(&frame, nullptr)) {
+            order.append(numberOf(frame));
+            s.addReading({QStringLiteral("frame %1").arg(numberOf(frame))}, {}, numberOf(frame) != 3);
+        }
+        QCOMPARE(order, (QList<int>{1, 2, 3}));
+        const QStringList expected{firstAndLast[0], "frame 1", "frame 2", "", firstAndLast[1]};
+        for (int i = 0; i < 5; ++i) {
+            SubtitleSegment::Reading r;
+            QCOMPARE(s.readingOf(i, &r), i != 3);
+            if (i != 3)
+                QCOMPARE(r.lines, linesOf(expected[i]));
+        }
     }
 
     // A subtitle whose frames read differently, each wrong somewhere: every frame gets the voted
