@@ -314,8 +314,8 @@ void MMFVideoDcode::readSegment(PPOCR_onnx_strategy *engine, const QRect &region
     SubtitleSegment &frames = segment.frames;
     QImage crop;
     qint64 t = 0;
-    // A first reading that holds for the whole segment (nothing over the bare picture, or a
-    // clean line over a still picture) is its reading; otherwise up to three are voted on, or
+    // A first reading (of the middle frame) that holds for the whole segment (nothing over the
+    // bare picture, or a clean line over a still picture) is its reading; otherwise up to three are voted on, or
     // every frame is read when they are not of one subtitle. The frame handed over is read;
     // after a stop no more.
     while (frames.nextFrame(&crop, &t) && (frames.framesRead() == 0 || !stopRequested())) {

@@ -10,7 +10,7 @@
 //
 // The sampled frames are cut into segments that show one subtitle each (SubtitleChange finds no
 // change from one frame to the next), of at most SubtitleSegment::kMaxFrames frames. A segment's
-// first frame is read; when that reading holds (a clean line over a still picture, see
+// middle frame is read; when that reading holds (a clean line over a still picture, see
 // readingSettles, or nothing over the bare picture) every frame of the segment gets it,
 // otherwise up to three frames spread over the segment are read and voted on (SubtitleSegment)
 // and every frame gets the voted reading; readings that cannot be of one subtitle have every
@@ -154,7 +154,7 @@ private:
     // the pool task returns the engine.
     void recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QRect &region,
                          const std::shared_ptr<Segment> &segment);
-    // Pool thread: reads the segment's first frame, and when that reading does not hold for the
+    // Pool thread: reads the segment's middle frame, and when that reading does not hold for the
     // segment, up to two more, voted on; reports every frame of the segment with the reading.
     void readSegment(PPOCR_onnx_strategy *engine, const QRect &region, Segment &segment);
     // One frame's region through `engine`, on its canvas: its lines and boxes (video-frame

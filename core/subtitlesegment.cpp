@@ -155,8 +155,10 @@ int SubtitleSegment::nextIndex() const
     }
     if (decided())
         return -1;
-    const int last = int(m_frames.size()) - 1;
-    for (int i : {0, last, last / 2}) {
+    // The middle frame, then those a sixth of the segment in from either end: away from its
+    // first and last frames, where a subtitle may still be coming or already going.
+    const int n = int(m_frames.size());
+    for (int i : {n / 2, n / 6, 5 * n / 6}) {
         if (!m_frames[i].read)
             return i;
     }

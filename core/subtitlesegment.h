@@ -7,8 +7,8 @@
 // moves (a texture, specks of a busy picture): frames of one subtitle then read differently, and
 // samples that differ split or lose the subtitle when they are merged. Reading every frame until
 // two agree costs a recognition per frame over such a picture; a vote over at most three
-// readings (the first frame, the last, the middle one) costs at most three, and gives every frame
-// the same text.
+// readings (the middle frame, and those a sixth of the segment in from either end) costs at most
+// three, and gives every frame the same text.
 //
 // Readings that are not of one subtitle (one reads nothing where another reads a line, or two
 // lines have less than half their text in common) show that the change test missed a change
@@ -52,8 +52,8 @@ public:
     bool isEmpty() const { return m_frames.isEmpty(); }
 
     // Reading starts once every frame has been added.
-    // The next frame to read, or false when the reading is over: the first, the last, then the
-    // middle one until the vote is decided; every frame not read yet once the readings turn out
+    // The next frame to read, or false when the reading is over: the middle one, then those a
+    // sixth of the segment in from its start and from its end, until the vote is decided; every frame not read yet once the readings turn out
     // not to be of one subtitle. `time` gets its time.
     bool nextFrame(QImage *frame, qint64 *time) const;
     // The reading of the frame nextFrame gave; `recognised` false when it could not be read

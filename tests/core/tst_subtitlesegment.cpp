@@ -56,18 +56,19 @@ private slots:
         QCOMPARE(SubtitleSegment::vote(readings), voted);
     }
 
-    // The frames read, in order: the first, the last and the middle one; no more than the
-    // segment has. Readings of one subtitle that all differ leave the vote to decide.
+    // The frames read, in order: the middle one, then those a sixth in from the start and from
+    // the end; no more than the segment has. Readings of one subtitle that all differ leave the
+    // vote to decide.
     void framesRead_data()
     {
         QTest::addColumn<int>("frames");
         QTest::addColumn<QList<int>>("read");
         QTest::newRow("one frame") << 1 << QList<int>{0};
-        QTest::newRow("two frames") << 2 << QList<int>{0, 1};
-        QTest::newRow("three frames") << 3 << QList<int>{0, 2, 1};
-        QTest::newRow("seven frames") << 7 << QList<int>{0, 6, 3};
-        QTest::newRow("eight frames") << 8 << QList<int>{0, 7, 3};
-        QTest::newRow("a full one") << int(SubtitleSegment::kMaxFrames) << QList<int>{0, 15, 7};
+        QTest::newRow("two frames") << 2 << QList<int>{1, 0};
+        QTest::newRow("three frames") << 3 << QList<int>{1, 0, 2};
+        QTest::newRow("seven frames") << 7 << QList<int>{3, 1, 5};
+        QTest::newRow("eight frames") << 8 << QList<int>{4, 1, 6};
+        QTest::newRow("a full one") << int(SubtitleSegment::kMaxFrames) << QList<int>{8, 2, 13};
     }
     void framesRead()
     {
@@ -110,7 +111,7 @@ private slots:
         failing.addReading({"Hello"}, {});
         QImage frame;
         QVERIFY(failing.nextFrame(&frame, nullptr));
-        QCOMPARE(numberOf(frame), 4);  // the middle one
+        QCOMPARE(numberOf(frame), 7);  // a sixth in from the end
         failing.addReading({}, {}, false);
         QVERIFY(!failing.nextFrame(nullptr, nullptr));
         QCOMPARE(failing.readings(), 1);
@@ -131,18 +132,18 @@ private slots:
     // and keeps its own reading; a frame that could not be read gets none.
     void readingsOfTwoSubtitlesReadEachFrame_data()
     {
-        QTest::addColumn<QStringList>("firstAndLast");
+        QTest::addColumn<QStringList>("twoReadings");
         QTest::newRow("a line, then nothing") << QStringList{"Yes, sir", ""};
         QTest::newRow("nothing, then a line") << QStringList{"", "Yes, sir"};
         QTest::newRow("two other lines") << QStringList{"Yes, sir", "Go home now"};
     }
     void readingsOfTwoSubtitlesReadEachFrame()
     {
-        QFETCH(QStringList, firstAndLast);
+        QFETCH(QStringList, twoReadings);  // the readings of the middle frame and the first
         SubtitleSegment s = segmentOf(5);
         const auto linesOf = [](const QString &t) { return t.isEmpty() ? QStringList() : QStringList{t}; };
-        s.addReading(linesOf(firstAndLast[0]), {});
-        s.addReading(linesOf(firstAndLast[1]), {});
+        s.addReading(linesOf(twoReadings[0]), {});
+        s.addReading(linesOf(twoReadings[1]), {});
         QVERIFY(s.readsEachFrame());
         QList<int> order;
         QImage frame;
@@ -150,8 +151,8 @@ private slots:
             order.append(numberOf(frame));
             s.addReading({QStringLiteral("frame %1").arg(numberOf(frame))}, {}, numberOf(frame) != 3);
         }
-        QCOMPARE(order, (QList<int>{1, 2, 3}));
-        const QStringList expected{firstAndLast[0], "frame 1", "frame 2", "", firstAndLast[1]};
+        QCOMPARE(order, (QList<int>{1, 3, 4}));  // the middle one and the first were read
+        const QStringList expected{twoReadings[1], "frame 1", twoReadings[0], "", "frame 4"};
         for (int i = 0; i < 5; ++i) {
             SubtitleSegment::Reading r;
             QCOMPARE(s.readingOf(i, &r), i != 3);
