@@ -1,8 +1,9 @@
-// The hardware decoder's change detection on every fixture video: a run that recognises only the
-// frames whose subtitle changed reads, in every sampled frame, exactly the subtitle lines that a
-// run recognising every sampled frame reads there, gives the same subtitles after the merge, and
-// recognises fewer frames; among the videos are neighbouring subtitles that differ in one
-// character and subtitles over a moving background.
+// The hardware decoder's change detection on every fixture video: a run that reads a few frames
+// of each subtitle reads, in every sampled frame, exactly the subtitle lines that a run
+// recognising every sampled frame reads there (or, where single frames are misread over a moving
+// picture, the lines that stand there), gives the same subtitles after the merge, and recognises
+// fewer frames; among the videos are neighbouring subtitles that differ in one character,
+// subtitles over a moving background and over a texture that scrolls under them.
 
 #include "core/subtitlemerger.h"
 #include "decoderruntest.h"
