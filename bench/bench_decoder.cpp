@@ -14,11 +14,16 @@
 // Last, a run that recognises every sampled frame checks that the subtitles after the merge are
 // the same as those of the runs above (change detection must not change what a run returns).
 //
-// Then the busy-background clip (made likewise when missing, or alone with --fractal): 30 seconds
-// of 720p in which a fractal zooms in behind white outlined subtitles, so that fine light and dark
-// detail moves around the strokes in every frame. Region (0, 600, 1280 x 120), step 4, every core
-// an engine: the run with change detection and one recognising every sampled frame, each over the
-// floor, and whether their subtitles after the merge are the same.
+// Then the busy-background clips (made likewise when missing, or alone with --fractal or
+// --scrolling): 30 seconds of 720p in which a fractal zooms in behind white outlined subtitles, so
+// that fine light and dark detail moves around the strokes in every frame, and 36 seconds of 720p
+// with twelve subtitles over a cellular pattern that scrolls up under them (single frames of one
+// subtitle read differently). Region (0, 600, 1280 x 120), step 4, every core an engine: the run
+// with change detection and one recognising every sampled frame, each over the floor, their
+// subtitles after the merge and how many of them read exactly as drawn.
+//
+// Last, the cost of a sampled frame's canvas on one thread: a fresh record made from the region
+// converted to 32-bit RGB (as each frame had it before) against one record refilled.
 //
 // The settings are kept in a temporary folder: the user's own are never read or written.
 
@@ -110,6 +115,16 @@ bool makeFractalVideo(const QString &path)
         path, {QStringLiteral("mandelbrot=s=1280x720:r=25:maxiter=100:start_scale=0.02:end_scale=0.002:end_pts=750,"
                               "trim=duration=30"),
                10, QStringLiteral("Fractal line %1 behind the words"), 44, 630, 0.3, 1800000});
+}
+
+// The scrolling-texture clip: a cellular pattern (4-pixel cells) scrolling up a cell a frame
+// behind twelve subtitles of 2.4 s, drawn the same in every run.
+bool makeScrollingVideo(const QString &path)
+{
+    return makeSubtitledVideo(
+        path, {QStringLiteral("cellauto=s=320x180:rule=110:r=25:scroll=1:random_fill_ratio=0.5:seed=3,"
+                              "scale=1280x720:flags=neighbor,format=yuv420p,eq=contrast=0.4:brightness=0.02,trim=duration=36"),
+               12, QStringLiteral("Scrolling line %1 over cells"), 44, 630, 0.3, 1800000});
 }
 
 // Peak resident memory since the last reset, in MiB (VmHWM; reset through clear_refs).
@@ -285,15 +300,33 @@ double changeDetectionMsPerFrame(const QString &path)
     return crops.isEmpty() ? -1 : timer.nsecsElapsed() / 1e6 / double(crops.size());
 }
 
-// The busy-background clip at one pool size (every core): change detection against recognising
-// every frame. True when both read something and their subtitles after the merge are the same.
-bool benchFractal(const QString &video)
+// The subtitles after the merge: how many there are, and how many read `pattern` (with %1 the
+// subtitle's number) exactly.
+QString exactness(const QList<My_sub_ok> &lines, const QString &pattern, int count)
+{
+    int exact = 0;
+    for (int i = 1; i <= count; ++i) {
+        for (const My_sub_ok &l : lines) {
+            if (l.text == pattern.arg(i)) {
+                ++exact;
+                break;
+            }
+        }
+    }
+    return QStringLiteral("%1 lines, %2 of %3 subtitles exact").arg(lines.size()).arg(exact).arg(count);
+}
+
+// A busy-background clip at one pool size (every core): change detection against recognising
+// every frame. True when change detection read something and every subtitle it read exactly
+// is read exactly when every frame is recognised too.
+bool benchBusyClip(const QString &label, const QString &video, bool (*make)(const QString &), const QString &pattern,
+                   int count)
 {
     if (!QFileInfo::exists(video)) {
         std::printf("making %s ...\n", qPrintable(video));
         std::fflush(stdout);
-        if (!makeFractalVideo(video)) {
-            std::fprintf(stderr, "ffmpeg could not make the fractal video\n");
+        if (!make(video)) {
+            std::fprintf(stderr, "ffmpeg could not make the %s video\n", qPrintable(label));
             return false;
         }
     }
@@ -302,20 +335,80 @@ bool benchFractal(const QString &video)
     floor = std::min(floor, decodeOnlySeconds(video, &frames));
     const int cores = QThread::idealThreadCount();
     Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, cores);
-    std::printf("\nbusy background %s: %d frames, floor %.2f s, pool %d\n", qPrintable(video), frames, floor, cores);
+    std::printf("\n%s %s: %d frames, floor %.2f s, pool %d\n", qPrintable(label), qPrintable(video), frames, floor, cores);
     const RunResult changed = runDecoder(video, 4, false, kFractalRegion);
-    std::printf("change detection: %d of %d sampled frames recognised, wall %.2f s = %.2f x floor\n", changed.recognised,
-                changed.sampled, changed.wall, changed.wall / floor);
+    const QList<My_sub_ok> got = SubtitleMerger::mergeSamples(changed.received);
+    std::printf("change detection: %d of %d sampled frames recognised, wall %.2f s = %.2f x floor, "
+                "from the first frame on %.2f s = %.2f x floor, cpu %.1f s, peak %.0f MiB; %s\n",
+                changed.recognised, changed.sampled, changed.wall, changed.wall / floor, changed.wall - changed.firstFrame,
+                (changed.wall - changed.firstFrame) / floor, changed.cpu, changed.peakMiB,
+                qPrintable(exactness(got, pattern, count)));
     std::fflush(stdout);
     const RunResult every = runDecoder(video, 4, true, kFractalRegion);
     const QList<My_sub_ok> expected = SubtitleMerger::mergeSamples(every.received);
-    const QString got = describe(SubtitleMerger::mergeSamples(changed.received));
-    std::printf("every sampled frame recognised: %d frames, wall %.2f s = %.2f x floor; subtitles after the merge: %d, %s\n",
-                every.recognised, every.wall, every.wall / floor, int(expected.size()),
-                describe(expected) == got ? "the same with change detection" : "DIFFERENT with change detection");
-    if (describe(expected) != got)
-        std::printf("every frame:\n%s\nchange detection:\n%s\n", qPrintable(describe(expected)), qPrintable(got));
-    return !expected.isEmpty() && describe(expected) == got;
+    std::printf("every sampled frame recognised: %d frames, wall %.2f s = %.2f x floor, cpu %.1f s; %s\n",
+                every.recognised, every.wall, every.wall / floor, every.cpu, qPrintable(exactness(expected, pattern, count)));
+    if (describe(expected) != describe(got))
+        std::printf("every frame:\n%s\nchange detection:\n%s\n", qPrintable(describe(expected)), qPrintable(describe(got)));
+    for (const My_sub_ok &l : expected) {
+        bool alsoExact = false;
+        for (const My_sub_ok &g : got)
+            alsoExact = alsoExact || g.text == l.text;
+        if (!alsoExact && l.text.startsWith(pattern.section(QLatin1Char(' '), 0, 0)))
+            return false;
+    }
+    return !got.isEmpty();
+}
+
+bool benchFractal(const QString &video)
+{
+    return benchBusyClip(QStringLiteral("busy background"), video, makeFractalVideo,
+                         QStringLiteral("Fractal line %1 behind the words"), 10);
+}
+
+bool benchScrolling(const QString &video)
+{
+    return benchBusyClip(QStringLiteral("scrolling texture"), video, makeScrollingVideo,
+                         QStringLiteral("Scrolling line %1 over cells"), 12);
+}
+
+// The canvas of one sampled frame on this thread, ms: a fresh record of the region converted to
+// 32-bit RGB, against one record refilled with the region.
+void benchCanvas(const QString &video, const QRect &region)
+{
+    Quorvin::VideoDecodingScope scope;
+    auto reader = Quorvin::createVideoDecoder();
+    if (!reader->open(video))
+        return;
+    QList<QImage> crops;
+    int index = 0;
+    for (Quorvin::VideoReadResult r = reader->readSample(); r.ok && !r.endOfStream && crops.size() < 100;
+         r = reader->readSample(), ++index) {
+        if (index % kStep == 0)
+            crops.append(r.sample->takeLumaRegion(region));
+    }
+    if (crops.isEmpty() || crops.first().isNull())
+        return;
+    double fresh = 1e9;
+    double refilled = 1e9;
+    OcrFrameData canvas(QImage(), 768, 960, -1);
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const QImage &crop : std::as_const(crops)) {
+            OcrFrameData record(crop.convertToFormat(QImage::Format_RGB32), 768, 960, 0);
+            record.sourceRect = region;
+        }
+        fresh = std::min(fresh, timer.nsecsElapsed() / 1e6 / double(crops.size()));
+        timer.restart();
+        for (const QImage &crop : std::as_const(crops)) {
+            canvas.refill(crop, 0);
+            canvas.sourceRect = region;
+        }
+        refilled = std::min(refilled, timer.nsecsElapsed() / 1e6 / double(crops.size()));
+    }
+    std::printf("\ncanvas of a sampled frame (%d x %d region): fresh record %.3f ms, refilled %.3f ms\n",
+                crops.first().width(), crops.first().height(), fresh, refilled);
 }
 
 }  // namespace
@@ -335,13 +428,20 @@ int main(int argc, char **argv)
         settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
     }
 
-    // --fractal [fractal.mp4], or [video.mp4 [fractal.mp4]].
+    // --fractal [fractal.mp4], --scrolling [scrolling.mp4], or [video.mp4 [fractal.mp4 [scrolling.mp4]]].
     const bool fractalOnly = argc > 1 && qstrcmp(argv[1], "--fractal") == 0;
-    const int fractalArgument = 2;
-    const QString fractal = argc > fractalArgument ? QString::fromLocal8Bit(argv[fractalArgument])
-                                                   : work.filePath("bench_fractal_720p_30s.mp4");
+    const bool scrollingOnly = argc > 1 && qstrcmp(argv[1], "--scrolling") == 0;
+    const QString fractal = argc > 2 ? QString::fromLocal8Bit(argv[2]) : work.filePath("bench_fractal_720p_30s.mp4");
     if (fractalOnly)
         return benchFractal(fractal) ? 0 : 2;
+    const QString scrolling = (scrollingOnly && argc > 2) ? QString::fromLocal8Bit(argv[2])
+                              : argc > 3                  ? QString::fromLocal8Bit(argv[3])
+                                                          : work.filePath("bench_scrolling_720p_36s.mp4");
+    if (scrollingOnly) {
+        const bool read = benchScrolling(scrolling);
+        benchCanvas(scrolling, kFractalRegion);
+        return read ? 0 : 2;
+    }
 
     const QString video = argc > 1 ? QString::fromLocal8Bit(argv[1]) : work.filePath("bench_1080p_60s.mp4");
     if (!QFileInfo::exists(video)) {
@@ -402,6 +502,8 @@ int main(int argc, char **argv)
         std::printf("every frame:\n%s\nchange detection:\n%s\n", qPrintable(expected), qPrintable(got));
     if (lines == 0)
         std::printf("nothing was read: the comparison says nothing\n");
-    const bool fractalSame = benchFractal(fractal);
-    return expected == got && lines > 0 && fractalSame ? 0 : 2;
+    benchCanvas(video, kRegion);
+    const bool fractalRead = benchFractal(fractal);
+    const bool scrollingRead = benchScrolling(scrolling);
+    return expected == got && lines > 0 && fractalRead && scrollingRead ? 0 : 2;
 }

@@ -2,6 +2,7 @@
 
 #include "constants/constants.h"
 #include "core/subtitlechange.h"
+#include "core/subtitlesegment.h"
 #include "engines/ocrsessionthreads.h"
 #include "engines/enumidentification_engine.h"
 #include "engines/ppocr_onnx_strategy.h"
@@ -14,6 +15,9 @@
 #include <QLoggingCategory>
 #include <QThreadPool>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <deque>
 #include <exception>
 #include <functional>
@@ -25,61 +29,46 @@
 // can be switched off with the logging rules.
 Q_LOGGING_CATEGORY(lcDecoder, "quorvin.decoder", QtWarningMsg)
 
-// A reading of one frame's region and the later sampled frames whose region showed the same
-// subtitle. The pool task that reads the frame and the decoder thread that adds the later frames
-// share it. The later frames take over the reading, each with its own time, once the reading is
-// settled (settles()); until then each is read itself, on the engine that read the frame, and the
-// first reading that settles (or that a frame reads again) is taken over by the rest.
-struct MMFVideoDcode::SameSubtitle
+// The sampled frames of one subtitle (the change test found no change from one to the next),
+// read by one pool task once the segment is complete: a few of its frames, voted on
+// (SubtitleSegment), and every frame given the voted reading.
+struct MMFVideoDcode::Segment
 {
-    // What becomes of a later frame that shows the same subtitle.
-    enum class Later {
-        Wait,        // the reading is still going on: the frame joins the later frames
-        TakeOver,    // it gets the reading with its own time
-        ReadItself,  // the reading is unsettled: the frame is read itself
-        Drop,        // the frame could not be recognised: its equals give no sample either
-    };
-
-    // The take-over rule, the one place that decides it: for a frame that comes while the
-    // reading goes on, Wait; then what the ended reading allows. Under `mutex`.
-    Later forLaterFrame() const { return done ? afterReading() : Later::Wait; }
-    // What the reading as it stands allows a later frame. Under `mutex`.
-    Later afterReading() const
-    {
-        if (!recognised)
-            return Later::Drop;
-        return settled ? Later::TakeOver : Later::ReadItself;
-    }
-
-    QMutex mutex;
-    bool done = false;        // the reading (and that of the later frames read themselves) has ended
-    bool recognised = false;  // ... and succeeded
-    bool settled = false;     // ... and later frames would read the same
-    QStringList texts;
-    QList<QRect> boxes;
-    // Frames added while the reading went on, with their regions (for those that are read
-    // themselves).
-    QList<qint64> laterTimes;
-    QList<QImage> laterCrops;
-    // The region showed no subtitle strokes (the picture alone): what it reads as text changes
-    // with the picture.
+    SubtitleSegment frames;
+    // The region showed no subtitle strokes (the picture alone): a reading of nothing holds,
+    // any other is voted on.
     bool withoutStrokes = false;
     // The region showed a subtitle over a busy picture, whose specks a recogniser may read into
-    // the line: the reading holds once a later frame reads the same.
+    // the line: its readings are voted on.
     bool busyPicture = false;
-    // The reading of the frame before, when it did not settle: a frame that reads the same again
-    // has a settled reading.
-    bool hasPrevious = false;
-    QStringList previousTexts;
+    // The picture behind the subtitle moves (a later frame differs from the first): single
+    // readings of its frames may differ, and they are voted on.
+    bool pictureMoves = false;
+    QImage firstFrame;
 };
 
 namespace {
+// Whether two regions' brightness (Format_Grayscale8, one size) show another picture: more than
+// one pixel in kMovedShare moved by more than kMovedLevels (compression noise in a still
+// picture stays well below).
+bool pictureMoved(const QImage &a, const QImage &b)
+{
+    constexpr int kMovedLevels = 32;
+    constexpr int kMovedShare = 200;
+    if (a.size() != b.size() || a.format() != QImage::Format_Grayscale8 || b.format() != QImage::Format_Grayscale8)
+        return true;
+    const cv::Mat ma(a.height(), a.width(), CV_8UC1, const_cast<uchar *>(a.constBits()), size_t(a.bytesPerLine()));
+    const cv::Mat mb(b.height(), b.width(), CV_8UC1, const_cast<uchar *>(b.constBits()), size_t(b.bytesPerLine()));
+    cv::Mat difference;
+    cv::absdiff(ma, mb, difference);
+    cv::threshold(difference, difference, kMovedLevels, 255, cv::THRESH_BINARY);
+    return qint64(cv::countNonZero(difference)) * kMovedShare > qint64(a.width()) * a.height();
+}
+
 // The canvas of a sampled frame's record: tall enough for several subtitle lines of a wide region.
 constexpr int kRecordWidth = 768;
 constexpr int kRecordHeight = 960;
 constexpr int kPaddleOcrEngine = PPOCR_engine;
-
-using SameSubtitle = MMFVideoDcode::SameSubtitle;
 
 My_sub sampleAt(qint64 time, const QStringList &texts, const QList<QRect> &boxes)
 {
@@ -93,38 +82,45 @@ My_sub sampleAt(qint64 time, const QStringList &texts, const QList<QRect> &boxes
 
 }  // namespace
 
-// The regions that wait for an engine, in frame order, so that decoding goes on while every
-// engine is busy: the decoder reads ahead by up to a few regions per engine (each holds only its
-// region's brightness), and a burst of changes is recognised while the next frames are decoded.
+// The segments that wait for an engine, in frame order, so that decoding goes on while every
+// engine is busy: the decoder reads ahead by up to a few segments per engine (each holds at most
+// three regions' brightness), and a burst of changes is recognised while the next frames are
+// decoded.
 // Decoder thread only.
 class MMFVideoDcode::ReadAhead
 {
 public:
-    struct Frame
+    using Frame = std::shared_ptr<MMFVideoDcode::Segment>;
+
+    explicit ReadAhead(int engines) : m_limit(qMax<qsizetype>(2 * SubtitleSegment::kMaxFrames, 4 * engines)) {}
+
+    void push(Frame frame)
     {
-        QImage crop;
-        qint64 time = 0;
-        std::shared_ptr<MMFVideoDcode::SameSubtitle> reading;
-    };
-
-    explicit ReadAhead(int engines) : m_limit(size_t(qMax(2, 4 * engines))) {}
-
-    void push(Frame frame) { m_frames.push_back(std::move(frame)); }
+        m_images += frame->frames.times().size();
+        m_frames.push_back(std::move(frame));
+    }
     bool isEmpty() const { return m_frames.empty(); }
-    // More regions wait than the read-ahead allows: the decoder waits for an engine.
-    bool isFull() const { return m_frames.size() > m_limit; }
+    // The waiting segments hold more regions than the read-ahead allows: the decoder waits for
+    // an engine.
+    bool isFull() const { return m_images > m_limit; }
     Frame take()
     {
         Frame frame = std::move(m_frames.front());
         m_frames.pop_front();
+        m_images -= frame->frames.times().size();
         return frame;
     }
     // A stopped run recognises nothing more than what the engines already have.
-    void drop() { m_frames.clear(); }
+    void drop()
+    {
+        m_frames.clear();
+        m_images = 0;
+    }
 
 private:
     std::deque<Frame> m_frames;
-    size_t m_limit;
+    qsizetype m_images = 0;
+    qsizetype m_limit;
 };
 
 MMFVideoDcode::MMFVideoDcode(QObject *parent)
@@ -212,6 +208,11 @@ bool MMFVideoDcode::makeEngines(QThreadPool &pool)
         allEngines = engines;
         idleEngines = engines;
     }
+    // One canvas per engine for the run, refilled with each frame it reads: a frame's record
+    // costs no new, zeroed canvas.
+    m_canvases.clear();
+    for (PPOCR_onnx_strategy *engine : engines)
+        m_canvases.insert(engine, std::make_shared<OcrFrameData>(QImage(), kRecordWidth, kRecordHeight, -1));
     if (stopRequested()) {
         // Deleted with the run's end, loaded or not; the frame loop is not entered.
         emit cancelSig(0);
@@ -239,6 +240,7 @@ void MMFVideoDcode::deleteEngines()
     allEngines.clear();
     idleEngines.clear();
     busyEngines.clear();
+    m_canvases.clear();
 }
 
 PPOCR_onnx_strategy *MMFVideoDcode::takeIdleEngine()
@@ -294,99 +296,54 @@ void MMFVideoDcode::decodeVideo(QString path, QRect rect)
     emit completedSig();
     qCDebug(lcDecoder) << "ok...";
     qCDebug(lcDecoder) << "end...";
-    m_lastReading.reset();
+    m_segment.reset();
     deleteEngines();
 }
 
-void MMFVideoDcode::recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region,
-                                    qint64 t, const std::shared_ptr<SameSubtitle> &reading)
+void MMFVideoDcode::recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QRect &region,
+                                    const std::shared_ptr<Segment> &segment)
 {
-    pool.start([this, crop, region, t, engine, reading] {
-        readUntilSettled(engine, crop, region, t, *reading);
+    pool.start([this, region, engine, segment] {
+        readSegment(engine, region, *segment);
         returnEngine(engine);
     });
 }
 
-void MMFVideoDcode::reportReading(qint64 t, bool recognised, const QStringList &texts, const QList<QRect> &boxes)
+void MMFVideoDcode::readSegment(PPOCR_onnx_strategy *engine, const QRect &region, Segment &segment)
 {
-    if (recognised) {
-        ++m_recognised;
-        emit addTextSig(sampleAt(t, texts, boxes));
-    } else {
-        ++m_unrecognised;
-    }
-}
-
-void MMFVideoDcode::readUntilSettled(PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region, qint64 t,
-                                     SameSubtitle &reading)
-{
-    bool withoutStrokes = false;
-    bool busyPicture = false;
-    QStringList previous;
-    bool hasPrevious = false;
-    {
-        QMutexLocker lock(&reading.mutex);
-        withoutStrokes = reading.withoutStrokes;
-        busyPicture = reading.busyPicture;
-        hasPrevious = reading.hasPrevious;
-        previous = reading.previousTexts;
-    }
-    QStringList texts;
-    QList<QRect> boxes;
-    bool recognised = recogniseFrame(engine, crop, region, t, texts, boxes);
-    // A frame that reads what the frame before it read has a settled reading, unless the region
-    // shows the picture alone (whose readings change with it).
-    const auto settledAfter = [&](const QImage &luma) {
-        if (!recognised)
-            return false;
-        if (withoutStrokes)
-            return texts.isEmpty();
-        return (hasPrevious && texts == previous) || (!busyPicture && readingSettles(luma, region, texts, boxes));
-    };
-    bool settled = settledAfter(crop);
-    reportReading(t, recognised, texts, boxes);
-
-    for (;;) {
-        QList<qint64> times;
-        QImage laterCrop;
-        {
-            QMutexLocker lock(&reading.mutex);
-            reading.recognised = recognised;
-            reading.settled = settled;
-            reading.texts = texts;
-            reading.boxes = boxes;
-            if (reading.laterTimes.isEmpty()) {
-                reading.done = true;
-                return;
-            }
-            const SameSubtitle::Later later = reading.afterReading();
-            if (later == SameSubtitle::Later::ReadItself) {
-                times.append(reading.laterTimes.takeFirst());
-                laterCrop = reading.laterCrops.isEmpty() ? QImage() : reading.laterCrops.takeFirst();
-            } else {
-                times.swap(reading.laterTimes);
-                reading.laterCrops.clear();
-                if (later == SameSubtitle::Later::Drop) {
-                    m_unrecognised += int(times.size());
-                    continue;
-                }
-                m_recognised += int(times.size());
-                for (qint64 time : std::as_const(times))
-                    emit addTextSig(sampleAt(time, texts, boxes));
-                continue;
-            }
-        }
-        // The reading did not settle: the next frame is read itself. A stopped run reads no more.
-        if (stopFlag && stopFlag->load())
-            continue;
-        hasPrevious = true;
-        previous = texts;
-        texts.clear();
-        boxes.clear();
+    SubtitleSegment &frames = segment.frames;
+    QImage crop;
+    qint64 t = 0;
+    // A first reading (of the middle frame) that holds for the whole segment (nothing over the
+    // bare picture, or a clean line over a still picture) is its reading; otherwise up to three are voted on, or
+    // every frame is read when they are not of one subtitle. The frame handed over is read;
+    // after a stop no more.
+    while (frames.nextFrame(&crop, &t) && (frames.framesRead() == 0 || !stopRequested())) {
+        QStringList texts;
+        QList<QRect> boxes;
         ++framesRecognised;
-        recognised = recogniseFrame(engine, laterCrop, region, times.first(), texts, boxes);
-        settled = settledAfter(laterCrop);
-        reportReading(times.first(), recognised, texts, boxes);
+        const bool recognised = recogniseFrame(engine, crop, region, t, texts, boxes);
+        const bool first = frames.framesRead() == 0;
+        const bool holds = recognised && first
+                           && (segment.withoutStrokes ? texts.isEmpty()
+                                                      : !segment.busyPicture && !segment.pictureMoves
+                                                            && readingSettles(crop, region, texts, boxes));
+        frames.addReading(texts, boxes, recognised);
+        if (holds)
+            frames.finishReading();
+    }
+    frames.finishReading();
+    const QList<qint64> times = frames.times();
+    for (int i = 0; i < times.size(); ++i) {
+        // A frame without a reading (not recognised, or not read after a stop) gives no sample.
+        SubtitleSegment::Reading reading;
+        if (!frames.readingOf(i, &reading)) {
+            if (!stopRequested())
+                ++m_unrecognised;
+            continue;
+        }
+        ++m_recognised;
+        emit addTextSig(sampleAt(times.at(i), reading.lines, reading.boxes));
     }
 }
 
@@ -458,9 +415,14 @@ bool MMFVideoDcode::recogniseFrame(PPOCR_onnx_strategy *engine, const QImage &cr
     try {
         QList<QStringList> lines;
         QList<QList<QRect>> frameBoxes;
-        OcrFrameData record(crop.convertToFormat(QImage::Format_RGB32), kRecordWidth, kRecordHeight, t);
-        record.sourceRect = region;
-        engine->ocrFrames({&record}, lines, frameBoxes);
+        // The engine's own canvas, refilled with this region: no fresh canvas for every frame.
+        OcrFrameData *record = m_canvases.value(engine).get();
+        if (!record || !record->refill(crop, t)) {
+            qCWarning(lcDecoder) << "frame at" << t << "ms not recognised: no canvas for its engine";
+            return false;
+        }
+        record->sourceRect = region;
+        engine->ocrFrames({record}, lines, frameBoxes);
         texts = lines.value(0);
         boxes = frameBoxes.value(0);
         return true;
@@ -483,52 +445,39 @@ void MMFVideoDcode::handOver(QThreadPool &pool, ReadAhead &waiting, bool all)
     while (!waiting.isEmpty() && (all || waiting.isFull() || engineIdle())) {
         PPOCR_onnx_strategy *engine = takeIdleEngine();
         qCDebug(lcDecoder) << "获取处理对象：" << engine;
-        ReadAhead::Frame frame = waiting.take();
-        ++framesRecognised;
-        recogniseOnPool(pool, engine, frame.crop, m_region, frame.time, frame.reading);
+        recogniseOnPool(pool, engine, m_region, waiting.take());
     }
+}
+
+void MMFVideoDcode::closeSegment(QThreadPool &pool, ReadAhead &waiting)
+{
+    if (!m_segment)
+        return;
+    m_segment->firstFrame = QImage();
+    waiting.push(std::move(m_segment));
+    m_segment.reset();
+    handOver(pool, waiting, false);
 }
 
 void MMFVideoDcode::offerFrame(QThreadPool &pool, ReadAhead &waiting, const QImage &crop, qint64 t)
 {
-    // The change test runs on every frame, so that its reference is the last frame read.
-    bool readItself = recogniseEveryFrame || m_change.isNewSubtitle(crop) || !m_lastReading;
-    std::shared_ptr<SameSubtitle> previous;
-    if (!readItself) {
-        QMutexLocker lock(&m_lastReading->mutex);
-        switch (m_lastReading->forLaterFrame()) {
-        case SameSubtitle::Later::Wait:
-            m_lastReading->laterTimes.append(t);
-            m_lastReading->laterCrops.append(crop);  // in case the reading does not settle
-            break;
-        case SameSubtitle::Later::TakeOver:
-            ++m_recognised;
-            emit addTextSig(sampleAt(t, m_lastReading->texts, m_lastReading->boxes));
-            break;
-        case SameSubtitle::Later::Drop:
-            ++m_unrecognised;
-            break;
-        case SameSubtitle::Later::ReadItself:
-            readItself = true;
-            previous = m_lastReading;
-            break;
-        }
+    // The change test runs on every frame, so that its reference is the first frame of the
+    // current segment. A frame that shows another subtitle ends the segment, which goes to be read.
+    // A full segment goes on in a new one (with the same reference).
+    if (recogniseEveryFrame || m_change.isNewSubtitle(crop) || !m_segment || m_segment->frames.isFull()) {
+        closeSegment(pool, waiting);
+        m_segment = std::make_shared<Segment>();
+        // A region without strokes shows no subtitle but the picture.
+        m_segment->withoutStrokes = !recogniseEveryFrame && !m_change.referenceHasStrokes();
+        m_segment->busyPicture = !recogniseEveryFrame && m_change.referenceHasBusyPicture();
+        m_segment->firstFrame = crop;
+    } else if (!m_segment->pictureMoves) {
+        m_segment->pictureMoves = pictureMoved(m_segment->firstFrame, crop);
     }
-    if (!readItself)
-        return;
-    auto reading = std::make_shared<SameSubtitle>();
-    // A region without strokes shows no subtitle but the picture.
-    reading->withoutStrokes = !recogniseEveryFrame && !m_change.referenceHasStrokes();
-    reading->busyPicture = !recogniseEveryFrame && m_change.referenceHasBusyPicture();
-    if (previous) {
-        // The same subtitle as the unsettled reading before: reading it the same again settles it.
-        QMutexLocker lock(&previous->mutex);
-        reading->hasPrevious = true;
-        reading->previousTexts = previous->texts;
-    }
-    m_lastReading = reading;
-    waiting.push(ReadAhead::Frame{crop, t, reading});
-    handOver(pool, waiting, false);
+    m_segment->frames.addFrame(t, crop);
+    // Each frame alone: no later frame joins it.
+    if (recogniseEveryFrame)
+        closeSegment(pool, waiting);
 }
 
 bool MMFVideoDcode::findRegion(const QRect &rect, QSize frameSize)
@@ -569,7 +518,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     framesRecognised = 0;
     // Change detection on the region: the reference is the last frame sent to recognition.
     m_change.reset();
-    m_lastReading.reset();
+    m_segment.reset();
     ReadAhead waiting(poolSize);
     // Every frame read before the loop ends (the out point, the end or a failure) is recognised;
     // a stopped run drops the frames that wait, and when something throws they go with the run.
@@ -585,9 +534,14 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     } handOverAtEnd{[&] {
         if (stopped || (stopFlag && stopFlag->load())) {
             waiting.drop();
+            m_segment.reset();
             return;
         }
         try {
+            // The segment the loop ended in is complete too.
+            if (m_segment)
+                waiting.push(std::move(m_segment));
+            m_segment.reset();
             handOver(pool, waiting, true);
         } catch (const std::exception &e) {
             fail(tr("视频识别失败：%1").arg(QString::fromLocal8Bit(e.what())));

@@ -8,11 +8,15 @@
 // the run's own. The run's fields belong to the running thread: a next run waits until the thread
 // has finished (or uses another decoder). The signals are meant to be connected queued.
 //
-// Only a frame whose region shows another subtitle than the last recognised one (SubtitleChange)
-// is recognised; the others take over its reading with their own time once that reading has
-// settled (readingSettles), and are read themselves until it has. The region is copied
-// straight out of the decoded picture's brightness plane, which is let go at once; while every
-// engine is busy, the loop reads on and keeps a few regions per engine waiting for one.
+// The sampled frames are cut into segments that show one subtitle each (SubtitleChange finds no
+// change from one frame to the next), of at most SubtitleSegment::kMaxFrames frames. A segment's
+// middle frame is read; when that reading holds (a clean line over a still picture, see
+// readingSettles, or nothing over the bare picture) every frame of the segment gets it,
+// otherwise up to three frames spread over the segment are read and voted on (SubtitleSegment)
+// and every frame gets the voted reading; readings that cannot be of one subtitle have every
+// frame read. Each engine refills one canvas of its own with the frames it reads. The region is
+// copied straight out of the decoded picture's brightness plane, which is let go at once; while
+// every engine is busy, the loop reads on and keeps a few segments' regions waiting.
 //
 // A run that cannot do its job says why with runFailed before its completedSig: the file cannot
 // be read, a read fails, the video ends before the out point, the region lies outside the
@@ -22,6 +26,7 @@
 #include "core/my_sub.h"
 #include "core/subtitlechange.h"
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QRect>
@@ -35,6 +40,7 @@
 #include <atomic>
 #include <memory>
 
+struct OcrFrameData;
 class PPOCR_onnx_strategy;
 class QImage;
 class QThreadPool;
@@ -70,11 +76,10 @@ public:
     qint64 inTime = 0;                        // ms
     qint64 outTime = 0;                       // ms
     std::atomic<bool> *stopFlag = nullptr;    // the run's stop request (not the task's `stopFlag`)
-    // False: a sampled frame whose region shows the same subtitle as the last recognised frame
-    // (SubtitleChange) takes over that frame's result with its own time instead of being
-    // recognised. True: every sampled frame is recognised (for comparisons).
+    // False: the sampled frames of one subtitle (SubtitleChange) get one reading, of one to
+    // three of them. True: every sampled frame is recognised (for comparisons).
     bool recogniseEveryFrame = false;
-    // Sampled frames handed to the engines in the current or last run. Any thread may read it.
+    // Sampled frames read by the engines in the current or last run. Any thread may read it.
     std::atomic<int> framesRecognised{0};
     // Engines of the pool whose models the current or last run began to load. Any thread may
     // read it.
@@ -92,9 +97,9 @@ public:
     QSet<PPOCR_onnx_strategy *> busyEngines;
     QList<PPOCR_onnx_strategy *> allEngines;  // owned, for the run only
 
-    // A frame's reading and the later frames that show the same subtitle; internal to a run.
-    struct SameSubtitle;
-    // The regions waiting for an engine; internal to a run.
+    // The frames of one subtitle and their reading; internal to a run.
+    struct Segment;
+    // The segments waiting for an engine; internal to a run.
     class ReadAhead;
 
     // Whether the reading of a sampled frame (`texts` and `boxes`, video-frame pixels) holds for
@@ -136,33 +141,37 @@ private:
     void readFrames(QThreadPool &pool, const QString &path, const QRect &rect);
     // The part of `rect` inside the picture into m_region; false (and the run fails) when none.
     bool findRegion(const QRect &rect, QSize frameSize);
-    // A sampled frame's region: read itself when it shows another subtitle than the last
-    // reading or when that reading did not settle; otherwise it takes the reading over.
+    // A sampled frame's region: it begins a new segment when it shows another subtitle than the
+    // segment's first frame (the segment before goes to be read), else it joins the segment.
     void offerFrame(QThreadPool &pool, ReadAhead &waiting, const QImage &crop, qint64 t);
+    // Hands the current segment, if any, to the ones waiting for an engine.
+    void closeSegment(QThreadPool &pool, ReadAhead &waiting);
     // Hands waiting regions to idle engines, and waits for one while more wait than the
     // read-ahead allows; with `all`, until none waits.
     void handOver(QThreadPool &pool, ReadAhead &waiting, bool all);
     void fail(const QString &reason);
-    // Starts the recognition of one frame's region on the pool with `engine` (taken by the
-    // decoder thread); the pool task returns the engine and reports the frame and its equals.
-    void recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region,
-                         qint64 t, const std::shared_ptr<SameSubtitle> &reading);
-    // Pool thread: reads the frame, then each later frame of `reading` itself until a reading
-    // settles, which the rest take over; reports every frame.
-    void readUntilSettled(PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region, qint64 t,
-                          SameSubtitle &reading);
-    void reportReading(qint64 t, bool recognised, const QStringList &texts, const QList<QRect> &boxes);
-    // One frame's region through `engine`: its lines and boxes (video-frame pixels). False when
-    // it could not be recognised (engine not loaded, or the engine threw). Pool threads.
+    // Starts the reading of a segment on the pool with `engine` (taken by the decoder thread);
+    // the pool task returns the engine.
+    void recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QRect &region,
+                         const std::shared_ptr<Segment> &segment);
+    // Pool thread: reads the segment's middle frame, and when that reading does not hold for the
+    // segment, up to two more, voted on; reports every frame of the segment with the reading.
+    void readSegment(PPOCR_onnx_strategy *engine, const QRect &region, Segment &segment);
+    // One frame's region through `engine`, on its canvas: its lines and boxes (video-frame
+    // pixels). False when it could not be recognised (engine not loaded, or the engine threw).
+    // Pool threads.
     bool recogniseFrame(PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region, qint64 t,
                         QStringList &texts, QList<QRect> &boxes);
 
     QString m_failure;              // the first failure of the current run; decoder thread
     // Decoder thread, for the current run: the region within the picture, the change test and
-    // the last frame read itself.
+    // the segment being filled.
     QRect m_region;
     SubtitleChange m_change;
-    std::shared_ptr<SameSubtitle> m_lastReading;
+    std::shared_ptr<Segment> m_segment;
+    // Each engine's canvas, for the run; made with the engines (decoder thread), then only read
+    // (each engine and its canvas are used by one pool task at a time).
+    QHash<PPOCR_onnx_strategy *, std::shared_ptr<OcrFrameData>> m_canvases;
     std::atomic_int m_recognised{0};    // sampled frames recognised in the current run
     std::atomic_int m_unrecognised{0};  // sampled frames whose recognition failed
 };

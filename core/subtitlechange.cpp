@@ -283,13 +283,32 @@ void SubtitleChange::Work::acceptOutlined()
             break;
         }
     }
+    // How far the glyphs' fills lie from that level: the median distance, by the size of their
+    // insides. A subtitle's glyphs are filled alike, within a few levels of compression noise;
+    // a light patch of a texture that the outlines of two glyphs close round lies further off,
+    // and moves on in the next frame. Marks further off than a few times that (kLevelSpread at
+    // most) are left out.
+    std::vector<std::pair<double, int>> offsets;
+    for (const Candidate &c : outlinedCandidates)
+        offsets.emplace_back(std::abs(c.level - textLevel), c.inside);
+    std::sort(offsets.begin(), offsets.end());
+    double typicalOffset = 0;
+    below = 0;
+    for (const auto &[offset, inside] : offsets) {
+        below += inside;
+        if (below * 2 >= total) {
+            typicalOffset = offset;
+            break;
+        }
+    }
+    const double spread = std::clamp(kSpreadPerOffset * typicalOffset, double(kMinLevelSpread), double(kLevelSpread));
     // A mark too small for a glyph (a full stop, a comma) belongs to the text only beside a
     // larger stroke of it, within the text's height: a lone speck with a dark ring is the
     // picture's.
     std::vector<std::pair<cv::Rect, int>> strokes;
     int textHeight = 0;
     for (const Candidate &c : outlinedCandidates) {
-        if (std::abs(c.level - textLevel) > kLevelSpread)
+        if (std::abs(c.level - textLevel) > spread)
             continue;
         const cv::Rect box = cv::boundingRect(contours[size_t(c.contour)]);
         strokes.emplace_back(box, c.inside);
@@ -304,7 +323,7 @@ void SubtitleChange::Work::acceptOutlined()
         return false;
     };
     for (const Candidate &c : outlinedCandidates) {
-        if (std::abs(c.level - textLevel) > kLevelSpread)
+        if (std::abs(c.level - textLevel) > spread)
             continue;
         if (c.inside < kEvenFillPixels && !besideALargerStroke(cv::boundingRect(contours[size_t(c.contour)]), c.inside))
             continue;

@@ -62,8 +62,12 @@ public:
     static constexpr int kOutlinedPercent = 80;
     // ... and when it is wide enough for an inside: kOutlinedInside pixels away from its edge.
     static constexpr int kOutlinedInside = 4;
-    // An outlined stroke belongs to the text when its fill is within kLevelSpread of the text's.
+    // An outlined stroke belongs to the text when its fill is within kSpreadPerOffset times the
+    // glyphs' median distance from the text's level, at least kMinLevelSpread and at most
+    // kLevelSpread.
     static constexpr int kLevelSpread = 32;
+    static constexpr int kMinLevelSpread = 10;
+    static constexpr int kSpreadPerOffset = 4;
 
     SubtitleChange();
     ~SubtitleChange();

@@ -13,14 +13,52 @@ OcrFrameData::OcrFrameData(QImage image, int width, int height, qint64 time)
         return;
     data = new uchar[bytes]();  // zeroed: everything outside the image stays transparent black
 
+    copyFitted(image);
+}
+
+void OcrFrameData::copyFitted(const QImage &image)
+{
+    m_filled = QSize(0, 0);
     if (image.isNull())
         return;
-    const QImage fitted = image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_ARGB32);
+    QImage fitted = image.scaled(int(width), int(height), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Smooth scaling delivers 32-bit RGB for an opaque picture: ARGB32 with its alpha set, copied
+    // straight into the canvas rather than converted into an image of its own first.
+    const bool opaque = fitted.format() == QImage::Format_RGB32;
+    if (!opaque && fitted.format() != QImage::Format_ARGB32)
+        fitted = fitted.convertToFormat(QImage::Format_ARGB32);
     const qint64 rowBytes = qMin<qint64>(fitted.width() * 4, stride);
-    const int rows = qMin<int>(fitted.height(), height);
-    for (int y = 0; y < rows; ++y)
-        std::memcpy(data + y * stride, fitted.constScanLine(y), size_t(rowBytes));
+    const int rows = qMin<int>(fitted.height(), int(height));
+    for (int y = 0; y < rows; ++y) {
+        uchar *row = data + y * stride;
+        std::memcpy(row, fitted.constScanLine(y), size_t(rowBytes));
+        if (opaque) {
+            auto *pixels = reinterpret_cast<quint32 *>(row);
+            for (qint64 x = 0; x < rowBytes / 4; ++x)
+                pixels[x] |= 0xff000000u;
+        }
+    }
+    m_filled = QSize(int(rowBytes / 4), rows);
+}
+
+bool OcrFrameData::refill(const QImage &image, qint64 time)
+{
+    if (!data || !ownsData || stride != width * 4)
+        return false;
+    const QSize before = m_filled;
+    this->time = time;
+    sourceSize = image.size();
+    copyFitted(image);
+    // What the previous image covered beyond the new one: the rows below it, and the columns to
+    // its right in the rows both cover.
+    for (int y = m_filled.height(); y < before.height(); ++y)
+        std::memset(data + y * stride, 0, size_t(before.width()) * 4);
+    if (before.width() > m_filled.width()) {
+        const int rows = qMin(before.height(), m_filled.height());
+        for (int y = 0; y < rows; ++y)
+            std::memset(data + y * stride + m_filled.width() * 4, 0, size_t(before.width() - m_filled.width()) * 4);
+    }
+    return true;
 }
 
 OcrFrameData::~OcrFrameData() { release(); }
@@ -35,7 +73,8 @@ void OcrFrameData::release() noexcept
 OcrFrameData::OcrFrameData(OcrFrameData &&other) noexcept
     : data(std::exchange(other.data, nullptr)), time(other.time), pixelFormat(other.pixelFormat),
       stride(other.stride), width(other.width), height(other.height), sourceSize(other.sourceSize),
-      sourceRect(other.sourceRect), ownsData(std::exchange(other.ownsData, false))
+      sourceRect(other.sourceRect), ownsData(std::exchange(other.ownsData, false)),
+      m_filled(std::exchange(other.m_filled, QSize(0, 0)))
 {
 }
 
@@ -52,6 +91,7 @@ OcrFrameData &OcrFrameData::operator=(OcrFrameData &&other) noexcept
         height = other.height;
         sourceSize = other.sourceSize;
         sourceRect = other.sourceRect;
+        m_filled = std::exchange(other.m_filled, QSize(0, 0));
     }
     return *this;
 }

@@ -43,6 +43,13 @@ struct OcrFrameData
     OcrFrameData(OcrFrameData &&other) noexcept;
     OcrFrameData &operator=(OcrFrameData &&other) noexcept;
 
+    // Puts `image` in place of the record's image on the same canvas, fitted as by the
+    // constructor, with `time`: the bytes the previous image filled and this one does not are
+    // zeroed, the rest of the canvas is left as it is (zero). Keeps sourceRect. For a maker that
+    // reuses one record for many images of one size: no new buffer, and no conversion of the
+    // canvas beyond the image. False (and nothing changed) for a record without a buffer of its own.
+    bool refill(const QImage &image, qint64 time);
+
     // A view of the buffer without a copy; valid only while this record lives unchanged. Null
     // when there is no buffer, the canvas is empty or pixelFormat is unknown.
     QImage toImage() const;
@@ -53,4 +60,7 @@ struct OcrFrameData
 
 private:
     void release() noexcept;
+    // Copies `image` fitted into the top-left corner; sets m_filled.
+    void copyFitted(const QImage &image);
+    QSize m_filled{0, 0};  // the part of the canvas the image covers
 };

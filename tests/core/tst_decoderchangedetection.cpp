@@ -1,8 +1,9 @@
-// The hardware decoder's change detection on every fixture video: a run that recognises only the
-// frames whose subtitle changed reads, in every sampled frame, exactly the subtitle lines that a
-// run recognising every sampled frame reads there, gives the same subtitles after the merge, and
-// recognises fewer frames; among the videos are neighbouring subtitles that differ in one
-// character and subtitles over a moving background.
+// The hardware decoder's change detection on every fixture video: a run that reads a few frames
+// of each subtitle reads, in every sampled frame, exactly the subtitle lines that a run
+// recognising every sampled frame reads there (or, where single frames are misread over a moving
+// picture, the lines that stand there), gives the same subtitles after the merge, and recognises
+// fewer frames; among the videos are neighbouring subtitles that differ in one character,
+// subtitles over a moving background and over a texture that scrolls under them.
 
 #include "core/subtitlemerger.h"
 #include "decoderruntest.h"
@@ -77,25 +78,25 @@ private slots:
         // The share of the sampled frames below which the frames recognised must stay: four
         // subtitles and the gaps between them are far fewer than every sampled frame.
         QTest::addColumn<double>("share");
-        // Whether every sampled frame reads the same in both runs; else only the subtitles
-        // after the merge must be the same.
+        // Whether every sampled frame reads the same in both runs, and their subtitles after the
+        // merge are the same. Else single frames of the run that recognises every frame may be
+        // misread (the picture behind the text moves), and the run with change detection, which
+        // votes over a few readings of each subtitle, must read every sampled frame exactly as
+        // the fixture's subtitles stand there, and give the subtitles a perfect reader would.
         QTest::addColumn<bool>("frameByFrame");
-        // The last two have colour bars, moving lines and a changing checkerboard behind the
-        // subtitles: every frame of the region differs from the one before. In the last one the
-        // pattern is at full brightness (light bars beside dark ones, light lines crossing them)
-        // and the subtitles are neighbours that differ in one character.
         for (const char *name : {"latin_1280x720", "latin_854x480", "latin_1920x1080", "chinese_1280x720",
                                  "neighbours_1280x720", "moving_1280x720"})
             QTest::newRow(name) << QString::fromLatin1(name) << 0.25 << true;
-        // Light lines over dark bars look like strokes: some of their frames are recognised again.
-        QTest::newRow("bars_1280x720") << QStringLiteral("bars_1280x720") << 0.75 << true;
         // Subtitles that fade in: their faint first frames are read as they are, not passed as no
         // subtitle.
         QTest::newRow("fade_1280x720") << QStringLiteral("fade_1280x720") << 0.4 << true;
+        // Colour bars, moving lines and a changing checkerboard at full brightness behind
+        // one-character neighbours: light lines over dark bars look like strokes, some frames are
+        // read more than once, and the recogniser misreads a frame now and then.
+        QTest::newRow("bars_1280x720") << QStringLiteral("bars_1280x720") << 0.75 << false;
         // One-character neighbours over a zooming fractal: its light specks, bordered by dark,
-        // change in every frame; the outlined subtitles are read a few times each. The specks
-        // right beside the strokes make the recogniser misread a frame now and then, which a
-        // frame that takes over a reading does not repeat: the merge outvotes them.
+        // change in every frame, and the specks right beside the strokes make the recogniser
+        // misread a frame now and then.
         QTest::newRow("busy_1280x720") << QStringLiteral("busy_1280x720") << 0.4 << false;
     }
     void sameSubtitlesAsRecognisingEveryFrame()
@@ -154,16 +155,91 @@ private slots:
                                          everyRead.at(i).texts.join(QLatin1Char('/')))));
         }
 
-        // Frame by frame or not, the merge must give the same subtitles. Where single frames may
-        // be misread, it merges what the frames read, misreadings included, as a run does.
-        const QList<My_sub_ok> expected = SubtitleMerger::mergeSamples(frameByFrame ? everyRead : sortedByTime(every.samples));
-        const QList<My_sub_ok> got = SubtitleMerger::mergeSamples(frameByFrame ? changedRead : sortedByTime(changed.samples));
-        QVERIFY2(!expected.isEmpty(), "nothing was read");
-        QCOMPARE(describe(got), describe(expected));
+        if (frameByFrame) {
+            const QList<My_sub_ok> expected = SubtitleMerger::mergeSamples(everyRead);
+            const QList<My_sub_ok> got = SubtitleMerger::mergeSamples(changedRead);
+            QVERIFY2(!expected.isEmpty(), "nothing was read");
+            QCOMPARE(describe(got), describe(expected));
+        } else {
+            // Every sampled frame reads the subtitle lines that stand there, and nothing else.
+            QList<My_sub> truth;
+            for (const My_sub &sample : sortedByTime(changed.samples)) {
+                My_sub shown{sample.time, {}, 1, {}};
+                for (const TestSupport::ExpectedSubtitle &s : video.subtitles) {
+                    if (sample.time >= s.start && sample.time < s.end)
+                        shown.texts = s.text.split(QLatin1Char('\n'));
+                }
+                QVERIFY2(sample.texts == shown.texts,
+                         qPrintable(QStringLiteral("%1 ms: %2, not %3")
+                                        .arg(sample.time)
+                                        .arg(sample.texts.join(QLatin1Char('/')), shown.texts.join(QLatin1Char('/')))));
+                truth.append(shown);
+            }
+            QCOMPARE(describe(SubtitleMerger::mergeSamples(sortedByTime(changed.samples))),
+                     describe(SubtitleMerger::mergeSamples(truth)));
+        }
 
         QVERIFY2(changed.recognised < every.recognised * share,
                  qPrintable(QStringLiteral("%1 of %2").arg(changed.recognised).arg(every.recognised)));
         qInfo().noquote() << name << "frames recognised:" << changed.recognised << "of" << every.recognised;
+    }
+
+    // Twelve subtitles over a cellular pattern that scrolls under them: light cells move on
+    // between and around the glyphs in every frame, and single frames of one subtitle read
+    // differently. Each subtitle is still one segment of a few readings: every one of its frames
+    // gets the voted text, close to the subtitle's, and the merge makes exactly one line of it,
+    // neither split nor lost, with no line where no subtitle stands.
+    void texturedSubtitlesGetOneVotedText()
+    {
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("scrolling_1280x720"));
+        QVERIFY2(!video.path.isEmpty(), "fixture missing");
+        QCOMPARE(video.subtitles.size(), 12);
+        const QRect region(0, video.height * 2 / 3, video.width, video.height / 3);
+        const Run every = run(video.path, region, true);
+        const Run voted = run(video.path, region, false);
+        QVERIFY(every.completed);
+        QVERIFY(voted.completed);
+        QCOMPARE(voted.samples.size(), every.samples.size());
+
+        const auto textsDuring = [](const QList<My_sub> &samples, const TestSupport::ExpectedSubtitle &s) {
+            QStringList texts;
+            for (const My_sub &sample : samples) {
+                if (sample.time >= s.start && sample.time < s.end)
+                    texts.append(sample.texts.join(QLatin1Char('\n')));
+            }
+            return texts;
+        };
+        // The texture does what it is here for: single frames of most subtitles read differently.
+        int varying = 0;
+        for (const TestSupport::ExpectedSubtitle &s : video.subtitles) {
+            QStringList texts = textsDuring(every.samples, s);
+            texts.removeDuplicates();
+            varying += texts.size() > 1;
+        }
+        QVERIFY2(varying >= 6, qPrintable(QString::number(varying)));
+
+        QStringList votedTexts;
+        for (const TestSupport::ExpectedSubtitle &s : video.subtitles) {
+            QStringList texts = textsDuring(voted.samples, s);
+            QVERIFY(texts.size() >= 5);
+            texts.removeDuplicates();
+            QVERIFY2(texts.size() == 1, qPrintable(s.text + QStringLiteral(": ") + texts.join(QLatin1Char('|'))));
+            QVERIFY2(SubtitleMerger::similarity(texts.first(), s.text) >= SubtitleMerger::kGroupThreshold,
+                     qPrintable(texts.first() + QStringLiteral(" / ") + s.text));
+            votedTexts.append(texts.first());
+        }
+        QList<My_sub> samples = voted.samples;
+        std::sort(samples.begin(), samples.end(), [](const My_sub &a, const My_sub &b) { return a.time < b.time; });
+        const QList<My_sub_ok> lines = SubtitleMerger::mergeSamples(samples);
+        QCOMPARE(lines.size(), video.subtitles.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            const TestSupport::ExpectedSubtitle &s = video.subtitles.at(i);
+            QCOMPARE(lines.at(i).text, votedTexts.at(i));
+            QVERIFY2(lines.at(i).intime < s.end && lines.at(i).outtime > s.start, qPrintable(describe(lines)));
+        }
+        QVERIFY2(voted.recognised * 2 < every.recognised,
+                 qPrintable(QStringLiteral("%1 of %2").arg(voted.recognised).arg(every.recognised)));
+        qInfo().noquote() << "frames recognised:" << voted.recognised << "of" << every.recognised << describe(lines);
     }
 
     // Whether a frame's reading holds for the frames after it that show the same subtitle: not

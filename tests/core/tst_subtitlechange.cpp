@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "core/subtitlechange.h"
+#include "platform/videodecoder.h"
+#include "testsupport.h"
 
 namespace {
 enum class Background { Still, MovingStripes, MovingBright, Noisy, BarsWithLines, BusySpecks };
@@ -282,6 +284,48 @@ private slots:
         QVERIFY(change.isNewSubtitle(next({QStringLiteral("Good night")}, outlineWidth)));
         QVERIFY(change.referenceHasBusyPicture());
         QVERIFY(change.isNewSubtitle(next({QStringLiteral("Good night.")}, outlineWidth)));
+    }
+
+    // The fixture videos of twelve subtitles over a scrolling cellular pattern, every fourth
+    // frame of their bottom third as the decoder samples it: a new subtitle exactly where one
+    // appears or goes, and nowhere else. In the bright one, light cells that the outlines of
+    // neighbouring glyphs close round are nearly as bright as the text and move on in every frame.
+    void scrollingTextureVideo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("scrolling") << QStringLiteral("scrolling_1280x720");
+        QTest::newRow("scrolling, bright cells") << QStringLiteral("scrolling_bright_1280x720");
+    }
+    void scrollingTextureVideo()
+    {
+        QFETCH(QString, name);
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
+        QVERIFY2(!video.path.isEmpty(), "fixture missing");
+        const QRect band(0, video.height * 2 / 3, video.width, video.height / 3);
+        const Quorvin::VideoDecodingScope scope;
+        auto reader = Quorvin::createVideoDecoder();
+        QVERIFY(reader->open(video.path));
+        const auto shows = [&](qint64 t) {
+            for (const TestSupport::ExpectedSubtitle &s : video.subtitles) {
+                if (t >= s.start && t < s.end)
+                    return s.text;
+            }
+            return QString();
+        };
+        SubtitleChange change;
+        QString shown = QStringLiteral("(none yet)");
+        int index = 0;
+        int sampled = 0;
+        for (Quorvin::VideoReadResult r = reader->readSample(); r.ok && !r.endOfStream; r = reader->readSample(), ++index) {
+            if (index % 4 != 0)
+                continue;
+            ++sampled;
+            const qint64 t = r.timestamp / 10000;
+            const QString now = shows(t);
+            QCOMPARE(change.isNewSubtitle(r.sample->takeLumaRegion(band)), now != shown);
+            shown = now;
+        }
+        QCOMPARE(sampled, 125);
     }
 
     // The reference is the last frame found new: a slow drift is measured against it, not

@@ -2,12 +2,24 @@
 // back to the source frame, and ownership of the buffer.
 #include <QTest>
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
 #include "engines/ocrframedata.h"
 
 namespace {
+// An image of `size` with a gradient and a diagonal line, so that any misplaced or stale byte shows.
+QImage patterned(QSize size, QImage::Format format, int seed)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 7 + seed) % 256, (y * 13 + seed) % 256, x == y ? 255 : 40,
+                                       format == QImage::Format_ARGB32 ? (x + y + seed) % 256 : 255));
+    return image.convertToFormat(format);
+}
+
 QImage filled(int w, int h, QColor color, QImage::Format format = QImage::Format_RGB32)
 {
     QImage image(w, h, format);
@@ -136,6 +148,44 @@ private slots:
         QCOMPARE(record.toImage().isNull(), isNull);
         if (!isNull && pixelFormat == Rgb888)
             QCOMPARE(record.toImage().format(), QImage::Format_RGB888);
+    }
+
+    // A record refilled with another image holds exactly what a fresh record of that image
+    // holds, whatever the previous image covered; the buffer stays the same.
+    void refillEqualsAFreshRecord_data()
+    {
+        QTest::addColumn<QSize>("before");
+        QTest::addColumn<QSize>("after");
+        QTest::addColumn<int>("format");
+        QTest::newRow("a taller strip, then a lower one") << QSize(1280, 240) << QSize(1280, 120) << int(QImage::Format_Grayscale8);
+        QTest::newRow("a lower strip, then a taller one") << QSize(1280, 120) << QSize(1280, 240) << int(QImage::Format_Grayscale8);
+        QTest::newRow("a wide strip, then a narrow tall image") << QSize(1920, 180) << QSize(300, 700) << int(QImage::Format_RGB32);
+        QTest::newRow("a narrow tall image, then a wide strip") << QSize(300, 700) << QSize(1920, 180) << int(QImage::Format_RGB32);
+        QTest::newRow("with transparency") << QSize(640, 90) << QSize(500, 100) << int(QImage::Format_ARGB32);
+        QTest::newRow("the same size again") << QSize(1280, 120) << QSize(1280, 120) << int(QImage::Format_Grayscale8);
+    }
+    void refillEqualsAFreshRecord()
+    {
+        QFETCH(QSize, before);
+        QFETCH(QSize, after);
+        QFETCH(int, format);
+        const auto f = QImage::Format(format);
+        OcrFrameData reused(patterned(before, f, 1), 768, 960, 10);
+        reused.sourceRect = QRect(0, 600, 1280, 120);
+        const uchar *buffer = reused.data;
+        QVERIFY(reused.refill(patterned(after, f, 2), 20));
+        const OcrFrameData fresh(patterned(after, f, 2), 768, 960, 20);
+        QCOMPARE(reused.data, buffer);
+        QCOMPARE(reused.time, 20);
+        QCOMPARE(reused.sourceSize, after);
+        QCOMPARE(reused.sourceRect, QRect(0, 600, 1280, 120));
+        QVERIFY(std::equal(reused.data, reused.data + reused.stride * reused.height, fresh.data));
+        QCOMPARE(reused.mapToSource(QRect(40, 4, 200, 20)).size(), fresh.mapToSource(QRect(40, 4, 200, 20)).size());
+
+        OcrFrameData moved(std::move(reused));
+        QVERIFY(!reused.refill(patterned(after, f, 3), 30));  // no buffer of its own any more
+        QVERIFY(moved.refill(QImage(), 30));                   // nothing: the canvas is zero again
+        QVERIFY(rowsZero(moved, 0, int(moved.height)));
     }
 
     void ownsItsBufferAndMovesIt()

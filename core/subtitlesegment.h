@@ -1,0 +1,109 @@
+#pragma once
+// The sampled frames that show one subtitle, as a change test found them (no change from one to
+// the next), and the one text the segment gets: a few of its frames are read, spread over it,
+// and a vote over their readings chooses the text that every frame of the segment is given.
+//
+// A single frame's reading can be wrong in a character or two where the picture behind the text
+// moves (a texture, specks of a busy picture): frames of one subtitle then read differently, and
+// samples that differ split or lose the subtitle when they are merged. Reading every frame until
+// two agree costs a recognition per frame over such a picture; a vote over at most three
+// readings (the middle frame, and those a sixth of the segment in from either end) costs at most
+// three, and gives every frame the same text.
+//
+// Readings that are not of one subtitle (one reads nothing where another reads a line, or two
+// lines have less than half their text in common) show that the change test missed a change
+// within the segment: then every frame is read and keeps its own reading. Misreadings over a
+// moving picture stay above that: a character or two wrong, a speck read into the line.
+//
+// A segment keeps the images of all its frames until they are read; its maker ends it at
+// kMaxFrames frames (isFull) and goes on with a new one, so that it holds a bounded number.
+// Used by one thread at a time; a segment may be filled on one thread and read on another.
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class SubtitleSegment
+{
+public:
+    // Readings of one segment that are voted on.
+    static constexpr int kMaxReadings = 3;
+    // Frames of a segment at most (see isFull).
+    static constexpr int kMaxFrames = 16;
+
+    // One frame's reading: its lines (empty when it holds no text) and their boxes.
+    struct Reading
+    {
+        QStringList lines;
+        QList<QRect> boxes;
+    };
+
+    SubtitleSegment() = default;
+
+    // Adds the next sampled frame of the segment (in time order) with its image, kept until it
+    // is read or the reading ends.
+    void addFrame(qint64 time, const QImage &frame);
+    // The segment holds kMaxFrames frames: the next frame of the same subtitle begins a new one.
+    bool isFull() const { return m_frames.size() >= kMaxFrames; }
+    // The times of the segment's frames, in the order they were added.
+    QList<qint64> times() const;
+    bool isEmpty() const { return m_frames.isEmpty(); }
+
+    // Reading starts once every frame has been added.
+    // The next frame to read, or false when the reading is over: the middle one, then those a
+    // sixth of the segment in from its start and from its end, until the vote is decided; every frame not read yet once the readings turn out
+    // not to be of one subtitle. `time` gets its time.
+    bool nextFrame(QImage *frame, qint64 *time) const;
+    // The reading of the frame nextFrame gave; `recognised` false when it could not be read
+    // (it takes no part in the vote). Frees that frame's image.
+    void addReading(const QStringList &lines, const QList<QRect> &boxes, bool recognised = true);
+    // Ends the reading early (a clean reading holds for the whole segment); frees the images.
+    void finishReading();
+    // Whether the readings were not of one subtitle, so that each frame keeps its own.
+    bool readsEachFrame() const { return m_eachFrame; }
+    // Frames read so far, recognised or not; and those recognised.
+    int framesRead() const { return m_read; }
+    int readings() const { return int(m_readings.size()); }
+
+    // The segment's reading, by vote over the readings so far: a reading that more than half of
+    // them share, else a character-level vote (see vote()). Its boxes are those of a reading
+    // with the voted lines, or of the reading closest to them. Empty without a reading.
+    Reading result() const;
+    // The reading frame `index` gets: the segment's result, or its own when each frame is read;
+    // false when it has none (not recognised, or no frame of the segment was).
+    bool readingOf(int index, Reading *reading) const;
+
+    // Two readings with less in common than this (SubtitleMerger::similarity) are of two subtitles.
+    static constexpr double kOneSubtitleSimilarity = 0.5;
+    // Whether two readings (lines joined by "\n") can be of one subtitle: both empty, or both
+    // not and at least kOneSubtitleSimilarity alike.
+    static bool oneSubtitle(const QString &a, const QString &b);
+
+    // The text chosen by a vote over `texts` (lines joined by "\n"): one that more than half of
+    // them share; with two that differ, the first; with more, each character of the text most
+    // like the others (the medoid) is kept, replaced or dropped, and a character the others
+    // insert is added, as the majority of the readings aligned to it have it.
+    static QString vote(const QStringList &texts);
+
+private:
+    struct Frame
+    {
+        qint64 time = 0;
+        QImage image;
+        bool read = false;
+        bool recognised = false;
+        Reading reading;
+    };
+
+    QList<Frame> m_frames;
+    QList<Reading> m_readings;  // those voted on
+    int m_read = 0;
+    bool m_finished = false;
+    bool m_eachFrame = false;
+
+    // The frame to read next; -1 when none.
+    int nextIndex() const;
+    bool decided() const;
+};

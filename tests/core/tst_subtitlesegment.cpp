@@ -1,0 +1,206 @@
+// The frames of one subtitle and the vote over their readings: which frames are read, when the
+// vote is decided, the text it chooses where single readings differ, and that the samples given
+// the voted text make one subtitle after the merge.
+
+#include "core/subtitlemerger.h"
+#include "core/subtitlesegment.h"
+
+#include <QTest>
+
+namespace {
+// A frame image that tells which frame it is by its size.
+QImage frameNumber(int i) { return QImage(i + 1, 1, QImage::Format_Grayscale8); }
+int numberOf(const QImage &frame) { return frame.width() - 1; }
+
+SubtitleSegment segmentOf(int frames)
+{
+    SubtitleSegment s;
+    for (int i = 0; i < frames; ++i)
+        s.addFrame(i * 160, frameNumber(i));
+    return s;
+}
+}  // namespace
+
+class TestSubtitleSegment : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void vote_data()
+    {
+        QTest::addColumn<QStringList>("readings");
+        QTest::addColumn<QString>("voted");
+        QTest::newRow("one reading") << QStringList{"Hello"} << "Hello";
+        QTest::newRow("two of three the same") << QStringList{"Hel1o", "Hello", "Hello"} << "Hello";
+        QTest::newRow("two that differ: the first") << QStringList{"Hel1o", "Hello"} << "Hel1o";
+        QTest::newRow("each wrong in another character")
+            << QStringList{"Hel1o World", "Hello Wor1d", "He1lo World"} << "Hello World";
+        QTest::newRow("a character dropped by one") << QStringList{"Hello World", "Helo World", "Hello Wrld"}
+                                                    << "Hello World";
+        QTest::newRow("a speck read into the line by one") << QStringList{"Go home", "Go. home", "Go home'"}
+                                                           << "Go home";
+        QTest::newRow("a character two readings add") << QStringList{"Look out", "Look out!", "Lo0k out!"}
+                                                       << "Look out!";
+        QTest::newRow("two lines") << QStringList{"Welcome to the show\nSecond 1ine here",
+                                                  "We1come to the show\nSecond line here",
+                                                  "Welcome to the show\nSecond line hero"}
+                                   << "Welcome to the show\nSecond line here";
+        QTest::newRow("Chinese") << QStringList{"欢迎收看节目", "欢迎收看节日", "欢迊收看节目"} << "欢迎收看节目";
+        QTest::newRow("empty by majority") << QStringList{"", "十", ""} << "";
+        QTest::newRow("nothing to vote on") << QStringList{} << "";
+    }
+    void vote()
+    {
+        QFETCH(QStringList, readings);
+        QFETCH(QString, voted);
+        QCOMPARE(SubtitleSegment::vote(readings), voted);
+    }
+
+    // The frames read, in order: the middle one, then those a sixth in from the start and from
+    // the end; no more than the segment has. Readings of one subtitle that all differ leave the
+    // vote to decide.
+    void framesRead_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QList<int>>("read");
+        QTest::newRow("one frame") << 1 << QList<int>{0};
+        QTest::newRow("two frames") << 2 << QList<int>{1, 0};
+        QTest::newRow("three frames") << 3 << QList<int>{1, 0, 2};
+        QTest::newRow("seven frames") << 7 << QList<int>{3, 1, 5};
+        QTest::newRow("eight frames") << 8 << QList<int>{4, 1, 6};
+        QTest::newRow("a full one") << int(SubtitleSegment::kMaxFrames) << QList<int>{8, 2, 13};
+    }
+    void framesRead()
+    {
+        QFETCH(int, frames);
+        QFETCH(QList<int>, read);
+        SubtitleSegment s = segmentOf(frames);
+        QCOMPARE(s.times().size(), frames);
+        QCOMPARE(s.isFull(), frames >= SubtitleSegment::kMaxFrames);
+        QList<int> got;
+        QImage frame;
+        qint64 time = -1;
+        const QStringList readings{"Good night", "Good nighf", "Gcod night"};
+        while (s.nextFrame(&frame, &time)) {
+            QCOMPARE(time, numberOf(frame) * 160);
+            got.append(numberOf(frame));
+            s.addReading({readings.at(got.size() - 1)}, {});
+        }
+        QCOMPARE(got, read);
+        QCOMPARE(s.framesRead(), read.size());
+        QVERIFY(!s.readsEachFrame());
+        SubtitleSegment::Reading last;
+        QVERIFY(s.readingOf(frames - 1, &last));
+        QCOMPARE(last.lines, QStringList{"Good night"});  // voted, or the first of two
+    }
+
+    // Two readings that agree decide the vote; a frame that could not be read takes no part in
+    // it and the next kept frame is read instead.
+    void readingStops()
+    {
+        SubtitleSegment agree = segmentOf(9);
+        agree.addReading({"Hello"}, {QRect(1, 2, 3, 4)});
+        QVERIFY(agree.nextFrame(nullptr, nullptr));
+        agree.addReading({"Hello"}, {QRect(1, 2, 3, 5)});
+        QVERIFY(!agree.nextFrame(nullptr, nullptr));
+        QCOMPARE(agree.result().lines, QStringList{"Hello"});
+        QCOMPARE(agree.result().boxes, QList<QRect>{QRect(1, 2, 3, 4)});
+
+        SubtitleSegment failing = segmentOf(9);
+        failing.addReading({}, {}, false);
+        failing.addReading({"Hello"}, {});
+        QImage frame;
+        QVERIFY(failing.nextFrame(&frame, nullptr));
+        QCOMPARE(numberOf(frame), 7);  // a sixth in from the end
+        failing.addReading({}, {}, false);
+        QVERIFY(!failing.nextFrame(nullptr, nullptr));
+        QCOMPARE(failing.readings(), 1);
+        QCOMPARE(failing.framesRead(), 3);
+        QCOMPARE(failing.result().lines, QStringList{"Hello"});
+
+        // A clean first reading ends the reading; nothing read at all gives no result.
+        SubtitleSegment clean = segmentOf(5);
+        clean.addReading({"Hello", "World"}, {});
+        clean.finishReading();
+        QVERIFY(!clean.nextFrame(nullptr, nullptr));
+        QCOMPARE(clean.result().lines, (QStringList{"Hello", "World"}));
+        QVERIFY(segmentOf(3).result().lines.isEmpty());
+    }
+
+    // Readings that cannot be of one subtitle (a line where another frame reads nothing, or
+    // lines far apart): the change test missed a change in the segment, so every frame is read
+    // and keeps its own reading; a frame that could not be read gets none.
+    void readingsOfTwoSubtitlesReadEachFrame_data()
+    {
+        QTest::addColumn<QStringList>("twoReadings");
+        QTest::newRow("a line, then nothing") << QStringList{"Yes, sir", ""};
+        QTest::newRow("nothing, then a line") << QStringList{"", "Yes, sir"};
+        QTest::newRow("two other lines") << QStringList{"Yes, sir", "Go home now"};
+    }
+    void readingsOfTwoSubtitlesReadEachFrame()
+    {
+        QFETCH(QStringList, twoReadings);  // the readings of the middle frame and the first
+        SubtitleSegment s = segmentOf(5);
+        const auto linesOf = [](const QString &t) { return t.isEmpty() ? QStringList() : QStringList{t}; };
+        s.addReading(linesOf(twoReadings[0]), {});
+        s.addReading(linesOf(twoReadings[1]), {});
+        QVERIFY(s.readsEachFrame());
+        QList<int> order;
+        QImage frame;
+        while (s.nextFrame(&frame, nullptr)) {
+            order.append(numberOf(frame));
+            s.addReading({QStringLiteral("frame %1").arg(numberOf(frame))}, {}, numberOf(frame) != 3);
+        }
+        QCOMPARE(order, (QList<int>{1, 3, 4}));  // the middle one and the first were read
+        const QStringList expected{twoReadings[1], "frame 1", twoReadings[0], "", "frame 4"};
+        for (int i = 0; i < 5; ++i) {
+            SubtitleSegment::Reading r;
+            QCOMPARE(s.readingOf(i, &r), i != 3);
+            if (i != 3)
+                QCOMPARE(r.lines, linesOf(expected[i]));
+        }
+    }
+
+    // A subtitle whose frames read differently, each wrong somewhere: every frame gets the voted
+    // text, and the merge makes one subtitle of them with that text, over the whole segment. Given
+    // their own readings instead, the merge does not find that text.
+    void votedFramesMakeOneSubtitle()
+    {
+        const QStringList readings{"Hel1o World", "Hello Wor1d", "He11o World", "Hello World.", "HeIlo World",
+                                   "Hello Wcrld", "Hello  World", "Hallo World"};
+        SubtitleSegment s;
+        for (int i = 0; i < readings.size(); ++i)
+            s.addFrame(1000 + i * 160, QImage(8, 8, QImage::Format_Grayscale8));
+        QImage frame;
+        qint64 time = 0;
+        while (s.nextFrame(&frame, &time))
+            s.addReading({readings.at((time - 1000) / 160)}, {});
+        const SubtitleSegment::Reading voted = s.result();
+        QCOMPARE(voted.lines, QStringList{"Hello World"});
+
+        // The frames around it show nothing.
+        QList<My_sub> samples, own;
+        for (qint64 t : {520, 680, 840}) {
+            samples.append({t, {}, 1, {}});
+            own.append({t, {}, 1, {}});
+        }
+        for (int i = 0; i < readings.size(); ++i) {
+            samples.append({s.times().at(i), voted.lines, 1, {}});
+            own.append({s.times().at(i), {readings.at(i)}, 1, {}});
+        }
+        for (qint64 t : {2280, 2440, 2600}) {
+            samples.append({t, {}, 1, {}});
+            own.append({t, {}, 1, {}});
+        }
+        const QList<My_sub_ok> lines = SubtitleMerger::mergeSamples(samples);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().text, QStringLiteral("Hello World"));
+        QCOMPARE(lines.first().intime, 1000);
+        QCOMPARE(lines.first().outtime, 1000 + 8 * 160);
+        const QList<My_sub_ok> ownLines = SubtitleMerger::mergeSamples(own);
+        QVERIFY(ownLines.size() != 1 || ownLines.first().text != QStringLiteral("Hello World"));
+    }
+};
+
+QTEST_MAIN(TestSubtitleSegment)
+#include "tst_subtitlesegment.moc"
