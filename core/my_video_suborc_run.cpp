@@ -865,6 +865,13 @@ void My_video_subORC::waitForPreview()
         m_previewWatcher->waitForFinished();
 }
 
+QFuture<void> My_video_subORC::runningPreview() const
+{
+    if (!m_previewWatcher || m_previewWatcher->isFinished())
+        return QFuture<void>();
+    return QFuture<void>(m_previewWatcher->future());
+}
+
 bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage *outimage)
 {
     QImage part;
