@@ -17,8 +17,8 @@
 //   - the longest GUI-thread call: the longest single call that adds a task, or event delivered by
 //     the GUI thread's loop, while the tasks open;
 //   - the resident memory and threads once the tasks have settled, and the PaddleOCR engines made.
-// The runs scenario prints, after runs 1, 2, 5, 10, 20, 50, ..., the resident memory once the heap
-// was trimmed (malloc_trim), with the heap's bytes in use and free (mallinfo2), the threads and the
+// The runs scenario prints, after runs 1, 2, 5, 10, 20, 50, ..., the resident memory 3 s after the
+// run, then once the heap was trimmed here (malloc_trim), with the heap's bytes in use and free (mallinfo2), the threads and the
 // engines made: memory that grows with the runs while the bytes in use stay level is the
 // allocator's; bytes in use that grow are the program's.
 // The two delete scenarios print the longest call that deletes a task and the longest event the
@@ -316,18 +316,21 @@ int runRunsScenario(int count, const QString &video)
     int ended = 0;
     QObject::connect(task.get(), &My_video_subORC::completedSig, task.get(), [&ended] { ++ended; });
     const auto report = [&](int runs) {
-        wait(1500);  // the run's workers wind down and are reaped
+        wait(3000);  // the run's workers wind down and are reaped
+        const long untrimmed = statusValue("VmRSS:");
 #ifdef __GLIBC__
         malloc_trim(0);
         const struct mallinfo2 heap = mallinfo2();
-        std::printf("runs %4d: resident %7.1f MiB after a trim; heap in use %7.1f MiB, free %7.1f MiB, mapped %7.1f MiB; "
+        std::printf("runs %4d: resident %7.1f MiB, %7.1f MiB after a trim; heap in use %7.1f MiB, free %7.1f MiB, mapped %7.1f MiB; "
                     "%ld threads, %d engines made\n",
-                    runs, statusValue("VmRSS:") / 1024.0, heap.uordblks / 1048576.0, heap.fordblks / 1048576.0,
+                    runs, untrimmed / 1024.0, statusValue("VmRSS:") / 1024.0, heap.uordblks / 1048576.0, heap.fordblks / 1048576.0,
                     heap.hblkhd / 1048576.0, statusValue("Threads:"), LazyOcrEngine::enginesMade());
 #endif
         std::fflush(stdout);
     };
     for (int run = 1; run <= count; ++run) {
+        task->resetTask();
+        task->setCropRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 3));
         task->setInTimeRange(0);
         task->setoutTimeRange(3000);
         task->run_mian();

@@ -14,10 +14,6 @@
 #include <QTimer>
 #include <QVideoSink>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -27,6 +23,7 @@
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
 #include "core/getvideothumbnail.h"
+#include "core/heaptrim.h"
 #include "core/lazyocrengine.h"
 #include "core/mmfvideodcode.h"
 #include "core/srtqtime.h"
@@ -115,6 +112,11 @@ private:
         if (!workers.isEmpty() || m_previewPending || m_ending)
             return;
         m_ending = true;
+        // The last holder of the PaddleOCR engine lets go of it on a pool thread: freeing its
+        // model sessions takes tens of milliseconds.
+        if (engine)
+            QThreadPool::globalInstance()->start([held = std::move(engine)]() mutable { held.reset(); });
+        Quorvin::scheduleHeapTrim();
         deleteLater();
     }
     bool m_previewPending = false;
@@ -146,26 +148,6 @@ bool mediaSettled(QMediaPlayer::MediaStatus status)
     return false;
 }
 
-// A released player pipeline leaves the memory it freed in the allocator's arenas, where it
-// would stay: once releases have calmed down, it is handed back to the system, on a pool thread
-// (a trim walks every arena and may take a while on a large heap). GUI thread.
-void scheduleHeapTrim()
-{
-#ifdef __GLIBC__
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        timer = new QTimer(app);
-        timer->setSingleShot(true);
-        timer->setInterval(1000);
-        QObject::connect(timer, &QTimer::timeout, [] { QThreadPool::globalInstance()->start([] { malloc_trim(0); }); });
-    }
-    timer->start();
-#endif
-}
-
 }  // namespace
 
 My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
@@ -174,9 +156,12 @@ My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
     m_ocrEngine = std::make_shared<LazyOcrEngine>();
     connect(this, &My_video_subORC::ocrEngineReady, this, &My_video_subORC::onOcrEngineReadyForPreview);
     // Once a run is over the player goes (queued: the run's own handlers may still be on the stack).
+    // The heap is trimmed after every run: a decoder run frees hundreds of MiB of frames and
+    // engine buffers over many threads' arenas, which the allocator would otherwise keep.
     connect(this, &My_video_subORC::completedSig, this, [this] {
         if (m_phase == RunPhase::Idle)
             releasePlayer();
+        Quorvin::scheduleHeapTrim();
     }, Qt::QueuedConnection);
 }
 
@@ -423,7 +408,7 @@ void My_video_subORC::releasePlayer()
     old->setSource(QUrl());
     old->deleteLater();
     m_pendingSeek = -1;
-    scheduleHeapTrim();
+    Quorvin::scheduleHeapTrim();
 }
 
 bool My_video_subORC::ensurePlayerMedia()

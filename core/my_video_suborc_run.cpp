@@ -24,6 +24,7 @@
 
 #include "app/constants.h"
 #include "core/framecache.h"
+#include "core/heaptrim.h"
 #include "core/framedatarandthread.h"
 #include "core/lazyocrengine.h"
 #include "core/mmfvideodcode.h"
@@ -667,6 +668,7 @@ void My_video_subORC::reap(QThread *thread)
         worker.thread->wait();  // returns at once: the thread has finished
         delete worker.thread;
         delete worker.companion;  // a frame cache: its folder goes with it
+        Quorvin::scheduleHeapTrim();  // a decoder has freed its engines and frames
         return;
     }
 }
