@@ -268,7 +268,7 @@ void DownloadTool::httpFinished()
     // size and sum tell.
     if (m_written < minBytes) {
         QFile::remove(path);
-        emit sigDownloadFailed(tr("下载失败：文件不完整（收到 %1 字节，模型至少有 %2 字节）").arg(m_written).arg(minBytes));
+        emit sigDownloadFailed(tr("下载失败：文件不完整（只收到 %1 字节）").arg(m_written));
         return;
     }
     if (!expectedSha256.isEmpty() && m_hash.result().toHex() != expectedSha256.toLower()) {

@@ -125,7 +125,8 @@ private slots:
     {
         QTemporaryDir dest;
         DownloadListOBJ job;
-        job.setup(QStringLiteral("ggml-base.bin"), QStringLiteral("(600KB)"), server->url("/repo/ggml-base.bin"), dest.path());
+        // The slow route: its progress comes in several reports even on a busy machine.
+        job.setup(QStringLiteral("ggml-base.bin"), QStringLiteral("(600KB)"), server->url("/slow/ggml-base.bin"), dest.path());
         job.setChecksum(QCryptographicHash::hash(kBody, QCryptographicHash::Sha256).toHex());
         // The download folder is private to the job and exists for its whole life.
         QVERIFY(QFileInfo(job.tempDir).isDir());
@@ -158,7 +159,7 @@ private slots:
         // Nothing but the file itself is left in the model folder.
         QCOMPARE(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("ggml-base.bin")});
-        QCOMPARE(server->requestsFor("/repo/ggml-base.bin").last().headers.value("range"), QByteArray());
+        QCOMPARE(server->requestsFor("/slow/ggml-base.bin").last().headers.value("range"), QByteArray());
         // Another folder without the file offers the download again, as a download.
         QTemporaryDir other;
         job.setDestDir(other.path());
@@ -344,7 +345,7 @@ private slots:
         QTest::newRow("body cut short") << QByteArray("/cut/ggml-base.bin") << QStringLiteral("(148MB)") << 0 << qlonglong(0) << 500 << 0 << none
                                         << QStringLiteral("下载失败：");  // the network layer's reason, or the bytes missing
         QTest::newRow("no length, body cut short") << QByteArray("/unsized-cut/ggml-base.bin") << QStringLiteral("(600KB)") << 0 << qlonglong(0)
-                                                   << 500 << 0 << none << QStringLiteral("文件不完整（收到 204800 字节");
+                                                   << 500 << 0 << none << QStringLiteral("文件不完整（只收到 204800 字节）");
         QTest::newRow("stalled server") << QByteArray("/stall/ggml-base.bin") << QStringLiteral("(148MB)") << 0 << qlonglong(0) << 500 << 0 << none
                                         << QStringLiteral("没有发送数据");
         QTest::newRow("one byte every 2 s") << QByteArray("/trickle/ggml-base.bin") << QStringLiteral("(600KB)") << 0 << qlonglong(0) << 60000
@@ -415,6 +416,10 @@ private slots:
         QCOMPARE(row.button->text(), QStringLiteral("下载"));
         if (path.startsWith("/cut"))
             TestScreenshot::save(&item, QStringLiteral("download_row_cut_short"));
+        else if (path.startsWith("/trickle"))
+            TestScreenshot::save(&item, QStringLiteral("download_row_stalled"));
+        else if (path.startsWith("/unsized-cut"))
+            TestScreenshot::save(&item, QStringLiteral("download_row_incomplete"));
     }
 
     // A slow transfer that keeps moving is no stall: it goes on to the end.
