@@ -215,6 +215,19 @@ QNetworkReply *UserModule::send(Operation op, const QByteArray &verb, const QJso
         if (reply->bytesAvailable() > limit)
             abortReply(reply, tr("服务器的回复过大"));
     });
+    // The password-reset calls wait with a deadline of their own.
+    const int deadlineMs = op == Operation::Translation ? m_translationDeadlineMs
+                           : (op == Operation::ResetCode || op == Operation::NewPassword) ? 0
+                                                                                          : m_requestDeadlineMs;
+    if (deadlineMs > 0) {
+        auto *deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, reply, [reply, deadlineMs] {
+            qCDebug(lcAccount) << "account request passed its deadline:" << reply->url().path();
+            abortReply(reply, tr("请求超时：服务器 %1 秒内没有回复完").arg(deadlineMs / 1000.0));
+        });
+        deadline->start(deadlineMs);
+    }
     return reply;
 }
 

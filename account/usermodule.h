@@ -29,6 +29,10 @@ public:
     static constexpr int kDefaultWaitMs = 5000;
     static constexpr int kDefaultTransferTimeoutMs = 30000;
     static constexpr int kDefaultTranslationTimeoutMs = 120000;
+    // Whatever the peer sends, a request ends by these deadlines (from sending it): a peer that
+    // trickles its answer byte by byte never ends a transfer time-out.
+    static constexpr int kDefaultRequestDeadlineMs = 30000;
+    static constexpr int kDefaultTranslationDeadlineMs = 90000;
     // The most a reply may hold: an account answer is a few hundred bytes, a translation the
     // texts of one video. A longer reply is cut off and reported as an error.
     static constexpr qint64 kMaxReplyBytes = 1 << 20;
@@ -68,6 +72,10 @@ public:
     void setWaitTimeout(int ms) { m_waitMs = ms; }
     void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
     void setTranslationTimeout(int ms) { m_translationTimeoutMs = ms; }
+    // The overall deadlines of log-in, sign-up, account information and token refresh, and of
+    // the translation; 0 for none.
+    void setRequestDeadline(int ms) { m_requestDeadlineMs = ms; }
+    void setTranslationDeadline(int ms) { m_translationDeadlineMs = ms; }
 
     // The scrambled form in which older versions kept the token in the settings (XOR with the
     // SHA-256 of the device identifier, Base64). Only read, to move such a token into the keyring.
@@ -146,4 +154,6 @@ private:
     int m_waitMs = kDefaultWaitMs;
     int m_transferTimeoutMs = kDefaultTransferTimeoutMs;
     int m_translationTimeoutMs = kDefaultTranslationTimeoutMs;
+    int m_requestDeadlineMs = kDefaultRequestDeadlineMs;
+    int m_translationDeadlineMs = kDefaultTranslationDeadlineMs;
 };

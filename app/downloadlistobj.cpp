@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -61,6 +63,35 @@ void DownloadListOBJ::setup(QString fileName, QString size, QString address, QSt
     connect(tool, &DownloadTool::sigProgress, this, &DownloadListOBJ::onProgress);
     connect(tool, &DownloadTool::sigDownloadFinished, this, &DownloadListOBJ::finish);
     connect(tool, &DownloadTool::sigDownloadFailed, this, &DownloadListOBJ::fail);
+    const auto [smallest, largest] = sizeBounds(sizeText);
+    if (largest > 0) {
+        tool->minBytes = smallest;
+        tool->maxBytes = largest;
+    }
+}
+
+void DownloadListOBJ::setChecksum(const QByteArray &sha256Hex)
+{
+    if (tool)
+        tool->expectedSha256 = sha256Hex;
+}
+
+std::pair<qint64, qint64> DownloadListOBJ::sizeBounds(const QString &text)
+{
+    // The notes round the size and do not say whether a megabyte has 1000 or 1024 kilobytes:
+    // the bounds allow for both, and for the rounding, with a fifth to spare on either side.
+    static const QRegularExpression pattern(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*([KMG])B"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return {0, 0};
+    const double value = match.captured(1).toDouble();
+    const int power = QStringLiteral("KMG").indexOf(match.captured(2).toUpper()) + 1;
+    const double decimal = value * std::pow(1000.0, power);
+    const double binary = value * std::pow(1024.0, power);
+    if (decimal < 1.0)
+        return {0, 0};
+    return {qint64(decimal * 0.8), qint64(binary * 1.2) + (qint64(1) << 20)};
 }
 
 void DownloadListOBJ::setDestDir(QString path)

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class DownloadTool;
 class QTemporaryDir;
@@ -22,8 +23,15 @@ public:
     ~DownloadListOBJ() override;
 
     // Once, right after construction: the file name, the size note, the full address and the
-    // folder the file goes to.
+    // folder the file goes to. A size note such as "(148MB)" or "English(1.53GB)" is the
+    // model's known size: a download well below it is refused as incomplete, and one well
+    // above it is stopped.
     void setup(QString name, QString sizeText, QString url, QString destDir);
+    // The model's SHA-256 (hex), where it is known: a download of another sum is refused.
+    void setChecksum(const QByteArray &sha256Hex);
+    // The byte bounds a size note gives: {smallest whole file, largest accepted}; {0, 0} for a
+    // note without a size.
+    static std::pair<qint64, qint64> sizeBounds(const QString &sizeText);
     // The page's new model folder; the presence check runs again for it.
     void setDestDir(QString path);
     void start();

@@ -17,6 +17,7 @@ DownloadTool::DownloadTool(QString url, QString saveDir, QObject *parent)
     , urlText(std::move(url))
     , saveDir(std::move(saveDir))
 {
+    connect(&m_rateTimer, &QTimer::timeout, this, &DownloadTool::checkRate);
 }
 
 DownloadTool::~DownloadTool()
@@ -66,6 +67,7 @@ void DownloadTool::startDownload()
 void DownloadTool::stopDownload()
 {
     aborted = true;
+    m_rateTimer.stop();
     if (reply)
         reply->abort();  // ends it through httpFinished, which then does nothing more
 }
@@ -76,6 +78,7 @@ bool DownloadTool::openTargetFile(const QString &path)
     m_targetPath = path;
     file = new QFile(path);
     m_written = 0;
+    m_hash.reset();
     // Unbuffered, so that a refused write (a full disk, a size limit) shows in its own call.
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         delete file;
@@ -99,6 +102,10 @@ void DownloadTool::sendRequest(const QUrl &requestUrl)
     url = requestUrl;
     aborted = false;
     m_abortReason.clear();
+    m_received = 0;
+    m_receivedAtWindowStart = 0;
+    if (rateWindowMs > 0)
+        m_rateTimer.start(rateWindowMs);
     QNetworkRequest request(url);
     if (stallTimeoutMs > 0)
         request.setTransferTimeout(stallTimeoutMs);
@@ -107,7 +114,7 @@ void DownloadTool::sendRequest(const QUrl &requestUrl)
     reply = manager.get(request);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, sent = reply.data()] {
         if (sent == reply && reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
-            abortWith(tr("下载失败：文件大于%1 MB，不是模型文件").arg(maxBytes >> 20));
+            abortWith(tooLargeText());
     });
     connect(reply, &QNetworkReply::finished, this, &DownloadTool::httpFinished);
     connect(reply, &QIODevice::readyRead, this, &DownloadTool::httpReadyRead);
@@ -119,17 +126,55 @@ void DownloadTool::httpReadyRead()
     if (sender() != reply)
         return;
     const QByteArray data = reply->readAll();
+    m_received += data.size();
     if (!file || !m_abortReason.isEmpty())
         return;
     if (m_written + data.size() > maxBytes) {
-        abortWith(tr("下载失败：文件大于%1 MB，不是模型文件").arg(maxBytes >> 20));
+        abortWith(tooLargeText());
         return;
     }
-    const qint64 written = file->write(data);
-    if (written > 0)
+    QString error;
+    if (!writeAll(data, &error))
+        abortWith(error);
+}
+
+bool DownloadTool::writeAll(const QByteArray &data, QString *error)
+{
+    // A write cut short by a full disk or a size limit returns what fitted without an error;
+    // the next write of the rest fails and carries the system's reason.
+    const char *bytes = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const qint64 written = file->write(bytes, left);
+        if (written <= 0) {
+            *error = tr("无法写入下载文件：%1（%2）").arg(QDir::toNativeSeparators(file->fileName()), file->errorString());
+            return false;
+        }
+        m_hash.addData(QByteArrayView(bytes, written));
         m_written += written;
-    if (written != data.size())
-        abortWith(tr("无法写入下载文件：%1（%2）").arg(QDir::toNativeSeparators(file->fileName()), file->errorString()));
+        bytes += written;
+        left -= written;
+    }
+    return true;
+}
+
+QString DownloadTool::tooLargeText() const
+{
+    return tr("下载失败：文件大于%1 MB，不是模型文件").arg(maxBytes >> 20);
+}
+
+void DownloadTool::checkRate()
+{
+    if (!reply) {
+        m_rateTimer.stop();
+        return;
+    }
+    const qint64 inWindow = m_received - m_receivedAtWindowStart;
+    m_receivedAtWindowStart = m_received;
+    if (inWindow < minBytesPerWindow) {
+        m_rateTimer.stop();
+        abortWith(tr("下载失败：服务器 %1 秒内只发送了 %2 字节，下载已停止").arg(rateWindowMs / 1000.0).arg(inWindow));
+    }
 }
 
 void DownloadTool::abortWith(const QString &reason)
@@ -158,18 +203,18 @@ void DownloadTool::httpFinished()
         return;
     }
     reply = nullptr;
+    m_rateTimer.stop();
     finished->deleteLater();
 
     QString path;
     if (file) {
         if (finished->bytesAvailable() > 0 && m_abortReason.isEmpty()) {
             const QByteArray rest = finished->readAll();
+            QString error;
             if (m_written + rest.size() > maxBytes)
-                m_abortReason = tr("下载失败：文件大于%1 MB，不是模型文件").arg(maxBytes >> 20);
-            else if (file->write(rest) != rest.size())
-                m_abortReason = tr("无法写入下载文件：%1（%2）").arg(QDir::toNativeSeparators(file->fileName()), file->errorString());
-            else
-                m_written += rest.size();
+                m_abortReason = tooLargeText();
+            else if (!writeAll(rest, &error))
+                m_abortReason = error;
         }
         path = file->fileName();
         const bool flushed = file->flush();
@@ -217,6 +262,18 @@ void DownloadTool::httpFinished()
     if (announced && length != m_written) {
         QFile::remove(path);
         emit sigDownloadFailed(tr("下载失败：只收到 %1 / %2 字节").arg(m_written).arg(length));
+        return;
+    }
+    // Without an announced length a body that ends early looks complete: the model's known
+    // size and sum tell.
+    if (m_written < minBytes) {
+        QFile::remove(path);
+        emit sigDownloadFailed(tr("下载失败：文件不完整（只收到 %1 字节）").arg(m_written));
+        return;
+    }
+    if (!expectedSha256.isEmpty() && m_hash.result().toHex() != expectedSha256.toLower()) {
+        QFile::remove(path);
+        emit sigDownloadFailed(tr("下载失败：文件的校验和不对"));
         return;
     }
     emit sigDownloadFinished();

@@ -4,10 +4,12 @@
 //
 // GUI thread: the network access manager delivers the reply's signals there.
 
+#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 class QFile;
@@ -35,9 +37,18 @@ public:
     QString defaultFileName = QStringLiteral("tmp");
     // No data for this long ends a transfer with an error (milliseconds).
     int stallTimeoutMs = 60000;
+    // A transfer that receives fewer than minBytesPerWindow bytes in any rateWindowMs (counted
+    // from the request on) is stalled and ends with an error; a slow one that moves goes on.
+    int rateWindowMs = 30000;
+    qint64 minBytesPerWindow = 64 * 1024;
     // Far above any model file (the largest speech model has about 3.1 GB): a larger body is
-    // no model, and is not written to the disk to its end.
+    // no model, and is not written to the disk to its end. The job sets it to the model's
+    // known size plus a margin.
     qint64 maxBytes = qint64(16) << 30;
+    // A finished body smaller than this is no whole model (0: no lower bound).
+    qint64 minBytes = 0;
+    // SHA-256 of the model file, as lower-case hex; when set, a body of another sum is refused.
+    QByteArray expectedSha256;
 
 signals:
     // progress is bytesRead / totalBytes, or -1 while the server announces no total size.
@@ -58,6 +69,10 @@ private:
     void closeFile();
     // Ends the transfer under way as failed with `reason` (shown on the row).
     void abortWith(const QString &reason);
+    // Writes all of `data`; on a refused write, false with the system's reason in `error`.
+    bool writeAll(const QByteArray &data, QString *error);
+    QString tooLargeText() const;
+    void checkRate();
 
     QUrl url;
     QNetworkAccessManager manager;
@@ -68,4 +83,8 @@ private:
     QString m_targetPath;
     qint64 m_written = 0;
     QString m_abortReason;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    QTimer m_rateTimer;
+    qint64 m_receivedAtWindowStart = 0;
+    qint64 m_received = 0;
 };

@@ -4,6 +4,9 @@
 //   bench_opentasks files N [video.mp4]      N files added at once
 //   bench_opentasks project N [video.mp4]    a project of N tasks on the video, read record by record
 //   bench_opentasks missing N                a project of N records naming a missing file
+//   bench_opentasks delete-preview N [video] N tasks, each deleted while its preview is recognised
+//   bench_opentasks delete-stopped N [video] N tasks, each deleted right after a stopped decoder run
+//   bench_opentasks runs N [video]           one task's decoder run N times over the first 3 s
 //
 // Without a video it makes a 10 s 720p H.264 video with ffmpeg in a temporary folder. Each
 // scenario lowers its soft limit of open files to 1,024 (a common desktop default), adds its tasks
@@ -14,6 +17,12 @@
 //   - the longest GUI-thread call: the longest single call that adds a task, or event delivered by
 //     the GUI thread's loop, while the tasks open;
 //   - the resident memory and threads once the tasks have settled, and the PaddleOCR engines made.
+// The runs scenario prints, after runs 1, 2, 5, 10, 20, 50, ..., the resident memory 3 s after the
+// run, then once the heap was trimmed here (malloc_trim), with the heap's bytes in use and free (mallinfo2), the threads and the
+// engines made: memory that grows with the runs while the bytes in use stay level is the
+// allocator's; bytes in use that grow are the program's.
+// The two delete scenarios print the longest call that deletes a task and the longest event the
+// GUI thread delivered while the deleted tasks' workers wound down.
 // A process that runs out of file descriptors aborts; the driver then prints that instead.
 // Warnings are counted and printed once each at the end. The settings are kept in a temporary
 // folder: the user's own are never read or written.
@@ -31,6 +40,7 @@
 #include <QLoggingCategory>
 #include <QMap>
 #include <QMutex>
+#include <QPainter>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -39,6 +49,9 @@
 #include <QUrl>
 
 #include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -221,6 +234,121 @@ int runScenario(TimedApplication &app, const QString &scenario, int count, const
     return opened == count ? 0 : 1;
 }
 
+// A frame with a line of text in its lower third, for the preview to recognise.
+QImage textFrame(const QSize &size)
+{
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(qMax(12, size.height() / 12));
+    painter.setFont(font);
+    painter.drawText(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 3), Qt::AlignCenter,
+                     QStringLiteral("Subtitles at the bottom 12345"));
+    return frame;
+}
+
+int runDeleteScenario(TimedApplication &app, const QString &scenario, int count, const QString &video)
+{
+    qint64 longestDelete = 0;
+    qint64 longestEvent = 0;
+    int deleted = 0;
+    for (int i = 0; i < count; ++i) {
+        auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(video));
+        bool opened = false;
+        QObject::connect(task.get(), &My_video_subORC::loadThumbnail_ok, task.get(), [&opened] { opened = true; });
+        QElapsedTimer open;
+        open.start();
+        while (!opened && open.elapsed() < 60000)
+            wait(10);
+        if (task->state != My_video_subORC::Ready)
+            continue;
+        task->setEngineType(4);
+        const QSize size = task->videoSize;
+        task->setCropRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 3));
+        if (scenario == QLatin1String("delete-preview")) {
+            // A first preview loads the engine, so that the delete meets a recognition itself.
+            int answers = 0;
+            QObject::connect(task.get(), &My_video_subORC::previewReady, task.get(), [&answers] { ++answers; });
+            QObject::connect(task.get(), &My_video_subORC::previewFailed, task.get(), [&answers] { ++answers; });
+            task->requestPreview(textFrame(size));
+            while (answers == 0 && open.elapsed() < 120000)
+                wait(10);
+            task->requestPreview(textFrame(size));
+        } else {
+            task->run_mian();
+            wait(300);  // the run's engines are loading
+            task->stop_slots();
+        }
+        app.longestEventMs = 0;
+        QElapsedTimer call;
+        call.start();
+        task.reset();
+        longestDelete = std::max(longestDelete, call.elapsed());
+        ++deleted;
+        wait(500);
+        longestEvent = std::max(longestEvent, app.longestEventMs);
+    }
+    wait(5000);  // what the deleted tasks left finishes
+    std::printf("%-15s %3d: longest delete %lld ms, longest GUI-thread event after a delete %lld ms; %ld threads, "
+                "%.1f MiB resident at the end\n",
+                qPrintable(scenario), deleted, longestDelete, longestEvent, statusValue("Threads:"),
+                statusValue("VmRSS:") / 1024.0);
+    std::fflush(stdout);
+    return deleted == count ? 0 : 1;
+}
+
+int runRunsScenario(int count, const QString &video)
+{
+    auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(video));
+    bool opened = false;
+    QObject::connect(task.get(), &My_video_subORC::loadThumbnail_ok, task.get(), [&opened] { opened = true; });
+    QElapsedTimer open;
+    open.start();
+    while (!opened && open.elapsed() < 60000)
+        wait(10);
+    if (task->state != My_video_subORC::Ready)
+        return 1;
+    task->setEngineType(4);
+    const QSize size = task->videoSize;
+    task->setCropRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 3));
+    int ended = 0;
+    QObject::connect(task.get(), &My_video_subORC::completedSig, task.get(), [&ended] { ++ended; });
+    const auto report = [&](int runs) {
+        wait(3000);  // the run's workers wind down and are reaped
+        const long untrimmed = statusValue("VmRSS:");
+#ifdef __GLIBC__
+        malloc_trim(0);
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("runs %4d: resident %7.1f MiB, %7.1f MiB after a trim; heap in use %7.1f MiB, free %7.1f MiB, mapped %7.1f MiB; "
+                    "%ld threads, %d engines made\n",
+                    runs, untrimmed / 1024.0, statusValue("VmRSS:") / 1024.0, heap.uordblks / 1048576.0, heap.fordblks / 1048576.0,
+                    heap.hblkhd / 1048576.0, statusValue("Threads:"), LazyOcrEngine::enginesMade());
+#endif
+        std::fflush(stdout);
+    };
+    for (int run = 1; run <= count; ++run) {
+        task->resetTask();
+        task->setCropRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 3));
+        task->setInTimeRange(0);
+        task->setoutTimeRange(3000);
+        task->run_mian();
+        QElapsedTimer timer;
+        timer.start();
+        while (ended < run && timer.elapsed() < 300000)
+            wait(10);
+        if (ended < run)
+            return 1;
+        if (run == 1 || run == 2 || run == 5 || run % 10 == 0)
+            report(run);
+    }
+    task.reset();
+    wait(2000);
+    report(-1);  // the task deleted
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -244,7 +372,9 @@ int main(int argc, char **argv)
         QString video = args.value(3);
         if (scenario == QLatin1String("missing"))
             video = work.filePath(QStringLiteral("no_such_video.mp4"));
-        const int rc = runScenario(app, scenario, count, video);
+        const int rc = scenario == QLatin1String("runs")            ? runRunsScenario(count, video)
+                       : scenario.startsWith(QLatin1String("delete-")) ? runDeleteScenario(app, scenario, count, video)
+                                                                       : runScenario(app, scenario, count, video);
         for (auto it = g_warnings.cbegin(); it != g_warnings.cend(); ++it)
             std::fprintf(stderr, "%5d x %s\n", it.value(), qPrintable(it.key().left(200)));
         return rc;
@@ -256,7 +386,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const QList<QPair<QString, int>> scenarios{{"files", 10},   {"files", 100},   {"project", 100},
-                                               {"project", 1000}, {"missing", 1000}};
+                                               {"project", 1000}, {"missing", 1000},
+                                               {"delete-preview", 5}, {"delete-stopped", 5}};
     for (const auto &[scenario, count] : scenarios) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -17,16 +17,27 @@ Q_LOGGING_CATEGORY(lcOpen, "quorvin.open", QtWarningMsg)
 std::atomic_int MediaOpenQueue::s_reading{0};
 std::atomic_int MediaOpenQueue::s_mostAtOnce{0};
 
-MediaOpenQueue::MediaOpenQueue(QObject *parent) : QObject(parent)
+MediaOpenQueue::MediaOpenQueue(QObject *parent) : QObject(parent), m_link(std::make_shared<Link>()), m_pool(new QThreadPool)
 {
-    m_pool.setMaxThreadCount(kOpeners);
-    m_pool.setObjectName(QStringLiteral("MediaOpenQueue"));
+    m_link->queue = this;
+    m_pool->setMaxThreadCount(kOpeners);
+    m_pool->setObjectName(QStringLiteral("MediaOpenQueue"));
 }
 
 MediaOpenQueue::~MediaOpenQueue()
 {
-    m_pool.clear();
-    m_pool.waitForDone();
+    m_pool->clear();
+    {
+        QMutexLocker lock(&m_link->mutex);
+        m_link->queue = nullptr;
+    }
+    if (m_pool->waitForDone(kExitWaitMs)) {
+        delete m_pool;
+        return;
+    }
+    // The pool and its threads stay: waiting for them could last for ever, and what they
+    // still do no longer reaches anybody.
+    qCWarning(lcOpen) << "leaving" << s_reading.load() << "file reads that do not end";
 }
 
 MediaOpenQueue *MediaOpenQueue::instance()
@@ -53,7 +64,7 @@ std::shared_ptr<MediaOpenQueue::Request> MediaOpenQueue::open(const QString &pat
     request->m_done = std::move(done);
     // The pool thread holds the request, never the receiver: the receiver is looked at on the GUI
     // thread only, when the result is delivered.
-    queue->m_pool.start([queue, request] {
+    queue->m_pool->start([link = queue->m_link, request] {
         if (request->isCancelled())
             return;
         const int reading = ++s_reading;
@@ -68,7 +79,9 @@ std::shared_ptr<MediaOpenQueue::Request> MediaOpenQueue::open(const QString &pat
         result.summary.picture = QImage();
         --s_reading;
         qCDebug(lcOpen) << "read" << request->m_path << result.summary.opened << result.summary.durationMs;
-        QMetaObject::invokeMethod(queue, [queue, request, result] { queue->deliver(request, result); }, Qt::QueuedConnection);
+        QMutexLocker lock(&link->mutex);
+        if (MediaOpenQueue *queue = link->queue)
+            QMetaObject::invokeMethod(queue, [queue, request, result] { queue->deliver(request, result); }, Qt::QueuedConnection);
     });
     return request;
 }

@@ -9,9 +9,12 @@
 //
 // Threads: `open` and `cancel` are for the GUI thread; the work runs on the queue's own pool and
 // the result is delivered on the GUI thread. The queue belongs to the application object and
-// ends with it (a file being read is finished first, queued ones are dropped).
+// ends with it: queued files are dropped, and a file being read gets kExitWaitMs to finish. A
+// read that never returns (a file on a dead network mount) is left behind on its thread rather
+// than holding up the program's end.
 
 #include <QImage>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -52,6 +55,8 @@ public:
 
     // At most this many files are read at the same time.
     static constexpr int kOpeners = 2;
+    // How long the end of the queue waits for the files being read.
+    static constexpr int kExitWaitMs = 3000;
 
     // GUI thread. Queues reading `path`; `done` is called on the GUI thread with the result,
     // unless the request was cancelled or `receiver` destroyed first. Null without an application
@@ -73,7 +78,17 @@ private:
     static MediaOpenQueue *instance();
     void deliver(const std::shared_ptr<Request> &request, const Result &result);
 
-    QThreadPool m_pool;
+    // The link of the reading threads to the queue, cut when the queue ends: a read that ends
+    // later delivers nothing.
+    struct Link
+    {
+        QMutex mutex;
+        MediaOpenQueue *queue = nullptr;
+    };
+
+    std::shared_ptr<Link> m_link;
+    // Not a member object: its destructor would wait for every read without end.
+    QThreadPool *m_pool = nullptr;
     static std::atomic_int s_reading;
     static std::atomic_int s_mostAtOnce;
 };

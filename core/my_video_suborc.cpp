@@ -3,6 +3,9 @@
 #include "core/corelogging.h"
 
 #include <QCoreApplication>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QMutex>
 #include <QFileInfo>
 #include <QPointer>
 #include <QJsonValue>
@@ -10,10 +13,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QVideoSink>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +23,7 @@
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
 #include "core/getvideothumbnail.h"
+#include "core/heaptrim.h"
 #include "core/lazyocrengine.h"
 #include "core/mmfvideodcode.h"
 #include "core/srtqtime.h"
@@ -36,18 +36,108 @@
 
 namespace {
 
+// What a deleted task leaves behind to finish: its workers that still run (already told to
+// stop) and a preview being recognised, with what they use: the second OCR engine, the
+// PaddleOCR engine's holder and the mutex around it. Everything goes on the GUI thread once the
+// last of them has ended, so that deleting a task never waits for them. At the application's
+// end (the parent) whatever still runs is waited for.
+class TaskLeftovers : public QObject
+{
+public:
+    struct Worker
+    {
+        QThread *thread = nullptr;
+        QObject *companion = nullptr;
+        std::shared_ptr<std::atomic_bool> stop;
+    };
+    QList<Worker> workers;
+    QFuture<void> preview;  // valid when a preview was being recognised
+    bool hasPreview = false;
+    WinOcrEngine *winOcr = nullptr;
+    std::shared_ptr<LazyOcrEngine> engine;
+    std::shared_ptr<QMutex> mutex;
+
+    explicit TaskLeftovers(QObject *parent) : QObject(parent) {}
+    ~TaskLeftovers() override
+    {
+        while (!workers.isEmpty()) {
+            const Worker worker = workers.takeFirst();
+            worker.thread->wait();
+            delete worker.thread;
+            if (!sharedCompanion(worker.companion))
+                delete worker.companion;
+        }
+        if (hasPreview)
+            preview.waitForFinished();
+        delete winOcr;
+    }
+
+    void start()
+    {
+        for (const Worker &worker : std::as_const(workers)) {
+            // Connected before the check, so that a thread ending in between is still seen.
+            QThread *thread = worker.thread;
+            connect(thread, &QThread::finished, this, [this, thread] { reap(thread); }, Qt::QueuedConnection);
+        }
+        for (const Worker &worker : QList<Worker>(workers)) {
+            if (!worker.thread->isRunning())
+                reap(worker.thread);
+        }
+        if (hasPreview && !preview.isFinished()) {
+            m_previewPending = true;
+            auto *watcher = new QFutureWatcher<void>(this);
+            connect(watcher, &QFutureWatcherBase::finished, this, [this] {
+                m_previewPending = false;
+                endIfDone();
+            });
+            watcher->setFuture(preview);
+        }
+        endIfDone();
+    }
+
+private:
+    void reap(QThread *thread)
+    {
+        for (qsizetype i = 0; i < workers.size(); ++i) {
+            if (workers[i].thread != thread)
+                continue;
+            const Worker worker = workers.takeAt(i);
+            worker.thread->wait();  // returns at once: the thread has finished
+            delete worker.thread;
+            if (!sharedCompanion(worker.companion))  // a frame cache serves two threads of a run
+                delete worker.companion;
+            break;
+        }
+        endIfDone();
+    }
+    void endIfDone()
+    {
+        if (!workers.isEmpty() || m_previewPending || m_ending)
+            return;
+        m_ending = true;
+        // The last holder of the PaddleOCR engine lets go of it on a pool thread: freeing its
+        // model sessions takes tens of milliseconds.
+        if (engine)
+            QThreadPool::globalInstance()->start([held = std::move(engine)]() mutable { held.reset(); });
+        Quorvin::scheduleHeapTrim();
+        deleteLater();
+    }
+    bool sharedCompanion(QObject *companion) const
+    {
+        return companion && std::any_of(workers.cbegin(), workers.cend(),
+                                        [companion](const Worker &w) { return w.companion == companion; });
+    }
+    bool m_previewPending = false;
+    bool m_ending = false;
+};
+
+
 int frameStepFromSettings()
 {
     return Quorvin::openSettings().value(PPOCRSetting_PPselection_frameNumber_orc, kDefaultFrameNumberOrc).toInt();
 }
 
 // A thread object must never be destroyed while its thread runs (that ends the program).
-void waitFor(QThread *thread)
-{
-    if (thread && thread->isRunning())
-        thread->wait();
-}
-
 // The player has settled on what the file holds: its tracks, duration and metadata can be read.
 bool mediaSettled(QMediaPlayer::MediaStatus status)
 {
@@ -66,26 +156,6 @@ bool mediaSettled(QMediaPlayer::MediaStatus status)
     return false;
 }
 
-// A released player pipeline leaves the memory it freed in the allocator's arenas, where it
-// would stay: once releases have calmed down, it is handed back to the system, on a pool thread
-// (a trim walks every arena and may take a while on a large heap). GUI thread.
-void scheduleHeapTrim()
-{
-#ifdef __GLIBC__
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        timer = new QTimer(app);
-        timer->setSingleShot(true);
-        timer->setInterval(1000);
-        QObject::connect(timer, &QTimer::timeout, timer, [] { QThreadPool::globalInstance()->start([] { malloc_trim(0); }); });
-    }
-    timer->start();
-#endif
-}
-
 }  // namespace
 
 My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
@@ -94,9 +164,12 @@ My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
     m_ocrEngine = std::make_shared<LazyOcrEngine>();
     connect(this, &My_video_subORC::ocrEngineReady, this, &My_video_subORC::onOcrEngineReadyForPreview);
     // Once a run is over the player goes (queued: the run's own handlers may still be on the stack).
+    // The heap is trimmed after every run: a decoder run frees hundreds of MiB of frames and
+    // engine buffers over many threads' arenas, which the allocator would otherwise keep.
     connect(this, &My_video_subORC::completedSig, this, [this] {
         if (m_phase == RunPhase::Idle)
             releasePlayer();
+        Quorvin::scheduleHeapTrim();
     }, Qt::QueuedConnection);
 }
 
@@ -110,9 +183,11 @@ My_video_subORC::~My_video_subORC()
 {
     qCDebug(lcCore) << "释放对象" << raw_path;
     emit aboutToBeDestroyed();
-    waitForPreview();
-    // Every worker still running is told to stop and waited for, so that no thread object is
-    // destroyed with its thread running.
+    m_previewPart = QImage();
+    m_previewWaitsForEngine = false;
+    // Every worker still running is told to stop and let go: a preview being recognised, the
+    // workers of a run and of ended runs. None of them is waited for here: they finish on their
+    // own, and what they use goes once the last has ended (TaskLeftovers).
     stopFlag = true;
     if (m_runStop)
         *m_runStop = true;
@@ -127,28 +202,47 @@ My_video_subORC::~My_video_subORC()
         player->disconnect(this);
         player->stop();
     }
-    waitFor(speech);
+    if (speech) {
+        retire(speech, nullptr, m_speechStop);
+        speech = nullptr;
+    }
     endFrameWorker();
-    for (const RetiredWorker &worker : std::as_const(m_retired)) {
-        if (worker.stop)
-            *worker.stop = true;
+    if (decoder) {
+        retire(decoder, nullptr, m_runStop);
+        decoder = nullptr;
     }
-    while (!m_retired.isEmpty()) {
-        const RetiredWorker worker = m_retired.takeFirst();
-        worker.thread->wait();  // a decoder drains its pool first
-        delete worker.thread;
-        if (!isRetiredCompanion(worker.companion))  // a frame cache serves two threads of a run
-            delete worker.companion;
+    const QFuture<void> preview = runningPreview();
+    const bool previewRunning = m_previewRunning && preview.isValid() && !preview.isFinished();
+    auto *app = QCoreApplication::instance();
+    if (app && (previewRunning || !m_retired.isEmpty()) && QThread::currentThread() == app->thread()) {
+        auto *leftovers = new TaskLeftovers(app);
+        for (const RetiredWorker &worker : std::as_const(m_retired)) {
+            if (worker.companion)
+                worker.companion->setParent(leftovers);  // a frame cache is the task's child
+            leftovers->workers.append({worker.thread, worker.companion, worker.stop});
+        }
+        m_retired.clear();
+        leftovers->preview = preview;
+        leftovers->hasPreview = previewRunning;
+        leftovers->winOcr = std::exchange(winOcr, nullptr);
+        leftovers->engine = m_ocrEngine;
+        leftovers->mutex = m_ppocrMutex;
+        leftovers->start();
+    } else {
+        waitForPreview();
+        while (!m_retired.isEmpty()) {
+            const RetiredWorker worker = m_retired.takeFirst();
+            worker.thread->wait();  // a decoder drains its pool first
+            delete worker.thread;
+            if (!isRetiredCompanion(worker.companion))  // a frame cache serves two threads of a run
+                delete worker.companion;
+        }
     }
-    delete decoder;
-    decoder = nullptr;
 
     delete player;  // its video sink with it
-    delete speech;
     delete winOcr;
-    // Every user of the engine has ended above (the analysis on aboutToBeDestroyed, the frame
-    // workers waited for). A load still in flight finishes on its pool thread and deletes the
-    // engine there; one not begun is dropped.
+    // A load still in flight finishes on its pool thread and deletes the engine there, unless the
+    // leftovers above still hold it; one not begun is dropped.
     m_ocrEngine->abandon();
     m_ocrEngine.reset();
     ppocr = nullptr;
@@ -329,7 +423,7 @@ void My_video_subORC::releasePlayer()
     old->setSource(QUrl());
     old->deleteLater();
     m_pendingSeek = -1;
-    scheduleHeapTrim();
+    Quorvin::scheduleHeapTrim();
 }
 
 bool My_video_subORC::ensurePlayerMedia()

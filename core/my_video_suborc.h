@@ -64,6 +64,8 @@ class MMFVideoDcode;
 class LazyOcrEngine;
 template<typename T>
 class QFutureWatcher;
+template <typename T>
+class QFuture;
 
 // The layout of a line in the exported texts (the task's `exportMode`).
 enum class ExportLayout : int {
@@ -241,8 +243,12 @@ public:
     // --- runs (my_video_suborc_run.cpp) ---
 public:
     // Held around each use of `ppocr`: the frame worker of a player-driven run, the preview and
-    // the subtitle-area analysis share the engine, which serves one caller at a time.
-    QMutex ppocrMutex;
+    // the subtitle-area analysis share the engine, which serves one caller at a time. It lives
+    // as long as the workers of a deleted task that still use it.
+private:
+    std::shared_ptr<QMutex> m_ppocrMutex = std::make_shared<QMutex>();
+public:
+    QMutex &ppocrMutex = *m_ppocrMutex;
 
 public slots:
     // GUI thread. Starts a run of a task that can run (canContinue) and returns at once; the run
@@ -334,6 +340,7 @@ private:
     void onPreviewFinished();
     void onOcrEngineReadyForPreview();
     void waitForPreview();  // the destructor: a recognition in flight uses the task's engines
+    QFuture<void> runningPreview() const;  // the recognition in flight, or an invalid future
     void retryFailedOcrEngine();
     QImage m_previewPart;  // the part that waits to be recognised
     bool m_previewRunning = false;

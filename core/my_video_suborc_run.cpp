@@ -27,6 +27,7 @@
 #include "constants/constants.h"
 #include "core/decodedframesource.h"
 #include "core/framecache.h"
+#include "core/heaptrim.h"
 #include "core/framedatarandthread.h"
 #include "core/lazyocrengine.h"
 #include "core/mmfvideodcode.h"
@@ -821,6 +822,7 @@ void My_video_subORC::reap(QThread *thread)
         // A frame cache (its folder goes with it), once neither of its run's threads uses it.
         if (!isRetiredCompanion(worker.companion))
             delete worker.companion;
+        Quorvin::scheduleHeapTrim();  // a decoder has freed its engines and frames
         return;
     }
 }
@@ -1024,6 +1026,13 @@ void My_video_subORC::waitForPreview()
     m_previewWaitsForEngine = false;
     if (m_previewWatcher)
         m_previewWatcher->waitForFinished();
+}
+
+QFuture<void> My_video_subORC::runningPreview() const
+{
+    if (!m_previewWatcher || m_previewWatcher->isFinished())
+        return QFuture<void>();
+    return QFuture<void>(m_previewWatcher->future());
 }
 
 bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage *outimage)

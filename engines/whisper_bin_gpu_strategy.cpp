@@ -209,7 +209,9 @@ void Whisper_bin_GPU_strategy::run_slots()
                 },
                 stopFlag);
             if (result == Quorvin::AudioDecoder::Result::Failed) {
-                if (sound.empty())
+                if (decoder.unsupportedFile())
+                    failure = tr("不支持这个文件：%1").arg(filePath);
+                else if (sound.empty())
                     failure = tr("音频解码失败：%1").arg(decoder.errorText());
                 else
                     qCWarning(lcEngines).noquote() << "sound decoding ended early:" << decoder.errorText();

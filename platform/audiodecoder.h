@@ -37,9 +37,13 @@ public:
 
     // A readable reason for the last Failed result; empty otherwise.
     QString errorText() const { return m_errorText; }
+    // The last Failed result was for a path that names no regular file (a FIFO, a device, a
+    // folder): nothing there can be decoded.
+    bool unsupportedFile() const { return m_unsupportedFile; }
 
 private:
     QString m_errorText;
+    bool m_unsupportedFile = false;
 };
 
 }  // namespace Quorvin

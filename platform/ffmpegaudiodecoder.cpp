@@ -18,6 +18,7 @@ extern "C" {
 
 #include "platform/ffmpeglocalinput.h"
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -59,14 +60,25 @@ class Session
 public:
     Session(const AudioDecoder::BufferHandler &onBuffer, const std::atomic_bool *stop) : m_onBuffer(onBuffer), m_stop(stop) {}
 
+    bool unsupported = false;  // the path names no regular file (a FIFO, a device, a folder)
+
     AudioDecoder::Result run(const QString &filePath, qint64 seekMs, QString *error)
     {
-        if (!QFileInfo(filePath).isFile()) {
-            *error = QCoreApplication::translate("AudioDecoder", "找不到文件：%1").arg(filePath);
+        const QFileInfo info(filePath);
+        if (!info.isFile()) {
+            unsupported = info.exists();
+            *error = (unsupported ? QCoreApplication::translate("AudioDecoder", "不是普通文件：%1")
+                                  : QCoreApplication::translate("AudioDecoder", "找不到文件：%1"))
+                         .arg(filePath);
             return AudioDecoder::Result::Failed;
         }
         AVFormatContext *rawFormat = nullptr;
         int rc = openLocalMediaFile(&rawFormat, filePath);  // local files only, like the video decoder
+        if (rc == AVERROR(ENODEV)) {  // became a FIFO or a device after the check above
+            unsupported = true;
+            *error = QStringLiteral("not a regular file: %1").arg(filePath);
+            return AudioDecoder::Result::Failed;
+        }
         if (rc < 0) {
             *error = QCoreApplication::translate("AudioDecoder", "无法打开%1：%2").arg(filePath, avErrorText(rc));
             return AudioDecoder::Result::Failed;
@@ -276,6 +288,7 @@ AudioDecoder::Result AudioDecoder::decode(const QString &filePath, qint64 seekMs
                                           const std::atomic_bool *stop)
 {
     m_errorText.clear();
+    m_unsupportedFile = false;
     if (!onBuffer) {
         m_errorText = QCoreApplication::translate("AudioDecoder", "没有缓冲区处理函数");
         return Result::Failed;
@@ -283,6 +296,7 @@ AudioDecoder::Result AudioDecoder::decode(const QString &filePath, qint64 seekMs
     try {
         Session session(onBuffer, stop);
         const Result r = session.run(filePath, seekMs, &m_errorText);
+        m_unsupportedFile = session.unsupported;
         if (r != Result::Failed)
             m_errorText.clear();
         return r;

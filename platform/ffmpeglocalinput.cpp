@@ -13,7 +13,12 @@ extern "C" {
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/platformlogging.h"
 
@@ -50,6 +55,45 @@ void routeFfmpegMessages()
     std::call_once(once, [] { av_log_set_callback(logFromFfmpeg); });
 }
 
+// Every file FFmpeg opens for an input (the file itself, and what a playlist inside it names)
+// comes through here. It is opened without blocking, so that a FIFO or a device put where a file
+// was (after the caller's check) cannot hold the reading thread in open() or read(); only a
+// regular file is handed on, through its already open descriptor, so that the name cannot be
+// swapped between this check and FFmpeg's own open.
+int openLocalForFfmpeg(AVFormatContext *context, AVIOContext **pb, const char *url, int flags, AVDictionary **options)
+{
+    if (flags & AVIO_FLAG_WRITE)
+        return AVERROR(EPERM);
+    const char *path = url;
+    if (std::strncmp(path, "file:", 5) == 0)
+        path += 5;
+    else if (const char *colon = std::strchr(path, ':'); colon && (!std::strchr(path, '/') || colon < std::strchr(path, '/')))
+        return AVERROR(EPERM);  // another protocol
+    int fd = -1;
+    do {
+        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return AVERROR(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return AVERROR(ENODEV);
+    }
+    // Reads of a regular file block as usual from here on.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The descriptor's own link opens the very file it holds (no path is looked up again).
+    const QByteArray own = "file:/proc/self/fd/" + QByteArray::number(fd);
+    AVDictionary *protocolOptions = nullptr;
+    if (options && *options)
+        av_dict_copy(&protocolOptions, *options, 0);
+    av_dict_set(&protocolOptions, "protocol_whitelist", "file", 0);
+    const int rc = avio_open2(pb, own.constData(), flags, &context->interrupt_callback, &protocolOptions);
+    av_dict_free(&protocolOptions);
+    ::close(fd);
+    return rc;
+}
+
 }  // namespace
 
 namespace Quorvin {
@@ -62,12 +106,16 @@ int openLocalMediaFile(AVFormatContext **format, const QString &path)
     if (path.isEmpty() || !info.isFile())
         return AVERROR(ENOENT);
     const QByteArray url = "file:" + QFile::encodeName(info.absoluteFilePath());
+    AVFormatContext *context = avformat_alloc_context();
+    if (!context)
+        return AVERROR(ENOMEM);
+    context->io_open = openLocalForFfmpeg;
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int rc = avformat_open_input(format, url.constData(), nullptr, &options);
+    // On failure the context is freed and set to null.
+    const int rc = avformat_open_input(&context, url.constData(), nullptr, &options);
     av_dict_free(&options);
-    if (rc < 0)
-        *format = nullptr;
+    *format = rc < 0 ? nullptr : context;
     return rc;
 }
 

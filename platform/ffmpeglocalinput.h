@@ -13,7 +13,9 @@ struct AVFormatContext;
 namespace Quorvin {
 
 // avformat_open_input on the local file `path`: 0 and *format set on success, otherwise a negative
-// FFmpeg error code (AVERROR(ENOENT) when `path` is no existing regular file) and *format null.
+// FFmpeg error code (AVERROR(ENOENT) when `path` is no existing regular file, AVERROR(ENODEV) when
+// it turned into something else, such as a FIFO, before it was opened) and *format null. No open
+// or read of it waits for a writer: only a regular file is read.
 // From its first call on, FFmpeg's own messages go to the category "quorvin.platform" (its errors
 // as warnings, the rest as debug lines) instead of standard error.
 int openLocalMediaFile(AVFormatContext **format, const QString &path);

@@ -101,6 +101,10 @@
         <source>解码声音时发生未知错误</source>
         <translation>Unknown error while decoding the sound</translation>
     </message>
+    <message>
+        <source>不是普通文件：%1</source>
+        <translation>Not a regular file: %1</translation>
+    </message>
 </context>
 <context>
     <name>DecodedFrameSource</name>
@@ -200,6 +204,18 @@
     <message>
         <source>下载失败：只收到 %1 / %2 字节</source>
         <translation>Download failed: only %1 of %2 bytes arrived</translation>
+    </message>
+    <message>
+        <source>下载失败：服务器 %1 秒内只发送了 %2 字节，下载已停止</source>
+        <translation>Download failed: the server sent only %2 bytes in %1 seconds; the download was stopped</translation>
+    </message>
+    <message>
+        <source>下载失败：文件不完整（只收到 %1 字节）</source>
+        <translation>Download failed: the file is incomplete (only %1 bytes received)</translation>
+    </message>
+    <message>
+        <source>下载失败：文件的校验和不对</source>
+        <translation>Download failed: the file&apos;s checksum does not match</translation>
     </message>
 </context>
 <context>
@@ -1711,6 +1727,10 @@ The following videos are being recognised; their time range was not changed
         <source>网络请求错误</source>
         <translation>Network request failed</translation>
     </message>
+    <message>
+        <source>请求超时：服务器 %1 秒内没有回复完</source>
+        <translation>Request timed out: the server did not finish its reply within %1 seconds</translation>
+    </message>
 </context>
 <context>
     <name>VideoDecoder</name>
@@ -2129,6 +2149,10 @@ The following videos are being recognised; their time range was not changed
     <message>
         <source>语音端点检测失败：%1</source>
         <translation>Voice activity detection failed: %1</translation>
+    </message>
+    <message>
+        <source>不支持这个文件：%1</source>
+        <translation>This file is not supported: %1</translation>
     </message>
 </context>
 </TS>

@@ -13,6 +13,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 struct FakeRequest
 {
     QByteArray method;
@@ -33,6 +35,7 @@ struct FakeResponse
     bool never = false;  // keep the connection open and answer nothing
     QByteArray location;  // a redirect's target (with a 3xx status)
     bool sendLength = true;  // without Content-Length the body ends when the connection closes
+    int trickleMs = 0;  // > 0: the whole answer goes out one byte every this many ms
 
     static FakeResponse json(const QJsonObject &o, int status = 200)
     {
@@ -129,6 +132,19 @@ private:
                 if (!response.location.isEmpty())
                     out += "Location: " + response.location + "\r\n";
                 out += "Connection: close\r\n\r\n" + response.body;
+                if (response.trickleMs > 0) {
+                    auto *timer = new QTimer(target);
+                    auto sent = std::make_shared<int>(0);
+                    QObject::connect(timer, &QTimer::timeout, target, [target, timer, sent, out] {
+                        target->write(out.mid((*sent)++, 1));
+                        if (*sent >= out.size()) {
+                            timer->stop();
+                            target->disconnectFromHost();
+                        }
+                    });
+                    timer->start(response.trickleMs);
+                    return;
+                }
                 target->write(out);
                 target->disconnectFromHost();
             });

@@ -359,6 +359,73 @@ private slots:
         QVERIFY2(failure.contains(QStringLiteral("服务器的回复过大")), qPrintable(failure));
     }
 
+    // A peer that answers one byte at a time never lets a transfer time-out run out: each
+    // request still ends by its deadline, with the busy indicator closed and a reason shown.
+    void tricklingPeerEndsByTheDeadline_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *op : {"login", "sign-up", "sign-up code", "account information", "token refresh", "translation"})
+            QTest::newRow(op) << QString::fromLatin1(op);
+    }
+    void tricklingPeerEndsByTheDeadline()
+    {
+        QFETCH(QString, operation);
+        const bool needsToken = operation == QLatin1String("account information") || operation == QLatin1String("token refresh")
+                                || operation == QLatin1String("translation");
+        UserModule *client = needsToken ? loggedInClient() : freshClient();
+        QVERIFY(client);
+        // Bytes come every 100 ms, far within the transfer time-out; the whole answer would take
+        // minutes.
+        client->setTransferTimeout(20000);
+        client->setTranslationTimeout(20000);
+        client->setRequestDeadline(1500);
+        client->setTranslationDeadline(1500);
+        FakeResponse trickle = FakeResponse::json(ok({{QStringLiteral("token"), QStringLiteral("tok-slow")},
+                                                      {QStringLiteral("pad"), QString(2000, QLatin1Char('x'))}}));
+        trickle.trickleMs = 100;
+        const QHash<QString, QString> paths{{"login", kLogin}, {"sign-up", kSignUp}, {"sign-up code", kSignUpCode},
+                                            {"account information", kUserInfo}, {"token refresh", kRefresh},
+                                            {"translation", QStringLiteral("/api/v1/shop/utils/translation/")}};
+        service.respond(paths.value(operation), trickle);
+
+        qRegisterMetaType<QJsonObject>();
+        QSignalSpy end(client, &UserModule::end_qProgressSig);
+        QSignalSpy loginFailed(client, &UserModule::loginFailure);
+        QSignalSpy signUpFailed(client, &UserModule::emailRegisterFailure);
+        QSignalSpy codeFailed(client, &UserModule::getRegisterCodeFailure);
+        QSignalSpy netError(client, &UserModule::net_errorFailure);
+        QSignalSpy translated(client, &UserModule::translationCompleted);
+        QSignalSpy *failed = &netError;
+        if (operation == QLatin1String("login")) {
+            client->login(QStringLiteral("a@b.cn"), QStringLiteral("pw"));
+            failed = &loginFailed;
+        } else if (operation == QLatin1String("sign-up")) {
+            client->emailRegister(QStringLiteral("nick"), QStringLiteral("a@b.cn"), QStringLiteral("1"),
+                                  QStringLiteral("pw1234"), QString());
+            failed = &signUpFailed;
+        } else if (operation == QLatin1String("sign-up code")) {
+            client->getRegisterCode(QStringLiteral("nick"), QStringLiteral("a@b.cn"));
+            failed = &codeFailed;
+        } else if (operation == QLatin1String("account information")) {
+            client->getUserInfo();
+        } else if (operation == QLatin1String("token refresh")) {
+            client->tokenRefresh();
+        } else {
+            client->requestTranslation(QStringLiteral("mysrt"), QStringLiteral("auto"), QStringLiteral("en"),
+                                       QJsonObject{{"0", "你好"}});
+            failed = &translated;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(end.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed->count(), 1, 30000);
+        const QList<QVariant> args = failed->at(0);
+        const QString text = failed == &translated ? args.at(2).toString() : args.at(0).toString();
+        QVERIFY2(text.contains(QStringLiteral("请求超时：服务器 1.5 秒内没有回复完")), qPrintable(text));
+        if (failed == &translated)
+            QCOMPARE(args.at(0).toBool(), false);
+        QVERIFY(!client->isLoggedIn() || needsToken);
+        QCOMPARE(client->hasToken(), needsToken);  // a refresh that did not end keeps the old token
+    }
+
     void signUpAndItsCode()
     {
         UserModule *client = freshClient();

@@ -34,6 +34,7 @@ struct Route
     bool ranges = false;       // honour "Range: bytes=N-"
     int sendOnly = -1;         // >= 0: only this many bytes of the body go out (the head still announces all) ...
     bool hangAfter = false;    // ... and then the connection stays open and silent instead of closing
+    bool endless = false;      // with chunkBytes/chunkIntervalMs: the body is sent again and again, never ending
 };
 
 struct Request
@@ -134,6 +135,28 @@ public:
             } else {
                 finish(socket);
             }
+            return;
+        }
+        if (route.endless && route.chunkBytes > 0 && !body.isEmpty()) {
+            auto *timer = new QTimer(socket);
+            timer->setInterval(route.chunkIntervalMs);
+            auto offset = std::make_shared<qint64>(0);
+            connect(timer, &QTimer::timeout, socket, [socket, body, timer, offset, route] {
+                if (socket->state() != QAbstractSocket::ConnectedState) {
+                    timer->stop();
+                    return;
+                }
+                if (socket->bytesToWrite() > 4 * route.chunkBytes)
+                    return;  // the client reads slower than this sends
+                QByteArray chunk;
+                while (chunk.size() < route.chunkBytes) {
+                    const QByteArray piece = body.mid(*offset % body.size(), route.chunkBytes - chunk.size());
+                    chunk += piece;
+                    *offset += piece.size();
+                }
+                socket->write(chunk);
+            });
+            timer->start();
             return;
         }
         if (route.chunkBytes <= 0 || body.isEmpty()) {

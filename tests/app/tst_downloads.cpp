@@ -2,6 +2,7 @@
 // server and network errors, files without an announced size, an older file that stays until the
 // new one is complete, and the rows that show all this.
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,7 +12,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 #include "app/downloadcustomitem.h"
@@ -101,6 +104,20 @@ private slots:
         TestHttp::Route slowUnsized = slow;
         slowUnsized.sendLength = false;
         server->setRoute("/slow-unsized/ggml-base.bin", slowUnsized);
+
+        // Hostile peers: one byte every 2 s; no length and a body cut short; a body that never ends.
+        TestHttp::Route trickle = whole;
+        trickle.chunkBytes = 1;
+        trickle.chunkIntervalMs = 2000;
+        server->setRoute("/trickle/ggml-base.bin", trickle);
+        TestHttp::Route unsizedCut = cut;
+        unsizedCut.sendLength = false;
+        server->setRoute("/unsized-cut/ggml-base.bin", unsizedCut);
+        TestHttp::Route endless = whole;
+        endless.sendLength = false;
+        endless.endless = true;
+        endless.chunkIntervalMs = 1;
+        server->setRoute("/endless/ggml-base.bin", endless);
     }
     void cleanupTestCase() { server.reset(); }
 
@@ -108,7 +125,9 @@ private slots:
     {
         QTemporaryDir dest;
         DownloadListOBJ job;
-        job.setup(QStringLiteral("ggml-base.bin"), QStringLiteral("(148MB)"), server->url("/repo/ggml-base.bin"), dest.path());
+        // The slow route: its progress comes in several reports even on a busy machine.
+        job.setup(QStringLiteral("ggml-base.bin"), QStringLiteral("(600KB)"), server->url("/slow/ggml-base.bin"), dest.path());
+        job.setChecksum(QCryptographicHash::hash(kBody, QCryptographicHash::Sha256).toHex());
         // The download folder is private to the job and exists for its whole life.
         QVERIFY(QFileInfo(job.tempDir).isDir());
         QVERIFY(job.tempDir != dest.path());
@@ -140,7 +159,7 @@ private slots:
         // Nothing but the file itself is left in the model folder.
         QCOMPARE(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("ggml-base.bin")});
-        QCOMPARE(server->requestsFor("/repo/ggml-base.bin").last().headers.value("range"), QByteArray());
+        QCOMPARE(server->requestsFor("/slow/ggml-base.bin").last().headers.value("range"), QByteArray());
         // Another folder without the file offers the download again, as a download.
         QTemporaryDir other;
         job.setDestDir(other.path());
@@ -310,32 +329,64 @@ private slots:
     }
 
     // Only a whole file is installed: a body cut short, a refused write, a server that stops
-    // sending and a body far larger than any model each end the row with an error and leave the
-    // older model in place.
+    // sending or trickles, a body far larger than the model and one of the wrong sum each end
+    // the row with an error that says why, and leave the older model in place.
     void failedDownloadKeepsTheOldModel_data()
     {
         QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("sizeNote");
         QTest::addColumn<int>("limitBytes");     // > 0: the process may write files of at most this size
         QTest::addColumn<qlonglong>("maxBytes"); // > 0: the tool's size bound
-        QTest::newRow("body cut short") << QByteArray("/cut/ggml-base.bin") << 0 << qlonglong(0);
-        QTest::newRow("stalled server") << QByteArray("/stall/ggml-base.bin") << 0 << qlonglong(0);
-        QTest::newRow("too large, size announced") << QByteArray("/repo/ggml-base.bin") << 0 << qlonglong(100 * 1024);
-        QTest::newRow("too large, size not announced") << QByteArray("/unsized/ggml-base.bin") << 0 << qlonglong(100 * 1024);
-        QTest::newRow("write refused by a size limit") << QByteArray("/repo/ggml-base.bin") << 100 * 1024 << qlonglong(0);
+        QTest::addColumn<int>("stallMs");        // the transfer time-out
+        QTest::addColumn<int>("rateWindowMs");   // > 0: the window of the lowest rate (1 KB in it)
+        QTest::addColumn<QByteArray>("checksum");
+        QTest::addColumn<QString>("reason");     // what the error says
+        const QByteArray none;
+        QTest::newRow("body cut short") << QByteArray("/cut/ggml-base.bin") << QStringLiteral("(148MB)") << 0 << qlonglong(0) << 500 << 0 << none
+                                        << QStringLiteral("下载失败：");  // the network layer's reason, or the bytes missing
+        QTest::newRow("no length, body cut short") << QByteArray("/unsized-cut/ggml-base.bin") << QStringLiteral("(600KB)") << 0 << qlonglong(0)
+                                                   << 500 << 0 << none << QStringLiteral("文件不完整（只收到 204800 字节）");
+        QTest::newRow("stalled server") << QByteArray("/stall/ggml-base.bin") << QStringLiteral("(148MB)") << 0 << qlonglong(0) << 500 << 0 << none
+                                        << QStringLiteral("没有发送数据");
+        QTest::newRow("one byte every 2 s") << QByteArray("/trickle/ggml-base.bin") << QStringLiteral("(600KB)") << 0 << qlonglong(0) << 60000
+                                            << 3000 << none << QStringLiteral("下载失败：服务器 3 秒内只发送了");
+        QTest::newRow("too large, size announced") << QByteArray("/repo/ggml-base.bin") << QStringLiteral("(148MB)") << 0 << qlonglong(100 * 1024)
+                                                   << 500 << 0 << none << QStringLiteral("不是模型文件");
+        QTest::newRow("too large, size not announced") << QByteArray("/unsized/ggml-base.bin") << QStringLiteral("(148MB)") << 0
+                                                       << qlonglong(100 * 1024) << 500 << 0 << none << QStringLiteral("不是模型文件");
+        // 600 KB known: the cap is 600 KiB and a fifth, and a megabyte.
+        QTest::newRow("endless body") << QByteArray("/endless/ggml-base.bin") << QStringLiteral("(600KB)") << 0 << qlonglong(0) << 500 << 0
+                                      << none << QStringLiteral("文件大于1 MB，不是模型文件");
+        QTest::newRow("wrong checksum") << QByteArray("/repo/ggml-base.bin") << QStringLiteral("(600KB)") << 0 << qlonglong(0) << 500 << 0
+                                        << QCryptographicHash::hash("another model", QCryptographicHash::Sha256).toHex()
+                                        << QStringLiteral("校验和不对");
+        QTest::newRow("write refused by a size limit") << QByteArray("/repo/ggml-base.bin") << QStringLiteral("(148MB)") << 100 * 1024
+                                                       << qlonglong(0) << 500 << 0 << none << QString::fromLocal8Bit(strerror(EFBIG));
     }
     void failedDownloadKeepsTheOldModel()
     {
         QFETCH(QByteArray, path);
+        QFETCH(QString, sizeNote);
         QFETCH(int, limitBytes);
         QFETCH(qlonglong, maxBytes);
+        QFETCH(int, stallMs);
+        QFETCH(int, rateWindowMs);
+        QFETCH(QByteArray, checksum);
+        QFETCH(QString, reason);
         QTemporaryDir dest;
         const QString target = dest.filePath(QStringLiteral("ggml-base.bin"));
         writeFile(target, "older model");
         DownloadListOBJ job;
-        job.setup(QStringLiteral("ggml-base.bin"), QStringLiteral("(148MB)"), server->url(path), dest.path());
-        job.tool->stallTimeoutMs = 500;
+        job.setup(QStringLiteral("ggml-base.bin"), sizeNote, server->url(path), dest.path());
+        job.tool->stallTimeoutMs = stallMs;
+        if (rateWindowMs > 0) {
+            job.tool->rateWindowMs = rateWindowMs;
+            job.tool->minBytesPerWindow = 1024;
+        }
         if (maxBytes > 0)
             job.tool->maxBytes = maxBytes;
+        if (!checksum.isEmpty())
+            job.setChecksum(checksum);
         job.downloaded = false;  // offered again, as after the file had gone
         DownloadCustomItem item(&job);
         item.show();
@@ -353,7 +404,7 @@ private slots:
         if (limitBytes > 0)
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
 
-        QVERIFY(!job.errorText.isEmpty());
+        QVERIFY2(job.errorText.contains(reason), qPrintable(job.errorText));
         QVERIFY(!job.downloaded);
         QCOMPARE(readAll(target), QByteArray("older model"));
         QCOMPARE(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -365,6 +416,46 @@ private slots:
         QCOMPARE(row.button->text(), QStringLiteral("下载"));
         if (path.startsWith("/cut"))
             TestScreenshot::save(&item, QStringLiteral("download_row_cut_short"));
+        else if (path.startsWith("/trickle"))
+            TestScreenshot::save(&item, QStringLiteral("download_row_stalled"));
+        else if (path.startsWith("/unsized-cut"))
+            TestScreenshot::save(&item, QStringLiteral("download_row_incomplete"));
+    }
+
+    // A slow transfer that keeps moving is no stall: it goes on to the end.
+    void slowButMovingDownloadGoesOn()
+    {
+        QTemporaryDir dest;
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-base.bin"), QStringLiteral("(600KB)"), server->url("/slow/ggml-base.bin"), dest.path());
+        job.tool->rateWindowMs = 300;  // several windows while the body comes
+        job.tool->minBytesPerWindow = 1024;
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!job.running, 30000);
+        QVERIFY2(job.errorText.isEmpty(), qPrintable(job.errorText));
+        QCOMPARE(readAll(dest.filePath(QStringLiteral("ggml-base.bin"))), kBody);
+    }
+
+    void sizeNotesGiveTheBounds_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<qlonglong>("smallest");
+        QTest::addColumn<qlonglong>("largest");
+        QTest::newRow("megabytes") << QStringLiteral("(148MB)") << qlonglong(118400000) << qlonglong(187275673);
+        QTest::newRow("decimal gigabytes, language") << QStringLiteral("English(1.53GB)") << qlonglong(1224000000)
+                                                     << qlonglong(1972438564);
+        QTest::newRow("kilobytes") << QStringLiteral("(600KB)") << qlonglong(480000) << qlonglong(1785856);
+        QTest::newRow("no size") << QStringLiteral("English") << qlonglong(0) << qlonglong(0);
+        QTest::newRow("empty") << QString() << qlonglong(0) << qlonglong(0);
+    }
+    void sizeNotesGiveTheBounds()
+    {
+        QFETCH(QString, note);
+        QFETCH(qlonglong, smallest);
+        QFETCH(qlonglong, largest);
+        const auto bounds = DownloadListOBJ::sizeBounds(note);
+        QCOMPARE(bounds.first, smallest);
+        QCOMPARE(bounds.second, largest);
     }
 
     void nothingToSendEndsTheRowAtOnce_data()

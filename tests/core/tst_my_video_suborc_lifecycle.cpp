@@ -216,8 +216,9 @@ private slots:
         const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
         QCOMPARE(folder.isEmpty(), engineType != 2);
         task.reset();
+        // The run's workers are not waited for: the folder goes with the frame worker's end.
         if (!folder.isEmpty())
-            QVERIFY(!QDir(folder).exists());
+            QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), kRunTimeoutMs);
     }
 
     // The temporary folder of the frames cannot be made, or has no room: the run fails with a

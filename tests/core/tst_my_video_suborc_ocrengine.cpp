@@ -379,6 +379,33 @@ private slots:
         QCOMPARE(m_questions.size(), 1);
     }
 
+    // Deleted while its preview is recognised, the task does not wait for the recognition: it
+    // ends on its pool thread with the engines and the mutex it uses, which go once it has ended.
+    void deletingTheTaskDuringItsPreview()
+    {
+        auto task = openTask(m_video.path);
+        QVERIFY(task);
+        task->setCropRect(kBand854);
+        const QImage frame = OcrTestImages::fixtureFrame(QStringLiteral("latin_854x480"), 6500);
+        QVERIFY(!frame.isNull());
+        QSignalSpy ready(task.get(), &My_video_subORC::previewReady);
+        task->requestPreview(frame);
+        QVERIFY(ready.wait(60000));  // the engine is loaded now
+        const std::weak_ptr<LazyOcrEngine> holder = task->ocrEngineHolder();
+        task->requestPreview(frame);
+        task.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(holder.expired(), 60000);
+        QVERIFY(m_questions.isEmpty());
+        // The pool and the engines of other tasks are not disturbed.
+        auto next = openTask(m_video.path);
+        QVERIFY(next);
+        next->setCropRect(kBand854);
+        QSignalSpy nextReady(next.get(), &My_video_subORC::previewReady);
+        next->requestPreview(frame);
+        QVERIFY(nextReady.wait(60000));
+        QCOMPARE(nextReady.first().at(0).toString(), QStringLiteral("Welcome to the show\nSecond line here\n"));
+    }
+
     // Deleted while its engine waits for a pool thread, the task leaves nothing to load; deleted
     // while the engine loads (also with a run that falls back to the player waiting for it), the
     // load ends on its own and the engine goes with it.

@@ -21,6 +21,8 @@
 #include <functional>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kMissingModelMessage = QStringLiteral("音频识别核心文件丢失 error: failed to initialize whisper context");
@@ -448,10 +450,17 @@ private slots:
         QTest::addColumn<qint64>("in");
         QTest::addColumn<qint64>("out");
         QTest::addColumn<bool>("vad");
-        QTest::newRow("text file named .mp4") << TestSupport::fixture(QStringLiteral("not_a_video.mp4")) << qint64(0) << qint64(10000) << false;
-        QTest::newRow("missing file") << QStringLiteral("/nonexistent/gone.mp4") << qint64(0) << qint64(10000) << true;
-        QTest::newRow("video without sound") << QStringLiteral("silent.mp4") << qint64(0) << qint64(10000) << false;
-        QTest::newRow("range after the end") << TestSupport::fixture(QStringLiteral("speech_only.m4a")) << qint64(20000) << qint64(30000) << false;
+        QTest::addColumn<QString>("says");  // a part of the failure's text
+        QTest::newRow("text file named .mp4") << TestSupport::fixture(QStringLiteral("not_a_video.mp4")) << qint64(0) << qint64(10000) << false
+                                              << QString();
+        QTest::newRow("missing file") << QStringLiteral("/nonexistent/gone.mp4") << qint64(0) << qint64(10000) << true
+                                      << QStringLiteral("找不到文件");
+        // A FIFO where the file was: no writer ever comes, and the run must not wait for one.
+        QTest::newRow("file became a FIFO") << QStringLiteral("fifo.mp4") << qint64(0) << qint64(10000) << false
+                                            << QStringLiteral("不支持这个文件");
+        QTest::newRow("video without sound") << QStringLiteral("silent.mp4") << qint64(0) << qint64(10000) << false << QString();
+        QTest::newRow("range after the end") << TestSupport::fixture(QStringLiteral("speech_only.m4a")) << qint64(20000) << qint64(30000) << false
+                                             << QString();
     }
     void soundThatCannotBeRecognised()
     {
@@ -459,7 +468,12 @@ private slots:
         QFETCH(qint64, in);
         QFETCH(qint64, out);
         QFETCH(bool, vad);
+        QFETCH(QString, says);
         QTemporaryDir dir;
+        if (file == QLatin1String("fifo.mp4")) {
+            file = dir.filePath(file);
+            QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        }
         if (file == QLatin1String("silent.mp4")) {
             file = dir.filePath(file);
             QVERIFY(exec("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=160x90:r=10:d=2",
@@ -474,6 +488,7 @@ private slots:
         QCOMPARE(r.order, (QStringList{"failed", "finished", "updateUI"}));
         QCOMPARE(r.failures.size(), 1);
         QVERIFY(!r.failures.first().isEmpty());
+        QVERIFY2(r.failures.first().contains(says), qPrintable(r.failures.first()));
         QVERIFY(r.lines.isEmpty());
         QVERIFY(r.progress.isEmpty());
     }

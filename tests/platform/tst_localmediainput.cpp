@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -171,6 +172,42 @@ private slots:
         QVERIFY(!decoder.errorText().isEmpty());
         QTest::qWait(100);  // a connection made at the very end would still be counted
         QCOMPARE(server.connections(), 0);
+    }
+
+    // A FIFO never gets a writer here: neither the file itself nor a segment that a playlist
+    // names may wait for one. Each is refused, and the sound decoder says the file is not one
+    // it can read.
+    void fifosAreNeverWaitedFor_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("unsupported");  // the decoder reports the path itself as no file
+        QTest::newRow("FIFO") << "fifo" << true;
+        QTest::newRow("playlist naming a FIFO") << "playlist" << false;
+    }
+    void fifosAreNeverWaitedFor()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, unsupported);
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("segment.ts"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QString path = fifo;
+        if (kind == QLatin1String("playlist")) {
+            path = dir.filePath(QStringLiteral("list.m3u8"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nsegment.ts\n#EXT-X-ENDLIST\n");
+        }
+        QCOMPARE(Quorvin::probeMediaDurationMs(path), qint64(0));
+        Quorvin::AudioDecoder decoder;
+        int buffers = 0;
+        const auto result = decoder.decode(path, 0, [&](qint64, const float *, int) {
+            ++buffers;
+            return true;
+        });
+        QCOMPARE(result, Quorvin::AudioDecoder::Result::Failed);
+        QCOMPARE(buffers, 0);
+        QCOMPARE(decoder.unsupportedFile(), unsupported);
     }
 };
 
