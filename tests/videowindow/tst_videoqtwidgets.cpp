@@ -786,14 +786,19 @@ private slots:
     // subtitles kept.
     void closingTheWindowDuringARun()
     {
-        // Two minutes of a picture that changes in every frame: the second engine reads every
-        // frame of it, so the run still goes on while the window is opened and used.
+        // Two minutes of an outlined line that reads differently in every frame (its frame
+        // number): the change test finds a new subtitle in each sampled frame and the second
+        // engine reads all 1,200 of them, so the run still goes on while the window is opened
+        // and used, however fast the machine decodes.
         const QString longVideo = m_dir.filePath(QStringLiteral("changing.mp4"));
         if (!QFileInfo::exists(longVideo)) {
             QProcess ffmpeg;
-            ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                                    "testsrc=size=320x240:rate=10:duration=120", "-c:v", "libx264",
-                                                    "-preset", "ultrafast", "-pix_fmt", "yuv420p", longVideo});
+            ffmpeg.start(QStringLiteral("ffmpeg"),
+                         {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x305070:size=320x240:rate=10:duration=120",
+                          "-vf",
+                          "drawtext=fontfile=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:text='Line %{n}':"
+                          "fontsize=40:fontcolor=white:borderw=3:bordercolor=black:x=(w-tw)/2:y=h-th-30",
+                          "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", longVideo});
             QVERIFY(ffmpeg.waitForFinished(120000));
             QCOMPARE(ffmpeg.exitCode(), 0);
         }
