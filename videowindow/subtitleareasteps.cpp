@@ -329,7 +329,9 @@ SubtitleBandChoice chooseSubtitleBand(const QList<BoxSample> &samples, const QSi
     // Candidates: seen in several samples, with changing content. Their score: how often they
     // are seen, favouring the lower and upper parts of the picture and wide lines.
     const int n = int(samples.size());
-    const int minSupport = std::max(2, (n + 9) / 10);
+    // Subtitles show in a good part of a film's length: a band seen in fewer than about one
+    // sample in seven is too rare to tell from a pattern's chance shapes.
+    const int minSupport = std::max(3, (n + 6) / 7);
     struct Scored
     {
         int band;
@@ -367,6 +369,9 @@ SubtitleBandChoice chooseSubtitleBand(const QList<BoxSample> &samples, const QSi
         for (const QRect &r : band.boxes)
             meanWidth += r.width();
         meanWidth /= band.boxes.size();
+        // Lines of a few words at least, on average: a pattern's pieces join into short shapes.
+        if (meanWidth < 0.08 * frame.width())
+            continue;
         const double wide = 0.5 + std::min(1.0, meanWidth / (0.25 * frame.width()));
         scored.append({b, band.support() * place * wide});
     }

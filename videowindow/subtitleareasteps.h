@@ -71,7 +71,8 @@ struct SubtitleBandChoice
 // while their content, and so their width, changes; they usually stand in the lower or upper part
 // of the picture. Text that stays in place through nearly every sample (a logo, a clock) is left
 // out first; a box that is no text line (a moving pattern) never counts. A band seen in too few
-// samples, one whose boxes never change, or one where small pieces cover more than its lines do
+// samples (fewer than one in seven), one whose lines are short on average (under 8 % of the
+// frame's width), one whose boxes never change, or one where small pieces cover more than its lines do
 // (a pattern the detector reads in pieces) is no candidate; the best candidate must stand
 // clearly ahead of the next, otherwise the verdict is Unclear. The region is the band's boxes,
 // the lines of several-line subtitles right above or below them, and the band widened 2.5 times
