@@ -113,13 +113,18 @@ int main(int argc, char **argv)
         step.start();
         QPointer<VideoQtWidgets> window = new VideoQtWidgets;
         window->setAttribute(Qt::WA_DeleteOnClose);
+        QElapsedTimer part;
+        part.start();
         window->setTask(&task);
+        const qint64 bindMs = part.restart();
         window->placeWithin(window->screen()->availableGeometry());
         window->show();
+        const qint64 showMs = part.elapsed();
         const bool opened = waitFor([&] { return window->isInitialised(); }, 120000);
         wait(300);  // the opening rewind
-        std::printf("round %d open:    longest GUI-thread stall %4lld ms, first frame after %5lld ms%s\n", round,
-                    stalls.longestMs(), step.elapsed(), opened ? "" : " (never shown)");
+        std::printf("round %d open:    longest GUI-thread stall %4lld ms (binding the task %lld ms, showing %lld ms), "
+                    "first frame after %5lld ms%s\n",
+                    round, stalls.longestMs(), bindMs, showMs, step.elapsed(), opened ? "" : " (never shown)");
 
         stalls.reset();
         step.restart();
@@ -136,7 +141,12 @@ int main(int argc, char **argv)
         stalls.reset();
         step.restart();
         window->close();
-        waitFor([&] { return window.isNull(); }, 60000);
+        // The window deletes itself later; deferred deletions posted outside any event loop are
+        // delivered here.
+        waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window.isNull();
+        }, 60000);
         wait(100);
         std::printf("round %d close:   longest GUI-thread stall %4lld ms, gone after %5lld ms\n", round,
                     stalls.longestMs(), step.elapsed());
