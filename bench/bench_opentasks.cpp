@@ -207,7 +207,7 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
     } else {
         for (int i = 0; i < count; ++i) {
             const QString copy = workDir + QStringLiteral("/file%1.mp4").arg(i);
-            if (!QFile::exists(copy) && !QFile::link(video, copy))
+            if (!QFile::exists(copy) && !QFile::link(QFileInfo(video).absoluteFilePath(), copy))
                 return 1;
             paths << copy;
         }
@@ -221,12 +221,13 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
         page.loadProject(projectPath);
     else
         page.addFiles(paths);
-    const qint64 added = timer.elapsed();
+    const qint64 callMs = timer.elapsed();
     const qint64 longestWhileAdding = stalls.longestMs();
     int opened = 0;
     for (My_video_subORC *task : page.taskList()->tasks)
         QObject::connect(task, &My_video_subORC::loadThumbnail_ok, task, [&opened] { ++opened; });
-    while (opened < count && timer.elapsed() < 900000)
+    const int added = int(page.taskList()->tasks.size());
+    while (opened < added && timer.elapsed() < 900000)
         wait(20);
     const qint64 allRead = timer.elapsed();
     // Scrolling through the rows and back, as a user looks through the list.
@@ -239,8 +240,8 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
     wait(100);
     std::printf("%-12s %5d: longest GUI-thread stall %lld ms (%lld ms while the call ran); the call took %lld ms, "
                 "%d of %d read after %lld ms; resident %.1f MiB (%.1f before), %ld threads\n",
-                qPrintable(scenario), count, stalls.longestMs(), longestWhileAdding, added, std::min(opened, count),
-                int(page.taskList()->tasks.size()), allRead, statusValue("VmRSS:") / 1024.0, rssBefore / 1024.0,
+                qPrintable(scenario), count, stalls.longestMs(), longestWhileAdding, callMs, std::min(opened, count),
+                added, allRead, statusValue("VmRSS:") / 1024.0, rssBefore / 1024.0,
                 statusValue("Threads:"));
     std::fflush(stdout);
     return int(page.taskList()->tasks.size()) == count ? 0 : 1;
