@@ -164,6 +164,12 @@ void MainWindow::on_toMoreTool_toolButton_clicked()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The program ends with this window: the video windows and other windows of its own go with
+    // it (each top-level window would otherwise keep the program running on its own).
+    const auto acceptClose = [this, event] {
+        event->accept();
+        closeOtherWindows();
+    };
     if (m_closeAfterStop) {
         // Confirmed already: the window goes once the stopped batch has ended.
         if (taskListPage.running) {
@@ -173,11 +179,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_closeAfterStop = false;
         m_stopWatch.stop();
         unsetCursor();
-        event->accept();
+        acceptClose();
         return;
     }
     if (!taskListPage.running) {
-        event->accept();
+        acceptClose();
         return;
     }
     const QMessageBox::StandardButton answer = Quorvin::showMessage(
@@ -185,14 +191,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (answer != QMessageBox::Yes || !taskListPage.running) {
         // A batch that ended while the question was open needs no stop: the close stands.
         if (answer == QMessageBox::Yes)
-            event->accept();
+            acceptClose();
         else
             event->ignore();
         return;
     }
     taskListPage.stopAll();
     if (!taskListPage.running) {
-        event->accept();
+        acceptClose();
         return;
     }
     // The stop takes effect when the running task's workers have ended; closing now would let
@@ -201,6 +207,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
     setCursor(Qt::BusyCursor);
     m_stopWatch.start();
     event->ignore();
+}
+
+void MainWindow::closeOtherWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w != this && w->isVisible())
+            w->close();
+    }
 }
 
 void MainWindow::closeWhenBatchHasStopped()

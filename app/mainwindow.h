@@ -67,6 +67,8 @@ private:
     explicit MainWindow(QWidget *parent = nullptr);
     void connectActions();
     void closeWhenBatchHasStopped();
+    // Closes every other shown top-level window of the program (video, find windows).
+    void closeOtherWindows();
 
     Ui::MainWindow *ui;
     bool m_closeAfterStop = false;  // the user confirmed closing; the batch is stopping

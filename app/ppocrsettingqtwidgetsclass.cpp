@@ -1,4 +1,6 @@
 #include "app/ppocrsettingqtwidgetsclass.h"
+#include <QLabel>
+#include <QBoxLayout>
 
 #include <QApplication>
 #include <QDir>
@@ -32,9 +34,18 @@ PPOCRSettingQtWidgetsClass::PPOCRSettingQtWidgetsClass(QWidget *parent)
     m_ui->model_save_path_label->setText(QDir::toNativeSeparators(modelSavePath));
 
     refreshFolderList();
+    m_lastGoodFolder = selectedFolder;
+    m_folderState = new QLabel(this);
+    m_folderState->setObjectName(QStringLiteral("modelFolderState_label"));
+    m_folderState->setStyleSheet(QStringLiteral("color: #d03030;"));
+    m_folderState->setWordWrap(true);
+    m_folderState->hide();
+    if (auto *column = qobject_cast<QBoxLayout *>(m_ui->groupBox_2->parentWidget()->layout()))
+        column->insertWidget(column->indexOf(m_ui->groupBox_2) + 1, m_folderState);
     connect(m_ui->model_allModel_selection_comboBox, &QComboBox::currentTextChanged, this, [this] {
         selectedFolder = m_ui->model_allModel_selection_comboBox->currentData().toString();
         settings.setValue(QLatin1String(PPOCRSetting_modelFolder_name), selectedFolder);
+        m_folderState->hide();
     });
 
     m_ui->isRunGPU_checkBox->setChecked(settings.value(QLatin1String(PPOCRSetting_model_selection_IsRunGPU), false).toBool());
@@ -129,6 +140,22 @@ void PPOCRSettingQtWidgetsClass::verifyModel()
         engine.loadModel();
         return qMakePair(engine.loaded, engine.status);
     });
+    QComboBox *box = m_ui->model_allModel_selection_comboBox;
+    if (result.first) {
+        m_lastGoodFolder = selectedFolder;
+        m_folderState->hide();
+    } else if (selectedFolder != m_lastGoodFolder) {
+        // The tasks' engines load from the stored choice: the last folder that loaded stays in
+        // use, and the page says so.
+        const QString failed = box->currentText();
+        settings.setValue(QLatin1String(PPOCRSetting_modelFolder_name), m_lastGoodFolder);
+        refreshFolderList();
+        m_folderState->setText(tr("模型文件夹“%1”不可用，仍在使用“%2”。").arg(failed, box->currentText()));
+        m_folderState->show();
+    } else {
+        m_folderState->setText(tr("模型文件夹“%1”不可用，请选择其他模型文件夹。").arg(box->currentText()));
+        m_folderState->show();
+    }
     if (result.first) {
         Quorvin::showMessage(this, QMessageBox::NoIcon, QString(), tr("可加载模型文件夹") + QLatin1Char('\n') + result.second + QLatin1Char('\n'),
                              QMessageBox::Ok);

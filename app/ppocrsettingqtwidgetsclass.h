@@ -16,6 +16,7 @@ namespace Ui {
 class PPOCRSettingQtWidgetsClassClass;
 }
 class DownloadListOBJ;
+class QLabel;
 
 class PPOCRSettingQtWidgetsClass : public QWidget
 {
@@ -39,4 +40,8 @@ private:
     void onGpuToggled(bool on);
 
     Ui::PPOCRSettingQtWidgetsClassClass *m_ui;
+    // The folder in use when the page was made or last checked good: a choice that fails the
+    // check goes back to it.
+    QString m_lastGoodFolder;
+    QLabel *m_folderState = nullptr;  // under the model choice: says when a choice failed
 };

@@ -7,6 +7,8 @@
 //   bench_opentasks delete-preview N [video] N tasks, each deleted while its preview is recognised
 //   bench_opentasks delete-stopped N [video] N tasks, each deleted right after a stopped decoder run
 //   bench_opentasks runs N [video]           one task's decoder run N times over the first 3 s
+//   bench_opentasks page-project N [video]   the task list page opens a project of N records
+//   bench_opentasks page-files N [video]     the task list page adds N files (copies of the video)
 //
 // Without a video it makes a 10 s 720p H.264 video with ffmpeg in a temporary folder. Each
 // scenario lowers its soft limit of open files to 1,024 (a common desktop default), adds its tasks
@@ -23,6 +25,9 @@
 // allocator's; bytes in use that grow are the program's.
 // The two delete scenarios print the longest call that deletes a task and the longest event the
 // GUI thread delivered while the deleted tasks' workers wound down.
+// The page scenarios show the task list page (offscreen) with its rows, make the call the user's
+// action makes (loadProject, addFiles) and print the longest stall of the GUI thread while the
+// call runs and the tasks open (GuiStallMeter), and how long the call took.
 // A process that runs out of file descriptors aborts; the driver then prints that instead.
 // Warnings are counted and printed once each at the end. The settings are kept in a temporary
 // folder: the user's own are never read or written.
@@ -30,13 +35,18 @@
 #include "constants/constants.h"
 #include "core/lazyocrengine.h"
 #include "core/my_video_suborc.h"
+#include "core/tasklistobj.h"
+#include "guistall.h"
+#include "tasks/taskqlistwidget.h"
+#include "tasks/tasklistwidgetsclass.h"
+#include "widgets/userdialogs.h"
 
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QMutex>
@@ -85,20 +95,20 @@ long statusValue(const char *key)
 }
 
 // Times every event the GUI thread delivers from its outermost loop level.
-class TimedApplication : public QGuiApplication
+class TimedApplication : public QApplication
 {
 public:
-    using QGuiApplication::QGuiApplication;
+    using QApplication::QApplication;
     bool notify(QObject *receiver, QEvent *event) override
     {
         if (m_depth++ > 0 || QThread::currentThread() != thread()) {
-            const bool r = QGuiApplication::notify(receiver, event);
+            const bool r = QApplication::notify(receiver, event);
             --m_depth;
             return r;
         }
         QElapsedTimer timer;
         timer.start();
-        const bool r = QGuiApplication::notify(receiver, event);
+        const bool r = QApplication::notify(receiver, event);
         longestEventMs = std::max(longestEventMs, timer.elapsed());
         --m_depth;
         return r;
@@ -179,6 +189,75 @@ QByteArray projectRecords(int count, const QString &path)
     for (int i = 0; i < count; ++i)
         out << stored;
     return bytes;
+}
+
+// The task list page opens a project of `count` records, or adds `count` files, as the user's
+// action does; the rows are shown.
+int runPageScenario(const QString &scenario, int count, const QString &video, const QString &workDir)
+{
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 1024);
+    setrlimit(RLIMIT_NOFILE, &files);
+    // Warnings (files that cannot be added, version notes) are answered at once.
+    Quorvin::setDialogHandler([](const Quorvin::DialogRequest &) { return Quorvin::DialogAnswer{}; });
+
+    TaskListWidgetsClass page;
+    page.resize(1100, 700);
+    page.show();
+    wait(200);
+    QStringList paths;
+    QString projectPath;
+    if (scenario == QLatin1String("page-project")) {
+        projectPath = workDir + QStringLiteral("/bench.wquorvinocr");
+        QFile file(projectPath);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        TaskListOBJ header;
+        QDataStream out(&file);
+        out << header.projectVersion << header.platform << qint64(count);
+        file.write(projectRecords(count, video));
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const QString copy = workDir + QStringLiteral("/file%1.mp4").arg(i);
+            if (!QFile::exists(copy) && !QFile::link(QFileInfo(video).absoluteFilePath(), copy))
+                return 1;
+            paths << copy;
+        }
+    }
+    const long rssBefore = statusValue("VmRSS:");
+    GuiStallMeter stalls;
+    stalls.reset();
+    QElapsedTimer timer;
+    timer.start();
+    if (!projectPath.isEmpty())
+        page.loadProject(projectPath);
+    else
+        page.addFiles(paths);
+    const qint64 callMs = timer.elapsed();
+    const qint64 longestWhileAdding = stalls.longestMs();
+    int opened = 0;
+    for (My_video_subORC *task : page.taskList()->tasks)
+        QObject::connect(task, &My_video_subORC::loadThumbnail_ok, task, [&opened] { ++opened; });
+    const int added = int(page.taskList()->tasks.size());
+    while (opened < added && timer.elapsed() < 900000)
+        wait(20);
+    const qint64 allRead = timer.elapsed();
+    // Scrolling through the rows and back, as a user looks through the list.
+    TaskQListWidget *view = page.listView();
+    for (int row = 0; row < view->count(); row += std::max(1, view->count() / 20)) {
+        view->scrollToItem(view->item(row));
+        wait(10);
+    }
+    view->scrollToTop();
+    wait(100);
+    std::printf("%-12s %5d: longest GUI-thread stall %lld ms (%lld ms while the call ran); the call took %lld ms, "
+                "%d of %d read after %lld ms; resident %.1f MiB (%.1f before), %ld threads\n",
+                qPrintable(scenario), count, stalls.longestMs(), longestWhileAdding, callMs, std::min(opened, count),
+                added, allRead, statusValue("VmRSS:") / 1024.0, rssBefore / 1024.0,
+                statusValue("Threads:"));
+    std::fflush(stdout);
+    return int(page.taskList()->tasks.size()) == count ? 0 : 1;
 }
 
 int runScenario(TimedApplication &app, const QString &scenario, int count, const QString &video)
@@ -372,8 +451,9 @@ int main(int argc, char **argv)
         QString video = args.value(3);
         if (scenario == QLatin1String("missing"))
             video = work.filePath(QStringLiteral("no_such_video.mp4"));
-        const int rc = scenario == QLatin1String("runs")            ? runRunsScenario(count, video)
+        const int rc = scenario == QLatin1String("runs")                ? runRunsScenario(count, video)
                        : scenario.startsWith(QLatin1String("delete-")) ? runDeleteScenario(app, scenario, count, video)
+                       : scenario.startsWith(QLatin1String("page-"))   ? runPageScenario(scenario, count, video, work.path())
                                                                        : runScenario(app, scenario, count, video);
         for (auto it = g_warnings.cbegin(); it != g_warnings.cend(); ++it)
             std::fprintf(stderr, "%5d x %s\n", it.value(), qPrintable(it.key().left(200)));
@@ -387,7 +467,9 @@ int main(int argc, char **argv)
     }
     const QList<QPair<QString, int>> scenarios{{"files", 10},   {"files", 100},   {"project", 100},
                                                {"project", 1000}, {"missing", 1000},
-                                               {"delete-preview", 5}, {"delete-stopped", 5}};
+                                               {"delete-preview", 5}, {"delete-stopped", 5},
+                                               {"page-files", 300}, {"page-project", 1000},
+                                               {"page-project", 3000}};
     for (const auto &[scenario, count] : scenarios) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -862,7 +862,8 @@ void My_video_subORC::askOcrModelQuestion()
     const QString title = tr("PaddleOCR模型(光学识别)") + tr("未配置好");
     UserQuestion question;
     question.title = title;
-    question.text = title + QLatin1Char('\n') + tr("配置完成重新添加文件") + QLatin1Char('\n') + tr("是否去配置");
+    // No advice to add the files again: a task whose engine failed loads it anew at its next need.
+    question.text = title + QLatin1Char('\n') + tr("是否去配置");
     question.okText = tr("去配置");
     question.cancelText = tr("取消");
     question.settingsKind = UserQuestion::OcrModelSettings;

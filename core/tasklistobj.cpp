@@ -39,12 +39,17 @@ bool TaskListOBJ::addFile(QUrl url)
     return true;
 }
 
-bool TaskListOBJ::removeTask(int index)
+My_video_subORC *TaskListOBJ::takeTask(int index)
 {
     // The runner counts by position: whatever stood behind the removed task moves up a place.
     if (m_runPosition >= 0 && index <= m_runPosition)
         --m_runPosition;
-    delete tasks.takeAt(index);
+    return tasks.takeAt(index);
+}
+
+bool TaskListOBJ::removeTask(int index)
+{
+    delete takeTask(index);
     return true;
 }
 
@@ -114,8 +119,9 @@ void TaskListOBJ::runTasks()
             break;  // another project replaced the list: its tasks are not this batch's
         if (stopRequested)
             break;
-        if (!task)
-            continue;  // deleted while it ran: not completed; removeTask moved the position back
+        if (!task || !tasks.contains(task.data()))
+            continue;  // removed while it ran (deleted, or stopping to be deleted): not completed;
+                       // takeTask moved the position back
         emit completeOneSig(m_runPosition);  // rows in front of it may have been removed meanwhile
     }
     m_runPosition = -1;

@@ -28,6 +28,9 @@ public:
     bool appendTask(My_video_subORC *task);
     // Makes a task for the file and opens it; it becomes ready when its thumbnail has arrived.
     bool addFile(QUrl url);
+    // Takes the task at a valid position out of the list without deleting it (the caller owns
+    // it then). A running batch goes on with the task that moved into the freed position.
+    My_video_subORC *takeTask(int index);
     // Deletes the task at a valid position. Always true. A running batch goes on with the task
     // that moved into the freed position.
     bool removeTask(int index);

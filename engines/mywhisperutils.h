@@ -14,6 +14,11 @@
 #include "engines/enumidentification_engine.h"
 #include "engines/languageentry.h"
 
+// The icon of the SVG file `path`, made once per path and shared afterwards: every task makes
+// its engine descriptors, and reading an SVG for each of thousands of tasks (a project opening)
+// holds the GUI thread for seconds. Any thread.
+QIcon sharedEngineIcon(const QString &path);
+
 class MyWhisperUtils : public QObject
 {
     Q_OBJECT

@@ -12,6 +12,6 @@ MyWinOCRUtils::MyWinOCRUtils(QObject *parent)
         languages.append({available[i].value(0), i, available[i].value(1)});
     name = tr("QuorvinOCR.2(光学识别)");
     engineType = WinOCR_engine;
-    icon = QIcon(QStringLiteral(":/new/1_1image/Resource/image/winOCRUI/1.1/photo.fill.svg"));
+    icon = sharedEngineIcon(QStringLiteral(":/new/1_1image/Resource/image/winOCRUI/1.1/photo.fill.svg"));
     isSpeech = 0;
 }

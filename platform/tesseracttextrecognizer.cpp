@@ -7,7 +7,9 @@
 #include "platform/languagetags.h"
 #include "platform/platformlogging.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 
@@ -349,10 +351,31 @@ std::shared_ptr<TextRecognizer> loadRecognizer(const QString &dir, const Install
 
 QList<RecognizerLanguage> availableRecognizerLanguages()
 {
+    // Every task asks when it is made (its engine list): a project of thousands of tasks would
+    // list the language folder and name every language thousands of times on the GUI thread.
+    // The list is kept while the folder stays the same (one stat per call); a language installed
+    // or removed meanwhile changes the folder's modification time.
+    static std::mutex cacheMutex;
+    static QByteArray cachedPrefix;
+    static QString cachedDir;
+    static QDateTime cachedModified;
+    static QList<RecognizerLanguage> cached;
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    const QByteArray prefix = qgetenv("TESSDATA_PREFIX");
+    if (!cachedDir.isEmpty() && prefix == cachedPrefix) {
+        const QFileInfo folder(cachedDir);
+        if (folder.isDir() && folder.lastModified() == cachedModified)
+            return cached;
+    }
+    const QString dir = tessdataDir();
     QList<RecognizerLanguage> result;
-    const QList<InstalledLanguage> installed = installedLanguages(tessdataDir());
+    const QList<InstalledLanguage> installed = installedLanguages(dir);
     for (const InstalledLanguage &l : installed)
         result.append({l.tag, languageDisplayName(l.tag)});
+    cachedPrefix = prefix;
+    cachedDir = dir;
+    cachedModified = dir.isEmpty() ? QDateTime() : QFileInfo(dir).lastModified();
+    cached = result;
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QBuffer>
+#include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
@@ -263,6 +264,9 @@ void TaskListWidgetsClass::openEditor(int index)
     auto *window = new VideoQtWidgets;  // top level; deletes itself when closed
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setTask(task);
+    // On the main window's screen, within its free area: the form is wider than a laptop's.
+    if (QScreen *screen = this->screen())
+        window->placeWithin(screen->availableGeometry());
     window->show();
     connect(window, &VideoQtWidgets::closeSig, m_ui->listWidget, &TaskQListWidget::refreshItems);
     connect(window, &VideoQtWidgets::CopyAndPasteClick, this, [this, task] {

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -26,6 +28,7 @@ TaskQListWidget::TaskQListWidget(QWidget *parent) : QListWidget(parent)
     setStyleSheet(QStringLiteral("QListWidget::item:selected {background-color: rgba(34, 69, 65, 71);border: 3px solid "
                                  "rgb(62, 103, 152);border-radius:3px;}"));
     connect(this, &QListWidget::customContextMenuRequested, this, &TaskQListWidget::showContextMenu);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildVisibleRowsLater(); });
 }
 
 void TaskQListWidget::setTaskList(TaskListOBJ *list)
@@ -33,10 +36,101 @@ void TaskQListWidget::setTaskList(TaskListOBJ *list)
     taskListObj = list;
 }
 
-TaskCustomItem *TaskQListWidget::rowWidget(int row) const
+TaskCustomItem *TaskQListWidget::builtRowWidget(int row) const
 {
     QListWidgetItem *it = item(row);
     return it ? qobject_cast<TaskCustomItem *>(itemWidget(it)) : nullptr;
+}
+
+TaskCustomItem *TaskQListWidget::rowWidget(int row) const
+{
+    if (TaskCustomItem *w = builtRowWidget(row))
+        return w;
+    if (row < 0 || row >= count())
+        return nullptr;
+    // Built on demand: the view's own widgets are not part of its logical state.
+    return const_cast<TaskQListWidget *>(this)->buildRowWidget(row);
+}
+
+My_video_subORC *TaskQListWidget::rowTask(int row) const
+{
+    return row >= 0 && row < m_rowTasks.size() ? m_rowTasks.at(row).data() : nullptr;
+}
+
+int TaskQListWidget::builtRowCount() const
+{
+    int built = 0;
+    for (int row = 0; row < count(); ++row)
+        built += builtRowWidget(row) ? 1 : 0;
+    return built;
+}
+
+TaskCustomItem *TaskQListWidget::buildRowWidget(int row)
+{
+    QListWidgetItem *it = item(row);
+    My_video_subORC *task = rowTask(row);
+    if (!it || !task)
+        return nullptr;
+    auto *w = new TaskCustomItem(task, row);
+    connect(w, &TaskCustomItem::editpushButt, this, [this](int tag) {
+        emit editpushButt(tag);
+        return 0;
+    });
+    setItemWidget(it, w);
+    return w;
+}
+
+QSize TaskQListWidget::rowSize()
+{
+    if (!m_rowSize.isValid()) {
+        TaskCustomItem probe;
+        m_rowSize = probe.size();
+    }
+    return m_rowSize;
+}
+
+void TaskQListWidget::buildVisibleRowsLater()
+{
+    if (m_buildPending)
+        return;
+    m_buildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_buildPending = false;
+        buildVisibleRows();
+    });
+}
+
+void TaskQListWidget::buildVisibleRows()
+{
+    if (count() == 0 || !isVisible())
+        return;
+    const QRect area = viewport()->rect();
+    int first = row(itemAt(area.topLeft()));
+    int last = row(itemAt(QPoint(area.left(), area.bottom())));
+    if (first < 0)
+        first = 0;
+    if (last < 0)
+        last = count() - 1;
+    // A page beyond each end, so that scrolling by a page shows built rows.
+    const int page = std::max(1, last - first + 1);
+    first = std::max(0, first - page);
+    last = std::min(count() - 1, last + page);
+    for (int r = first; r <= last; ++r) {
+        if (!builtRowWidget(r))
+            buildRowWidget(r);
+    }
+}
+
+void TaskQListWidget::resizeEvent(QResizeEvent *event)
+{
+    QListWidget::resizeEvent(event);
+    buildVisibleRowsLater();
+}
+
+void TaskQListWidget::showEvent(QShowEvent *event)
+{
+    QListWidget::showEvent(event);
+    buildVisibleRowsLater();
 }
 
 void TaskQListWidget::rebuildItems()
@@ -44,28 +138,28 @@ void TaskQListWidget::rebuildItems()
     QMutexLocker lock(&mutex);
     const QList<My_video_subORC *> tasks = taskListObj ? taskListObj->taskList() : QList<My_video_subORC *>();
     clear();
-    for (int i = 0; i < tasks.size(); ++i) {
-        auto *row = new TaskCustomItem(tasks.at(i), i);
-        connect(row, &TaskCustomItem::editpushButt, this, [this](int tag) {
-            emit editpushButt(tag);
-            return 0;
-        });
+    m_rowTasks.clear();
+    const QSize size = tasks.isEmpty() ? QSize() : rowSize();
+    for (My_video_subORC *task : tasks) {
+        m_rowTasks.append(task);
         auto *it = new QListWidgetItem;
-        it->setSizeHint(row->size());
+        it->setSizeHint(size);
         addItem(it);
-        setItemWidget(it, row);
     }
     if (rowToRestore >= 0 && rowToRestore < count())
         setCurrentRow(rowToRestore);
     else
         setCurrentRow(-1);
+    buildVisibleRows();
+    buildVisibleRowsLater();  // once the layout has placed the rows
     update();
 }
 
 void TaskQListWidget::refreshItems()
 {
+    // Rows not built yet show their task as it is when they are built.
     for (int row = 0; row < count(); ++row)
-        if (TaskCustomItem *w = rowWidget(row))
+        if (TaskCustomItem *w = builtRowWidget(row))
             w->refreshView();
 }
 
@@ -77,9 +171,8 @@ QList<My_video_subORC *> TaskQListWidget::selectedTasks() const
     std::sort(rows.begin(), rows.end());
     QList<My_video_subORC *> tasks;
     for (int r : rows)
-        if (TaskCustomItem *w = rowWidget(r))
-            if (My_video_subORC *task = w->taskObject())
-                tasks.append(task);
+        if (My_video_subORC *task = rowTask(r))
+            tasks.append(task);
     return tasks;
 }
 
@@ -209,19 +302,21 @@ void TaskQListWidget::deleteSelected()
     std::sort(rows.begin(), rows.end());
     QList<int> deleted;
     for (auto r = rows.crbegin(); r != rows.crend(); ++r) {
-        TaskCustomItem *w = rowWidget(*r);
-        const int index = w ? w->index : *r;
-        QPointer<My_video_subORC> task = w ? w->taskObject() : nullptr;
+        TaskCustomItem *w = builtRowWidget(*r);
+        const int index = *r;
+        QPointer<My_video_subORC> task = rowTask(*r);
         QListWidgetItem *it = takeItem(*r);
         removeItemWidget(it);
         delete w;
         delete it;
+        if (*r < m_rowTasks.size())
+            m_rowTasks.removeAt(*r);
         // The list may have changed since the rows were built (a batch or a load in between):
         // remove the row's own task, wherever it stands now.
         if (taskListObj && task) {
             const int position = taskListObj->tasks.indexOf(task.data());
             if (position >= 0)
-                taskListObj->removeTask(position);
+                releaseTask(taskListObj->takeTask(position));
         }
         emit delitemSig(index);
         rowToRestore = index;
@@ -229,6 +324,21 @@ void TaskQListWidget::deleteSelected()
     }
     qCDebug(lcTasks) << "删除任务行" << deleted;
     rebuildItems();
+}
+
+void TaskQListWidget::releaseTask(My_video_subORC *task)
+{
+    if (!task)
+        return;
+    // A running task's workers end at its stop, not at once: deleting it now would hold this
+    // thread until they have. It is stopped, and deleted once its run has ended; it is no
+    // longer in the list meanwhile, and its windows close when it goes.
+    if (task->state == My_video_subORC::Running) {
+        connect(task, &My_video_subORC::completedSig, task, &QObject::deleteLater);
+        task->stop_slots();
+        return;
+    }
+    delete task;
 }
 
 void TaskQListWidget::copyAttributes(My_video_subORC *task)
@@ -318,8 +428,7 @@ void TaskQListWidget::applyAttributes()
         rows.append(row(it));
     std::sort(rows.begin(), rows.end());
     for (int r : rows) {
-        TaskCustomItem *w = rowWidget(r);
-        My_video_subORC *task = w ? w->taskObject() : nullptr;
+        My_video_subORC *task = rowTask(r);
         if (!task)
             continue;
         for (QCheckBox *box : chooserBoxes) {

@@ -1,6 +1,7 @@
 #pragma once
 // The list view of the task list page: one TaskCustomItem row per task of the page's task list,
-// and the context menu that acts on the selected rows (show files, open the editor, copy and
+// built when it first comes into view (a project of thousands of tasks would otherwise build
+// thousands of row widgets at once on the GUI thread), and the context menu that acts on the selected rows (show files, open the editor, copy and
 // paste recognition attributes, reset, set states, export one task, delete). GUI thread only.
 
 #include <QCheckBox>
@@ -28,8 +29,12 @@ public:
     void refreshItems();
     void setRowToRestore(int row) { rowToRestore = row; }
 
-    // The row widget of a row; null for a row outside the list.
+    // The row widget of a row, built now if it was not yet; null for a row outside the list.
     TaskCustomItem *rowWidget(int row) const;
+    // The task of a row (no widget is built); null for a row outside the list or a task gone.
+    My_video_subORC *rowTask(int row) const;
+    // How many rows have their widget built.
+    int builtRowCount() const;
     // The tasks of the selected rows, top to bottom (rows whose task is gone are left out).
     QList<My_video_subORC *> selectedTasks() const;
 
@@ -65,6 +70,10 @@ signals:
 private slots:
     void showContextMenu(const QPoint &pos);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     // The record on the clipboard, or a warning (and false) when there is none.
     bool readClipboardRecord(class MyClipData &clip, bool warn);
@@ -73,7 +82,21 @@ private:
     // the close button).
     bool confirm(const QString &text, const QString &action);
 
+    // Deletes a task taken out of the list; a running one once its run has ended.
+    void releaseTask(My_video_subORC *task);
+    // The row widget of a row if it has been built; null otherwise.
+    TaskCustomItem *builtRowWidget(int row) const;
+    TaskCustomItem *buildRowWidget(int row);
+    // Builds the widgets of the rows in view (and a few beyond), later when called again and again.
+    void buildVisibleRowsLater();
+    void buildVisibleRows();
+    // The size of a row, from one row built for the purpose.
+    QSize rowSize();
+
     QPointer<TaskListOBJ> taskListObj;
+    QList<QPointer<My_video_subORC>> m_rowTasks;  // the task of each row, in row order
+    QSize m_rowSize;
+    bool m_buildPending = false;
     QMutex mutex;  // held while the rows are rebuilt
     int rowToRestore = 0;
 };

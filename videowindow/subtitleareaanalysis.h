@@ -1,35 +1,29 @@
 #pragma once
 // One run of the subtitle-area analysis of a video window: 40 frames sampled over the file go
-// through the text detector of the task's PaddleOCR engine; the boxes that stay in place over
-// consecutive samples give the region where the subtitles appear (subtitleareasteps.h).
+// through the text detector of the task's PaddleOCR engine; the band where wide, horizontal text
+// changes from sample to sample gives the region where the subtitles appear
+// (subtitleareasteps.h). When no band is clearly subtitles, it says so and finds no region.
 //
-// Threads: the object lives on the GUI thread, beside the player it seeks. The sampling and
-// detection run as one task on the global thread pool (`findSubtitleArea`); every seek and frame
-// capture is carried out on the GUI thread on its behalf, and the worker waits for the image (or
-// for 500 ms without a new frame). The worker uses the task's engine under the task's
-// `ppocrMutex`, which the preview and a run's frame worker also hold around it, and writes
-// nothing into the task: the region is handed to `finished`, on the GUI thread, and the caller
-// decides what to do with it.
+// Threads: the object lives on the GUI thread. The sampling and detection run as one task on the
+// global thread pool: the worker decodes the sampled frames from the task's
+// file itself, so the window's player is never moved and the GUI thread does no work for it. The
+// worker uses the task's engine under the task's `ppocrMutex`, which the preview and a run's
+// frame worker also hold around it, and writes nothing into the task: the region is handed to
+// `finished`, on the GUI thread, and the caller decides what to do with it.
 //
-// Lifetime: the player and the task must outlive a running analysis; `cancelAndWait` (also run
-// by the destructor) ends the worker without touching either again.
+// Lifetime: the task must outlive a running analysis; `cancelAndWait` (also run by the
+// destructor) ends the worker.
 
 #include <QFuture>
-#include <QImage>
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
-class QMediaPlayer;
-class QVideoSink;
-class QVideoFrame;
 class My_video_subORC;
 template<typename T>
 class QFutureWatcher;
@@ -40,37 +34,30 @@ class SubtitleAreaAnalysis : public QObject
 public:
     enum class Outcome {
         Found,      // a region was found
-        NotFound,   // the samples held no text that stays in place
+        NotFound,   // the samples held no text that looks like subtitles
+        Unclear,    // text was found, but no band of it is clearly the subtitles
         Cancelled,  // stopped by the user before the end
-        Failed,     // the engine is not loaded, or the detector failed
+        Failed,     // the engine is not loaded, the file cannot be read, or the detector failed
     };
     Q_ENUM(Outcome)
 
     static constexpr int kSampleCount = 40;
-    static constexpr int kCaptureTimeoutMs = 500;
 
-    // GUI thread. `player` and `sink` are the window's; the task's PaddleOCR engine detects.
-    SubtitleAreaAnalysis(My_video_subORC *task, QMediaPlayer *player, QVideoSink *sink, QObject *parent = nullptr);
+    // GUI thread. The task's file is sampled, and the task's PaddleOCR engine detects.
+    explicit SubtitleAreaAnalysis(My_video_subORC *task, QObject *parent = nullptr);
     // Cancels a running analysis and waits for it.
     ~SubtitleAreaAnalysis() override;
 
     // GUI thread. Starts the analysis on the global thread pool. False (and nothing starts) when
-    // one is running already, or there is no task, player or sink.
+    // one is running already, or there is no task.
     bool start();
     bool isRunning() const;
     // Any thread. Asks the worker to stop before its next sample; `finished` follows with
     // Outcome::Cancelled.
     void cancel();
-    // GUI thread. Cancels and blocks until the worker has ended; `finished` is not emitted
-    // afterwards. Used before the player or the task go away.
+    // GUI thread. Cancels and blocks until the worker has ended (at most the detection of the
+    // sample in progress); `finished` is not emitted afterwards. Used before the task goes away.
     void cancelAndWait();
-
-    // Pool thread. Samples, detects, groups and returns the region (frame pixels; null when no
-    // region was found). `isCancelled` is polled before each sample; `progress` gets the percent
-    // before each sample and 100 at the end (its other two arguments are always 0 and empty).
-    // Throws what the detector throws.
-    QRect findSubtitleArea(const std::function<bool()> &isCancelled,
-                           const std::function<void(int, int, const QString &)> &progress);
 
     // The times (ms) at which the analysis of a file of `durationMs` samples it, with the random
     // draws given by `draw(upper)` (uniform in 0..upper inclusive). Any thread.
@@ -95,23 +82,10 @@ private:
         QRect region;
         QString message;
     };
-    Result runWorker();
-    QImage capture(qint64 time);
-    // GUI thread: the seek and capture on the worker's behalf.
-    void startCapture(qint64 time, quint64 request);
-    void finishCapture();
+    static Result runWorker(const std::shared_ptr<Shared> &shared, QPointer<SubtitleAreaAnalysis> self);
     void onWatcherFinished();
 
     QPointer<My_video_subORC> m_task;
-    QPointer<QMediaPlayer> m_player;
-    QPointer<QVideoSink> m_sink;
     std::shared_ptr<Shared> m_shared;
     QFutureWatcher<Result> *m_watcher = nullptr;
-    qint64 m_duration = 0;  // ms, read when the analysis starts
-
-    // The capture in progress on the GUI thread.
-    QTimer m_captureTimer;
-    QMetaObject::Connection m_frameConnection;
-    quint64 m_captureRequest = 0;
-    bool m_capturing = false;
 };

@@ -51,3 +51,30 @@ QRect subtitleRegion(const QList<BoxGroup> &groups, const QRect &dominant, doubl
 // `r` widened by `factor` about its centre, moved right and down to start inside the frame and
 // cut at the frame's right and bottom edges. Null when `r` is null or `bounds` is empty.
 QRect inflateAndClampRect(const QRect &r, double factor, const QSize &bounds);
+
+// What the search for the subtitle band found over the samples of a file.
+struct SubtitleBandChoice
+{
+    enum class Verdict {
+        Found,    // one band is clearly the subtitles; `region` holds it
+        NoText,   // no text line that could be a subtitle (after static text is left out)
+        Unclear,  // candidates, but none clearly ahead of the others
+    };
+    Verdict verdict = Verdict::NoText;
+    QRect region;      // frame pixels; null unless Found
+    QRect band;        // the union of the chosen band's boxes; null unless Found
+    int candidates = 0;  // bands that could be subtitles
+};
+
+// Picks the band of the frame where the subtitles are, from the detected boxes of the samples.
+// Subtitles are text lines (wide, not tall) whose boxes share a baseline band across samples
+// while their content, and so their width, changes; they usually stand in the lower or upper part
+// of the picture. Text that stays in place through nearly every sample (a logo, a clock) is left
+// out first; a box that is no text line (a moving pattern) never counts. A band seen in too few
+// samples (fewer than one in seven), one whose lines are short on average (under 8 % of the
+// frame's width), one whose boxes never change, or one where small pieces cover more than its lines do
+// (a pattern the detector reads in pieces) is no candidate; the best candidate must stand
+// clearly ahead of the next, otherwise the verdict is Unclear. The region is the band's boxes,
+// the lines of several-line subtitles right above or below them, and the band widened 2.5 times
+// about its centre (as inflateAndClampRect), with half a line of margin, cut at the frame.
+SubtitleBandChoice chooseSubtitleBand(const QList<BoxSample> &samples, const QSize &frame);

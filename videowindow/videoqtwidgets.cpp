@@ -17,6 +17,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsVideoItem>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPen>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -60,6 +62,11 @@ VideoQtWidgets::VideoQtWidgets(QWidget *parent)
     m_ui->pushButton_3->hide();
     m_ui->pushButton->hide();
     m_ui->infolabel->hide();
+    // The form's placeholders stay until the player has read the file; the window shows
+    // nothing (or the start) meanwhile.
+    m_ui->label_4->clear();
+    for (QLabel *label : {m_ui->in_timelabel, m_ui->out_timelabel, m_ui->nowtimelabel})
+        label->setText(timeText(0));
     m_ui->Previewmagelabel->installEventFilter(this);
     // The view also shrinks without the window changing size (the dock or the subtitle line
     // below the picture appears): the picture then follows the view, not the window.
@@ -96,6 +103,8 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     if (!t)
         return;
     setWindowTitle(t->fileName);
+    m_ui->in_timelabel->setText(timeText(t->timeRange_in));
+    m_ui->out_timelabel->setText(timeText(t->timeRange_out));
     // The task list owns the task and may delete it (removed row, other project) while the
     // window is open: the window then closes instead of using it.
     connect(t, &QObject::destroyed, this, &QWidget::close);
@@ -134,6 +143,7 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     scene->addItem(cropItem);
     cropItem->setZValue(videoItem->zValue() + 1);
     cropItem->setSelected(true);
+    updateRegionControls();
 
     player->setVideoOutput(videoItem);
     // Setting the source opens the file on this thread: a file that has become a FIFO or a
@@ -208,6 +218,22 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     });
 }
 
+void VideoQtWidgets::placeWithin(const QRect &available)
+{
+    if (available.isEmpty())
+        return;
+    // The frame of a window not yet shown is unknown: room for a common title bar and border.
+    QSize frame(16, 40);
+    if (isVisible() && frameGeometry().size() != size())
+        frame = frameGeometry().size() - size();
+    const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
+    const QSize wanted = size().boundedTo(room).expandedTo(minimumSizeHint()).expandedTo(minimumSize());
+    resize(wanted);
+    const QSize outer = wanted + frame;
+    move(available.left() + std::max(0, (available.width() - outer.width()) / 2),
+         available.top() + std::max(0, (available.height() - outer.height()) / 2));
+}
+
 qint64 VideoQtWidgets::getPosition() const
 {
     return player ? player->position() : 0;
@@ -272,7 +298,12 @@ void VideoQtWidgets::seekTo(qint64 ms)
     if (!player)
         return;
     rewindPending = false;  // the user's own seek wins over the opening rewind
-    player->setPosition(ms);
+    // Within the media: a seek past the end shows no frame and leaves the clock beyond the
+    // file's length.
+    const qint64 duration = player->duration();
+    if (duration > 0)
+        ms = std::min(ms, duration - 1);
+    player->setPosition(std::max<qint64>(0, ms));
 }
 
 void VideoQtWidgets::rewindWhenSettled(int attempts)

@@ -5,8 +5,8 @@
 // task's subtitle list against the playing video. Every choice is written into the task at once;
 // the window holds no copy that would need saving, and it never starts a run itself.
 //
-// Threads: GUI thread only. The subtitle-area analysis is the only work that leaves it; its
-// seeks and frame captures are carried out on the GUI thread on its behalf.
+// Threads: GUI thread only. The subtitle-area analysis and the preview leave it: the analysis
+// reads the task's file on a worker of its own and never moves the window's player.
 //
 // Ownership: the task list owns the task; the window holds it through a guarded pointer and
 // closes itself when the task is destroyed. The window owns its player, audio output, video item
@@ -55,6 +55,10 @@ public:
 
     // Binds the window to its task (not owned). Called once, right after construction.
     void setTask(My_video_subORC *task);
+    // Before the window is first shown: its form's size, made smaller where it would not fit
+    // `available` (a screen's area without its panels) with room for the title bar and frame,
+    // never below the window's minimum, and centred in `available`.
+    void placeWithin(const QRect &available);
     // The player's position in ms; 0 when the window holds no player (closed).
     qint64 getPosition() const override;
     // Recognises the frame the window shows through the task (region, selected engine): true
@@ -147,12 +151,10 @@ private:
     void releaseMedia();
     // Time texts of the labels.
     static QString timeText(qint64 ms);
+    // The region item and the analysis button follow the chosen engine (and a running analysis).
+    void updateRegionControls();
 
-    // The subtitle-area analysis worker (pool thread): samples 40 frames, detects text boxes and
-    // returns the widened dominant box in video pixels.
-    QRect findSubtitleArea(const std::function<bool()> &isCancelled,
-                           const std::function<void(int, int, QString)> &progress);
-    // Asks a running analysis to stop and to leave the player alone (window closing).
+    // Ends a running subtitle-area analysis and waits for it (window closing, task going).
     void stopSubPosAnalysis();
     // Places the subtitles read from `path` among the task's by their start and reports.
     void finishSrtImport(const QString &path, const SrtFileRead &read);

@@ -36,6 +36,7 @@
 #include "subtitleeditor/srtqlistwidget.h"
 #include "widgets/userdialogs.h"
 #include "ui_videoqtwidgets.h"
+#include "videowindow/cropitem.h"
 #include "videowindow/subtitleareaanalysis.h"
 #include "videowindow/videowindowlogging.h"
 
@@ -128,6 +129,7 @@ void VideoQtWidgets::onEngineChanged()
     if (task->identification.type == PPOCR_engine)
         task->requestOcrEngine();
 
+    updateRegionControls();
     switch (task->identification.isSpeech) {
     case 1:
         m_ui->Preview_pushButton->setEnabled(false);
@@ -252,7 +254,7 @@ bool VideoQtWidgets::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (watched == this && event->type() == QEvent::Close) {
-        // Before the window releases the player that a running analysis seeks.
+        // A closed window's analysis has no one to report to.
         stopSubPosAnalysis();
     }
     return QWidget::eventFilter(watched, event);
@@ -430,10 +432,10 @@ std::wstring VideoQtWidgets::toSimplifiedChinese(const std::wstring &text)
 void VideoQtWidgets::analyzeSubPosUI()
 {
     // One analysis at a time: the button is disabled while one runs.
-    if (!task || !player || !videoItem || !videoItem->videoSink() || analysis)
+    if (!task || analysis || task->identification.isSpeech == 1)
         return;
     auto state = std::make_shared<SubPosAnalysis>();
-    SubtitleAreaAnalysis *run = new SubtitleAreaAnalysis(task, player, videoItem->videoSink(), this);
+    SubtitleAreaAnalysis *run = new SubtitleAreaAnalysis(task, this);
     state->run = run;
 
     // Window-modal under the window's parent: a top-level window has none, so it blocks nothing.
@@ -457,7 +459,7 @@ void VideoQtWidgets::analyzeSubPosUI()
                 if (analysis && analysis->dialog)
                     analysis->dialog->setValue(100);
                 analysis.reset();  // closes the dialog and releases the finished analysis
-                m_ui->pushButton_analyzepos->setEnabled(true);
+                updateRegionControls();
                 if (!task)
                     return;
                 if (outcome == SubtitleAreaAnalysis::Outcome::Found) {
@@ -473,26 +475,14 @@ void VideoQtWidgets::analyzeSubPosUI()
                                      SubtitleAreaAnalysis::outcomeText(outcome, message));
             });
 
-    // Closing the window ends the analysis before the player goes (eventFilter).
+    // Closing the window ends the analysis (eventFilter).
     installEventFilter(this);
     analysis = state;
     m_ui->pushButton_analyzepos->setEnabled(false);
     if (!run->start()) {
         analysis.reset();
-        m_ui->pushButton_analyzepos->setEnabled(true);
+        updateRegionControls();
     }
-}
-
-QRect VideoQtWidgets::findSubtitleArea(const std::function<bool()> &isCancelled,
-                                       const std::function<void(int, int, QString)> &progress)
-{
-    // The worker of the running analysis (pool thread); the analysis object does the sampling.
-    const std::shared_ptr<SubPosAnalysis> state = analysis;
-    if (!state || !state->run)
-        return QRect();
-    return state->run->findSubtitleArea(isCancelled, [&progress](int value, int second, const QString &message) {
-        progress(value, second, message);
-    });
 }
 
 void VideoQtWidgets::stopSubPosAnalysis()
@@ -501,5 +491,14 @@ void VideoQtWidgets::stopSubPosAnalysis()
         return;
     // Releasing the state cancels the worker and waits for it; the player is not touched again.
     analysis.reset();
-    m_ui->pushButton_analyzepos->setEnabled(true);
+    updateRegionControls();
+}
+
+void VideoQtWidgets::updateRegionControls()
+{
+    // Speech reads the sound: a region of the picture and the search for one mean nothing there.
+    const bool speech = task && task->identification.isSpeech == 1;
+    m_ui->pushButton_analyzepos->setEnabled(!speech && !analysis);
+    if (cropItem)
+        cropItem->setVisible(!speech);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A short confirmation in a modal message box that closes itself after two seconds (or earlier
-// when the user presses OK). Returns once the box has closed; meanwhile a nested event loop runs,
-// so timers, signals and network replies go on. GUI thread only.
+// A short confirmation in a message box that closes itself after two seconds (or earlier when the
+// user presses OK). It is not modal and does not take the keyboard: the window under it keeps
+// its keys. Returns once the box has closed; meanwhile a nested event loop runs, so timers,
+// signals and network replies go on. GUI thread only.
 
 #include <QString>
 

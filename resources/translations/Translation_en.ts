@@ -560,10 +560,6 @@
         <translation>is not ready yet</translation>
     </message>
     <message>
-        <source>配置完成重新添加文件</source>
-        <translation>The configuration is complete and the files are added again</translation>
-    </message>
-    <message>
         <source>是否去配置</source>
         <translation>Whether to jump to the setting page for setting</translation>
     </message>
@@ -726,6 +722,14 @@ then enter it in the graphics hardware position (usually 0, 1 or 2)
 Find the position of the high-performance graphics card in the task manager - performance,
 then enter it in the graphics hardware position.
 </translation>
+    </message>
+    <message>
+        <source>模型文件夹“%1”不可用，仍在使用“%2”。</source>
+        <translation>The model folder “%1” cannot be used; still using “%2”.</translation>
+    </message>
+    <message>
+        <source>模型文件夹“%1”不可用，请选择其他模型文件夹。</source>
+        <translation>The model folder “%1” cannot be used; please choose another model folder.</translation>
     </message>
 </context>
 <context>
@@ -1171,6 +1175,14 @@ Settings file: %1</translation>
     <message>
         <source>分析字幕位置失败，识别区域保持不变。</source>
         <translation>The subtitle region could not be found; the recognition region is unchanged.</translation>
+    </message>
+    <message>
+        <source>找到的文字中没有明显是字幕的，识别区域保持不变。请手动框选字幕区域。</source>
+        <translation>None of the text found is clearly subtitles; the recognition region stays as it was. Please mark the subtitle area by hand.</translation>
+    </message>
+    <message>
+        <source>无法读取视频文件：%1</source>
+        <translation>Cannot read the video file: %1</translation>
     </message>
 </context>
 <context>

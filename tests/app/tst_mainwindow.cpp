@@ -1,6 +1,7 @@
 // The main window: the start page, title and side-bar navigation, the settings panel reached from
 // anywhere through openSettingsTab, the menu's links and About box, and closing while a batch runs.
 #include <QApplication>
+#include <algorithm>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -13,6 +14,12 @@
 #include "app/settingspanelqtwidgetsclass.h"
 #include "screenshot.h"
 #include "widgets/userdialogs.h"
+#include "core/my_video_suborc.h"
+#include "testsupport.h"
+#include "videowindow/videoqtwidgets.h"
+
+#include <QPointer>
+#include <QSignalSpy>
 
 class TestMainWindow : public QObject
 {
@@ -286,6 +293,35 @@ private slots:
         w->stopBatchAndWait();
         QVERIFY(!w->taskListPage.running);
         w->stopBatchAndWait();  // nothing running: returns at once
+    }
+    // A video window is a top-level window of its own: closing the main window closes it too,
+    // and the program's event loop ends (last of this file: the loop has quit).
+    void closingEndsTheProgramWithAVideoWindowOpen()
+    {
+        MainWindow *w = window();
+        w->show();
+        My_video_subORC task(QUrl::fromLocalFile(TestSupport::fixture(QStringLiteral("latin_854x480.mp4"))));
+        QPointer<VideoQtWidgets> video = new VideoQtWidgets;
+        video->setTask(&task);
+        video->show();
+        QVERIFY(QTest::qWaitForWindowExposed(video));
+        bool stuck = false;
+        // Only a guard against a program that would never end; no time is measured.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [&stuck] {
+            stuck = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(120000);
+        bool closed = false;
+        QTimer::singleShot(0, w, [w, &closed] { closed = w->close(); });
+        const int code = QApplication::exec();
+        QVERIFY(closed);
+        QVERIFY(!stuck);
+        QCOMPARE(code, 0);
+        QVERIFY(dialogs.isEmpty());
+        QTRY_VERIFY(video.isNull());  // closed, and gone with its player
     }
 };
 

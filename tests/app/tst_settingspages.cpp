@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -377,6 +378,48 @@ private slots:
         page.show();
         if (!screenshot.isEmpty())
             TestScreenshot::save(&page, screenshot);
+    }
+
+    // A folder chosen from the list that fails the check does not stay in use: the folder that
+    // was in use is stored and shown again, and the page says so until a check passes.
+    void failedChoiceGoesBack()
+    {
+        QTemporaryDir saveDir;
+        QVERIFY(QDir(saveDir.path()).mkdir(QStringLiteral("broken")));
+        QSettings settings = Quorvin::openSettings();
+        settings.setValue(QLatin1String(PPOCRSetting_model_save_path), saveDir.path());
+        settings.setValue(QLatin1String(PPOCRSetting_modelFolder_name), QString::fromLatin1(kPPOCRSystemModel));
+        settings.sync();
+        PPOCRSettingQtWidgetsClass page;
+        page.resize(640, 600);
+        page.show();
+        auto *box = child<QComboBox>(&page, "model_allModel_selection_comboBox");
+        auto *state = child<QLabel>(&page, "modelFolderState_label");
+        QVERIFY(state);
+        QVERIFY(!state->isVisible());
+        const QString builtInText = box->currentText();
+        const int broken = box->findText(QStringLiteral("broken"));
+        QVERIFY(broken >= 0);
+        box->setCurrentIndex(broken);
+        QCOMPARE(Quorvin::openSettings().value(QLatin1String(PPOCRSetting_modelFolder_name)).toString(),
+                 QDir(saveDir.path()).absoluteFilePath(QStringLiteral("broken")));
+
+        QTest::mouseClick(child<QPushButton>(&page, "verify_pushButton"), Qt::LeftButton);
+        QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs[0].title, QStringLiteral("不可加载模型文件夹"));
+        QCOMPARE(Quorvin::openSettings().value(QLatin1String(PPOCRSetting_modelFolder_name)).toString(),
+                 QString::fromLatin1(kPPOCRSystemModel));
+        QCOMPARE(box->currentText(), builtInText);
+        QVERIFY(state->isVisible());
+        QVERIFY(state->text().contains(QStringLiteral("broken")));
+        QVERIFY(state->text().contains(builtInText));
+        TestScreenshot::save(&page, QStringLiteral("settings_ocr_failed_choice"));
+
+        // The folder in use passes: the note goes.
+        QTest::mouseClick(child<QPushButton>(&page, "verify_pushButton"), Qt::LeftButton);
+        QCOMPARE(dialogs.size(), 2);
+        QCOMPARE(dialogs[1].icon, QMessageBox::NoIcon);
+        QVERIFY(!state->isVisible());
     }
 
     void gpuHelpButton()

@@ -123,9 +123,9 @@ private slots:
         const QString ocr = QStringLiteral("PaddleOCR模型(光学识别)未配置好");
         const QString speech = QStringLiteral("Whisper模型(声学识别)未配置好");
         QTest::newRow("PaddleOCR engine not loaded, declined")
-            << "ocr" << false << ocr << ocr + "\n配置完成重新添加文件\n是否去配置" << 2;
+            << "ocr" << false << ocr << ocr + "\n是否去配置" << 2;
         QTest::newRow("PaddleOCR engine not loaded, accepted")
-            << "ocr" << true << ocr << ocr + "\n配置完成重新添加文件\n是否去配置" << 2;
+            << "ocr" << true << ocr << ocr + "\n是否去配置" << 2;
         QTest::newRow("speech model missing") << "speech" << false << speech << speech + "\n是否去配置" << 1;
         QTest::newRow("unknown engine type") << "engine" << false << QString() << QString() << 0;
     }

@@ -66,6 +66,42 @@ private slots:
         QVERIFY(!chinese);  // installed elsewhere, not in this folder
     }
 
+    // The list is kept between calls (every task asks), but follows the folder: a language data
+    // file added or removed shows at the next call, and another folder gives its own list.
+    void listingFollowsTheFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto write = [&](const char *name) {
+            QFile f(dir.filePath(QLatin1String(name) + QStringLiteral(".traineddata")));
+            return f.open(QIODevice::WriteOnly) && f.write("data") > 0;
+        };
+        QVERIFY(write("deu"));
+        const QByteArray saved = qgetenv("TESSDATA_PREFIX");
+        const QStringList system = tagsOf(Quorvin::availableRecognizerLanguages());
+        qputenv("TESSDATA_PREFIX", QFile::encodeName(dir.path()));
+        const QStringList first = tagsOf(Quorvin::availableRecognizerLanguages());
+        const QStringList again = tagsOf(Quorvin::availableRecognizerLanguages());
+        QTest::qSleep(20);  // a later modification time than the listing's, on any file system
+        const bool added = write("fra");
+        const QStringList withFrench = tagsOf(Quorvin::availableRecognizerLanguages());
+        QTest::qSleep(20);
+        const bool removed = QFile::remove(dir.filePath(QStringLiteral("deu.traineddata")));
+        const QStringList withoutGerman = tagsOf(Quorvin::availableRecognizerLanguages());
+        if (saved.isNull())
+            qunsetenv("TESSDATA_PREFIX");
+        else
+            qputenv("TESSDATA_PREFIX", saved);
+        const QStringList back = tagsOf(Quorvin::availableRecognizerLanguages());
+
+        QCOMPARE(first, QStringList{"de-DE"});
+        QCOMPARE(again, first);
+        QVERIFY(added && removed);
+        QCOMPARE(withFrench, (QStringList{"de-DE", "fr-FR"}));
+        QCOMPARE(withoutGerman, QStringList{"fr-FR"});
+        QCOMPARE(back, system);
+    }
+
     void create_data()
     {
         QTest::addColumn<QString>("tag");

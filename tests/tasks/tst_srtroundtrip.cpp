@@ -38,8 +38,11 @@ private slots:
         QTest::addColumn<QString>("name");
         const QStringList videos = QDir(TestSupport::fixturesDir()).entryList({QStringLiteral("*.json")}, QDir::Files);
         QVERIFY(videos.size() >= 10);
-        for (const QString &json : videos)
-            QTest::newRow(qPrintable(json.chopped(5))) << json.chopped(5);
+        for (const QString &json : videos) {
+            // A clip made to show no subtitle has nothing to export.
+            if (!TestSupport::fixtureVideo(json.chopped(5)).subtitles.isEmpty())
+                QTest::newRow(qPrintable(json.chopped(5))) << json.chopped(5);
+        }
     }
     void exportReadsBack()
     {

@@ -119,6 +119,41 @@ private slots:
     }
     void cleanup() { QApplication::clipboard()->clear(); }
 
+    // A long list builds the widgets of the rows in view (and a page or so beyond), and more as
+    // it scrolls; each built row shows its own task, and the selection reaches every task
+    // without building its row.
+    void rowsAreBuiltAsTheyComeIntoView()
+    {
+        TaskListOBJ list;
+        TaskQListWidget view;
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        fill(list, view, 300);
+        QCOMPARE(view.count(), 300);
+        QTRY_VERIFY(view.builtRowCount() > 0);
+        const int firstBuilt = view.builtRowCount();
+        QVERIFY2(firstBuilt < 60, qPrintable(QString::number(firstBuilt)));
+        QVERIFY(view.itemWidget(view.item(0)));
+        QVERIFY(!view.itemWidget(view.item(299)));
+        view.scrollToBottom();
+        QTRY_VERIFY(view.itemWidget(view.item(299)));
+        QVERIFY(view.builtRowCount() > firstBuilt);
+        QVERIFY(view.builtRowCount() < 150);
+        for (int r = 0; r < view.count(); ++r) {
+            if (auto *row = qobject_cast<TaskCustomItem *>(view.itemWidget(view.item(r)))) {
+                QCOMPARE(row->taskObject(), list.tasks.at(r));
+                QCOMPARE(row->index, r);
+            }
+        }
+        const int built = view.builtRowCount();
+        view.selectAll();
+        QCOMPARE(view.selectedTasks(), list.tasks);
+        QCOMPARE(view.builtRowCount(), built);
+        // Asked for, a row is built on demand.
+        QCOMPARE(view.rowWidget(150)->taskObject(), list.tasks.at(150));
+    }
+
     void viewSettings()
     {
         TaskQListWidget view;

@@ -500,8 +500,9 @@ private slots:
         QString toast;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&toast] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                toast = box->text();
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
+                    toast = box->text();
         });
         poll.start(50);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
@@ -526,8 +527,9 @@ private slots:
         QString toast;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&toast] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                toast = box->text();
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
+                    toast = box->text();
         });
         poll.start(50);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
@@ -748,12 +750,16 @@ private slots:
         auto task = openTask(QStringLiteral("latin_1280x720"));
         QVERIFY(task);
         auto w = openWindow(task.get());
-        QVERIFY(showFrameAt(*w, 0));
+        // The play head stands where the user left it, and stays there: the next I or O marks
+        // the time the user chose, not where the analysis looked last.
+        QVERIFY(showFrameAt(*w, 4000));
+        const qint64 playhead = w->mediaPlayer()->position();
         auto *button = w->findChild<QPushButton *>(QStringLiteral("pushButton_analyzepos"));
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!button->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), kAnalysisTimeoutMs);
         QVERIFY(m_requests.isEmpty());
+        QVERIFY(qAbs(w->mediaPlayer()->position() - playhead) <= 100);
         // The subtitle band of the fixture, under its logo.
         QVERIFY(task->cropRect.top() > 100 && task->cropRect.bottom() < 720);
         QVERIFY(task->cropRect.contains(QRect(346, 593, 590, 58)));

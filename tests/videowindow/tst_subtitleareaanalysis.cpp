@@ -1,10 +1,12 @@
 // The subtitle-area analysis on the fixture videos with the real detector: the region it finds
-// holds every subtitle line and not the channel logo; its progress; a cancel; an engine that did
-// not load; and ending it while it waits for a frame, without touching the player afterwards.
-#include <QMediaPlayer>
+// holds every subtitle line and neither the channel logo nor the test pattern's clock or moving
+// checkerboard, over plain, moving and fractal pictures; a clip without subtitles is said to have
+// none; its progress; a cancel; an engine that did not load; a file that cannot be read; and
+// ending it midway.
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QVideoSink>
 
 #include <memory>
 
@@ -18,27 +20,6 @@ Q_DECLARE_METATYPE(SubtitleAreaAnalysis::Outcome)
 namespace {
 // 40 detections on a loaded machine.
 constexpr int kAnalysisTimeoutMs = 300000;
-
-// A player with its own video sink, showing the first frames and then paused, as the video
-// window's player stands when the user presses the button.
-struct Player
-{
-    QMediaPlayer player;
-    QVideoSink sink;
-
-    bool open(const QString &path)
-    {
-        player.setVideoSink(&sink);
-        QSignalSpy frames(&sink, &QVideoSink::videoFrameChanged);
-        player.setSource(QUrl::fromLocalFile(path));
-        player.play();
-        if (!frames.wait(30000))
-            return false;
-        player.pause();
-        return QTest::qWaitFor([this] { return player.duration() > 0; }, 30000);
-    }
-};
-
 }  // namespace
 
 class TestSubtitleAreaAnalysis : public QObject
@@ -64,6 +45,25 @@ class TestSubtitleAreaAnalysis : public QObject
         return boxes;
     }
 
+    // Runs one analysis of `task` to its end; the arguments of `finished`, and the progress.
+    static QList<QVariant> analyse(My_video_subORC *task, QList<int> *reported = nullptr)
+    {
+        SubtitleAreaAnalysis analysis(task);
+        QSignalSpy progress(&analysis, &SubtitleAreaAnalysis::progressChanged);
+        QSignalSpy finished(&analysis, &SubtitleAreaAnalysis::finished);
+        if (!analysis.start())
+            return {};
+        if (analysis.start())  // one at a time
+            return {};
+        if (!finished.wait(kAnalysisTimeoutMs) || analysis.isRunning())
+            return {};
+        if (reported) {
+            for (const QList<QVariant> &args : progress)
+                *reported << args.at(0).toInt();
+        }
+        return finished.first();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -75,41 +75,29 @@ private slots:
     void findsTheSubtitleBand_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("stopped");
-        QTest::newRow("1280x720") << "latin_1280x720" << false;
-        QTest::newRow("1920x1080") << "latin_1920x1080" << false;
-        QTest::newRow("Chinese 1280x720") << "chinese_1280x720" << false;
-        QTest::newRow("player stopped at the end") << "latin_1280x720" << true;
+        QTest::newRow("1280x720") << "latin_1280x720";
+        QTest::newRow("1920x1080") << "latin_1920x1080";
+        QTest::newRow("Chinese 1280x720") << "chinese_1280x720";
+        // Eight lines over colour bars, a moving checkerboard and a running clock.
+        QTest::newRow("test pattern with a clock") << "pattern_1280x720";
+        QTest::newRow("Latin over a fractal") << "busy_1280x720";
+        QTest::newRow("Chinese over a fractal") << "chinese_busy_1280x720";
     }
     void findsTheSubtitleBand()
     {
         QFETCH(QString, name);
-        QFETCH(bool, stopped);
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
         auto task = openTask(video.path);
         QVERIFY(task);
         QVERIFY(!task->ppocr);  // the analysis is the first to need the engine
         const QRect userRegion(0, 0, video.width, video.height);
         task->setCropRect(userRegion);
-        Player p;
-        QVERIFY(p.open(video.path));
-        if (stopped) {
-            p.player.setPosition(video.durationMs - 200);
-            p.player.play();
-            QTRY_COMPARE_WITH_TIMEOUT(p.player.playbackState(), QMediaPlayer::StoppedState, 30000);
-        }
 
-        SubtitleAreaAnalysis analysis(task.get(), &p.player, &p.sink);
-        QSignalSpy progress(&analysis, &SubtitleAreaAnalysis::progressChanged);
-        QSignalSpy finished(&analysis, &SubtitleAreaAnalysis::finished);
-        QVERIFY(analysis.start());
-        QVERIFY(analysis.isRunning());
-        QVERIFY(!analysis.start());  // one at a time
-        QVERIFY(finished.wait(kAnalysisTimeoutMs));
-        QVERIFY(!analysis.isRunning());
-
-        QCOMPARE(finished.first().at(0).value<SubtitleAreaAnalysis::Outcome>(), SubtitleAreaAnalysis::Outcome::Found);
-        const QRect region = finished.first().at(1).toRect();
+        QList<int> reported;
+        const QList<QVariant> finished = analyse(task.get(), &reported);
+        QCOMPARE(finished.size(), 3);
+        QCOMPARE(finished.at(0).value<SubtitleAreaAnalysis::Outcome>(), SubtitleAreaAnalysis::Outcome::Found);
+        const QRect region = finished.at(1).toRect();
         qInfo() << name << "region" << region;
         QVERIFY(QRect(0, 0, video.width, video.height).contains(region));
         // The analysis hands the region back; it writes nothing into the task itself.
@@ -119,26 +107,32 @@ private slots:
         QList<int> expected;
         for (int i = 1; i < SubtitleAreaAnalysis::kSampleCount; ++i)
             expected << int(i / 40.0 * 100.0 - 2.0);
-        QList<int> reported;
-        for (const QList<QVariant> &args : progress)
-            reported << args.at(0).toInt();
         QCOMPARE(reported, expected);
 
         // The logo alone is on screen before the first subtitle; it is not in the region.
         QStringList lines;
         const QList<QRect> logo = lineBoxes(*task, name, 250, &lines);
-        QCOMPARE(lines, QStringList{video.logo});
-        QCOMPARE(logo.size(), 1);
-        QVERIFY2(!logo.first().intersects(region), "the logo lies in the region");
+        QVERIFY(lines.contains(video.logo));
+        const QRect logoBox = logo.at(lines.indexOf(video.logo));
+        QVERIFY2(!logoBox.intersects(region), "the logo lies in the region");
+        // Nor is the test pattern's clock (top left) or its checkerboard (above the subtitles,
+        // at the right): the region reaches no higher than a line above the subtitles.
+        QVERIFY(!region.intersects(QRect(0, 0, video.width / 10, video.height / 18)));
         // Every line of every subtitle lies wholly inside it.
+        int top = video.height;
+        int lineHeight = 0;
         for (const TestSupport::ExpectedSubtitle &s : video.subtitles) {
             lines.clear();
             const QList<QRect> boxes = lineBoxes(*task, name, (s.start + s.end) / 2, &lines);
             int subtitleLines = 0;
             for (int i = 0; i < boxes.size(); ++i) {
-                if (boxes[i].intersects(logo.first()))
+                // The fixtures' subtitles stand in the lower third; above them are the logo, the
+                // clock and, for the test pattern, pieces of the checkerboard read as text.
+                if (boxes[i].intersects(logoBox) || boxes[i].center().y() < video.height * 2 / 3)
                     continue;
                 ++subtitleLines;
+                top = std::min(top, boxes[i].top());
+                lineHeight = std::max(lineHeight, boxes[i].height());
                 QVERIFY2(region.contains(boxes[i]), qPrintable(QStringLiteral("%1 at %2 ms: box %3,%4 %5x%6 outside")
                                                                   .arg(s.text).arg(s.start).arg(boxes[i].x())
                                                                   .arg(boxes[i].y()).arg(boxes[i].width())
@@ -146,6 +140,24 @@ private slots:
             }
             QVERIFY(subtitleLines >= int(s.text.count(QLatin1Char('\n'))) + 1);
         }
+        QVERIFY2(region.top() >= top - 2 * lineHeight, "the region reaches far above the subtitles");
+    }
+
+    // No subtitles: only a logo and the pattern's clock hold text, and the moving checkerboard
+    // looks like some. The analysis says so and finds no region.
+    void saysSoWithoutSubtitles()
+    {
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("pattern_nosubs_1280x720"));
+        QVERIFY(video.subtitles.isEmpty());
+        auto task = openTask(video.path);
+        QVERIFY(task);
+        const QList<QVariant> finished = analyse(task.get());
+        QCOMPARE(finished.size(), 3);
+        const auto outcome = finished.at(0).value<SubtitleAreaAnalysis::Outcome>();
+        QVERIFY2(outcome == SubtitleAreaAnalysis::Outcome::NotFound || outcome == SubtitleAreaAnalysis::Outcome::Unclear,
+                 qPrintable(QStringLiteral("outcome %1").arg(int(outcome))));
+        QVERIFY(finished.at(1).toRect().isNull());
+        QVERIFY(!SubtitleAreaAnalysis::outcomeText(outcome, QString()).isEmpty());
     }
 
     void cancelStopsBeforeTheNextSample()
@@ -153,9 +165,7 @@ private slots:
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
         auto task = openTask(video.path);
         QVERIFY(task);
-        Player p;
-        QVERIFY(p.open(video.path));
-        SubtitleAreaAnalysis analysis(task.get(), &p.player, &p.sink);
+        SubtitleAreaAnalysis analysis(task.get());
         QSignalSpy progress(&analysis, &SubtitleAreaAnalysis::progressChanged);
         QSignalSpy finished(&analysis, &SubtitleAreaAnalysis::finished);
         QVERIFY(analysis.start());
@@ -163,11 +173,8 @@ private slots:
         analysis.cancel();
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.first().at(0).value<SubtitleAreaAnalysis::Outcome>(), SubtitleAreaAnalysis::Outcome::Cancelled);
+        QVERIFY(finished.first().at(1).toRect().isNull());
         QVERIFY(progress.size() < 39);
-        // Nothing moves the player any more.
-        const qint64 position = p.player.position();
-        QTest::qWait(1500);
-        QCOMPARE(p.player.position(), position);
         QVERIFY(!analysis.isRunning());
     }
 
@@ -179,43 +186,46 @@ private slots:
         auto task = openTask(video.path);
         QVERIFY(task);
         QVERIFY(!task->ppocr);  // the analysis loads it, and finds it not loaded
-        Player p;
-        QVERIFY(p.open(video.path));
-        SubtitleAreaAnalysis analysis(task.get(), &p.player, &p.sink);
-        QSignalSpy finished(&analysis, &SubtitleAreaAnalysis::finished);
-        QSignalSpy seeks(&p.player, &QMediaPlayer::positionChanged);
-        QVERIFY(analysis.start());
-        QVERIFY(finished.wait(60000));
-        QCOMPARE(finished.first().at(0).value<SubtitleAreaAnalysis::Outcome>(), SubtitleAreaAnalysis::Outcome::Failed);
-        QVERIFY(finished.first().at(1).toRect().isNull());
+        const QList<QVariant> finished = analyse(task.get());
+        QCOMPARE(finished.size(), 3);
+        QCOMPARE(finished.at(0).value<SubtitleAreaAnalysis::Outcome>(), SubtitleAreaAnalysis::Outcome::Failed);
+        QVERIFY(finished.at(1).toRect().isNull());
         QVERIFY(!task->waitForOcrEngine()->loaded);
-        QCOMPARE(finished.first().at(2).toString(), task->ppocr->status);
-        QCOMPARE(seeks.size(), 0);
+        QCOMPARE(finished.at(2).toString(), task->ppocr->status);
     }
 
-    void endedWhileWaitingForAFrame()
+    // The file went after the task opened it: the analysis fails and names it.
+    void unreadableFileFails()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("gone.mp4"));
+        QVERIFY(QFile::copy(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")), path));
+        auto task = openTask(path);
+        QVERIFY(task);
+        QVERIFY(QFile::remove(path));
+        const QList<QVariant> finished = analyse(task.get());
+        QCOMPARE(finished.size(), 3);
+        QCOMPARE(finished.at(0).value<SubtitleAreaAnalysis::Outcome>(), SubtitleAreaAnalysis::Outcome::Failed);
+        QVERIFY(finished.at(1).toRect().isNull());
+        QVERIFY(finished.at(2).toString().contains(path));
+    }
+
+    void endedMidway()
     {
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
         auto task = openTask(video.path);
         QVERIFY(task);
-        Player p;
-        QVERIFY(p.open(video.path));
-        auto analysis = std::make_unique<SubtitleAreaAnalysis>(task.get(), &p.player, &p.sink);
+        auto analysis = std::make_unique<SubtitleAreaAnalysis>(task.get());
+        QSignalSpy progress(analysis.get(), &SubtitleAreaAnalysis::progressChanged);
         QSignalSpy finished(analysis.get(), &SubtitleAreaAnalysis::finished);
         QVERIFY(analysis->start());
-        // The worker's first capture request waits for this thread, which does not run its loop.
-        QTest::qSleep(200);
-        // A cancel that did not wake the waiting worker would not return: the test's own time
-        // limit reports that, however slow the machine (a clock here failed under sanitizers).
+        QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 1, kAnalysisTimeoutMs);
         analysis->cancelAndWait();
         QVERIFY(!analysis->isRunning());
-        // The queued capture request, delivered now, no longer seeks the player.
-        const qint64 position = p.player.position();
-        QTest::qWait(1000);
-        QCOMPARE(p.player.position(), position);
+        QTest::qWait(200);  // a progress report queued before the end arrives harmlessly
         QCOMPARE(finished.size(), 0);
-        // Destroying it afterwards, or the player first, is safe.
         analysis.reset();
+        QTest::qWait(200);
     }
 };
 

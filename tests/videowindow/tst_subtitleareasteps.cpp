@@ -1,7 +1,10 @@
 // The pure steps of the subtitle-area analysis on tables of boxes: grouping consecutive samples
 // whose main box stays in place, the box that recurs most often, and widening it into a region
-// clipped to the frame.
+// clipped to the frame; and choosing the subtitle band: changing text lines in one band win over
+// static text, patterns read in pieces, and text that never changes, and a tie is said to be one.
 #include <QTest>
+
+#include <functional>
 
 #include "videowindow/subtitleareaanalysis.h"
 #include "videowindow/subtitleareasteps.h"
@@ -275,6 +278,95 @@ private slots:
             if (duration > 0)
                 QVERIFY(low[i] >= 0 && high[i] < duration);
         }
+    }
+
+    // 40 samples of a 1280 x 720 frame; `make(i)` gives the boxes of sample i.
+    static QList<BoxSample> samples40(const std::function<QList<QRect>(int)> &make)
+    {
+        QList<BoxSample> list;
+        for (int i = 0; i < 40; ++i)
+            list << sample(i * 250, make(i));
+        return list;
+    }
+
+    void chooseSubtitleBand_data()
+    {
+        QTest::addColumn<QList<BoxSample>>("samples");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<QRect>("mustHold");     // inside the region when Found
+        QTest::addColumn<QRect>("mustNotMeet");  // outside it
+
+        using V = SubtitleBandChoice::Verdict;
+        // Subtitles of changing width, centred at the bottom, shown in three samples of four;
+        // a logo throughout.
+        const auto bottomLine = [](int i) {
+            const int w = 300 + (i / 4) % 3 * 200;
+            return QRect(640 - w / 2, 600, w, 56);
+        };
+        QTest::newRow("subtitles and a logo")
+            << samples40([&](int i) { return i % 4 == 3 ? QList<QRect>{kLogo} : QList<QRect>{bottomLine(i), kLogo}; })
+            << int(V::Found) << QRect(340, 600, 600, 56) << kLogo;
+        // Two-line subtitles now and then: the line above joins the region.
+        QTest::newRow("two lines")
+            << samples40([&](int i) {
+                   QList<QRect> boxes{bottomLine(i), kLogo};
+                   if (i % 5 == 0)
+                       boxes << QRect(500, 530, 280, 56);
+                   return boxes;
+               })
+            << int(V::Found) << QRect(340, 530, 600, 126) << kLogo;
+        // A clock: text that stays in place (its content changes, its box does not).
+        QTest::newRow("only a clock and a logo")
+            << samples40([](int) { return QList<QRect>{QRect(2, 2, 97, 17), kLogo}; }) << int(V::NoText) << QRect()
+            << QRect();
+        // A moving checkerboard read in pieces: small squares, now and then a few joined into a
+        // line shape, in every sample; a box taller than wide around it.
+        QTest::newRow("checkerboard pieces")
+            << samples40([](int i) {
+                   QList<QRect> boxes;
+                   for (int k = 0; k < 8; ++k) {
+                       for (const int y : {594, 610, 626})
+                           boxes << QRect(800 + 32 * k + i % 3, y, 22, 13);
+                       boxes << QRect(802, 450 + 32 * k, 10, 10);
+                   }
+                   if (i % 3 == 0)
+                       boxes << QRect(862, 610, 40 + 6 * (i % 4), 17);
+                   boxes << QRect(800 + (i % 5) * 10, 450, 79, 111);
+                   return boxes;
+               })
+            << int(V::NoText) << QRect() << QRect();
+        // The same line in every other sample and the same width always (a station name that
+        // blinks): no text changes there.
+        QTest::newRow("unchanging text")
+            << samples40([](int i) { return i % 2 ? QList<QRect>{QRect(440, 600, 400, 56)} : QList<QRect>{}; })
+            << int(V::NoText) << QRect() << QRect();
+        // Changing lines at the bottom, and as many at the top: neither is clearly the subtitles.
+        QTest::newRow("two bands alike")
+            << samples40([&](int i) {
+                   const QRect b = bottomLine(i);
+                   return QList<QRect>{b, QRect(b.x(), 60, b.width(), 56)};
+               })
+            << int(V::Unclear) << QRect() << QRect();
+        QTest::newRow("no samples") << QList<BoxSample>() << int(V::NoText) << QRect() << QRect();
+    }
+    void chooseSubtitleBand()
+    {
+        QFETCH(QList<BoxSample>, samples);
+        QFETCH(int, verdict);
+        QFETCH(QRect, mustHold);
+        QFETCH(QRect, mustNotMeet);
+        const QSize frame(1280, 720);
+        const SubtitleBandChoice choice = ::chooseSubtitleBand(samples, frame);
+        QCOMPARE(int(choice.verdict), verdict);
+        if (choice.verdict != SubtitleBandChoice::Verdict::Found) {
+            QVERIFY(choice.region.isNull());
+            return;
+        }
+        QVERIFY(QRect(QPoint(0, 0), frame).contains(choice.region));
+        QVERIFY2(choice.region.contains(mustHold), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(choice.region.x())
+                                                                  .arg(choice.region.y()).arg(choice.region.width())
+                                                                  .arg(choice.region.height())));
+        QVERIFY(!choice.region.intersects(mustNotMeet));
     }
 };
 

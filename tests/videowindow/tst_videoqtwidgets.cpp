@@ -341,6 +341,42 @@ private slots:
         w->close();
     }
 
+    // Seeks by key stay within the file: two seconds past the end land on its last frame, before
+    // the start on its first, and the clock never reads beyond the file's length.
+    void seeksStayWithinTheMedia_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("fromEnd");  // ms before the end where the playhead stands; < 0: after the start
+        QTest::newRow("right near the end") << int(Qt::Key_Right) << 500;
+        QTest::newRow("right at the end") << int(Qt::Key_Right) << 40;
+        QTest::newRow("left near the start") << int(Qt::Key_Left) << -500;
+    }
+    void seeksStayWithinTheMedia()
+    {
+        QFETCH(int, key);
+        QFETCH(int, fromEnd);
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
+        QVERIFY(w->isInitialised());
+        QMediaPlayer *player = w->mediaPlayer();
+        const qint64 duration = player->duration();
+        QVERIFY(duration > 0);
+        const qint64 from = fromEnd >= 0 ? duration - fromEnd : -fromEnd;
+        player->setPosition(from);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - from) < 100, kPlayerTimeoutMs);
+        QTest::keyClick(w, Qt::Key(key));
+        const qint64 target = fromEnd >= 0 ? duration - 1 : 0;
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - target) < 100, kPlayerTimeoutMs);
+        QTest::qWait(300);
+        QVERIFY(player->position() >= 0 && player->position() < duration);
+        const QTime shown = QTime::fromString(child<QLabel>(w, "nowtimelabel")->text(), QStringLiteral("hh:mm:ss,zzz"));
+        QVERIFY(shown.isValid());
+        QVERIFY(shown.msecsSinceStartOfDay() < duration);
+        w->close();
+    }
+
     // The window's keys act on the player whichever control was used last: Space plays instead
     // of pressing the focused button (after the subtitle-area analysis the focus lands on the
     // apply-to-all button, whose click copies the settings and opens a chooser), and the arrows
@@ -474,6 +510,34 @@ private slots:
         QCOMPARE(player->playbackRate(), 1.0);
         QCOMPARE(player->position(), position);
         QCOMPARE(task->timeRange_in, in);
+        w->close();
+    }
+
+    // Speech reads the sound: with it chosen, the region is not shown and cannot be searched for;
+    // back on an OCR engine both return, the region as it was.
+    void speechHidesTheRegionAndItsSearch()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        QPointer<VideoQtWidgets> w;
+        QVERIFY(openWindow(task.get(), w));
+        QVERIFY(w->isInitialised());
+        auto *engines = child<QComboBox>(w, "engine_type_comboBox");
+        auto *analyse = child<QPushButton>(w, "pushButton_analyzepos");
+        CropItem *crop = cropItemOf(w);
+        QVERIFY(crop);
+        const QRect region = task->cropRect;
+        QVERIFY(analyse->isEnabled());
+        QVERIFY(crop->isVisible());
+        for (const int type : {int(Whisper_engine), int(PPOCR_engine), int(Whisper_engine), int(WinOCR_engine)}) {
+            const int index = engines->findData(type);
+            QVERIFY(index >= 0);
+            engines->setCurrentIndex(index);
+            const bool speech = type == Whisper_engine;
+            QCOMPARE(analyse->isEnabled(), !speech);
+            QCOMPARE(crop->isVisible(), !speech);
+            QCOMPARE(task->cropRect, region);
+        }
         w->close();
     }
 
@@ -641,6 +705,54 @@ private slots:
         w->close();
     }
 
+    // Laptop screens without room for the form's size: the window opens inside the screen's free
+    // area with room left for its title bar, centred there, and its buttons are on screen.
+    void opensWithinTheAvailableArea_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<int>("state");
+        QTest::newRow("1366x768, subtitles") << QRect(0, 0, 1366, 728) << int(My_video_subORC::Finished);
+        QTest::newRow("1366x768, none yet") << QRect(0, 0, 1366, 728) << int(My_video_subORC::Ready);
+        QTest::newRow("1280x720, subtitles") << QRect(0, 0, 1280, 690) << int(My_video_subORC::Finished);
+        QTest::newRow("1280x720 beside a larger screen") << QRect(1920, 30, 1280, 690) << int(My_video_subORC::Ready);
+    }
+    void opensWithinTheAvailableArea()
+    {
+        QFETCH(QRect, available);
+        QFETCH(int, state);
+        auto task = openTaskWithLines(state);
+        QVERIFY(task);
+        QPointer<VideoQtWidgets> w = new VideoQtWidgets;
+        w->setTask(task.get());
+        w->placeWithin(available);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitFor([&] { return w->isInitialised(); }, kPlayerTimeoutMs));
+        const QRect outer = w->frameGeometry();
+        QVERIFY2(available.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(outer.x()).arg(outer.y())
+                                                           .arg(outer.width()).arg(outer.height())));
+        // Room for a title bar and a frame, which an offscreen window does not have.
+        QVERIFY(w->width() <= available.width() - 16);
+        QVERIFY(w->height() <= available.height() - 40);
+        // Centred.
+        QVERIFY(qAbs(outer.center().x() - available.center().x()) <= 16);
+        QVERIFY(qAbs(outer.center().y() - available.center().y()) <= 40);
+        for (const char *name : {"tohomepushButton", "pushButton_analyzepos", "pushButton_apply2tasks", "export_button",
+                                 "Preview_pushButton", "graphicsView"}) {
+            QWidget *c = child<QWidget>(w, name);
+            QVERIFY2(c, name);
+            if (!c->isVisibleTo(w))
+                continue;  // the dock only for a task with subtitles
+            const QRect onScreen(c->mapToGlobal(QPoint(0, 0)), c->size());
+            QVERIFY2(available.contains(onScreen), name);
+        }
+        QTest::qWait(500);  // let the picture settle for the screenshot
+        saveShot(w, QStringLiteral("video_window_in_%1x%2_%3")
+                        .arg(available.width()).arg(available.height())
+                        .arg(state == My_video_subORC::Finished ? "subtitles" : "none"));
+        w->close();
+    }
+
     void dialogsOfTheDock()
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
@@ -761,7 +873,8 @@ private slots:
 
     void regionKeptWithoutAPictureSize()
     {
-        // A file with sound only: no picture size, so a region drawn over it changes nothing.
+        // A file with sound only: no picture size, and speech as its engine, so the region is not
+        // shown; a drag where it would be changes nothing.
         auto task = openTask(TestSupport::fixture(QStringLiteral("speech_only.m4a")));
         QVERIFY(task);
         task->cropRect = QRect(10, 20, 300, 100);
@@ -773,9 +886,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(QTest::qWaitFor([w] { return w->isInitialised(); }, kPlayerTimeoutMs));  // sound plays on, unseen
         QTest::qWait(200);
+        QVERIFY(!cropItemOf(w)->isVisible());
         const QPointF before = cropItemOf(w)->rect().topLeft();
         dragRegion(w, cropItemOf(w)->rect().center().toPoint(), QPoint(20, 20));
-        QCOMPARE(cropItemOf(w)->rect().topLeft(), before + QPointF(20, 20));
+        QCOMPARE(cropItemOf(w)->rect().topLeft(), before);
         QCOMPARE(task->cropRect, QRect(10, 20, 300, 100));
         w->close();
         QTRY_VERIFY(guard.isNull());

@@ -1,5 +1,6 @@
 // The self-closing message: it closes by itself, the user may close it earlier, it deletes
-// itself, and it is modal over an open dialog whose code goes on afterwards.
+// itself, and over an open dialog it leaves the dialog the keyboard (Escape closes the dialog, not
+// the message), while the dialog's code goes on only afterwards.
 #include <QtTest>
 
 #include <QDialog>
@@ -38,7 +39,7 @@ private slots:
             if (QMessageBox *box = openToast()) {
                 seen = box;
                 text = box->text();
-                QVERIFY(box->isModal());
+                QVERIFY(!box->isModal());
                 QVERIFY(!box->parentWidget());
             }
         });
@@ -68,22 +69,33 @@ private slots:
         QTest::qWait(2200);
     }
 
-    void modalOverAnOpenDialog()
+    void dialogUnderItKeepsItsKeys()
     {
         QDialog dialog;
         bool afterToast = false;
+        bool toastShownAtEscape = false;
+        bool notModal = false;
+        bool noFocus = false;
         QTimer::singleShot(50, &dialog, [&] {
             showToast(QStringLiteral("导出成功"));
             afterToast = true;
-            dialog.accept();
         });
         QTimer::singleShot(500, this, [&] {
             QMessageBox *box = openToast();
-            QVERIFY(box);
-            QCOMPARE(QApplication::activeModalWidget(), box);
+            toastShownAtEscape = box && box->isVisible();
+            // Neither modal nor taking the keyboard: the dialog stays the modal window that gets
+            // the user's keys, and Escape closes it (the message box would take Escape itself).
+            notModal = box && QApplication::activeModalWidget() == &dialog;
+            noFocus = box && box->testAttribute(Qt::WA_ShowWithoutActivating)
+                      && (box->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
         });
-        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-        QVERIFY(afterToast);
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY(toastShownAtEscape);
+        QVERIFY(notModal);
+        QVERIFY(noFocus);
+        QTRY_VERIFY_WITH_TIMEOUT(afterToast, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!openToast(), 10000);
     }
 };
 

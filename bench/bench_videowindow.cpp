@@ -1,0 +1,156 @@
+// What the video window costs the GUI thread: opening it on a task, the subtitle-area analysis,
+// and closing it.
+//
+//   bench_videowindow [video.mp4] [rounds]
+//
+// Without a video it makes a 30 s 720p H.264 video with subtitles over the moving test pattern
+// (ffmpeg, in a temporary folder). Each round opens a window on a ready task (until its first
+// frame shows), runs "分析字幕位置" to its end, and closes the window; for each step it prints the
+// longest stall of the GUI thread (GuiStallMeter) and the step's wall time. The first round
+// includes the loading of the OCR engine. The settings are kept in a temporary folder.
+
+#include "constants/constants.h"
+#include "core/my_video_suborc.h"
+#include "guistall.h"
+#include "videowindow/videoqtwidgets.h"
+#include "widgets/userdialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        wait(10);
+    }
+    return true;
+}
+
+bool makeVideo(const QString &path)
+{
+    const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    QString filters;
+    for (int i = 0; i < 8; ++i) {
+        if (!filters.isEmpty())
+            filters += QLatin1Char(',');
+        filters += QStringLiteral("drawtext=fontfile=%1:text='Line number %2 of the test':fontsize=51:fontcolor=white:"
+                                  "borderw=2:bordercolor=black:x=(w-tw)/2:y=600:enable='between(t,%3,%4)'")
+                       .arg(font)
+                       .arg(i + 1)
+                       .arg(1 + i * 3.6)
+                       .arg(3.8 + i * 3.6);
+    }
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                       "testsrc2=s=1280x720:r=25:d=30", "-vf", filters, "-c:v", "libx264", "-preset",
+                                       "veryfast", "-pix_fmt", "yuv420p", "-g", "50", path});
+    return p.waitForFinished(300000) && p.exitCode() == 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir work;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    {
+        QSettings settings = Quorvin::openSettings();
+        settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
+        settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
+    }
+    QString outcome;
+    Quorvin::setDialogHandler([&outcome](const Quorvin::DialogRequest &r) {
+        outcome = r.text;
+        return Quorvin::DialogAnswer{};
+    });
+    const QStringList args = app.arguments();
+    const QString video = args.size() > 1 ? args.at(1) : work.filePath(QStringLiteral("window_720p_30s.mp4"));
+    const int rounds = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 3;
+    if (!QFileInfo::exists(video) && !makeVideo(video)) {
+        std::fprintf(stderr, "ffmpeg could not make the video\n");
+        return 1;
+    }
+    My_video_subORC task(QUrl::fromLocalFile(video));
+    if (!waitFor([&] { return task.state == My_video_subORC::Ready; }, 120000)) {
+        std::fprintf(stderr, "the task did not open the video\n");
+        return 1;
+    }
+
+    GuiStallMeter stalls;
+    for (int round = 1; round <= rounds; ++round) {
+        QElapsedTimer step;
+        stalls.reset();
+        step.start();
+        QPointer<VideoQtWidgets> window = new VideoQtWidgets;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QElapsedTimer part;
+        part.start();
+        window->setTask(&task);
+        const qint64 bindMs = part.restart();
+        window->placeWithin(window->screen()->availableGeometry());
+        window->show();
+        const qint64 showMs = part.elapsed();
+        const bool opened = waitFor([&] { return window->isInitialised(); }, 120000);
+        wait(300);  // the opening rewind
+        std::printf("round %d open:    longest GUI-thread stall %4lld ms (binding the task %lld ms, showing %lld ms), "
+                    "first frame after %5lld ms%s\n",
+                    round, stalls.longestMs(), bindMs, showMs, step.elapsed(), opened ? "" : " (never shown)");
+
+        stalls.reset();
+        step.restart();
+        outcome.clear();
+        auto *button = window->findChild<QPushButton *>(QStringLiteral("pushButton_analyzepos"));
+        button->click();
+        const bool analysed = waitFor([&] { return button->isEnabled(); }, 600000);
+        std::printf("round %d analyse: longest GUI-thread stall %4lld ms, ended after %5lld ms, region %d,%d %dx%d%s\n",
+                    round, stalls.longestMs(), step.elapsed(), task.cropRect.x(), task.cropRect.y(),
+                    task.cropRect.width(), task.cropRect.height(),
+                    analysed ? (outcome.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + outcome + QLatin1Char(')')))
+                             : " (did not end)");
+
+        stalls.reset();
+        step.restart();
+        window->close();
+        // The window deletes itself later; deferred deletions posted outside any event loop are
+        // delivered here.
+        waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window.isNull();
+        }, 60000);
+        wait(100);
+        std::printf("round %d close:   longest GUI-thread stall %4lld ms, gone after %5lld ms\n", round,
+                    stalls.longestMs(), step.elapsed());
+        std::fflush(stdout);
+    }
+    return 0;
+}
