@@ -328,16 +328,9 @@ void TaskQListWidget::deleteSelected()
 
 void TaskQListWidget::releaseTask(My_video_subORC *task)
 {
-    if (!task)
-        return;
-    // A running task's workers end at its stop, not at once: deleting it now would hold this
-    // thread until they have. It is stopped, and deleted once its run has ended; it is no
-    // longer in the list meanwhile, and its windows close when it goes.
-    if (task->state == My_video_subORC::Running) {
-        connect(task, &My_video_subORC::completedSig, task, &QObject::deleteLater);
-        task->stop_slots();
-        return;
-    }
+    // A running task is deleted at once too: its destructor hands its workers over to wind down
+    // on their own (nothing here waits for them), and its windows close as it goes. Waiting for
+    // its run to report its end would keep a task whose run never reports alive for good.
     delete task;
 }
 
