@@ -53,7 +53,8 @@ bool FrameCache::push(const QImage &frame, qint64 time)
                          || !m_change.referenceHasStrokes();
     qCDebug(lcCore) << "判断相似" << time << !changed;
     if (!changed) {
-        // Recognising it again would read the same lines: the worker repeats the last ones. The
+        // It shows the subtitle of the frame stored last: the worker gives it that subtitle's
+        // reading, and may read it (with its image) to choose that reading. The
         // subtitle also stood on the screen between the two frames: where the player dropped
         // frames (a loaded machine), a short subtitle would give the merge too few readings to
         // keep it. The times between get repeats as well, on a grid of the video's time that does
@@ -61,8 +62,8 @@ bool FrameCache::push(const QImage &frame, qint64 time)
         qCDebug(lcCore) << "跳过存储" << time;
         for (qint64 between = (m_lastTime / kRepeatSpacingMs + 1) * kRepeatSpacingMs; between + kRepeatSpacingMs / 2 < time;
              between += kRepeatSpacingMs)
-            enqueue(QString(), between, true);
-        enqueue(QString(), time, true);
+            enqueue(QString(), between, true, frame);
+        enqueue(QString(), time, true, frame);
         m_lastTime = time;
         return true;
     }
@@ -110,7 +111,7 @@ bool FrameCache::store(const QString &path, const QImage &image, qint64 time)
     return true;
 }
 
-void FrameCache::enqueue(const QString &path, qint64 time, bool repeat)
+void FrameCache::enqueue(const QString &path, qint64 time, bool repeat, const QImage &image)
 {
     bool first = false;
     {
@@ -120,7 +121,7 @@ void FrameCache::enqueue(const QString &path, qint64 time, bool repeat)
             first = true;
         }
         ++m_count;
-        m_queue.append({path, time, repeat});
+        m_queue.append({path, time, repeat, image});
         m_notEmpty.wakeAll();
     }
     if (first)

@@ -246,6 +246,7 @@ private slots:
         got.watch(worker.get());
         cache.push(m_frames[4000], 4000);
         QVERIFY(QFile::remove(cache.pathFor(4000)));
+        cache.pushEnd(10050);  // the frame's segment is complete
         worker->start();
         QTRY_COMPARE(got.samples.size(), 1);
         QCOMPARE(got.samples[0].time, 4000);
@@ -265,6 +266,7 @@ private slots:
         got.watch(worker.get());
         m_ppocrMutex.lock();
         cache.push(m_frames[1000], 1000);
+        cache.pushEnd(10050);  // the frame's segment is complete
         worker->start();
         QTest::qWait(600);
         const bool recognisedWhileHeld = !got.samples.isEmpty();
