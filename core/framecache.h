@@ -36,6 +36,9 @@ public:
         bool repeat = false;
         // A repeat's region as offered (for the times between two frames, the later frame's).
         QImage image;
+        // A stored frame whose region shows no subtitle strokes (the picture alone): such frames
+        // are each stored, and the worker may read a few of a row of them for all.
+        bool withoutStrokes = false;
     };
 
     explicit FrameCache(QObject *parent = nullptr);
@@ -88,8 +91,9 @@ signals:
     void runSignal();
 
 private:
-    bool store(const QString &path, const QImage &image, qint64 time);
-    void enqueue(const QString &path, qint64 time, bool repeat = false, const QImage &image = QImage());
+    bool store(const QString &path, const QImage &image, qint64 time, bool withoutStrokes = false);
+    void enqueue(const QString &path, qint64 time, bool repeat = false, const QImage &image = QImage(),
+                 bool withoutStrokes = false);
 
     QList<Frame> m_queue;
     QMutex m_mutex;

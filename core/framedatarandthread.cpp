@@ -44,6 +44,7 @@ void FrameDataRandThread::loop()
     framesRecognised = 0;
     m_segment = SubtitleSegment();
     m_continues = false;
+    m_withoutStrokes = false;
     m_lastHeld = false;
     while (!done) {
         qCDebug(lcCore) << "开始运行多线程";
@@ -76,10 +77,13 @@ void FrameDataRandThread::loop()
         // A stored frame shows another subtitle: the segment before is complete. A repeat shows
         // the segment's subtitle; one that finds the segment full begins a new segment that
         // continues it.
-        if (!frame->repeat || m_segment.isFull() || m_segment.isEmpty()) {
-            const bool continues = frame->repeat && !m_segment.isEmpty();
+        // Frames without subtitle strokes, one after another, show the picture alone: one segment.
+        const bool joinsBarePicture = !frame->repeat && frame->withoutStrokes && m_withoutStrokes;
+        if ((!frame->repeat && !joinsBarePicture) || m_segment.isFull() || m_segment.isEmpty()) {
+            const bool continues = !m_segment.isEmpty() && (frame->repeat || joinsBarePicture);
             reportSegment();
             m_continues = continues;
+            m_withoutStrokes = !frame->repeat && frame->withoutStrokes;
         }
         QImage image;
         if (frame->repeat) {
@@ -106,15 +110,18 @@ void FrameDataRandThread::reportSegment()
         m_segment.reuse(m_lastReading);
     } else {
         // The first reading holds for the whole segment over a picture that stands still (the
-        // recogniser reads the same pixels the same way); else up to three are voted on, or every
+        // recogniser reads the same pixels the same way), or when it reads nothing where no
+        // subtitle stands; else up to three are voted on, or every
         // frame is read when they are not of one subtitle. After a stop no more is read.
         QImage image;
         while (m_segment.nextFrame(&image, nullptr) && (m_segment.framesRead() == 0 || !*stopFlag)) {
             const QStringList lines = recognize(image);
-            const bool holds = m_segment.framesRead() == 0 && !m_pictureMoves;
+            const bool holds = m_segment.framesRead() == 0 && (m_withoutStrokes ? lines.isEmpty() : !m_pictureMoves);
             m_segment.addReading(lines, {});
             if (holds)
                 m_segment.finishReading();
+            else if (m_withoutStrokes && !lines.isEmpty())
+                m_segment.readEveryFrame();  // what is read into the bare picture is no subtitle's
         }
     }
     m_segment.finishReading();

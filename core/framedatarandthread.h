@@ -4,8 +4,10 @@
 // repeats after it (the change test found the same subtitle) make a segment of one subtitle
 // (SubtitleSegment, at most kMaxFrames frames): once it is complete (the next stored frame or the
 // end marker), a few of its frames are read with the task's engine and voted on, and every frame
-// gets the voted lines. One reading does when the picture behind stands still, or when the
-// region shows no subtitle and nothing is read. A segment that only continues the one before
+// gets the voted lines. One reading does when the picture behind stands still. A row of frames
+// without subtitle strokes (each stored) makes a segment too, whose first reading holds when it
+// reads nothing; when it reads something, every frame is read and keeps its own reading (what is
+// read into the picture alone changes with it, and the merge drops it). A segment that only continues the one before
 // (full, and the next frame a repeat) takes over its reading without reading. Frame files are
 // deleted once taken. It ends by itself on the end marker (a frame at or past the out point) or
 // when it sees its run's stop request, and when the task sets `done` and closes the cache.
@@ -76,6 +78,7 @@ private:
     // left out of that comparison).
     SubtitleSegment m_segment;
     bool m_continues = false;
+    bool m_withoutStrokes = false;
     bool m_lastHeld = false;
     SubtitleSegment::Reading m_lastReading;
     QImage m_firstRepeat;
