@@ -49,11 +49,13 @@ bool FrameCache::push(const QImage &frame, qint64 time)
     // what a recogniser reads into the bare picture changes with the picture, and repeating one
     // such reading over the frames after it would make a subtitle of it.
     const bool tooSmall = qint64(frame.width()) * frame.height() < 2;
-    const bool changed = m_change.isNewSubtitle(frame.convertToFormat(QImage::Format_Grayscale8)) || tooSmall
-                         || !m_change.referenceHasStrokes();
+    const bool newSubtitle = m_change.isNewSubtitle(frame.convertToFormat(QImage::Format_Grayscale8));
+    const bool withoutStrokes = !m_change.referenceHasStrokes();
+    const bool changed = newSubtitle || tooSmall || withoutStrokes;
     qCDebug(lcCore) << "判断相似" << time << !changed;
     if (!changed) {
-        // Recognising it again would read the same lines: the worker repeats the last ones. The
+        // It shows the subtitle of the frame stored last: the worker gives it that subtitle's
+        // reading, and may read it (with its image) to choose that reading. The
         // subtitle also stood on the screen between the two frames: where the player dropped
         // frames (a loaded machine), a short subtitle would give the merge too few readings to
         // keep it. The times between get repeats as well, on a grid of the video's time that does
@@ -61,12 +63,12 @@ bool FrameCache::push(const QImage &frame, qint64 time)
         qCDebug(lcCore) << "跳过存储" << time;
         for (qint64 between = (m_lastTime / kRepeatSpacingMs + 1) * kRepeatSpacingMs; between + kRepeatSpacingMs / 2 < time;
              between += kRepeatSpacingMs)
-            enqueue(QString(), between, true);
-        enqueue(QString(), time, true);
+            enqueue(QString(), between, true, frame);
+        enqueue(QString(), time, true, frame);
         m_lastTime = time;
         return true;
     }
-    if (!store(pathFor(time), frame, time)) {
+    if (!store(pathFor(time), frame, time, withoutStrokes)) {
         // The next frame must be compared with a frame that was queued.
         m_change.reset();
         return false;
@@ -81,7 +83,7 @@ bool FrameCache::pushEnd(qint64 time)
     return true;
 }
 
-bool FrameCache::store(const QString &path, const QImage &image, qint64 time)
+bool FrameCache::store(const QString &path, const QImage &image, qint64 time, bool withoutStrokes)
 {
     if (!isUsable())
         return false;
@@ -106,11 +108,11 @@ bool FrameCache::store(const QString &path, const QImage &image, qint64 time)
         QFile::remove(path);
         return false;
     }
-    enqueue(path, time);
+    enqueue(path, time, false, QImage(), withoutStrokes);
     return true;
 }
 
-void FrameCache::enqueue(const QString &path, qint64 time, bool repeat)
+void FrameCache::enqueue(const QString &path, qint64 time, bool repeat, const QImage &image, bool withoutStrokes)
 {
     bool first = false;
     {
@@ -120,7 +122,7 @@ void FrameCache::enqueue(const QString &path, qint64 time, bool repeat)
             first = true;
         }
         ++m_count;
-        m_queue.append({path, time, repeat});
+        m_queue.append({path, time, repeat, image, withoutStrokes});
         m_notEmpty.wakeAll();
     }
     if (first)

@@ -1,9 +1,10 @@
 #pragma once
 // The frame queue of the frame worker: one producer per run (the thread that decodes the file, or
 // the GUI thread for the frames the task's player shows) offers frames; frames that show the same
-// subtitle as the last stored one (SubtitleChange) are queued as repeats without a file, the
-// others are written as JPEG files (named by their time) into the cache's own temporary folder
-// and queued for the frame worker.
+// subtitle as the last stored one (SubtitleChange) are queued as repeats without a file, with
+// their image, the others are written as JPEG files (named by their time) into the cache's own
+// temporary folder and queued for the frame worker. A stored frame and the repeats after it show
+// one subtitle: the worker reads a few of them and gives all of them one reading.
 // The folder is made in the system's temporary folder (QDir::tempPath()) when the cache is made
 // and removed with it; a cache whose folder could not be made, or that could not write a frame
 // completely, says so (isUsable(), push() false, errorString()), so that its run can fail instead
@@ -31,8 +32,13 @@ public:
         QString path;
         qint64 time = 0;  // ms
         // The frame shows the same subtitle as the frame queued before it: it has no file, and
-        // its sample takes over that frame's lines.
+        // its sample gets the reading of the subtitle that those frames show.
         bool repeat = false;
+        // A repeat's region as offered (for the times between two frames, the later frame's).
+        QImage image;
+        // A stored frame whose region shows no subtitle strokes (the picture alone): such frames
+        // are each stored, and the worker may read a few of a row of them for all.
+        bool withoutStrokes = false;
     };
 
     explicit FrameCache(QObject *parent = nullptr);
@@ -85,8 +91,9 @@ signals:
     void runSignal();
 
 private:
-    bool store(const QString &path, const QImage &image, qint64 time);
-    void enqueue(const QString &path, qint64 time, bool repeat = false);
+    bool store(const QString &path, const QImage &image, qint64 time, bool withoutStrokes = false);
+    void enqueue(const QString &path, qint64 time, bool repeat = false, const QImage &image = QImage(),
+                 bool withoutStrokes = false);
 
     QList<Frame> m_queue;
     QMutex m_mutex;

@@ -41,6 +41,11 @@ void FrameDataRandThread::run()
 
 void FrameDataRandThread::loop()
 {
+    framesRecognised = 0;
+    m_segment = SubtitleSegment();
+    m_continues = false;
+    m_withoutStrokes = false;
+    m_lastHeld = false;
     while (!done) {
         qCDebug(lcCore) << "开始运行多线程";
         if (!stopFlag)
@@ -57,32 +62,93 @@ void FrameDataRandThread::loop()
             break;  // the cache was closed: the task has ended the run
         qCDebug(lcCore) << "判断" << frame->time << out << cache->queueLength();
         if ((frame->path.isEmpty() && !frame->repeat) || frame->time >= out) {
-            // The end marker (queued without a file), also when the media ended before `out`.
+            // The end marker (queued without a file), also when the media ended before `out`:
+            // the segment it ends is complete.
+            reportSegment();
+            if (*stopFlag) {
+                emit cancelSig(0);
+                done = true;
+                return;
+            }
             emit completedSig();
             done = true;
             break;
         }
-        // A repeat shows the subtitle of the frame before it: its lines are that frame's.
-        if (!frame->repeat)
-            m_lastLines = recognize(QImage(frame->path));  // a file that cannot be read gives an empty image
-        const QStringList lines = m_lastLines;
-        emit progress_updataSig(float(double(frame->time - in) / double(out - in)));
-        My_sub sample;
-        sample.time = frame->time;
-        sample.texts = lines;
-        sample.flag = 1;
-        emit addTextSig(sample);
-        if (!frame->repeat)
+        // A stored frame shows another subtitle: the segment before is complete. A repeat shows
+        // the segment's subtitle; one that finds the segment full begins a new segment that
+        // continues it.
+        // Frames without subtitle strokes, one after another, show the picture alone: one segment.
+        const bool joinsBarePicture = !frame->repeat && frame->withoutStrokes && m_withoutStrokes;
+        if ((!frame->repeat && !joinsBarePicture) || m_segment.isFull() || m_segment.isEmpty()) {
+            const bool continues = !m_segment.isEmpty() && (frame->repeat || joinsBarePicture);
+            reportSegment();
+            m_continues = continues;
+            m_withoutStrokes = !frame->repeat && frame->withoutStrokes;
+        }
+        QImage image;
+        if (frame->repeat) {
+            image = frame->image.convertToFormat(QImage::Format_Grayscale8);
+            if (m_firstRepeat.isNull())
+                m_firstRepeat = image;
+            else if (!m_pictureMoves)
+                m_pictureMoves = SubtitleSegment::pictureMoved(m_firstRepeat, image);
+        } else {
+            image = QImage(frame->path);  // a file that cannot be read gives an empty image
             QFile::remove(frame->path);
-        qCDebug(lcCore) << "读出路径：" << frame->path << "内容：" << lines;
+        }
+        // A continuation that takes over a reading needs no image.
+        m_segment.addFrame(frame->time, m_continues && m_lastHeld ? QImage() : image);
     }
     qCDebug(lcCore) << "多线程结束";
+}
+
+void FrameDataRandThread::reportSegment()
+{
+    if (m_segment.isEmpty())
+        return;
+    if (m_continues && m_lastHeld) {
+        m_segment.reuse(m_lastReading);
+    } else {
+        // The first reading holds for the whole segment over a picture that stands still (the
+        // recogniser reads the same pixels the same way), or when it reads nothing where no
+        // subtitle stands; else up to three are voted on, or every
+        // frame is read when they are not of one subtitle. After a stop no more is read.
+        QImage image;
+        while (m_segment.nextFrame(&image, nullptr) && (m_segment.framesRead() == 0 || !*stopFlag)) {
+            const QStringList lines = recognize(image);
+            const bool holds = m_segment.framesRead() == 0 && (m_withoutStrokes ? lines.isEmpty() : !m_pictureMoves);
+            m_segment.addReading(lines, {});
+            if (holds)
+                m_segment.finishReading();
+            else if (m_withoutStrokes && !lines.isEmpty())
+                m_segment.readEveryFrame();  // what is read into the bare picture is no subtitle's
+        }
+    }
+    m_segment.finishReading();
+    m_lastHeld = m_segment.heldReading(&m_lastReading);
+    const QList<qint64> times = m_segment.times();
+    for (int i = 0; i < times.size(); ++i) {
+        SubtitleSegment::Reading reading;
+        m_segment.readingOf(i, &reading);  // a frame not read after a stop reads nothing
+        emit progress_updataSig(float(double(times.at(i) - in) / double(out - in)));
+        My_sub sample;
+        sample.time = times.at(i);
+        sample.texts = reading.lines;
+        sample.flag = 1;
+        emit addTextSig(sample);
+        qCDebug(lcCore) << "读出" << sample.time << "内容：" << sample.texts;
+    }
+    m_segment = SubtitleSegment();
+    m_continues = false;
+    m_firstRepeat = QImage();
+    m_pictureMoves = false;
 }
 
 QStringList FrameDataRandThread::recognize(const QImage &image)
 {
     if (image.isNull())
         return {};
+    ++framesRecognised;
     if (engineType == WinOCR_engine && winOcr)
         return winOcr->recognize(image);
     if (engineType == PPOCR_engine && ppocr) {

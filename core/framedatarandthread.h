@@ -1,20 +1,29 @@
 #pragma once
-// The frame worker of the player-driven path: takes the frames that the task's position handler
-// stored in the run's FrameCache, in order, recognises each with the task's engine, reports one
-// sample per frame and deletes the frame file. It ends by itself on the end marker (a frame at or
-// past the out point) or when it sees its run's stop request, and when the task sets `done` and
-// closes the cache.
+// The frame worker of the second engine's and the player-driven paths: takes the frames stored in
+// the run's FrameCache, in order, and reports one sample per frame. A stored frame and the
+// repeats after it (the change test found the same subtitle) make a segment of one subtitle
+// (SubtitleSegment, at most kMaxFrames frames): once it is complete (the next stored frame or the
+// end marker), a few of its frames are read with the task's engine and voted on, and every frame
+// gets the voted lines. One reading does when the picture behind stands still. A row of frames
+// without subtitle strokes (each stored) makes a segment too, whose first reading holds when it
+// reads nothing; when it reads something, every frame is read and keeps its own reading (what is
+// read into the picture alone changes with it, and the merge drops it). A segment that only continues the one before
+// (full, and the next frame a repeat) takes over its reading without reading. Frame files are
+// deleted once taken. It ends by itself on the end marker (a frame at or past the out point) or
+// when it sees its run's stop request, and when the task sets `done` and closes the cache.
 //
 // Threads: the task fills the members on the GUI thread before start(); run() and every signal
 // happen on the worker thread, and the task receives them queued. The object is deleted by the
 // task only after its thread has finished; it is never terminated.
 
+#include <QImage>
 #include <QMutex>
 #include <QThread>
 
 #include <atomic>
 
 #include "core/my_sub.h"
+#include "core/subtitlesegment.h"
 
 class FrameCache;
 class WinOcrEngine;
@@ -39,10 +48,13 @@ public:
     std::atomic_bool *stopFlag = nullptr;  // the run's stop request; polled before each frame
     std::atomic_bool done{false};          // set by the task (or the worker itself) to end the loop
 
+    // Frames read with the engine in the current or last run. Any thread may read it.
+    std::atomic_int framesRecognised{0};
+
 signals:
-    // (frame time - in) / (out - in) after each recognised frame.
+    // (frame time - in) / (out - in) after each reported frame.
     void progress_updataSig(float out_progress);
-    // One recognised frame: {time, lines, flag 1, no boxes}; empty lines when nothing was read.
+    // One frame: {time, its segment's lines, flag 1, no boxes}; empty lines when nothing was read.
     void addTextSig(My_sub now_sub);
     // The end marker was taken: every frame before it has been reported.
     void completedSig();
@@ -56,6 +68,19 @@ protected:
 
 private:
     void loop();
-    QStringList m_lastLines;  // worker thread: the lines of the last frame recognised
+    // Reads the segment being filled and reports its frames; it then holds no frame. Worker thread.
+    void reportSegment();
     QStringList recognize(const QImage &image);
+
+    // Worker thread: the segment being filled; whether it continues the one before (whose
+    // reading, if it holds one, is in m_lastReading); the first of its repeats' regions and
+    // whether a later one shows another picture (the stored frame went through JPEG and is
+    // left out of that comparison).
+    SubtitleSegment m_segment;
+    bool m_continues = false;
+    bool m_withoutStrokes = false;
+    bool m_lastHeld = false;
+    SubtitleSegment::Reading m_lastReading;
+    QImage m_firstRepeat;
+    bool m_pictureMoves = false;
 };

@@ -45,26 +45,41 @@ struct MMFVideoDcode::Segment
     // readings of its frames may differ, and they are voted on.
     bool pictureMoves = false;
     QImage firstFrame;
+
+    // The segment before, when this one only continues its subtitle (split at kMaxFrames, no
+    // change found): its reading, once published, is taken over instead of reading again. Let go
+    // once taken, so that a long subtitle does not keep a chain of segments alive.
+    std::shared_ptr<Segment> previous;
+    // Published by the task that read the segment, whatever became of the reading; a
+    // continuation waits for it.
+    QMutex mutex;
+    QWaitCondition readingDone;
+    bool published = false;
+    bool held = false;
+    SubtitleSegment::Reading heldReading;
+
+    void publish()
+    {
+        QMutexLocker lock(&mutex);
+        if (published)
+            return;
+        held = frames.heldReading(&heldReading);
+        published = true;
+        readingDone.wakeAll();
+    }
+    // The reading the segment holds for all its frames, once it was read; false when none.
+    bool waitForHeldReading(SubtitleSegment::Reading *reading)
+    {
+        QMutexLocker lock(&mutex);
+        while (!published)
+            readingDone.wait(&mutex);
+        if (held)
+            *reading = heldReading;
+        return held;
+    }
 };
 
 namespace {
-// Whether two regions' brightness (Format_Grayscale8, one size) show another picture: more than
-// one pixel in kMovedShare moved by more than kMovedLevels (compression noise in a still
-// picture stays well below).
-bool pictureMoved(const QImage &a, const QImage &b)
-{
-    constexpr int kMovedLevels = 32;
-    constexpr int kMovedShare = 200;
-    if (a.size() != b.size() || a.format() != QImage::Format_Grayscale8 || b.format() != QImage::Format_Grayscale8)
-        return true;
-    const cv::Mat ma(a.height(), a.width(), CV_8UC1, const_cast<uchar *>(a.constBits()), size_t(a.bytesPerLine()));
-    const cv::Mat mb(b.height(), b.width(), CV_8UC1, const_cast<uchar *>(b.constBits()), size_t(b.bytesPerLine()));
-    cv::Mat difference;
-    cv::absdiff(ma, mb, difference);
-    cv::threshold(difference, difference, kMovedLevels, 255, cv::THRESH_BINARY);
-    return qint64(cv::countNonZero(difference)) * kMovedShare > qint64(a.width()) * a.height();
-}
-
 // The canvas of a sampled frame's record: tall enough for several subtitle lines of a wide region.
 constexpr int kRecordWidth = 768;
 constexpr int kRecordHeight = 960;
@@ -312,6 +327,20 @@ void MMFVideoDcode::recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engi
 void MMFVideoDcode::readSegment(PPOCR_onnx_strategy *engine, const QRect &region, Segment &segment)
 {
     SubtitleSegment &frames = segment.frames;
+    // Published on every way out: a continuation of this segment waits for it.
+    struct Publish
+    {
+        Segment &segment;
+        ~Publish() { segment.publish(); }
+    } publishAtEnd{segment};
+    // A continuation of a subtitle read already takes that reading over. The segment before was
+    // handed to the pool first, and tasks start in that order: it is being read, or was.
+    if (segment.previous) {
+        SubtitleSegment::Reading held;
+        if (segment.previous->waitForHeldReading(&held))
+            frames.reuse(held);
+        segment.previous.reset();
+    }
     QImage crop;
     qint64 t = 0;
     // A first reading (of the middle frame) that holds for the whole segment (nothing over the
@@ -333,6 +362,7 @@ void MMFVideoDcode::readSegment(PPOCR_onnx_strategy *engine, const QRect &region
             frames.finishReading();
     }
     frames.finishReading();
+    segment.publish();
     const QList<qint64> times = frames.times();
     for (int i = 0; i < times.size(); ++i) {
         // A frame without a reading (not recognised, or not read after a stop) gives no sample.
@@ -463,16 +493,20 @@ void MMFVideoDcode::offerFrame(QThreadPool &pool, ReadAhead &waiting, const QIma
 {
     // The change test runs on every frame, so that its reference is the first frame of the
     // current segment. A frame that shows another subtitle ends the segment, which goes to be read.
-    // A full segment goes on in a new one (with the same reference).
-    if (recogniseEveryFrame || m_change.isNewSubtitle(crop) || !m_segment || m_segment->frames.isFull()) {
+    // A full segment goes on in a new one (with the same reference), which continues it: it
+    // takes over its reading.
+    const bool changed = recogniseEveryFrame || m_change.isNewSubtitle(crop) || !m_segment;
+    if (changed || m_segment->frames.isFull()) {
+        std::shared_ptr<Segment> previous = changed ? nullptr : m_segment;
         closeSegment(pool, waiting);
         m_segment = std::make_shared<Segment>();
+        m_segment->previous = std::move(previous);
         // A region without strokes shows no subtitle but the picture.
         m_segment->withoutStrokes = !recogniseEveryFrame && !m_change.referenceHasStrokes();
         m_segment->busyPicture = !recogniseEveryFrame && m_change.referenceHasBusyPicture();
         m_segment->firstFrame = crop;
     } else if (!m_segment->pictureMoves) {
-        m_segment->pictureMoves = pictureMoved(m_segment->firstFrame, crop);
+        m_segment->pictureMoves = SubtitleSegment::pictureMoved(m_segment->firstFrame, crop);
     }
     m_segment->frames.addFrame(t, crop);
     // Each frame alone: no later frame joins it.

@@ -14,9 +14,11 @@
 // readingSettles, or nothing over the bare picture) every frame of the segment gets it,
 // otherwise up to three frames spread over the segment are read and voted on (SubtitleSegment)
 // and every frame gets the voted reading; readings that cannot be of one subtitle have every
-// frame read. Each engine refills one canvas of its own with the frames it reads. The region is
-// copied straight out of the decoded picture's brightness plane, which is let go at once; while
-// every engine is busy, the loop reads on and keeps a few segments' regions waiting.
+// frame read. A segment that only continues the one before (split at kMaxFrames with no change
+// found) takes over that one's reading instead of being read. Each engine refills one canvas of
+// its own with the frames it reads. The region is copied straight out of the decoded picture's
+// brightness plane, which is let go at once; while every engine is busy, the loop reads on and
+// keeps a few segments' regions waiting.
 //
 // A run that cannot do its job says why with runFailed before its completedSig: the file cannot
 // be read, a read fails, the video ends before the out point, the region lies outside the

@@ -4,6 +4,9 @@
 
 #include <QHash>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <vector>
 
@@ -222,6 +225,35 @@ void SubtitleSegment::finishReading()
     m_finished = true;
     for (Frame &f : m_frames)
         f.image = QImage();
+}
+
+void SubtitleSegment::reuse(const Reading &reading)
+{
+    m_readings = {reading};
+    m_eachFrame = false;
+    finishReading();
+}
+
+bool SubtitleSegment::heldReading(Reading *reading) const
+{
+    if (m_eachFrame || m_readings.isEmpty())
+        return false;
+    *reading = result();
+    return true;
+}
+
+bool SubtitleSegment::pictureMoved(const QImage &a, const QImage &b)
+{
+    constexpr int kMovedLevels = 32;
+    constexpr int kMovedShare = 200;
+    if (a.size() != b.size() || a.format() != QImage::Format_Grayscale8 || b.format() != QImage::Format_Grayscale8)
+        return true;
+    const cv::Mat ma(a.height(), a.width(), CV_8UC1, const_cast<uchar *>(a.constBits()), size_t(a.bytesPerLine()));
+    const cv::Mat mb(b.height(), b.width(), CV_8UC1, const_cast<uchar *>(b.constBits()), size_t(b.bytesPerLine()));
+    cv::Mat difference;
+    cv::absdiff(ma, mb, difference);
+    cv::threshold(difference, difference, kMovedLevels, 255, cv::THRESH_BINARY);
+    return qint64(cv::countNonZero(difference)) * kMovedShare > qint64(a.width()) * a.height();
 }
 
 SubtitleSegment::Reading SubtitleSegment::result() const

@@ -17,6 +17,9 @@
 //
 // A segment keeps the images of all its frames until they are read; its maker ends it at
 // kMaxFrames frames (isFull) and goes on with a new one, so that it holds a bounded number.
+// Where that new one only continues the same subtitle (the change test found no change), it
+// takes over the reading of the one before (heldReading, reuse) instead of being read again: a
+// long subtitle over a moving picture is read a few times, not a few times every kMaxFrames.
 // Used by one thread at a time; a segment may be filled on one thread and read on another.
 
 #include <QImage>
@@ -59,8 +62,17 @@ public:
     // The reading of the frame nextFrame gave; `recognised` false when it could not be read
     // (it takes no part in the vote). Frees that frame's image.
     void addReading(const QStringList &lines, const QList<QRect> &boxes, bool recognised = true);
+    // Has every frame read and keep its own reading, whatever the readings so far: for a reading
+    // that is no subtitle's (text read into the picture alone), which a vote would hand on.
+    void readEveryFrame() { m_eachFrame = true; }
     // Ends the reading early (a clean reading holds for the whole segment); frees the images.
     void finishReading();
+    // Gives every frame `reading` without reading any (the segment continues one that was read,
+    // see heldReading); frees the images.
+    void reuse(const Reading &reading);
+    // The reading that holds for every frame of the segment, for a segment that continues it:
+    // false when there is none (no frame was recognised, or each frame keeps its own).
+    bool heldReading(Reading *reading) const;
     // Whether the readings were not of one subtitle, so that each frame keeps its own.
     bool readsEachFrame() const { return m_eachFrame; }
     // Frames read so far, recognised or not; and those recognised.
@@ -86,6 +98,11 @@ public:
     // like the others (the medoid) is kept, replaced or dropped, and a character the others
     // insert is added, as the majority of the readings aligned to it have it.
     static QString vote(const QStringList &texts);
+
+    // Whether two regions' brightness (Format_Grayscale8, one size) show another picture: more
+    // than one pixel in 200 moved by more than 32 levels (compression noise in a still picture
+    // stays well below). True when they differ in size or format.
+    static bool pictureMoved(const QImage &a, const QImage &b);
 
 private:
     struct Frame

@@ -6,6 +6,7 @@
 // subtitles over a moving background and over a texture that scrolls under them.
 
 #include "core/subtitlemerger.h"
+#include "core/subtitlesegment.h"
 #include "decoderruntest.h"
 #include "testsupport.h"
 
@@ -330,6 +331,38 @@ private slots:
         // The sign's frame is read, then the next one; the rest take that reading over.
         QVERIFY2(changed.recognised < every.recognised / 2,
                  qPrintable(QStringLiteral("%1 of %2").arg(changed.recognised).arg(every.recognised)));
+    }
+
+    // One line that stands for 12 s over a fractal zooming in behind it: the picture moves under
+    // it in every frame, so its segments are voted on, and the change test finds no new
+    // subtitle. Its 75 sampled frames make several segments (a segment holds a bounded number of
+    // frames); those after the first continue it and take its reading over: the line is read a
+    // few times in all, not a few times per segment, and is one subtitle.
+    void longLineOverAMovingPictureIsReadAFewTimes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.mp4"));
+        const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i",
+                        "mandelbrot=s=854x480:r=25:maxiter=100:start_scale=0.02:end_scale=0.004:end_pts=300,trim=duration=12",
+                        "-vf",
+                        QStringLiteral("drawtext=fontfile=%1:text='One long line stays over the picture':fontsize=34:"
+                                       "fontcolor=white:borderw=3:bordercolor=black:x=(w-tw)/2:y=415,format=yuv420p")
+                            .arg(font),
+                        "-c:v", "libx264", "-preset", "veryfast", "-g", "50", path}));
+        const Run changed = run(path, kBand, false);
+        QVERIFY(changed.completed);
+        QCOMPARE(changed.samples.size(), 75);
+        QList<My_sub> samples = changed.samples;
+        std::sort(samples.begin(), samples.end(), [](const My_sub &a, const My_sub &b) { return a.time < b.time; });
+        const QList<My_sub_ok> lines = SubtitleMerger::mergeSamples(samples);
+        qInfo().noquote() << changed.recognised << "frames recognised:" << describe(lines);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(SubtitleMerger::similarity(lines.first().text, QStringLiteral("One long line stays over the picture"))
+                     >= SubtitleMerger::kGroupThreshold,
+                 qPrintable(lines.first().text));
+        // Five segments of three readings each would be 15.
+        QVERIFY2(changed.recognised <= 2 * SubtitleSegment::kMaxReadings, qPrintable(QString::number(changed.recognised)));
     }
 };
 

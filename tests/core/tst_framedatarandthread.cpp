@@ -6,12 +6,16 @@
 #include <QMutex>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
 #include "constants/constants.h"
+#include "core/decodedframesource.h"
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
+#include "core/subtitlemerger.h"
+#include "core/subtitlesegment.h"
 #include "engines/ocrtestimages.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/winocrengine.h"
@@ -61,6 +65,23 @@ using Worker = std::unique_ptr<FrameDataRandThread, WorkerEnd>;
 
 // The second engine's recogniser is slow on a busy machine.
 constexpr int kWorkerTimeoutMs = 240000;
+
+// A whole second-engine run over `video`: its frames decoded in order, through the cache, read
+// by the worker. The samples (sorted by time), and the frames read with the engine.
+struct SecondEngineRun
+{
+    QList<My_sub> samples;
+    int read = 0;
+    bool completed = false;
+};
+
+QString describe(const QList<My_sub_ok> &lines)
+{
+    QStringList out;
+    for (const My_sub_ok &l : lines)
+        out.append(QStringLiteral("%1-%2 %3").arg(l.intime).arg(l.outtime).arg(l.text));
+    return out.join(QStringLiteral(" | "));
+}
 
 QImage bandAt(qint64 ms)
 {
@@ -246,6 +267,7 @@ private slots:
         got.watch(worker.get());
         cache.push(m_frames[4000], 4000);
         QVERIFY(QFile::remove(cache.pathFor(4000)));
+        cache.pushEnd(10050);  // the frame's segment is complete
         worker->start();
         QTRY_COMPARE(got.samples.size(), 1);
         QCOMPARE(got.samples[0].time, 4000);
@@ -265,6 +287,7 @@ private slots:
         got.watch(worker.get());
         m_ppocrMutex.lock();
         cache.push(m_frames[1000], 1000);
+        cache.pushEnd(10050);  // the frame's segment is complete
         worker->start();
         QTest::qWait(600);
         const bool recognisedWhileHeld = !got.samples.isEmpty();
@@ -273,6 +296,89 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(got.samples.size(), 1, 30000);
         QCOMPARE(trimmed(got.samples[0].texts), QStringList{"Hello World"});
         finish(*worker, cache);
+    }
+
+    // Over `inMs` to `outMs` of the video.
+    SecondEngineRun runSecondEngine(const TestSupport::FixtureVideo &video, const QRect &region, qint64 inMs,
+                                    qint64 outMs)
+    {
+        SecondEngineRun result;
+        FrameCache cache;
+        std::atomic_bool stop{false};
+        auto worker = makeWorker(cache, stop, 2);
+        worker->in = inMs;
+        worker->out = outMs;
+        Collector got;
+        got.watch(worker.get());
+        worker->start();  // waits for the first frame
+        DecodedFrameSource source;
+        source.path = video.path;
+        source.region = region;
+        source.from = inMs;
+        source.out = worker->out;
+        source.cache = &cache;
+        source.stopFlag = &stop;
+        source.start();
+        if (!source.wait(kWorkerTimeoutMs) || !worker->wait(kWorkerTimeoutMs))
+            return result;
+        result.completed = QTest::qWaitFor([&] { return got.completed == 1; }, 10000);
+        result.samples = got.samples;
+        std::sort(result.samples.begin(), result.samples.end(),
+                  [](const My_sub &a, const My_sub &b) { return a.time < b.time; });
+        result.read = worker->framesRecognised;
+        return result;
+    }
+
+    // Subtitles over a cellular pattern that scrolls under them (the first two of the clip, the
+    // second till its last frames; the recogniser is slow over the bare texture),
+    // read by the second engine: every frame of a subtitle gets one voted text, the merge makes
+    // one line of each subtitle, a few frames of each subtitle and of each gap between are read,
+    // and a second run gives the same lines and times.
+    void secondEngineVotesOncePerSubtitleOverATexture()
+    {
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("scrolling_1280x720"));
+        QVERIFY2(!video.path.isEmpty(), "fixture missing");
+        constexpr qint64 kInMs = 400;
+        constexpr qint64 kOutMs = 3200;
+        QList<TestSupport::ExpectedSubtitle> subtitles;
+        for (TestSupport::ExpectedSubtitle s : video.subtitles) {
+            s.end = qMin(s.end, kOutMs);
+            if (s.start < kOutMs)
+                subtitles.append(s);
+        }
+        QCOMPARE(subtitles.size(), 2);
+        const QRect region(0, video.height * 2 / 3, video.width, video.height / 3);
+        const SecondEngineRun first = runSecondEngine(video, region, kInMs, kOutMs);
+        QVERIFY(first.completed);
+        // The first frame of every 100 ms: each one gives a sample.
+        QCOMPARE(first.samples.size(), int((kOutMs - kInMs) / FrameCache::kRepeatSpacingMs));
+
+        const QList<My_sub_ok> lines = SubtitleMerger::mergeSamples(first.samples);
+        qInfo().noquote() << first.read << "of" << first.samples.size() << "frames read:" << describe(lines);
+        QCOMPARE(lines.size(), subtitles.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            const TestSupport::ExpectedSubtitle &s = subtitles.at(i);
+            QStringList texts;
+            for (const My_sub &sample : first.samples) {
+                if (sample.time >= s.start + 100 && sample.time < s.end - 100)
+                    texts.append(sample.texts.join(QLatin1Char('\n')));
+            }
+            texts.removeDuplicates();
+            QVERIFY2(texts.size() == 1, qPrintable(s.text + QStringLiteral(": ") + texts.join(QLatin1Char('|'))));
+            QCOMPARE(lines.at(i).text, texts.first());
+            QVERIFY2(SubtitleMerger::similarity(texts.first(), s.text) >= SubtitleMerger::kGroupThreshold,
+                     qPrintable(texts.first() + QStringLiteral(" / ") + s.text));
+            QVERIFY2(lines.at(i).intime < s.end && lines.at(i).outtime > s.start, qPrintable(describe(lines)));
+        }
+        // Three readings at most for each subtitle and each stretch without one (of at most a
+        // segment's frames), where reading every frame would be 28.
+        QVERIFY2(first.read <= 2 * int(subtitles.size() + 1) * SubtitleSegment::kMaxReadings,
+                 qPrintable(QString::number(first.read)));
+
+        const SecondEngineRun second = runSecondEngine(video, region, kInMs, kOutMs);
+        QVERIFY(second.completed);
+        QCOMPARE(describe(SubtitleMerger::mergeSamples(second.samples)), describe(lines));
+        QCOMPARE(second.read, first.read);
     }
 };
 

@@ -200,6 +200,51 @@ private slots:
         const QList<My_sub_ok> ownLines = SubtitleMerger::mergeSamples(own);
         QVERIFY(ownLines.size() != 1 || ownLines.first().text != QStringLiteral("Hello World"));
     }
+
+    // What a segment hands on to the one that continues it: the voted reading when the readings
+    // were of one subtitle, nothing when no frame was recognised or each frame kept its own. The
+    // continuation gives it to every frame without reading one.
+    void continuationTakesOverTheHeldReading_data()
+    {
+        QTest::addColumn<QStringList>("readings");
+        QTest::addColumn<QList<bool>>("recognised");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("voted") << QStringList{"Hel1o", "Hello", "Hello"} << QList<bool>{true, true, true} << true << "Hello";
+        QTest::newRow("nothing read") << QStringList{"", ""} << QList<bool>{true, true} << true << "";
+        QTest::newRow("not recognised") << QStringList{"Hello"} << QList<bool>{false} << false << "";
+        QTest::newRow("two subtitles") << QStringList{"Hello", "Goodbye, then"} << QList<bool>{true, true} << false << "";
+    }
+    void continuationTakesOverTheHeldReading()
+    {
+        QFETCH(QStringList, readings);
+        QFETCH(QList<bool>, recognised);
+        QFETCH(bool, held);
+        QFETCH(QString, text);
+        SubtitleSegment first = segmentOf(SubtitleSegment::kMaxFrames);
+        for (int i = 0; i < readings.size(); ++i) {
+            QVERIFY(first.nextFrame(nullptr, nullptr));
+            first.addReading(readings[i].isEmpty() ? QStringList{} : QStringList{readings[i]}, {QRect(1, 2, 3, 4)},
+                             recognised[i]);
+        }
+        first.finishReading();
+        SubtitleSegment::Reading reading;
+        QCOMPARE(first.heldReading(&reading), held);
+        if (!held)
+            return;
+        QCOMPARE(reading.lines.join(QLatin1Char('\n')), text);
+
+        SubtitleSegment next = segmentOf(5);
+        next.reuse(reading);
+        QVERIFY(!next.nextFrame(nullptr, nullptr));
+        QCOMPARE(next.framesRead(), 0);
+        for (int i = 0; i < 5; ++i) {
+            SubtitleSegment::Reading got;
+            QVERIFY(next.readingOf(i, &got));
+            QCOMPARE(got.lines, reading.lines);
+            QCOMPARE(got.boxes, QList<QRect>{QRect(1, 2, 3, 4)});
+        }
+    }
 };
 
 QTEST_MAIN(TestSubtitleSegment)
