@@ -291,6 +291,19 @@ bool My_video_subORC::relink(QUrl url)
     return true;
 }
 
+void My_video_subORC::setState(int state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void My_video_subORC::setStoredState(int state)
+{
+    setState(state);
+}
+
 void My_video_subORC::resetTask()
 {
     // A running task is stopped first: its run ends (cancelled) and the batch goes on.
@@ -299,7 +312,7 @@ void My_video_subORC::resetTask()
     lastPosition = 0;
     samples.clear();
     results.clear();
-    state = Ready;
+    setState(Ready);
     stopFlag = false;
     if (player)
         player->stop();
@@ -460,7 +473,7 @@ void My_video_subORC::readMediaInfo()
     videoSize = m_media.frameSize;
     if (!loadedFromProject) {
         if (supported)
-            state = Ready;
+            setState(Ready);
         if (timeRange_in == -1)
             timeRange_in = 0;
         if (timeRange_out == -1)
@@ -480,7 +493,7 @@ bool My_video_subORC::detectTracks()
     if (hasAudio)
         identification.enableType(Whisper_engine);
     if (!hasAudio && !hasVideo) {
-        state = Error;
+        setState(Error);
         info = QStringLiteral("File is not supported");
         return false;
     }
@@ -642,7 +655,7 @@ QDataStream &operator<<(QDataStream &out, const My_video_subORC &task)
     out << qint16(My_video_subORC::kRecordVersion) << task.raw_path << task.fileName << task.timeRange_in
         << task.timeRange_out << task.lastPosition;
     out << task.progress;  // a float, written in the stream's double precision (8 bytes)
-    out << task.outputPath << task.duration << qint32(task.state) << task.frameNumber_orc << task.info
+    out << task.outputPath << task.duration << qint32(task.state()) << task.frameNumber_orc << task.info
         << task.languages << task.cropRect << task.samples << task.results << bool(task.stopFlag.load())
         << qint32(task.engineType) << task.isMultilingualTr << task.sourceLanguage << task.translationLanguages
         << qint32(task.exportMode) << task.reservedBytes << task.vad << task.smartFilter;
@@ -683,8 +696,8 @@ bool repairTaskRecord(qint16 version, My_video_subORC &task)
     bool intact = version >= 1 && version <= My_video_subORC::kRecordVersion;
     if (task.raw_path.isEmpty())
         intact = false;
-    if (task.state < My_video_subORC::New || task.state > My_video_subORC::Cancelled) {
-        task.state = My_video_subORC::Error;
+    if (task.state() < My_video_subORC::New || task.state() > My_video_subORC::Cancelled) {
+        task.setStoredState(My_video_subORC::Error);
         intact = false;
     }
     // The frame step becomes the player's playback rate and the decoder's frame stride.
@@ -755,7 +768,7 @@ bool Quorvin::readTaskRecord(QDataStream &in, My_video_subORC &task)
     in >> task.cropRect >> task.samples >> task.results >> stop >> engineType;
     // A project saved during a batch holds its running task as running: no run goes on once it
     // is read, and the batch runner starts only ready tasks. It continues from where it was.
-    task.state = state == My_video_subORC::Running ? My_video_subORC::Ready : state;
+    task.setStoredState(state == My_video_subORC::Running ? My_video_subORC::Ready : state);
     task.stopFlag = stop;
     task.engineType = engineType;
     if (version > 2) {
@@ -772,7 +785,7 @@ bool Quorvin::readTaskRecord(QDataStream &in, My_video_subORC &task)
     if (!repairTaskRecord(version, task))
         in.setStatus(QDataStream::ReadCorruptData);  // kept as it is when the data ended early
     if (in.status() != QDataStream::Ok) {
-        task.state = My_video_subORC::Error;
+        task.setStoredState(My_video_subORC::Error);
         task.info = My_video_subORC::tr("任务记录已损坏");
         return false;
     }

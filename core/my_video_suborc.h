@@ -118,6 +118,13 @@ public:
     // resume position inside the range), and the next run continues from there.
     bool canContinue() const;
 
+    // The TaskState. Only the task's run and the opening of its file change it, each change
+    // with stateChanged.
+    int state() const { return m_state; }
+    // Sets the state as a task record holds it, unchecked (the record reader repairs a value out of
+    // range). For the record reader, and for whoever builds a task as a record would.
+    void setStoredState(int state);
+
     // The engine type that runs use: 0 (kept in old task records) is PaddleOCR, 3 is speech.
     int runEngineType() const;
     // The video's picture size: the player's metadata, else the container's; invalid when unknown.
@@ -156,7 +163,7 @@ public:
     float progress = 0;         // 0..1
     QString outputPath;
     qint64 duration = 0;        // ms
-    int state = New;            // TaskState
+    // The TaskState (see state()) comes here in the record.
     double frameNumber_orc = 4.0;
     QString info;               // last error or status text
     QStringList languages{QStringLiteral("en")};
@@ -209,6 +216,7 @@ signals:
     void err(QString errinfo);
     void progress_updata(float f);
     void completedSig();
+    void stateChanged(int state);
     void loadThumbnail_ok();
     // First thing in the destructor, while the task's engine and workers still exist: windows
     // that use them (the subtitle-area analysis shares the task's engine) end that use here.
@@ -351,6 +359,9 @@ private:
     void continueDecoderRun();
     void onOcrEngineLoaded();
     void adoptOcrEngine();
+
+    int m_state = New;  // TaskState
+    void setState(int state);
 
     quint64 m_runNumber = 0;  // the number of the latest run
     RunPhase m_phase = RunPhase::Idle;

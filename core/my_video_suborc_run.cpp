@@ -121,7 +121,7 @@ void My_video_subORC::connectRunWorker(Worker *worker, quint64 run)
             if (!isCurrentRun(run))
                 return;
             qCDebug(lcCore) << "取消";
-            state = Cancelled;
+            setState(Cancelled);
             lastPosition = position;
             endRun();
         });
@@ -204,7 +204,7 @@ int My_video_subORC::runEngineType() const
 
 bool My_video_subORC::canContinue() const
 {
-    return state == Ready || (state == Error && lastPosition > timeRange_in && lastPosition < timeRange_out);
+    return m_state == Ready || (m_state == Error && lastPosition > timeRange_in && lastPosition < timeRange_out);
 }
 
 void My_video_subORC::run_mian()
@@ -261,7 +261,7 @@ void My_video_subORC::run_mian()
 void My_video_subORC::failStartingRun(const QString &text, int delayMs, void (My_video_subORC::*question)())
 {
     enterPhase(RunPhase::Failing);
-    state = Error;
+    setState(Error);
     info = text;
     emit err(info);
     // The run ends only once the question has been answered.
@@ -294,7 +294,7 @@ void My_video_subORC::failRun(const QString &text)
 {
     if (m_phase == RunPhase::Idle)
         return;
-    state = Error;
+    setState(Error);
     const RunPath path = pathOf(m_phase);
     if (path == RunPath::Speech || path == RunPath::None) {
         info = text;
@@ -337,9 +337,9 @@ void My_video_subORC::stop_slots()
     if (m_phase == RunPhase::Idle)
         return;
     // The run ends now; endRun tells its workers to stop, and they wind down on their own.
-    if (state == Running) {
+    if (m_state == Running) {
         qCDebug(lcCore) << "取消";
-        state = Cancelled;
+        setState(Cancelled);
         // The frame paths resume from the in point next time.
         const RunPath path = pathOf(m_phase);
         if (path == RunPath::Player || path == RunPath::Decoder || path == RunPath::Frames)
@@ -352,14 +352,14 @@ void My_video_subORC::resetStateOnly()
 {
     if (m_phase != RunPhase::Idle)
         stop_slots();
-    state = Ready;
+    setState(Ready);
 }
 
 void My_video_subORC::markFinished()
 {
     if (m_phase != RunPhase::Idle)
         stop_slots();
-    state = Finished;
+    setState(Finished);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -399,7 +399,7 @@ void My_video_subORC::startFramePath()
     if (!makeFrameWorker())
         return;
     const quint64 run = m_runNumber;
-    state = Running;
+    setState(Running);
     enterPhase(RunPhase::Reading);
     frameSource = new DecodedFrameSource;
     frameSource->path = raw_path;
@@ -426,7 +426,7 @@ void My_video_subORC::startPlayerPath()
 {
     if (!makeFrameWorker())
         return;
-    state = Running;
+    setState(Running);
     startPlayerOnFrameWorker();
 }
 
@@ -487,7 +487,7 @@ void My_video_subORC::startDecoderRun()
     decoder->engineType = PPOCR_engine;
     if (decoder->checkVideo(raw_path, cropRect, frameNumber_orc)) {
         enterPhase(RunPhase::Decoding);
-        state = Running;
+        setState(Running);
         progress = 0.01f;
         emit progress_updata(0.01f);
         decoder->start();
@@ -498,7 +498,7 @@ void My_video_subORC::startDecoderRun()
     if (!requestOcrEngine()) {
         // The engine loads on a worker; the run counts as running meanwhile (a stop ends it as
         // cancelled) and goes on when the load has ended.
-        state = Running;
+        setState(Running);
         enterPhase(RunPhase::WaitingForEngine);
         return;
     }
@@ -533,7 +533,7 @@ void My_video_subORC::startSpeechRun()
         return;
     }
     enterPhase(RunPhase::Transcribing);
-    state = Running;
+    setState(Running);
     progress = 0.01f;
     emit progress_updata(0.01f);
     // The worker serves every speech run of the task: only this run's reports reach the task.
@@ -755,9 +755,9 @@ void My_video_subORC::endRun()
     // Whatever of the run still works stops; a run that ended normally has nothing left to stop.
     if (m_runStop)
         *m_runStop = true;
-    const int s = state;
+    const int s = m_state;
     if (s == Running)
-        state = Finished;
+        setState(Finished);
     if ((s == Running || s == Finished) && path != RunPath::Speech) {
         results = mergeSamples(samples);
         if (smartFilter)

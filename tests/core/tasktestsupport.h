@@ -97,7 +97,7 @@ inline void setKnownFields(My_video_subORC &task, const QString &path)
     task.timeRange_out = 2000;
     task.progress = 0.5f;
     task.duration = 10000;
-    task.state = My_video_subORC::Finished;
+    task.setStoredState(My_video_subORC::Finished);
     task.info = QStringLiteral("");
     task.cropRect = QRect(10, 20, 300, 60);
     task.samples = {sampleA()};

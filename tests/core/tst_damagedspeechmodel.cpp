@@ -65,7 +65,7 @@ private slots:
 
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(TestSupport::fixture("speech_only.m4a")));
         QVERIFY(TaskTest::waitOpened(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QCOMPARE(task->state(), int(My_video_subORC::Ready));
         QCOMPARE(task->engineType, 1);
         My_sub_ok earlier;
         earlier.intime = 100;
@@ -78,7 +78,7 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "cancel!");
         task->run_mian();
         QVERIFY(completed.wait(10000));
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(task->info.contains(QStringLiteral("模型文件已损坏")), qPrintable(task->info));
         QVERIFY2(task->info.contains(model), qPrintable(task->info));
         QCOMPARE(m_questions.size(), 1);

@@ -108,9 +108,9 @@ private slots:
         } else {
             task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
         }
-        QCOMPARE(task->state, fromProject ? int(My_video_subORC::Finished) : int(My_video_subORC::New));
+        QCOMPARE(task->state(), fromProject ? int(My_video_subORC::Finished) : int(My_video_subORC::New));
         QVERIFY(waitOpened(*task));
-        QCOMPARE(task->state, state);
+        QCOMPARE(task->state(), state);
         QCOMPARE(task->engineType, engineType);
         QCOMPARE(task->videoSize, size);
         QCOMPARE(task->pictureSize(), size);
@@ -162,7 +162,7 @@ private slots:
         for (size_t i = 0; i < tasks.size(); ++i) {
             const My_video_subORC &task = *tasks[i];
             QVERIFY(!task.player);
-            QCOMPARE(task.state, i % files.size() == 3 ? int(My_video_subORC::Error) : int(My_video_subORC::Ready));
+            QCOMPARE(task.state(), i % files.size() == 3 ? int(My_video_subORC::Error) : int(My_video_subORC::Ready));
             QCOMPARE(task.engineType, i % files.size() == 1 ? 1 : i % files.size() == 3 ? 2 : 4);
         }
         QCOMPARE(tasks[0]->videoSize, QSize(854, 480));
@@ -182,7 +182,7 @@ private slots:
 
         My_video_subORC task(QUrl::fromLocalFile(fixture("latin_854x480.mp4")));
         QVERIFY(waitOpened(task));
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
     }
 
     // Files turned into FIFOs after they were queued: no writer ever comes, yet none of them
@@ -203,11 +203,11 @@ private slots:
             opened.push_back(std::make_unique<QSignalSpy>(task.get(), &My_video_subORC::loadThumbnail_ok));
         My_video_subORC later(QUrl::fromLocalFile(fixture("latin_854x480.mp4")));
         QVERIFY(waitOpened(later));
-        QCOMPARE(later.state, int(My_video_subORC::Ready));
+        QCOMPARE(later.state(), int(My_video_subORC::Ready));
         for (size_t i = 0; i < tasks.size(); ++i) {
             QTRY_COMPARE_WITH_TIMEOUT(opened[i]->size(), 1, kOpenTimeoutMs);
             // A swap may come after the read: that file then opened as the video it was.
-            QVERIFY(tasks[i]->state == int(My_video_subORC::Error) || tasks[i]->state == int(My_video_subORC::Ready));
+            QVERIFY(tasks[i]->state() == int(My_video_subORC::Error) || tasks[i]->state() == int(My_video_subORC::Ready));
         }
     }
 

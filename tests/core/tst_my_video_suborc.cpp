@@ -32,7 +32,7 @@ private slots:
         QCOMPARE(task.recordVersion, qint16(5));
         QCOMPARE(task.timeRange_in, -1);
         QCOMPARE(task.timeRange_out, -1);
-        QCOMPARE(task.state, int(My_video_subORC::New));
+        QCOMPARE(task.state(), int(My_video_subORC::New));
         QCOMPARE(task.frameNumber_orc, 4.0);
         QCOMPARE(task.languages, QStringList{"en"});
         QVERIFY(task.cropRect.isNull());
@@ -93,7 +93,7 @@ private slots:
 
         QCOMPARE(task.recordVersion, qint16(5));
         QCOMPARE(task.raw_path, path);
-        QCOMPARE(task.state, 3);
+        QCOMPARE(task.state(), 3);
         QCOMPARE(task.cropRect, QRect(10, 20, 300, 60));
         QCOMPARE(task.samples.size(), 1);
         QCOMPARE(task.results.size(), 1);
@@ -146,9 +146,9 @@ private slots:
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo("latin_854x480");
         My_video_subORC task(QUrl::fromLocalFile(video.path));
         QCOMPARE(task.fileName, QStringLiteral("latin_854x480.mp4"));
-        QCOMPARE(task.state, int(My_video_subORC::New));
+        QCOMPARE(task.state(), int(My_video_subORC::New));
         QVERIFY(waitOpened(task));
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
         QCOMPARE(task.engineType, 4);
         QCOMPARE(task.languages, QStringList{"other"});
         QCOMPARE(task.timeRange_in, 0);
@@ -183,7 +183,7 @@ private slots:
         My_video_subORC task(QUrl::fromLocalFile(path));
         QVERIFY(!task.player);
         QVERIFY(waitOpened(task));
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
         QCOMPARE(task.engineType, 4);
         QCOMPARE(task.cropRect, QRect(0, 0, 1280, 720));
         QVERIFY(task.timeRange_out > 0);
@@ -209,7 +209,7 @@ private slots:
         QDataStream in(record);
         in >> task;
         QVERIFY(waitOpened(task));
-        QCOMPARE(task.state, int(My_video_subORC::Finished));
+        QCOMPARE(task.state(), int(My_video_subORC::Finished));
         QCOMPARE(task.timeRange_in, 1000);
         QCOMPARE(task.timeRange_out, 2000);
         QCOMPARE(task.cropRect, QRect(10, 20, 300, 60));
@@ -231,7 +231,7 @@ private slots:
         My_video_subORC task(QUrl::fromLocalFile(fixture("latin_854x480.mp4")));
         QCOMPARE(task.frameNumber_orc, 6.0);
         QVERIFY(waitOpened(task));
-        task.state = My_video_subORC::Cancelled;
+        task.setStoredState(My_video_subORC::Cancelled);
         task.samples = {sampleA()};
         task.results = {lineA()};
         task.lastPosition = 3000;
@@ -247,7 +247,7 @@ private slots:
         settings.sync();
 
         task.resetTask();
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
         QVERIFY(task.samples.isEmpty());
         QVERIFY(task.results.isEmpty());
         QCOMPARE(task.lastPosition, 0);

@@ -83,7 +83,7 @@ class TestMyVideoSubORCLifecycle : public QObject
     std::unique_ptr<My_video_subORC> openTask(const QString &path)
     {
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
-        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+        if (!TaskTest::waitOpened(*task) || task->state() != My_video_subORC::Ready)
             return nullptr;
         return task;
     }
@@ -143,25 +143,25 @@ private slots:
         QVERIFY(task);
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         // A speech run is stopped while its worker still decodes the sound; the others once they
         // have recognised something.
         if (engineType != 1)
             QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
         task->stop_slots();
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Cancelled));
+        QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         checkPreviousLinesKept(*task);
 
         // The row menu sets the task back to ready, and the user runs it again at once.
         task->samples.clear();
-        task->state = My_video_subORC::Ready;
+        task->setStoredState(My_video_subORC::Ready);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         QVERIFY(completed.wait(kRunTimeoutMs));
         QTest::qWait(1000);
         QCOMPARE(completed.size(), 2);
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         if (engineType == 1) {
             QCOMPARE(task->results.size(), 1);  // the tiny model: one line per transcription
             QVERIFY(task->results.first().text != previousLine().text);
@@ -184,12 +184,12 @@ private slots:
         const QString folder = task->frameCache->folderPath();
         task->resetTask();
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QCOMPARE(task->state(), int(My_video_subORC::Ready));
         QVERIFY(task->results.isEmpty());  // the reset clears them
         task->stop_slots();
         QTest::qWait(1500);
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QCOMPARE(task->state(), int(My_video_subORC::Ready));
         QVERIFY(!task->player || task->player->playbackState() != QMediaPlayer::PlayingState);
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), 20000);
     }
@@ -210,7 +210,7 @@ private slots:
         auto task = bandTask(engineType);
         QVERIFY(task);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         if (engineType != 1)
             QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
         const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
@@ -257,14 +257,14 @@ private slots:
         const bool ended = completed.count() > 0 || completed.wait(kRunTimeoutMs);
         noRoom.reset();
         QVERIFY(ended);
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(task->info.contains(full ? QStringLiteral("无法写入视频帧") : QStringLiteral("创建视频帧文件夹")),
                  qPrintable(task->info));
         checkPreviousLinesKept(*task);
         task->stop_slots();
         QTest::qWait(1000);
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
     }
 
     // The file is cut short or overwritten while the task's player plays it (a file the decoder
@@ -304,7 +304,7 @@ private slots:
         QVERIFY(QFile::remove(copy));
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         // Once a subtitle has been read (in as many frames as the merge needs to keep it), unless a
         // busy machine has stalled the player before.
         QTRY_VERIFY_WITH_TIMEOUT(!task->mergeSamples(task->samples).isEmpty() || completed.count() > 0, kRunTimeoutMs);
@@ -329,7 +329,7 @@ private slots:
         QVERIFY(completed.count() > 0 || completed.wait(kRunTimeoutMs));
         QTest::qWait(500);
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 处停止：播放被中断")).match(task->info).hasMatch(),
                  qPrintable(task->info));
         QVERIFY2(!task->info.contains(QStringLiteral("已损坏")) && !task->info.contains(QStringLiteral("文件不完整")), qPrintable(task->info));
@@ -355,7 +355,7 @@ private slots:
         if (!task->canContinue())
             task->resetStateOnly();
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(task->lastPosition, 0);
         for (const TestSupport::ExpectedSubtitle &s : expectedIn(m_video, stoppedAt + kToleranceMs, m_video.durationMs)) {
             QVERIFY2(std::any_of(task->results.cbegin(), task->results.cend(),
@@ -371,7 +371,7 @@ private slots:
         QVERIFY(task);
         task->engineType = 0;
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QString why;
         QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
         QCOMPARE(task->engineType, 0);  // the stored value stays as it was
@@ -408,7 +408,7 @@ private slots:
         QVERIFY(task);
         task->setCropRect(region);
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(task->info.contains(QStringLiteral("超出了")), qPrintable(task->info));
         checkPreviousLinesKept(*task);
     }
@@ -434,7 +434,7 @@ private slots:
         QVERIFY(task);
         QVERIFY(QFile::resize(copy, QFileInfo(copy).size() * 6 / 10));
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 处停止：")).match(task->info).hasMatch(),
                  qPrintable(task->info));
         QVERIFY2(task->info.contains(QStringLiteral("文件不完整")) || task->info.contains(QStringLiteral("读取视频在")), qPrintable(task->info));
@@ -461,7 +461,7 @@ private slots:
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
         list.runTasks();
         QCOMPARE(one.count(), 1);
-        QCOMPARE(listed->state, int(My_video_subORC::Finished));
+        QCOMPARE(listed->state(), int(My_video_subORC::Finished));
         QVERIFY(listed->samples.size() > kept);
         QVERIFY2(sameLines(listed->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
     }
@@ -488,7 +488,7 @@ private slots:
         QCOMPARE(mkfifo(QFile::encodeName(copy).constData(), 0600), 0);
 
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QCOMPARE(task->info, QStringLiteral("File is not supported"));
         checkPreviousLinesKept(*task);
 
@@ -507,13 +507,13 @@ private slots:
         QVERIFY(task);
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         QVERIFY(!task->relink(QUrl::fromLocalFile(TestSupport::fixture("latin_1280x720.mp4"))));
         QCOMPARE(task->raw_path, m_video.path);
         QVERIFY(!task->info.isEmpty());
         QVERIFY(!task->stopFlag);
         QVERIFY(completed.wait(kRunTimeoutMs));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(task->results.size(), 1);
         QVERIFY(task->results.first().text != previousLine().text);
 
@@ -538,7 +538,7 @@ private slots:
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(5);
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QString why;
         QVERIFY2(sameLines(task->results, expectedIn(ts, 0, ts.durationMs), &why), qPrintable(why));
     }

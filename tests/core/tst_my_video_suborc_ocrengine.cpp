@@ -51,7 +51,7 @@ class TestMyVideoSubORCOcrEngine : public QObject
     std::unique_ptr<My_video_subORC> openTask(const QString &path)
     {
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
-        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+        if (!TaskTest::waitOpened(*task) || task->state() != My_video_subORC::Ready)
             return nullptr;
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(5);
@@ -132,7 +132,7 @@ private slots:
         QFETCH(int, engineType);
         My_video_subORC task(QUrl::fromLocalFile(TestSupport::fixture(file)));
         QVERIFY(TaskTest::waitOpened(task));
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
         QCOMPARE(task.engineType, engineType);
         QVERIFY(task.duration > 0);
         QCOMPARE(task.timeRange_out, task.duration);
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(task.player && !task.player->source().isEmpty());
         QSignalSpy moved(task.player, &QMediaPlayer::positionChanged);
         QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty() && moved.last().first().toLongLong() >= 1000, 20000);
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
     }
 
     // The GUI thread's request, a pool thread and the GUI thread's own wait, all at once: one
@@ -204,13 +204,13 @@ private slots:
             ticker.ticks = 0;
             task->run_mian();
             QCOMPARE(ticker.ticks, 0);
-            QCOMPARE(task->state, int(My_video_subORC::Running));
+            QCOMPARE(task->state(), int(My_video_subORC::Running));
             QVERIFY(!progress.isEmpty());
             QCOMPARE(progress.first().first().toFloat(), 0.01f);
             QVERIFY(completed.wait(kRunTimeoutMs));
             QTest::qWait(300);
             QCOMPARE(completed.size(), 1);
-            QCOMPARE(task->state, int(My_video_subORC::Finished));
+            QCOMPARE(task->state(), int(My_video_subORC::Finished));
             QString why;
             QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
         }
@@ -236,11 +236,11 @@ private slots:
         task->run_mian();
         task->stop_slots();
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Cancelled));
+        QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         QCOMPARE(task->lastPosition, 0);
         QTest::qWait(2000);  // the stopped decoder's load and end arrive, if at all, meanwhile
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Cancelled));
+        QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         QVERIFY(task->samples.isEmpty());
         QCOMPARE(task->results.size(), 1);
         QCOMPARE(task->results.first().text, previous.text);
@@ -249,7 +249,7 @@ private slots:
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(5);
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QVERIFY(!task->ppocr);
         QString why;
         QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
@@ -303,7 +303,7 @@ private slots:
         QTest::qWait(700);
         QCOMPARE(completed.size(), 1);
         QCOMPARE(completedWhenAsked, 0);
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY(!task->ppocr);
         QCOMPARE(LazyOcrEngine::enginesMade(), before);
         QVERIFY(!task->info.isEmpty());

@@ -145,7 +145,7 @@ private slots:
         QFETCH(QStringList, expectedLines);
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(m_video.path));
         QVERIFY(TaskTest::waitOpened(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QCOMPARE(task->state(), int(My_video_subORC::Ready));
         task->setEngineType(engineType);
         task->setLanguage(engineType == 2 ? QStringLiteral("en-US") : QStringLiteral("en"));
         task->setCropRect(kBand854);
@@ -158,7 +158,7 @@ private slots:
         const bool ended = runToEnd(*task);
         const QByteArray written = capture.end();
         QVERIFY(ended);
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
 
         // Nothing goes around the message handler, whatever the rules say.
         QVERIFY2(written.isEmpty(), written.left(400).constData());

@@ -31,7 +31,7 @@ My_video_subORC &fresh(My_video_subORC &task)
     task.progress = 0;
     task.outputPath.clear();
     task.duration = 0;
-    task.state = My_video_subORC::New;
+    task.setStoredState(My_video_subORC::New);
     task.frameNumber_orc = 4.0;
     task.info.clear();
     task.languages = {QStringLiteral("en")};

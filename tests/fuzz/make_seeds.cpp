@@ -79,7 +79,7 @@ void knownTask(My_video_subORC &task)
     task.lastPosition = 2500;
     task.progress = 0.5f;
     task.duration = 10000;
-    task.state = My_video_subORC::Finished;
+    task.setStoredState(My_video_subORC::Finished);
     task.frameNumber_orc = 4.0;
     task.languages = {"en"};
     task.cropRect = QRect(0, 600, 1280, 120);

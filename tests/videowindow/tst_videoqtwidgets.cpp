@@ -77,7 +77,7 @@ class tst_VideoQtWidgets : public QObject
     std::unique_ptr<My_video_subORC> openTask(const QString &path)
     {
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
-        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+        if (!TaskTest::waitOpened(*task) || task->state() != My_video_subORC::Ready)
             return nullptr;
         return task;
     }
@@ -93,7 +93,7 @@ class tst_VideoQtWidgets : public QObject
         for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
             task->results << line(s.start, s.end, s.text);
         task->cropRect = RunTest::kBand854;
-        task->state = state;
+        task->setStoredState(state);
         return task;
     }
 
@@ -445,7 +445,7 @@ private slots:
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
         task->results = {line(500, 2500, QStringLiteral("Hello World"))};
-        task->state = My_video_subORC::Finished;
+        task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         QMediaPlayer *player = w->mediaPlayer();
@@ -648,7 +648,7 @@ private slots:
         task->results = {line(0, 1000, "one")};
         task->results[0].translations.insert("en", "un");
         task->translationLanguages = {"en"};
-        task->state = My_video_subORC::Finished;
+        task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
 
@@ -730,7 +730,7 @@ private slots:
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
         task->results = {line(0, 1000, "one")};
-        task->state = My_video_subORC::Finished;
+        task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         QSignalSpy closed(w.data(), &VideoQtWidgets::closeSig);
@@ -746,7 +746,7 @@ private slots:
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
         task->results = {line(0, 1000, "one")};
-        task->state = My_video_subORC::Finished;
+        task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         bool sawDialog = false;
@@ -805,7 +805,7 @@ private slots:
         task->results = {line(100, 900, "from the run before")};
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         const qint64 in = task->timeRange_in;
         const qint64 out = task->timeRange_out;
 
@@ -816,7 +816,7 @@ private slots:
         QCOMPARE(task->timeRange_out, out);
         QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty() || completed.count() > 0, RunTest::kRunTimeoutMs);
         const auto samplesBefore = task->samples.size();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         QTest::keyClick(w, Qt::Key_I);  // the range of a running task stays
         QCOMPARE(task->timeRange_in, in);
         QVERIFY(task->samples.size() >= samplesBefore);
@@ -825,8 +825,8 @@ private slots:
 
         task->stop_slots();
         QVERIFY(completed.count() > 0 || completed.wait(RunTest::kRunTimeoutMs));
-        QVERIFY(task->state == My_video_subORC::Cancelled || task->state == My_video_subORC::Finished);
-        if (task->state == My_video_subORC::Cancelled) {
+        QVERIFY(task->state() == My_video_subORC::Cancelled || task->state() == My_video_subORC::Finished);
+        if (task->state() == My_video_subORC::Cancelled) {
             QCOMPARE(task->results.size(), 1);
             QCOMPARE(task->results.first().text, QStringLiteral("from the run before"));
         }
