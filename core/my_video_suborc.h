@@ -246,6 +246,9 @@ public:
     // Any thread may use the holder (it outlives the task while a load is in flight); its engine
     // is the task's `ppocr`, guarded by `ppocrMutex`.
     std::shared_ptr<LazyOcrEngine> ocrEngineHolder() const { return m_ocrEngine; }
+    // Whether a worker of an ended run still runs, or waits to be deleted. Such a worker has been
+    // told to stop and reports nothing more to the task.
+    bool workersWindingDown() const;
     struct PreviewResult;  // what one recognition of requestPreview gave (my_video_suborc_run.cpp)
 
     // --- runs (my_video_suborc_run.cpp) ---

@@ -805,6 +805,13 @@ void My_video_subORC::retire(QThread *thread, QObject *companion, std::shared_pt
         reap(thread);
 }
 
+bool My_video_subORC::workersWindingDown() const
+{
+    // The speech worker is kept for the next run; once its run has ended it only winds down.
+    const bool speechEnding = speech && speech->isRunning() && pathOf(m_phase) != RunPath::Speech;
+    return !m_retired.isEmpty() || speechEnding;
+}
+
 bool My_video_subORC::isRetiredCompanion(QObject *companion) const
 {
     return companion && std::any_of(m_retired.cbegin(), m_retired.cend(),
@@ -904,7 +911,7 @@ PreviewOutcome recognisePreviewPart(QImage part, int type, PPOCR_onnx_strategy *
 {
     PreviewOutcome outcome;
     try {
-        if (type == 2) {
+        if (type == WinOCR_engine) {
             outcome.lines = secondEngine->recognize(part);
         } else {
             part = part.convertToFormat(QImage::Format_ARGB32);
@@ -962,7 +969,7 @@ void My_video_subORC::startPreview(bool engineJustLoaded)
     if (m_previewPart.isNull() || m_previewRunning)
         return;
     const int type = runEngineType();
-    if (type == 4) {
+    if (type == PPOCR_engine) {
         // Right after a load this preview asked for, a failure is reported, not loaded again.
         if (engineJustLoaded) {
             adoptOcrEngine();
@@ -978,7 +985,7 @@ void My_video_subORC::startPreview(bool engineJustLoaded)
             emit previewFailed(info);
             return;
         }
-    } else if (type != 2) {
+    } else if (type != WinOCR_engine) {
         m_previewPart = QImage();
         emit previewFailed(tr("语音任务没有可预览的画面"));
         return;

@@ -161,7 +161,7 @@ class TestInterfaceLanguage : public QObject
         task->duration = 6000;
         task->timeRange_out = 6000;
         task->cropRect = QRect(10, 300, 820, 120);
-        task->engineType = 4;
+        task->engineType = PPOCR_engine;
         task->info = state == My_video_subORC::Error ? QStringLiteral("?") : QString();
         return task;
     }

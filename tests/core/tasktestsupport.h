@@ -102,7 +102,7 @@ inline void setKnownFields(My_video_subORC &task, const QString &path)
     task.cropRect = QRect(10, 20, 300, 60);
     task.samples = {sampleA()};
     task.results = {lineA()};
-    task.engineType = 4;
+    task.engineType = PPOCR_engine;
     task.isMultilingualTr = true;
     task.translationLanguages = {"ja"};
     task.exportMode = 2;

@@ -68,21 +68,21 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("picture");
         const QString fifo = QStringLiteral("fifo");
-        QTest::newRow("video") << fixture("latin_854x480.mp4") << false << int(My_video_subORC::Ready) << 4
+        QTest::newRow("video") << fixture("latin_854x480.mp4") << false << int(My_video_subORC::Ready) << int(PPOCR_engine)
                                << QSize(854, 480) << true;
         QTest::newRow("video, from a project") << fixture("latin_854x480.mp4") << true << int(My_video_subORC::Finished)
-                                               << 4 << QSize(854, 480) << true;
-        QTest::newRow("sound only") << fixture("speech_only.m4a") << false << int(My_video_subORC::Ready) << 1 << QSize()
+                                               << int(PPOCR_engine) << QSize(854, 480) << true;
+        QTest::newRow("sound only") << fixture("speech_only.m4a") << false << int(My_video_subORC::Ready) << int(Whisper_engine) << QSize()
                                     << false;
-        QTest::newRow("text file named .mp4") << fixture("not_a_video.mp4") << false << int(My_video_subORC::Error) << 2
+        QTest::newRow("text file named .mp4") << fixture("not_a_video.mp4") << false << int(My_video_subORC::Error) << int(WinOCR_engine)
                                               << QSize() << false;
-        QTest::newRow("missing") << fixture("no_such_file.mp4") << false << int(My_video_subORC::Error) << 2 << QSize()
+        QTest::newRow("missing") << fixture("no_such_file.mp4") << false << int(My_video_subORC::Error) << int(WinOCR_engine) << QSize()
                                  << false;
-        QTest::newRow("folder") << TestSupport::fixturesDir() << false << int(My_video_subORC::Error) << 2 << QSize()
+        QTest::newRow("folder") << TestSupport::fixturesDir() << false << int(My_video_subORC::Error) << int(WinOCR_engine) << QSize()
                                 << false;
-        QTest::newRow("FIFO") << fifo << false << int(My_video_subORC::Error) << 2 << QSize() << false;
-        QTest::newRow("FIFO, from a project") << fifo << true << int(My_video_subORC::Error) << 4 << QSize() << false;
-        QTest::newRow("device") << QStringLiteral("/dev/zero") << false << int(My_video_subORC::Error) << 2 << QSize()
+        QTest::newRow("FIFO") << fifo << false << int(My_video_subORC::Error) << int(WinOCR_engine) << QSize() << false;
+        QTest::newRow("FIFO, from a project") << fifo << true << int(My_video_subORC::Error) << int(PPOCR_engine) << QSize() << false;
+        QTest::newRow("device") << QStringLiteral("/dev/zero") << false << int(My_video_subORC::Error) << int(WinOCR_engine) << QSize()
                                 << false;
     }
     void fileKinds()
@@ -163,7 +163,7 @@ private slots:
             const My_video_subORC &task = *tasks[i];
             QVERIFY(!task.player);
             QCOMPARE(task.state(), i % files.size() == 3 ? int(My_video_subORC::Error) : int(My_video_subORC::Ready));
-            QCOMPARE(task.engineType, i % files.size() == 1 ? 1 : i % files.size() == 3 ? 2 : 4);
+            QCOMPARE(task.engineType, int(i % files.size() == 1 ? Whisper_engine : i % files.size() == 3 ? WinOCR_engine : PPOCR_engine));
         }
         QCOMPARE(tasks[0]->videoSize, QSize(854, 480));
         QCOMPARE(tasks[2]->videoSize, QSize(1280, 720));
@@ -223,7 +223,7 @@ private slots:
         My_video_subORC later(QUrl::fromLocalFile(fixture("speech_only.m4a")));
         QVERIFY(waitOpened(later));
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.engineType, int(PPOCR_engine));
         QCOMPARE(task.videoSize, QSize(854, 480));
     }
 };

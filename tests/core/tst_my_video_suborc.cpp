@@ -36,7 +36,7 @@ private slots:
         QCOMPARE(task.frameNumber_orc, 4.0);
         QCOMPARE(task.languages, QStringList{"en"});
         QVERIFY(task.cropRect.isNull());
-        QCOMPARE(task.engineType, 2);
+        QCOMPARE(task.engineType, int(WinOCR_engine));
         QCOMPARE(task.sourceLanguage, QStringLiteral("auto"));
         QCOMPARE(task.exportMode, 0);
         QVERIFY(task.reservedBytes.isNull());
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(task.samples.size(), 1);
         QCOMPARE(task.results.size(), 1);
         QCOMPARE(task.results[0].translations.value("en"), QStringLiteral("B"));
-        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.engineType, int(PPOCR_engine));
         QVERIFY(task.loadedFromProject);
         if (version == 2) {
             QCOMPARE(task.sourceLanguage, QStringLiteral("auto"));
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(task.state(), int(My_video_subORC::New));
         QVERIFY(waitOpened(task));
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
-        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.engineType, int(PPOCR_engine));
         QCOMPARE(task.languages, QStringList{"other"});
         QCOMPARE(task.timeRange_in, 0);
         QVERIFY(task.duration > 0);
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(!task.player);
         QVERIFY(waitOpened(task));
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
-        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.engineType, int(PPOCR_engine));
         QCOMPARE(task.cropRect, QRect(0, 0, 1280, 720));
         QVERIFY(task.timeRange_out > 0);
         QVERIFY(!task.player);
@@ -200,7 +200,7 @@ private slots:
         {
             My_video_subORC stored;
             setKnownFields(stored, path);
-            stored.engineType = 4;
+            stored.engineType = PPOCR_engine;
             stored.languages = {"en"};
             QDataStream out(&record, QIODevice::WriteOnly);
             out << stored;
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(task.results.size(), 1);
         QCOMPARE(task.results[0].text, QStringLiteral("A"));
         QCOMPARE(task.samples.size(), 1);
-        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.engineType, int(PPOCR_engine));
         QCOMPARE(task.languages, QStringList{"other"});  // the PaddleOCR engine's one language
         QCOMPARE(task.videoSize, QSize(1280, 720));
         QVERIFY(task.duration > 0);
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(!task.vad);
         QVERIFY(!task.smartFilter);
         QVERIFY(!task.stopFlag);
-        QCOMPARE(task.engineType, 4);  // kept
+        QCOMPARE(task.engineType, int(PPOCR_engine));  // kept
         QCOMPARE(task.exportMode, 3);  // kept
         settings.remove(PPOCRSetting_PPselection_frameNumber_orc);
     }

@@ -95,12 +95,12 @@ class TestMyVideoSubORCLifecycle : public QObject
         if (!task)
             return nullptr;
         task->setEngineType(engineType);
-        if (engineType == 2)
+        if (engineType == WinOCR_engine)
             task->setLanguage(QStringLiteral("en-US"));
-        else if (engineType == 1)
+        else if (engineType == Whisper_engine)
             task->setLanguage(QStringLiteral("en"));
         task->setCropRect(kBand854);
-        task->setFrameNumber_orc(engineType == 2 ? 1 : 5);
+        task->setFrameNumber_orc(engineType == WinOCR_engine ? 1 : 5);
         task->results = {previousLine()};
         return task;
     }
@@ -112,6 +112,8 @@ class TestMyVideoSubORCLifecycle : public QObject
     }
 
 private slots:
+    void init() { RunTest::failOnIllegalPhaseStep(); }
+
     void initTestCase()
     {
         useBuiltInOcrModels();
@@ -132,9 +134,9 @@ private slots:
     void rerunRightAfterAStop_data()
     {
         QTest::addColumn<int>("engineType");
-        QTest::newRow("hardware decoder") << 4;
-        QTest::newRow("player-driven path") << 2;
-        QTest::newRow("speech") << 1;
+        QTest::newRow("hardware decoder") << int(PPOCR_engine);
+        QTest::newRow("player-driven path") << int(WinOCR_engine);
+        QTest::newRow("speech") << int(Whisper_engine);
     }
     void rerunRightAfterAStop()
     {
@@ -146,7 +148,7 @@ private slots:
         QCOMPARE(task->state(), int(My_video_subORC::Running));
         // A speech run is stopped while its worker still decodes the sound; the others once they
         // have recognised something.
-        if (engineType != 1)
+        if (engineType != Whisper_engine)
             QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
         task->stop_slots();
         QCOMPARE(completed.size(), 1);
@@ -159,10 +161,10 @@ private slots:
         task->run_mian();
         QCOMPARE(task->state(), int(My_video_subORC::Running));
         QVERIFY(completed.wait(kRunTimeoutMs));
-        QTest::qWait(1000);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 2);
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
-        if (engineType == 1) {
+        if (engineType == Whisper_engine) {
             QCOMPARE(task->results.size(), 1);  // the tiny model: one line per transcription
             QVERIFY(task->results.first().text != previousLine().text);
             return;
@@ -187,7 +189,7 @@ private slots:
         QCOMPARE(task->state(), int(My_video_subORC::Ready));
         QVERIFY(task->results.isEmpty());  // the reset clears them
         task->stop_slots();
-        QTest::qWait(1500);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Ready));
         QVERIFY(!task->player || task->player->playbackState() != QMediaPlayer::PlayingState);
@@ -200,9 +202,9 @@ private slots:
     void deletingARunningTask_data()
     {
         QTest::addColumn<int>("engineType");
-        QTest::newRow("player-driven path") << 2;
-        QTest::newRow("hardware decoder") << 4;
-        QTest::newRow("speech") << 1;
+        QTest::newRow("player-driven path") << int(WinOCR_engine);
+        QTest::newRow("hardware decoder") << int(PPOCR_engine);
+        QTest::newRow("speech") << int(Whisper_engine);
     }
     void deletingARunningTask()
     {
@@ -211,10 +213,10 @@ private slots:
         QVERIFY(task);
         task->run_mian();
         QCOMPARE(task->state(), int(My_video_subORC::Running));
-        if (engineType != 1)
+        if (engineType != Whisper_engine)
             QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
         const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
-        QCOMPARE(folder.isEmpty(), engineType != 2);
+        QCOMPARE(folder.isEmpty(), engineType != WinOCR_engine);
         task.reset();
         // The run's workers are not waited for: the folder goes with the frame worker's end.
         if (!folder.isEmpty())
@@ -262,7 +264,7 @@ private slots:
                  qPrintable(task->info));
         checkPreviousLinesKept(*task);
         task->stop_slots();
-        QTest::qWait(1000);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Error));
     }
@@ -276,8 +278,8 @@ private slots:
     {
         QTest::addColumn<int>("engineType");
         QTest::addColumn<QString>("damage");
-        for (int engineType : {4, 2}) {
-            const char *engine = engineType == 4 ? "PaddleOCR" : "second engine";
+        for (int engineType : {int(PPOCR_engine), int(WinOCR_engine)}) {
+            const char *engine = engineType == PPOCR_engine ? "PaddleOCR" : "second engine";
             QTest::addRow("%s, cut short", engine) << engineType << "cut";
             QTest::addRow("%s, overwritten", engine) << engineType << "overwritten";
             QTest::addRow("%s, player error", engine) << engineType << "error";
@@ -327,7 +329,7 @@ private slots:
             task->player->setSource(QUrl::fromLocalFile(m_dir.filePath("gone.mp4")));
         }
         QVERIFY(completed.count() > 0 || completed.wait(kRunTimeoutMs));
-        QTest::qWait(500);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 处停止：播放被中断")).match(task->info).hasMatch(),
@@ -383,7 +385,7 @@ private slots:
     {
         auto task = openTask(m_video.path);
         QVERIFY(task);
-        QCOMPARE(task->engineType, 4);
+        QCOMPARE(task->engineType, int(PPOCR_engine));
         task->info.clear();
         task->setVideoPosition(3000);  // makes the player; the position comes once it has loaded
         QSignalSpy moved(task->player, &QMediaPlayer::positionChanged);
@@ -396,9 +398,9 @@ private slots:
     {
         QTest::addColumn<int>("engineType");
         QTest::addColumn<QRect>("region");
-        QTest::newRow("PaddleOCR, empty region") << 4 << QRect();
-        QTest::newRow("PaddleOCR, below the picture") << 4 << QRect(0, 500, 854, 100);
-        QTest::newRow("second engine, right of the picture") << 2 << QRect(900, 0, 100, 100);
+        QTest::newRow("PaddleOCR, empty region") << int(PPOCR_engine) << QRect();
+        QTest::newRow("PaddleOCR, below the picture") << int(PPOCR_engine) << QRect(0, 500, 854, 100);
+        QTest::newRow("second engine, right of the picture") << int(WinOCR_engine) << QRect(900, 0, 100, 100);
     }
     void regionOutsideThePicture()
     {
@@ -420,8 +422,8 @@ private slots:
     void videoCutShortFailsTheRun_data()
     {
         QTest::addColumn<int>("engineType");
-        QTest::newRow("PaddleOCR") << 4;
-        QTest::newRow("second engine") << 2;
+        QTest::newRow("PaddleOCR") << int(PPOCR_engine);
+        QTest::newRow("second engine") << int(WinOCR_engine);
     }
     void videoCutShortFailsTheRun()
     {
@@ -472,9 +474,9 @@ private slots:
     void fileTurnedIntoAFifo_data()
     {
         QTest::addColumn<int>("engineType");
-        QTest::newRow("PaddleOCR") << 4;
-        QTest::newRow("second engine") << 2;
-        QTest::newRow("speech") << 1;
+        QTest::newRow("PaddleOCR") << int(PPOCR_engine);
+        QTest::newRow("second engine") << int(WinOCR_engine);
+        QTest::newRow("speech") << int(Whisper_engine);
     }
     void fileTurnedIntoAFifo()
     {

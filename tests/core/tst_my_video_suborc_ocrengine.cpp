@@ -73,6 +73,7 @@ private slots:
     }
     void init()
     {
+        failOnIllegalPhaseStep();
         m_questions.clear();
         useBuiltInOcrModels();
     }
@@ -109,11 +110,11 @@ private slots:
         for (size_t i = 0; i < tasks.size(); ++i) {
             const auto &task = tasks[i];
             QVERIFY(!opened[i]->isEmpty() || opened[i]->wait(TaskTest::kOpenTimeoutMs));
-            QCOMPARE(task->engineType, 4);
+            QCOMPARE(task->engineType, int(PPOCR_engine));
             QVERIFY(!task->ppocr);
             QVERIFY(!task->isOcrEngineReady());
         }
-        QTest::qWait(500);  // nothing loads later either
+        TestSupport::waitForNothingMore();  // nothing loads later either
         QCOMPARE(LazyOcrEngine::enginesMade(), before);
     }
 
@@ -138,7 +139,7 @@ private slots:
         QCOMPARE(task.timeRange_out, task.duration);
         QVERIFY(!task.player);
 
-        if (engineType != 4)
+        if (engineType != PPOCR_engine)
             return;  // without an audio output this backend's player plays no sound-only file
         task.setVideoPosition(1500);
         QVERIFY(task.player && !task.player->source().isEmpty());
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(task->ppocr, fromGui);
         QVERIFY(task->requestOcrEngine());  // ready now: nothing more is queued
         QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 60000);
-        QTest::qWait(300);
+        TestSupport::waitForNothingMore();
         QCOMPARE(ready.size(), 1);
         QCOMPARE(LazyOcrEngine::enginesMade(), before + 1);
         QCOMPARE(task->waitForOcrEngine(), fromGui);
@@ -208,7 +209,7 @@ private slots:
             QVERIFY(!progress.isEmpty());
             QCOMPARE(progress.first().first().toFloat(), 0.01f);
             QVERIFY(completed.wait(kRunTimeoutMs));
-            QTest::qWait(300);
+            QVERIFY(settle(*task));
             QCOMPARE(completed.size(), 1);
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
             QString why;
@@ -238,7 +239,7 @@ private slots:
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         QCOMPARE(task->lastPosition, 0);
-        QTest::qWait(2000);  // the stopped decoder's load and end arrive, if at all, meanwhile
+        QVERIFY(settle(*task));  // the stopped decoder's load and end arrive, if at all, by now
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         QVERIFY(task->samples.isEmpty());
@@ -300,7 +301,7 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "cancel!");
         task->run_mian();
         QVERIFY(completed.wait(60000));
-        QTest::qWait(700);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
         QCOMPARE(completedWhenAsked, 0);
         QCOMPARE(task->state(), int(My_video_subORC::Error));

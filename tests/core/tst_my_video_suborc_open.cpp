@@ -32,7 +32,7 @@ private slots:
         My_video_subORC task(QUrl::fromLocalFile(fixture("speech_only.m4a")));
         QVERIFY(waitOpened(task));
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
-        QCOMPARE(task.engineType, 1);
+        QCOMPARE(task.engineType, int(Whisper_engine));
         QCOMPARE(task.languages, QStringList{language});
         QCOMPARE(task.identification.language, language);
         QCOMPARE(task.identification.enabledTypes, QList<int>{1});
@@ -85,7 +85,7 @@ private slots:
         // Opened as a new file now: ready with the whole frame; the stored range and the
         // subtitles stay.
         QCOMPARE(project.state(), int(My_video_subORC::Ready));
-        QCOMPARE(project.engineType, 4);
+        QCOMPARE(project.engineType, int(PPOCR_engine));
         QCOMPARE(project.videoSize, QSize(854, 480));
         QCOMPARE(project.cropRect, QRect(0, 0, 854, 480));
         QCOMPARE(project.timeRange_in, 1000);

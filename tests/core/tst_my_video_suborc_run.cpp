@@ -61,6 +61,8 @@ class TestMyVideoSubORCRun : public QObject
     }
 
 private slots:
+    void init() { RunTest::failOnIllegalPhaseStep(); }
+
     void initTestCase()
     {
         useBuiltInOcrModels();
@@ -73,7 +75,7 @@ private slots:
     {
         auto task = openTask(m_video.path);
         QVERIFY(task);
-        QCOMPARE(task->engineType, 4);
+        QCOMPARE(task->engineType, int(PPOCR_engine));
         QCOMPARE(task->timeRange_out, m_video.durationMs);
         task->setCropRect(kBand854);
         // Every fifth frame: 200 ms apart, so a line's start and end are off by 100 ms at most.

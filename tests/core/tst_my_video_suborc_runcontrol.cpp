@@ -90,6 +90,7 @@ private slots:
     }
     void init()
     {
+        failOnIllegalPhaseStep();
         m_questions.clear();
         m_answer = false;
         useBuiltInOcrModels();
@@ -178,7 +179,7 @@ private slots:
         QVERIFY(!errors.isEmpty());
         QCOMPARE(errors.last().first().toString(), expectedInfo);
         QVERIFY(completed.wait(3000));
-        QTest::qWait(100);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Error));
         QCOMPARE(task->results.size(), 1);
@@ -200,9 +201,9 @@ private slots:
     {
         QTest::addColumn<int>("engineType");
         QTest::addColumn<bool>("waitForSamples");
-        QTest::newRow("player-driven path") << 2 << true;
-        QTest::newRow("hardware decoder") << 4 << true;
-        QTest::newRow("speech") << 1 << false;
+        QTest::newRow("player-driven path") << int(WinOCR_engine) << true;
+        QTest::newRow("hardware decoder") << int(PPOCR_engine) << true;
+        QTest::newRow("speech") << int(Whisper_engine) << false;
     }
     void stopEndsTheRunAsCancelled()
     {
@@ -211,10 +212,10 @@ private slots:
         auto task = openTask(m_video.path);
         QVERIFY(task);
         task->setEngineType(engineType);
-        if (engineType == 2)
+        if (engineType == WinOCR_engine)
             task->setLanguage(QStringLiteral("en-US"));
         task->setCropRect(kBand854);
-        task->setFrameNumber_orc(engineType == 2 ? 1 : 4);
+        task->setFrameNumber_orc(engineType == WinOCR_engine ? 1 : 4);
         task->results = {previousLine()};
 
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
@@ -224,7 +225,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
         // The player-driven run's temporary folder, which lives as long as the run.
         const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
-        QCOMPARE(folder.isEmpty(), engineType != 2);
+        QCOMPARE(folder.isEmpty(), engineType != WinOCR_engine);
         task->stop_slots();
         // Stop ends the run at once, whatever its workers are doing.
         QCOMPARE(completed.size(), 1);
@@ -237,7 +238,7 @@ private slots:
         // drain, a speech worker's lines) change nothing: one end per run.
         if (!folder.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), kRunTimeoutMs);
-        QTest::qWait(2000);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         QCOMPARE(task->results.first().text, previousLine().text);
@@ -294,9 +295,9 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("boxes");
-        QTest::newRow("PaddleOCR") << 4 << kBand854 << true << "Welcome to the show\nSecond line here\n" << true;
-        QTest::newRow("second OCR engine") << 2 << kBand854 << true << "Welcome to the show\nSecond line here\n" << false;
-        QTest::newRow("region outside the frame") << 4 << QRect(900, 500, 50, 50) << false << QString() << false;
+        QTest::newRow("PaddleOCR") << int(PPOCR_engine) << kBand854 << true << "Welcome to the show\nSecond line here\n" << true;
+        QTest::newRow("second OCR engine") << int(WinOCR_engine) << kBand854 << true << "Welcome to the show\nSecond line here\n" << false;
+        QTest::newRow("region outside the frame") << int(PPOCR_engine) << QRect(900, 500, 50, 50) << false << QString() << false;
     }
     void preview()
     {
@@ -308,7 +309,7 @@ private slots:
         auto task = openTask(m_video.path);
         QVERIFY(task);
         task->setEngineType(engineType);
-        if (engineType == 2)
+        if (engineType == WinOCR_engine)
             task->setLanguage(QStringLiteral("en-US"));
         task->setCropRect(region);
         QImage frame = OcrTestImages::fixtureFrame(QStringLiteral("latin_854x480"), 6500);

@@ -42,7 +42,7 @@ class TestPlayerPathAccuracy : public QObject
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
         if (!TaskTest::waitOpened(*task) || task->state() != My_video_subORC::Ready)
             return nullptr;
-        if (engineType == 2) {
+        if (engineType == WinOCR_engine) {
             task->setEngineType(2);
             task->setLanguage(QStringLiteral("en-US"));
         }
@@ -146,6 +146,8 @@ class TestPlayerPathAccuracy : public QObject
     }
 
 private slots:
+    void init() { RunTest::failOnIllegalPhaseStep(); }
+
     void initTestCase()
     {
         useBuiltInOcrModels();

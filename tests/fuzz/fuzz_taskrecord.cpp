@@ -39,7 +39,7 @@ My_video_subORC &fresh(My_video_subORC &task)
     task.samples.clear();
     task.results.clear();
     task.stopFlag = false;
-    task.engineType = 2;
+    task.engineType = WinOCR_engine;
     task.isMultilingualTr = false;
     task.sourceLanguage = QStringLiteral("auto");
     task.translationLanguages.clear();

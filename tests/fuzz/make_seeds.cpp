@@ -85,7 +85,7 @@ void knownTask(My_video_subORC &task)
     task.cropRect = QRect(0, 600, 1280, 120);
     task.samples = someSamples();
     task.results = someLines();
-    task.engineType = 4;
+    task.engineType = PPOCR_engine;
     task.isMultilingualTr = true;
     task.sourceLanguage = "en";
     task.translationLanguages = {"ja", "zh"};
@@ -139,7 +139,7 @@ bool writeGuiSeeds(const QString &root)
     ok &= save(clips, "text-line-break", QByteArray(1, '\0') + clip.toClipboardText().toLatin1() + "\n");
     ok &= save(clips, "stream", QByteArray(1, '\1') + written(clip));
     clip.languages = {"ch", "en", "japan"};
-    clip.engineType = 1;
+    clip.engineType = Whisper_engine;
     clip.frameNumber_orc = 1000;
     clip.cropRect = QRect();
     ok &= save(clips, "stream-speech-three-languages", QByteArray(1, '\1') + written(clip));

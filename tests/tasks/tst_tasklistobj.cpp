@@ -138,9 +138,9 @@ private slots:
         My_video_subORC *speech = addReady(list, "speech_only.m4a");
         My_video_subORC *second = addReady(list, "latin_1280x720.mp4");
         QVERIFY(paddle && speech && second);
-        QCOMPARE(paddle->engineType, 4);
-        QCOMPARE(speech->engineType, 1);
-        second->engineType = 2;
+        QCOMPARE(paddle->engineType, int(PPOCR_engine));
+        QCOMPARE(speech->engineType, int(Whisper_engine));
+        second->engineType = WinOCR_engine;
         second->languages = QStringList{QStringLiteral("en-US")};
         second->frameNumber_orc = 1;
 
@@ -180,7 +180,7 @@ private slots:
             TaskListOBJ list;
             My_video_subORC *task = addReady(list, "latin_854x480.mp4", 10000);
             QVERIFY(task);
-            task->engineType = 2;
+            task->engineType = WinOCR_engine;
             task->languages = QStringList{QStringLiteral("en-US")};
             task->setCropRect(QRect(0, 330, 854, 150));
             task->run_mian();
@@ -311,7 +311,7 @@ private slots:
         My_video_subORC *played = addReady(list, "latin_1280x720.mp4", 10000);
         My_video_subORC *next = addReady(list, "latin_854x480.mp4", 1000);
         QVERIFY(played && next);
-        played->engineType = 2;
+        played->engineType = WinOCR_engine;
         played->languages = QStringList{QStringLiteral("en-US")};
         played->frameNumber_orc = 1;
         My_sub_ok previous;
@@ -412,7 +412,7 @@ private slots:
         auto *list = new TaskListOBJ;
         My_video_subORC *task = addReady(*list, "latin_1280x720.mp4", 2000);
         QVERIFY(task);
-        task->engineType = 2;
+        task->engineType = WinOCR_engine;
         task->languages = QStringList{QStringLiteral("en-US")};
         task->frameNumber_orc = 1;
         QSignalSpy progress(list, &TaskListOBJ::progress_updataSig);

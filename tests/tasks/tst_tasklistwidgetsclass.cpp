@@ -85,7 +85,7 @@ My_video_subORC *finishedTask(const QString &path, const QString &firstLine = QS
     task->timeRange_in = 500;
     task->timeRange_out = 5500;
     task->cropRect = QRect(10, 300, 820, 120);
-    task->engineType = 4;
+    task->engineType = PPOCR_engine;
     task->languages = QStringList{QStringLiteral("en")};
     task->frameNumber_orc = 3;
     task->vad = true;
@@ -672,7 +672,7 @@ private slots:
         auto *second = finishedTask(fixture("speech_only.m4a"), QStringLiteral("spoken"));
         second->setStoredState(My_video_subORC::Error);
         second->info = QStringLiteral("model missing");
-        second->engineType = 1;
+        second->engineType = Whisper_engine;
         page.taskList()->appendTask(second);
         button(page, "saveproject_pushButton")->click();
         QCOMPARE(page.projectPath, path);

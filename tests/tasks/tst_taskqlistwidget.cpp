@@ -600,7 +600,7 @@ private slots:
         view.setTaskList(&list);
         view.rebuildItems();
         list.tasks[0]->cropRect = QRect(100, 900, 1700, 150);
-        list.tasks[0]->engineType = 4;
+        list.tasks[0]->engineType = PPOCR_engine;
         list.tasks[0]->languages = QStringList{QStringLiteral("japan")};
         view.copyAttributes(list.tasks[0]);
 
@@ -618,7 +618,7 @@ private slots:
                                               "3  smalle...  模板：1920x1080  视频：1280x720 \n"));
         for (My_video_subORC *task : list.tasks) {
             QCOMPARE(task->cropRect, QRect(100, 900, 1700, 150));
-            QCOMPARE(task->engineType, 4);
+            QCOMPARE(task->engineType, int(PPOCR_engine));
             QCOMPARE(task->languages, QStringList{QStringLiteral("japan")});
         }
     }
