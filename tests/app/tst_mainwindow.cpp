@@ -13,6 +13,7 @@
 #include "app/settingspanelqtwidgetsclass.h"
 #include "screenshot.h"
 #include "widgets/userdialogs.h"
+#include "testsupport.h"
 
 class TestMainWindow : public QObject
 {
@@ -237,7 +238,7 @@ private slots:
         QCOMPARE(dialogs[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QVERIFY(w->isVisible());
         QVERIFY(w->taskListPage.running);
-        QTest::qWait(200);
+        TestSupport::waitForNothingMore();
         QVERIFY(w->isVisible());
         w->taskListPage.running = false;
     }
@@ -252,7 +253,7 @@ private slots:
         QVERIFY(!w->close());
         QCOMPARE(dialogs.size(), 1);
         QVERIFY(w->isVisible());
-        QTest::qWait(300);
+        TestSupport::waitForNothingMore();
         QVERIFY(w->isVisible());
         // ... a second close meanwhile asks nothing more ...
         QVERIFY(!w->close());
