@@ -77,6 +77,25 @@ void TaskRun::setState(int state)
 // ---------------------------------------------------------------------------------------------
 // Starting and stopping
 
+RunParams TaskRun::paramsOfRun() const
+{
+    RunParams params;
+    params.path = m_task.raw_path;
+    params.region = m_task.cropRect;
+    params.in = m_task.timeRange_in;
+    params.from = m_runFrom;
+    params.out = m_task.timeRange_out;
+    params.frameStep = m_task.frameNumber_orc;
+    params.engineType = m_task.runEngineType();
+    params.language = m_task.languages.value(0);
+    params.vad = m_task.vad;
+    params.stop = m_stop.get();
+    params.winOcr = m_task.winOcr;
+    params.ppocr = m_task.ppocr;
+    params.ppocrMutex = &m_task.ppocrMutex;
+    return params;
+}
+
 void TaskRun::start()
 {
     endFrameWorker();
@@ -104,6 +123,7 @@ void TaskRun::start()
             return;
         }
     }
+    m_params = paramsOfRun();
     switch (type) {
     case WinOCR_engine:
         m_task.setWinOCRLanguage();
@@ -397,15 +417,10 @@ bool TaskRun::makeFrameWorker()
         failStartingRun(m_task.frameCache->errorString(), 0);
         return false;
     }
-    m_task.frameThread = new FrameDataRandThread;
-    m_task.frameThread->in = m_task.timeRange_in;
-    m_task.frameThread->out = m_task.timeRange_out;
-    m_task.frameThread->stopFlag = m_stop.get();
-    m_task.frameThread->cache = m_task.frameCache;
-    m_task.frameThread->winOcr = m_task.winOcr;
-    m_task.frameThread->ppocr = m_task.ppocr;
-    m_task.frameThread->ppocrMutex = &m_task.ppocrMutex;
-    m_task.frameThread->engineType = m_task.runEngineType();
+    // The cache is made here, and the task's engine may have loaded since the run began.
+    m_params.cache = m_task.frameCache;
+    m_params.ppocr = m_task.ppocr;
+    m_task.frameThread = new FrameDataRandThread(m_params);
     connectRunWorker(m_task.frameThread, run);
     // Emitted on the thread that stores the first frame: the decoding thread, or this one.
     connect(m_task.frameCache, &FrameCache::runSignal, this, [this, run] {
@@ -425,13 +440,7 @@ void TaskRun::startFramePath()
     const quint64 run = m_runNumber;
     setState(My_video_subORC::Running);
     enterPhase(RunPhase::Reading);
-    m_task.frameSource = new DecodedFrameSource;
-    m_task.frameSource->path = m_task.raw_path;
-    m_task.frameSource->region = m_task.cropRect;
-    m_task.frameSource->from = m_runFrom;
-    m_task.frameSource->out = m_task.timeRange_out;
-    m_task.frameSource->cache = m_task.frameCache;
-    m_task.frameSource->stopFlag = m_stop.get();
+    m_task.frameSource = new DecodedFrameSource(m_params);
     connect(m_task.frameSource, &DecodedFrameSource::cannotOpen, this, [this, run](const QString &reason) {
         if (!isCurrentRun(run))
             return;
@@ -492,7 +501,7 @@ void TaskRun::startDecoderRun()
     const quint64 run = m_runNumber;
     // One decoder per run: its fields belong to its thread until the run has drained its pool,
     // and a stopped run may still be draining when the next one starts.
-    m_task.decoder = new MMFVideoDcode;
+    m_task.decoder = new MMFVideoDcode(m_params);
     // Connected first, so that it is handled before the decoder's failure and end reports.
     connect(m_task.decoder, &MMFVideoDcode::enginesNotLoaded, this, [this, run](const QString &status) {
         if (!isCurrentRun(run))
@@ -505,11 +514,7 @@ void TaskRun::startDecoderRun()
         failStartingRun(status, kFailedRunCompletionDelayMs, &My_video_subORC::askOcrModelQuestion);
     });
     connectRunWorker(m_task.decoder, run);
-    m_task.decoder->inTime = m_runFrom;
-    m_task.decoder->outTime = m_task.timeRange_out;
-    m_task.decoder->stopFlag = m_stop.get();
-    m_task.decoder->engineType = PPOCR_engine;
-    if (m_task.decoder->checkVideo(m_task.raw_path, m_task.cropRect, m_task.frameNumber_orc)) {
+    if (m_task.decoder->checkVideo(m_params.path, m_params.region, m_params.frameStep)) {
         enterPhase(RunPhase::Decoding);
         setState(My_video_subORC::Running);
         m_task.progress = 0.01f;
@@ -549,8 +554,8 @@ void TaskRun::startSpeechRun()
     if (!m_task.speech)
         m_task.speech = new Whisper_bin_GPU_strategy;
     m_speechRunStop = m_stop;
-    m_task.speech->init(m_task.raw_path, m_task.timeRange_in, m_task.timeRange_out, m_stop.get(), m_task.languages.value(0));
-    m_task.speech->vad = m_task.vad;
+    m_task.speech->init(m_params.path, m_params.in, m_params.out, m_params.stop, m_params.language);
+    m_task.speech->vad = m_params.vad;
     if (!m_task.speech->isModelLoaded()) {
         failStartingRun(m_task.speech->modelFailure().isEmpty() ? QStringLiteral("load Model failed") : m_task.speech->modelFailure(),
                         kFailedRunCompletionDelayMs, &My_video_subORC::askSpeechModelQuestion);

@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "core/my_sub.h"
+#include "core/runparams.h"
 
 class My_video_subORC;
 class QThread;
@@ -106,6 +107,8 @@ private:
     static RunPath pathOf(RunPhase phase);
     // The one place the phase changes.
     void enterPhase(RunPhase next);
+    // The settings of the run that starts, from the task.
+    RunParams paramsOfRun() const;
 
     // The frame cache and frame worker of a run of the frame paths; false when the run failed.
     bool makeFrameWorker();
@@ -163,6 +166,7 @@ private:
     qint64 m_lastFrameTime = -1;  // ms: the last frame of the player path's run offered to its cache
     qint64 m_reached = 0;         // ms: the latest sample time of the active OCR run (or its start)
     QString m_readFailure;        // why the active run's decoded frames stopped before the out point
+    RunParams m_params;           // the latest run's settings, filled as it starts
     // The stop request of the latest run, read by all its workers. Each run has its own, so that
     // a new run never clears the request of a run still winding down.
     std::shared_ptr<std::atomic_bool> m_stop;
