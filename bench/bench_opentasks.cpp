@@ -180,7 +180,7 @@ QByteArray projectRecords(int count, const QString &path)
     stored.timeRange_in = 0;
     stored.timeRange_out = 10000;
     stored.duration = 10000;
-    stored.state = My_video_subORC::Ready;
+    stored.setStoredState(My_video_subORC::Ready);
     stored.engineType = 4;
     stored.languages = {QStringLiteral("other")};
     stored.cropRect = QRect(0, 500, 1280, 200);
@@ -341,7 +341,7 @@ int runDeleteScenario(TimedApplication &app, const QString &scenario, int count,
         open.start();
         while (!opened && open.elapsed() < 60000)
             wait(10);
-        if (task->state != My_video_subORC::Ready)
+        if (task->state() != My_video_subORC::Ready)
             continue;
         task->setEngineType(4);
         const QSize size = task->videoSize;
@@ -387,7 +387,7 @@ int runRunsScenario(int count, const QString &video)
     open.start();
     while (!opened && open.elapsed() < 60000)
         wait(10);
-    if (task->state != My_video_subORC::Ready)
+    if (task->state() != My_video_subORC::Ready)
         return 1;
     task->setEngineType(4);
     const QSize size = task->videoSize;

@@ -76,9 +76,9 @@ Outcome runOnce(const QString &video)
     QEventLoop loop;
     QObject::connect(&task, &My_video_subORC::loadThumbnail_ok, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (task.state != My_video_subORC::Ready)
+    if (task.state() != My_video_subORC::Ready)
         loop.exec();
-    if (task.state != My_video_subORC::Ready) {
+    if (task.state() != My_video_subORC::Ready) {
         std::fprintf(stderr, "the task did not open: %s\n", qPrintable(task.info));
         return outcome;
     }
@@ -91,11 +91,11 @@ Outcome runOnce(const QString &video)
     QElapsedTimer timer;
     timer.start();
     task.run_mian();
-    if (task.state == My_video_subORC::Running)
+    if (task.state() == My_video_subORC::Running)
         run.exec();
     outcome.seconds = timer.elapsed() / 1000.0;
-    if (task.state != My_video_subORC::Finished) {
-        std::fprintf(stderr, "the run ended in state %d: %s\n", task.state, qPrintable(task.info));
+    if (task.state() != My_video_subORC::Finished) {
+        std::fprintf(stderr, "the run ended in state %d: %s\n", task.state(), qPrintable(task.info));
         return outcome;
     }
     outcome.ok = true;

@@ -101,7 +101,7 @@ int main(int argc, char **argv)
         return 1;
     }
     My_video_subORC task(QUrl::fromLocalFile(video));
-    if (!waitFor([&] { return task.state == My_video_subORC::Ready; }, 120000)) {
+    if (!waitFor([&] { return task.state() == My_video_subORC::Ready; }, 120000)) {
         std::fprintf(stderr, "the task did not open the video\n");
         return 1;
     }

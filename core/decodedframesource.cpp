@@ -13,6 +13,16 @@
 
 DecodedFrameSource::DecodedFrameSource(QObject *parent) : QThread(parent) {}
 
+DecodedFrameSource::DecodedFrameSource(const RunParams &params, QObject *parent) : QThread(parent)
+{
+    path = params.path;
+    region = params.region;
+    from = params.from;
+    out = params.out;
+    cache = params.cache;
+    stopFlag = params.stop;
+}
+
 DecodedFrameSource::~DecodedFrameSource()
 {
     // Never destroyed while reading: the task deletes it once its thread has finished.

@@ -24,6 +24,8 @@
 
 #include <atomic>
 
+#include "core/runparams.h"
+
 class FrameCache;
 
 class DecodedFrameSource : public QThread
@@ -31,6 +33,8 @@ class DecodedFrameSource : public QThread
     Q_OBJECT
 public:
     explicit DecodedFrameSource(QObject *parent = nullptr);
+    // The run's settings: file, region, from and out points, cache, stop request.
+    explicit DecodedFrameSource(const RunParams &params, QObject *parent = nullptr);
     ~DecodedFrameSource() override;
 
     // Written by the task before start().

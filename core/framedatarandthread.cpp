@@ -15,6 +15,18 @@
 
 FrameDataRandThread::FrameDataRandThread(QObject *parent) : QThread(parent) {}
 
+FrameDataRandThread::FrameDataRandThread(const RunParams &params, QObject *parent) : QThread(parent)
+{
+    cache = params.cache;
+    winOcr = params.winOcr;
+    ppocr = params.ppocr;
+    ppocrMutex = params.ppocrMutex;
+    engineType = params.engineType;
+    in = params.in;
+    out = params.out;
+    stopFlag = params.stop;
+}
+
 FrameDataRandThread::~FrameDataRandThread()
 {
     qCDebug(lcCore) << "删除FrameDataRandThread";

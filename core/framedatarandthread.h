@@ -24,6 +24,7 @@
 
 #include "core/my_sub.h"
 #include "core/subtitlesegment.h"
+#include "core/runparams.h"
 
 class FrameCache;
 class WinOcrEngine;
@@ -34,6 +35,8 @@ class FrameDataRandThread : public QThread
     Q_OBJECT
 public:
     explicit FrameDataRandThread(QObject *parent = nullptr);
+    // The run's settings: cache, engines, engine type, in and out points, stop request.
+    explicit FrameDataRandThread(const RunParams &params, QObject *parent = nullptr);
     ~FrameDataRandThread() override;
 
     FrameCache *cache = nullptr;           // the run's cache, owned by the task

@@ -143,6 +143,14 @@ MMFVideoDcode::MMFVideoDcode(QObject *parent)
 {
 }
 
+MMFVideoDcode::MMFVideoDcode(const RunParams &params, QObject *parent) : MMFVideoDcode(parent)
+{
+    engineType = params.engineType;
+    inTime = params.from;
+    outTime = params.out;
+    stopFlag = params.stop;
+}
+
 MMFVideoDcode::~MMFVideoDcode()
 {
     // A QThread must not be destroyed while its thread runs; the run ends by itself (at the out

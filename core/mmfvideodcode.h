@@ -27,6 +27,7 @@
 
 #include "core/my_sub.h"
 #include "core/subtitlechange.h"
+#include "core/runparams.h"
 
 #include <QHash>
 #include <QList>
@@ -52,6 +53,9 @@ class MMFVideoDcode : public QThread
     Q_OBJECT
 public:
     explicit MMFVideoDcode(QObject *parent = nullptr);
+    // The run's settings: from and out points, engine type, stop request (the file, region and
+    // frame step go to checkVideo).
+    explicit MMFVideoDcode(const RunParams &params, QObject *parent = nullptr);
     // Waits for a running run to finish (the task sets the stop flag first); owns no engine
     // between runs.
     ~MMFVideoDcode() override;

@@ -25,6 +25,7 @@
 #include "core/getvideothumbnail.h"
 #include "core/heaptrim.h"
 #include "core/lazyocrengine.h"
+#include "core/taskrun.h"
 #include "core/mmfvideodcode.h"
 #include "core/srtqtime.h"
 #include "core/streamlists.h"
@@ -162,12 +163,13 @@ My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
 {
     winOcr = new WinOcrEngine;
     m_ocrEngine = std::make_shared<LazyOcrEngine>();
+    m_run = new TaskRun(*this);
     connect(this, &My_video_subORC::ocrEngineReady, this, &My_video_subORC::onOcrEngineReadyForPreview);
     // Once a run is over the player goes (queued: the run's own handlers may still be on the stack).
     // The heap is trimmed after every run: a decoder run frees hundreds of MiB of frames and
     // engine buffers over many threads' arenas, which the allocator would otherwise keep.
     connect(this, &My_video_subORC::completedSig, this, [this] {
-        if (m_phase == RunPhase::Idle)
+        if (!m_run->isActive())
             releasePlayer();
         Quorvin::scheduleHeapTrim();
     }, Qt::QueuedConnection);
@@ -189,10 +191,7 @@ My_video_subORC::~My_video_subORC()
     // workers of a run and of ended runs. None of them is waited for here: they finish on their
     // own, and what they use goes once the last has ended (TaskLeftovers).
     stopFlag = true;
-    if (m_runStop)
-        *m_runStop = true;
-    if (m_speechStop)
-        *m_speechStop = true;
+    m_run->requestStop();
     // A file still queued for reading is dropped; one being read ends on its own.
     if (m_openRequest)
         m_openRequest->cancel();
@@ -200,28 +199,20 @@ My_video_subORC::~My_video_subORC()
     // run's position handler would hand that frame to a cache already let go.
     if (player) {
         player->disconnect(this);
+        player->disconnect(m_run);
         player->stop();
     }
-    if (speech) {
-        retire(speech, nullptr, m_speechStop);
-        speech = nullptr;
-    }
-    endFrameWorker();
-    if (decoder) {
-        retire(decoder, nullptr, m_runStop);
-        decoder = nullptr;
-    }
+    m_run->retireAll();
     const QFuture<void> preview = runningPreview();
     const bool previewRunning = m_previewRunning && preview.isValid() && !preview.isFinished();
     auto *app = QCoreApplication::instance();
-    if (app && (previewRunning || !m_retired.isEmpty()) && QThread::currentThread() == app->thread()) {
+    if (app && (previewRunning || m_run->workersWindingDown()) && QThread::currentThread() == app->thread()) {
         auto *leftovers = new TaskLeftovers(app);
-        for (const RetiredWorker &worker : std::as_const(m_retired)) {
+        for (const TaskRun::RetiredWorker &worker : m_run->takeRetired()) {
             if (worker.companion)
-                worker.companion->setParent(leftovers);  // a frame cache is the task's child
+                worker.companion->setParent(leftovers);  // a frame cache
             leftovers->workers.append({worker.thread, worker.companion, worker.stop});
         }
-        m_retired.clear();
         leftovers->preview = preview;
         leftovers->hasPreview = previewRunning;
         leftovers->winOcr = std::exchange(winOcr, nullptr);
@@ -230,13 +221,7 @@ My_video_subORC::~My_video_subORC()
         leftovers->start();
     } else {
         waitForPreview();
-        while (!m_retired.isEmpty()) {
-            const RetiredWorker worker = m_retired.takeFirst();
-            worker.thread->wait();  // a decoder drains its pool first
-            delete worker.thread;
-            if (!isRetiredCompanion(worker.companion))  // a frame cache serves two threads of a run
-                delete worker.companion;
-        }
+        m_run->waitForRetired();
     }
 
     delete player;  // its video sink with it
@@ -269,17 +254,12 @@ void My_video_subORC::loadVideo(QString path)
     // task's belongs to its runs), and it is deleted once its thread has finished. The next one
     // is made by the first speech run: the first worker of the process loads the voice-activity
     // model, hundreds of milliseconds that opening a file should not spend on this thread.
-    if (speech) {
-        disconnect(speech, nullptr, this, nullptr);
-        retire(speech, nullptr, m_speechStop);
-        m_speechStop.reset();
-        speech = nullptr;
-    }
+    m_run->releaseSpeech();
 }
 
 bool My_video_subORC::relink(QUrl url)
 {
-    if (m_phase != RunPhase::Idle) {
+    if (m_run->isActive()) {
         // The run's workers read the file and the task's engines: another file would pull them
         // from under it.
         info = tr("任务运行时不能更换文件");
@@ -291,15 +271,28 @@ bool My_video_subORC::relink(QUrl url)
     return true;
 }
 
+void My_video_subORC::setState(int state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void My_video_subORC::setStoredState(int state)
+{
+    setState(state);
+}
+
 void My_video_subORC::resetTask()
 {
     // A running task is stopped first: its run ends (cancelled) and the batch goes on.
-    if (m_phase != RunPhase::Idle)
+    if (m_run->isActive())
         stop_slots();
     lastPosition = 0;
     samples.clear();
     results.clear();
-    state = Ready;
+    m_run->setState(Ready);
     stopFlag = false;
     if (player)
         player->stop();
@@ -390,19 +383,14 @@ void My_video_subORC::onOpened(const MediaOpenQueue::Result &result)
 
 void My_video_subORC::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
-    if (!mediaSettled(status) || (m_phase != RunPhase::WaitingForMedia && m_pendingSeek < 0))
+    if (!mediaSettled(status) || (!m_run->waitsForMedia() && m_pendingSeek < 0))
         return;
     // A seek from inside the player's own status report is lost on this backend: one turn of
     // the event loop later it lands.
     QTimer::singleShot(0, this, [this, status] {
         if (!player)
             return;
-        if (m_phase == RunPhase::WaitingForMedia) {
-            if (status == QMediaPlayer::InvalidMedia)
-                failRun(player->errorString().isEmpty() ? tr("文件无法播放") : player->errorString());
-            else
-                startPlayback();
-        }
+        m_run->onMediaSettled(status);
         if (m_pendingSeek >= 0) {
             const qint64 time = m_pendingSeek;
             m_pendingSeek = -1;
@@ -413,12 +401,13 @@ void My_video_subORC::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 
 void My_video_subORC::releasePlayer()
 {
-    if (!player || pathOf(m_phase) == RunPath::Player)
+    if (!player || m_run->usesPlayer())
         return;
     // Maybe called from inside one of the player's own reports: it goes once that has returned.
     QMediaPlayer *old = std::exchange(player, nullptr);
     videoSink = nullptr;  // the player's child
     old->disconnect(this);
+    old->disconnect(m_run);
     old->stop();
     old->setSource(QUrl());
     old->deleteLater();
@@ -434,10 +423,10 @@ bool My_video_subORC::ensurePlayerMedia()
     videoSink = new QVideoSink(player);
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onMediaStatusChanged);
     // The player-driven path of a run.
-    connect(player, &QMediaPlayer::positionChanged, this, &My_video_subORC::onPlayerPosition);
-    connect(videoSink, &QVideoSink::videoFrameChanged, this, &My_video_subORC::onPlayerFrame);
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onPlayerStatusForRun);
-    connect(player, &QMediaPlayer::errorOccurred, this, &My_video_subORC::onPlayerErrorForRun);
+    connect(player, &QMediaPlayer::positionChanged, m_run, &TaskRun::onPlayerPosition);
+    connect(videoSink, &QVideoSink::videoFrameChanged, m_run, &TaskRun::onPlayerFrame);
+    connect(player, &QMediaPlayer::mediaStatusChanged, m_run, &TaskRun::onPlayerStatusForRun);
+    connect(player, &QMediaPlayer::errorOccurred, m_run, &TaskRun::onPlayerErrorForRun);
     player->setSource(QUrl::fromLocalFile(raw_path));
     player->setVideoOutput(videoSink);
     return false;
@@ -460,7 +449,7 @@ void My_video_subORC::readMediaInfo()
     videoSize = m_media.frameSize;
     if (!loadedFromProject) {
         if (supported)
-            state = Ready;
+            m_run->setState(Ready);
         if (timeRange_in == -1)
             timeRange_in = 0;
         if (timeRange_out == -1)
@@ -480,7 +469,7 @@ bool My_video_subORC::detectTracks()
     if (hasAudio)
         identification.enableType(Whisper_engine);
     if (!hasAudio && !hasVideo) {
-        state = Error;
+        m_run->setState(Error);
         info = QStringLiteral("File is not supported");
         return false;
     }
@@ -642,7 +631,7 @@ QDataStream &operator<<(QDataStream &out, const My_video_subORC &task)
     out << qint16(My_video_subORC::kRecordVersion) << task.raw_path << task.fileName << task.timeRange_in
         << task.timeRange_out << task.lastPosition;
     out << task.progress;  // a float, written in the stream's double precision (8 bytes)
-    out << task.outputPath << task.duration << qint32(task.state) << task.frameNumber_orc << task.info
+    out << task.outputPath << task.duration << qint32(task.state()) << task.frameNumber_orc << task.info
         << task.languages << task.cropRect << task.samples << task.results << bool(task.stopFlag.load())
         << qint32(task.engineType) << task.isMultilingualTr << task.sourceLanguage << task.translationLanguages
         << qint32(task.exportMode) << task.reservedBytes << task.vad << task.smartFilter;
@@ -683,8 +672,8 @@ bool repairTaskRecord(qint16 version, My_video_subORC &task)
     bool intact = version >= 1 && version <= My_video_subORC::kRecordVersion;
     if (task.raw_path.isEmpty())
         intact = false;
-    if (task.state < My_video_subORC::New || task.state > My_video_subORC::Cancelled) {
-        task.state = My_video_subORC::Error;
+    if (task.state() < My_video_subORC::New || task.state() > My_video_subORC::Cancelled) {
+        task.setStoredState(My_video_subORC::Error);
         intact = false;
     }
     // The frame step becomes the player's playback rate and the decoder's frame stride.
@@ -755,7 +744,7 @@ bool Quorvin::readTaskRecord(QDataStream &in, My_video_subORC &task)
     in >> task.cropRect >> task.samples >> task.results >> stop >> engineType;
     // A project saved during a batch holds its running task as running: no run goes on once it
     // is read, and the batch runner starts only ready tasks. It continues from where it was.
-    task.state = state == My_video_subORC::Running ? My_video_subORC::Ready : state;
+    task.setStoredState(state == My_video_subORC::Running ? My_video_subORC::Ready : state);
     task.stopFlag = stop;
     task.engineType = engineType;
     if (version > 2) {
@@ -772,7 +761,7 @@ bool Quorvin::readTaskRecord(QDataStream &in, My_video_subORC &task)
     if (!repairTaskRecord(version, task))
         in.setStatus(QDataStream::ReadCorruptData);  // kept as it is when the data ended early
     if (in.status() != QDataStream::Ok) {
-        task.state = My_video_subORC::Error;
+        task.setStoredState(My_video_subORC::Error);
         task.info = My_video_subORC::tr("任务记录已损坏");
         return false;
     }

@@ -6,11 +6,10 @@
 // Threads: lives on the GUI thread, and every member function is called there. Workers report
 // through queued signals; the workers of a run share only the run's stop request, by address.
 //
-// Runs: each run has a number; the workers of a run report with it, and reports of a run that is
-// over are ignored. A run goes through the phases of RunPhase, changed in one place (enterPhase),
-// and ends in one place (endRun), exactly once, with completedSig. Stop ends the active run at
-// once (its workers are told to stop and wind down on their own), and a run that failed or was
-// stopped leaves the previous subtitles as they were.
+// Runs: the task's run (TaskRun, the task's child) starts each run, takes its workers' reports and
+// ends it exactly once, with completedSig; it is the only writer of the state. Stop ends the
+// active run at once (its workers are told to stop and wind down on their own), and a run that
+// failed or was stopped leaves the previous subtitles as they were.
 //
 // The PaddleOCR engine is made and loaded on a pool thread the first time a player-driven run,
 // the preview or the subtitle-area analysis needs it, never when a file is opened (see
@@ -19,12 +18,12 @@
 // is made only for a player-driven run or a seek and let go after the run: an open task that
 // waits in the list holds neither models, nor a player, nor the file.
 //
-// Ownership: the task owns its player (the video sink is the player's child), engines and speech
-// worker.
-// A run's frame cache, frame worker and decoder belong to the run: when it ends they are told to
-// stop and are deleted once their threads have finished (the cache's temporary folder with
-// them). The destructor tells every worker to stop and waits for their threads (no thread is ever
-// terminated); a file still queued for reading is dropped.
+// Ownership: the task owns its player (the video sink is the player's child) and engines. The
+// run's workers (frame cache, frame worker, frame source, decoder, speech worker) are made and let
+// go by TaskRun: when a run ends they are told to stop and are deleted once their threads have
+// finished (the cache's temporary folder with them). The destructor tells every worker to stop and
+// hands those still running to an object that deletes them once they have finished (no thread is
+// ever terminated); a file still queued for reading is dropped.
 
 #include <QDataStream>
 #include <QDebug>
@@ -62,6 +61,7 @@ class FrameDataRandThread;
 class DecodedFrameSource;
 class MMFVideoDcode;
 class LazyOcrEngine;
+class TaskRun;
 template<typename T>
 class QFutureWatcher;
 template <typename T>
@@ -118,6 +118,13 @@ public:
     // resume position inside the range), and the next run continues from there.
     bool canContinue() const;
 
+    // The TaskState. Only the task's run and the opening of its file change it, each change
+    // with stateChanged.
+    int state() const { return m_state; }
+    // Sets the state as a task record holds it, unchecked (the record reader repairs a value out of
+    // range). For the record reader, and for whoever builds a task as a record would.
+    void setStoredState(int state);
+
     // The engine type that runs use: 0 (kept in old task records) is PaddleOCR, 3 is speech.
     int runEngineType() const;
     // The video's picture size: the player's metadata, else the container's; invalid when unknown.
@@ -156,7 +163,7 @@ public:
     float progress = 0;         // 0..1
     QString outputPath;
     qint64 duration = 0;        // ms
-    int state = New;            // TaskState
+    // The TaskState (see state()) comes here in the record.
     double frameNumber_orc = 4.0;
     QString info;               // last error or status text
     QStringList languages{QStringLiteral("en")};
@@ -209,6 +216,7 @@ signals:
     void err(QString errinfo);
     void progress_updata(float f);
     void completedSig();
+    void stateChanged(int state);
     void loadThumbnail_ok();
     // First thing in the destructor, while the task's engine and workers still exist: windows
     // that use them (the subtitle-area analysis shares the task's engine) end that use here.
@@ -238,6 +246,9 @@ public:
     // Any thread may use the holder (it outlives the task while a load is in flight); its engine
     // is the task's `ppocr`, guarded by `ppocrMutex`.
     std::shared_ptr<LazyOcrEngine> ocrEngineHolder() const { return m_ocrEngine; }
+    // Whether a worker of an ended run still runs, or waits to be deleted. Such a worker has been
+    // told to stop and reports nothing more to the task.
+    bool workersWindingDown() const;
     struct PreviewResult;  // what one recognition of requestPreview gave (my_video_suborc_run.cpp)
 
     // --- runs (my_video_suborc_run.cpp) ---
@@ -270,69 +281,8 @@ public slots:
     void requestPreview(const QImage &frame);
 
 private:
-    // Where the latest run stands; the path it takes follows from the phase (pathOf).
-    enum class RunPhase {
-        Idle,              // no run goes on
-        Failing,           // the run could not start: state 4, its end follows (failStartingRun)
-        WaitingForEngine,  // decoder path: the PaddleOCR engine loads on a pool thread
-        Reading,           // frame path: frames decoded from the file go to the frame worker
-        WaitingForMedia,   // player path: the released media loads again before it plays
-        Playing,           // player path: the frame of each position goes to the frame worker
-        EndMarked,         // player path: the end marker is queued; the frame worker finishes
-        Decoding,          // decoder path: the decoder and its engine pool run
-        Transcribing,      // speech path: the speech worker runs
-    };
-    enum class RunPath { None, Frames, Player, Decoder, Speech };
-    static RunPath pathOf(RunPhase phase);
-    // The one place the phase changes.
-    void enterPhase(RunPhase next);
-
-    // The frame cache and frame worker of a run of the frame paths; false when the run failed.
-    bool makeFrameWorker();
-    void startFramePath();
-    void startPlayerPath();
-    void startPlayerOnFrameWorker();
-    void startDecoderRun();
-    // Where a run of the OCR paths starts: the resume position when it lies inside the range
-    // (the samples read from there on are dropped), else the in point (the samples cleared).
-    qint64 beginOcrRun();
-    void startSpeechRun();
-    // Fails the run that is starting: state 4 with `text`, then `question` when given, and the
-    // end after `delayMs` (never from inside run_mian).
-    void failStartingRun(const QString &text, int delayMs, void (My_video_subORC::*question)() = nullptr);
-    // Ends the active run as failed with `text` (state 4), now. A run of the OCR paths keeps what
-    // it read: its text says where it stopped, and the next run continues from there.
-    void failRun(const QString &text);
-    // The frame worker has recognised every frame up to the end marker.
-    void onFrameWorkerCompleted();
-    // A player of the frame paths that errs or ends early: playback was interrupted.
-    void failPlayback(const QString &detail);
-    bool isCurrentRun(quint64 run) const { return m_phase != RunPhase::Idle && run == m_runNumber; }
-    void onPlayerPosition(qint64 pos);
-    void onPlayerFrame(const QVideoFrame &frame);
-    void onPlayerStatusForRun(QMediaPlayer::MediaStatus status);
-    void onPlayerErrorForRun(QMediaPlayer::Error error, const QString &text);
-    void pushEndMarker(qint64 time);
-    void onRunProgress(float f);
-    void onRunSample(My_sub sample);
-    void onFrameCacheRun();
-    void onSpeechFinished(QList<My_sub_ok> lines);
-    // The one end of every run, whatever ended it (its worker, a failure, a stop, the row menu):
-    // back to Idle, the final state, the merge of the samples, the workers told to stop and let
-    // go, completedSig. Does nothing when no run goes on.
-    void endRun();
-    // Connects a worker's reports to this run's handlers (template: the three workers).
-    template <typename Worker>
-    void connectRunWorker(Worker *worker, quint64 run);
-    // Hands a worker thread that may still run to the task's list of retired workers: told to
-    // stop, disconnected from the task, deleted (with `companion`, after it) once its thread has
-    // finished.
-    void retire(QThread *thread, QObject *companion, std::shared_ptr<std::atomic_bool> stop,
-                bool reapIfFinished = true);
-    void reap(QThread *thread);
-    // Whether a retired worker still waits with `companion`.
-    bool isRetiredCompanion(QObject *companion) const;
-    void endFrameWorker();
+    friend class TaskRun;  // the run: the only writer of the state, and of the run's workers
+    TaskRun *m_run = nullptr;  // the task's child, made by the constructor
     void askOcrModelQuestion();
     void askSpeechModelQuestion();
     // The preview off the GUI thread (requestPreview).
@@ -346,29 +296,11 @@ private:
     bool m_previewRunning = false;
     bool m_previewWaitsForEngine = false;
     QFutureWatcher<PreviewResult> *m_previewWatcher = nullptr;  // child of the task
-    // The decoder path's fallback to the player once the task's engine has loaded: the engine
-    // check, then the player.
-    void continueDecoderRun();
     void onOcrEngineLoaded();
     void adoptOcrEngine();
 
-    quint64 m_runNumber = 0;  // the number of the latest run
-    RunPhase m_phase = RunPhase::Idle;
-    qint64 m_runFrom = 0;         // ms: where the player path's run began to play
-    qint64 m_lastFrameTime = -1;  // ms: the last frame of the player path's run offered to its cache
-    qint64 m_reached = 0;         // ms: the latest sample time of the active OCR run (or its start)
-    QString m_readFailure;        // why the active run's decoded frames stopped before the out point
-    // The stop request of the latest run's workers, and of the speech worker's last run. Each
-    // run has its own, so that a new run never clears the request of a run still winding down.
-    std::shared_ptr<std::atomic_bool> m_runStop;
-    std::shared_ptr<std::atomic_bool> m_speechStop;
-    struct RetiredWorker
-    {
-        QThread *thread = nullptr;
-        QObject *companion = nullptr;
-        std::shared_ptr<std::atomic_bool> stop;
-    };
-    QList<RetiredWorker> m_retired;
+    int m_state = New;  // TaskState; see TaskRun::setState
+    void setState(int state);
 
     std::shared_ptr<LazyOcrEngine> m_ocrEngine;                 // made by the constructor
     QFutureWatcher<void> *m_ocrEngineWatcher = nullptr;         // the queued load; child of the task
@@ -391,7 +323,6 @@ private:
     // play now, false when the caller goes on once the player's status has settled
     // (onMediaStatusChanged).
     bool ensurePlayerMedia();
-    void startPlayback();
     qint64 m_pendingSeek = -1;  // ms; a seek asked for while the media loads
 };
 

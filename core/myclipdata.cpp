@@ -53,7 +53,7 @@ bool MyClipData::fromClipboardText(const QString &text)
         return false;
     if (read.clipType != kAttributes)
         return false;
-    if (read.engineType != 1 && read.engineType != 2 && read.engineType != 4)
+    if (read.engineType != Whisper_engine && read.engineType != WinOCR_engine && read.engineType != PPOCR_engine)
         return false;
     if (!(read.frameNumber_orc >= 1 && read.frameNumber_orc <= 1000))  // NaN fails too
         return false;

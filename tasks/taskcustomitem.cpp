@@ -106,7 +106,7 @@ void TaskCustomItem::refreshView()
         m_ui->Relink_pushButton->show();
         return;
     }
-    switch (task->state) {
+    switch (task->state()) {
     case My_video_subORC::New: m_ui->state_label->setText(tr("未知状态")); break;
     case My_video_subORC::Ready: m_ui->state_label->setText(tr("读取")); break;
     case My_video_subORC::Running:
@@ -122,7 +122,7 @@ void TaskCustomItem::refreshView()
     case My_video_subORC::Cancelled: m_ui->state_label->setText(tr("取消")); break;
     default: return;  // unknown state: text and dot stay as they were
     }
-    m_ui->state_image_label->setPixmap(stateDot(task->state));
+    m_ui->state_image_label->setPixmap(stateDot(task->state()));
 }
 
 void TaskCustomItem::chooseRelinkFile()

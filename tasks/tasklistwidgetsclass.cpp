@@ -194,7 +194,7 @@ void TaskListWidgetsClass::exportAll(int mode)
     QSet<QString> taken;     // targets given to earlier tasks of this export
     QStringList notWritten;  // file names of the tasks skipped or failed
     for (My_video_subORC *task : taskListObj->taskList()) {
-        if (task->state != My_video_subORC::Finished) {
+        if (task->state() != My_video_subORC::Finished) {
             notWritten.append(task->fileName);
             continue;
         }

@@ -254,7 +254,7 @@ void TaskQListWidget::resetSelected(int mode)
     if (mode == 0) {
         int losing = 0;
         for (My_video_subORC *task : selectedTasks())
-            losing += !task->results.isEmpty() || task->state == My_video_subORC::Running;
+            losing += !task->results.isEmpty() || task->state() == My_video_subORC::Running;
         if (losing > 0 && !confirm(tr("重置会清除 %1 个任务已识别的字幕，确定要重置吗？").arg(losing), tr("重置")))
             return;
     }
@@ -293,7 +293,7 @@ void TaskQListWidget::deleteSelected()
 {
     int running = 0;
     for (My_video_subORC *task : selectedTasks())
-        running += task->state == My_video_subORC::Running;
+        running += task->state() == My_video_subORC::Running;
     if (running > 0 && !confirm(tr("%1 个所选任务正在识别，删除会停止识别并移除任务。确定要删除吗？").arg(running), tr("删除")))
         return;
     QList<int> rows;
@@ -452,7 +452,7 @@ void TaskQListWidget::applyAttributes()
             case 5:
                 // A running task's range, samples and resume position belong to its run:
                 // rewriting them would throw away what the run has read so far.
-                if (task->state == My_video_subORC::Running) {
+                if (task->state() == My_video_subORC::Running) {
                     rangeKept += tr("%1  %2\n").arg(r + 1).arg(task->fileName);
                     break;
                 }

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QTest>
 
 namespace TestSupport {
 
@@ -63,6 +64,16 @@ inline FixtureVideo fixtureVideo(const QString &name)
                                 s.value(QLatin1String("text")).toString()});
     }
     return video;
+}
+
+// How long a test lets the event loop run to see that something does not happen (no request
+// sent, no second dialog, no second load). What could still come comes from work already under
+// way when the wait begins; a test that can wait for that work to end uses that instead.
+inline constexpr int kQuietHorizonMs = 1000;
+
+inline void waitForNothingMore()
+{
+    QTest::qWait(kQuietHorizonMs);
 }
 
 }  // namespace TestSupport

@@ -160,7 +160,7 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     connect(m_ui->Preview_pushButton, &QAbstractButton::clicked, this, &VideoQtWidgets::previewCurrentFrame);
     connect(m_ui->tohomepushButton, &QAbstractButton::clicked, this, &QWidget::close);
 
-    if (t->state == My_video_subORC::Finished) {
+    if (t->state() == My_video_subORC::Finished) {
         m_ui->listWidget->setTask(t, this);
         m_ui->listWidget->refreshList();
         connect(m_ui->listWidget, &SRTQListWidget::setVideoPosition, this, &VideoQtWidgets::seekTo);
@@ -331,7 +331,7 @@ namespace {
 // run has ended (rewriting them would cut the run's collected samples).
 bool rangeEditable(const My_video_subORC *task)
 {
-    return task && task->state != My_video_subORC::Running;
+    return task && task->state() != My_video_subORC::Running;
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "account/resetpassworddialog.h"
 #include "accounttestsupport.h"
 #include "windowtestsupport.h"
+#include "testsupport.h"
 
 namespace {
 const QString kLogin = QStringLiteral("/api/v2/user/login/");
@@ -151,7 +152,7 @@ private slots:
         type(&first, "passwordLineEdit", QStringLiteral("pw123456"));
         press(&first, "loginButton");
         QTRY_VERIFY_WITH_TIMEOUT(!first.isVisible(), 10000);
-        QTest::qWait(100);
+        TestSupport::waitForNothingMore();
         QCOMPARE(dialogs.texts(), QStringList(messages, QStringLiteral("登录成功")));
         QVERIFY(!second.isVisible());
     }
@@ -196,7 +197,7 @@ private slots:
             QCOMPARE(dialogs.messages()[0].title, QStringLiteral("错误!"));
             QCOMPARE(dialogs.messages()[0].text, QStringLiteral("错误!\n\n") + fault);
             QCOMPARE(dialogs.messages()[0].icon, QMessageBox::Critical);
-            QTest::qWait(100);
+            TestSupport::waitForNothingMore();
             QVERIFY(service.requests().isEmpty());
         }
     }
@@ -212,7 +213,7 @@ private slots:
         type(&window, "emailCode_lineEdit", QStringLiteral("5678"));
         press(&window, "register_pushButton");
         QCOMPARE(dialogs.texts(), (QStringList{"错误!\n\n邮箱验证码不能为空", "错误!\n\n需要勾选注册协议和条款"}));
-        QTest::qWait(100);
+        TestSupport::waitForNothingMore();
         QVERIFY(service.requests().isEmpty());
 
         service.respond(kSignUp, FakeResponse::json({{"code", 3}, {"msg", "邮箱已注册"}}));
@@ -292,7 +293,7 @@ private slots:
         type(&dialog, "password_2_lineEdit", QStringLiteral("pw1234"));
         press(&dialog, "register_pushButton");
         QCOMPARE(dialogs.texts(), (QStringList{"错误!\n\n请输入6-20个非空白字符密码", "错误!\n\n邮箱验证码不能为空"}));
-        QTest::qWait(100);
+        TestSupport::waitForNothingMore();
         QVERIFY(service.requests().isEmpty());
     }
 

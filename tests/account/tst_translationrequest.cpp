@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "accounttestsupport.h"
+#include "testsupport.h"
 
 namespace {
 const QString kLogin = QStringLiteral("/api/v2/user/login/");
@@ -69,7 +70,7 @@ private slots:
         QCOMPARE(o.status, 4);
         QCOMPARE(o.message, QStringLiteral("没有token"));
         QVERIFY(o.data.isEmpty());
-        QTest::qWait(100);
+        TestSupport::waitForNothingMore();
         QVERIFY(service.requests().isEmpty());
     }
 
@@ -101,7 +102,7 @@ private slots:
         QCOMPARE(done.count(), 1);
         QCOMPARE(outcomeOf(done).status, 1);
         QCOMPARE(outcomeOf(done).message, message);
-        QTest::qWait(100);
+        TestSupport::waitForNothingMore();
         QVERIFY(service.requests().isEmpty());
     }
 
@@ -162,7 +163,7 @@ private slots:
         QSignalSpy done(client, &UserModule::translationCompleted);
         client->requestTranslation(QStringLiteral("mysrt"), QStringLiteral("zh"), QStringLiteral("en"), kTexts);
         QVERIFY(done.wait(20000));
-        QTest::qWait(100);
+        TestSupport::waitForNothingMore();
         QCOMPARE(done.count(), 1);
         const Outcome o = outcomeOf(done);
         QCOMPARE(o.success, false);
@@ -195,7 +196,7 @@ private slots:
         client->requestTranslation(QStringLiteral("mysrt"), QStringLiteral("zh"), QStringLiteral("en"), kTexts);
         client->requestTranslation(QStringLiteral("mysrt"), QStringLiteral("zh"), QStringLiteral("ja"), kTexts);
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
-        QTest::qWait(100);
+        TestSupport::waitForNothingMore();
         QCOMPARE(done.count(), 2);
         QCOMPARE(service.requests().size(), 2);
     }

@@ -10,6 +10,7 @@
 #include "account/tokenkeyring.h"
 #include "accounttestsupport.h"
 #include "platform/machineid.h"
+#include "testsupport.h"
 
 using AccountTest::freshClient;
 
@@ -95,7 +96,7 @@ private slots:
         UserModule second;
         QCOMPARE(UserModule::instance(), client);
         second.login(QStringLiteral("a@b.cn"), QStringLiteral("pw"));
-        QTest::qWait(200);
+        TestSupport::waitForNothingMore();
         QVERIFY(service.requests().isEmpty());
     }
 
@@ -281,7 +282,7 @@ private slots:
         else
             client->tokenRefresh();
         QTRY_COMPARE_WITH_TIMEOUT(end.count(), 1, 20000);
-        QTest::qWait(100);  // room for a follow-up request, which must not come
+        TestSupport::waitForNothingMore();  // room for a follow-up request, which must not come
         QCOMPARE(other.requests().size(), 0);
         QCOMPARE(service.requests().size(), 1);
         QCOMPARE(service.requests().at(0).path, path);
@@ -493,7 +494,7 @@ private slots:
         QCOMPARE(failure.at(0).at(0).toString(), QStringLiteral(" "));
         QCOMPARE(failure.at(1).at(0).toString(), QStringLiteral(" "));
         QCOMPARE(start.count(), 0);
-        QTest::qWait(200);
+        TestSupport::waitForNothingMore();
         QVERIFY(service.requests().isEmpty());
     }
 
@@ -614,7 +615,7 @@ private slots:
         QCOMPARE(error, QStringLiteral("email is Empty"));
         QCOMPARE(client->resetPassword(QStringLiteral("a@b.cn"), QStringLiteral("pw"), QString(), error), -1);
         QCOMPARE(error, QStringLiteral("email or password or mailcode is Empty"));
-        QTest::qWait(100);
+        TestSupport::waitForNothingMore();
         QVERIFY(service.requests().isEmpty());
     }
 

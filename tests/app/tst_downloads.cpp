@@ -23,6 +23,7 @@
 #include "app/downloadtool.h"
 #include "httptestserver.h"
 #include "screenshot.h"
+#include "testsupport.h"
 
 namespace {
 const QByteArray kBody = TestHttp::patternBytes(600 * 1024, 3);
@@ -189,7 +190,7 @@ private slots:
         QVERIFY(!job.downloaded);
         QVERIFY(!QFileInfo::exists(dest.filePath(QStringLiteral("ggml-base.bin"))));
         // A stopped download reports nothing more.
-        QTest::qWait(300);
+        TestSupport::waitForNothingMore();
         QVERIFY(!job.running);
         QCOMPARE(job.percent, 0);
 
@@ -477,7 +478,7 @@ private slots:
         tool.startDownload();
         QCOMPARE(failed.size(), 1);
         QVERIFY(!failed.first().first().toString().isEmpty());
-        QTest::qWait(100);
+        TestSupport::waitForNothingMore();
         QCOMPARE(finished.size(), 0);
         QCOMPARE(server->requests().size(), before);
     }

@@ -157,11 +157,11 @@ class TestInterfaceLanguage : public QObject
         auto *task = new My_video_subORC;
         task->raw_path = QStringLiteral("/videos/") + name;
         task->fileName = name;
-        task->state = state;
+        task->setStoredState(state);
         task->duration = 6000;
         task->timeRange_out = 6000;
         task->cropRect = QRect(10, 300, 820, 120);
-        task->engineType = 4;
+        task->engineType = PPOCR_engine;
         task->info = state == My_video_subORC::Error ? QStringLiteral("?") : QString();
         return task;
     }
@@ -249,7 +249,7 @@ private slots:
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(video.path));
         QVERIFY(TaskTest::waitOpened(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QCOMPARE(task->state(), int(My_video_subORC::Ready));
         QStringList userData{task->fileName, video.path};
         for (const TestSupport::ExpectedSubtitle &s : video.subtitles) {
             My_sub_ok line;
@@ -259,7 +259,7 @@ private slots:
             task->results << line;
             userData << s.text;
         }
-        task->state = My_video_subORC::Finished;
+        task->setStoredState(My_video_subORC::Finished);
 
         auto *w = new VideoQtWidgets;
         auto deleteWindow = qScopeGuard([w] { delete w; });
@@ -345,7 +345,7 @@ private slots:
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
         QVERIFY(completed.wait(20000));
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         // Each box in English (the user page may ask to log in again meanwhile: not counted).
         QStringList titles;
         for (const Quorvin::DialogRequest &r : std::as_const(m_asked))

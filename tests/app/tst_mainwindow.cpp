@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(dialogs[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QVERIFY(w->isVisible());
         QVERIFY(w->taskListPage.running);
-        QTest::qWait(200);
+        TestSupport::waitForNothingMore();
         QVERIFY(w->isVisible());
         w->taskListPage.running = false;
     }
@@ -259,7 +259,7 @@ private slots:
         QVERIFY(!w->close());
         QCOMPARE(dialogs.size(), 1);
         QVERIFY(w->isVisible());
-        QTest::qWait(300);
+        TestSupport::waitForNothingMore();
         QVERIFY(w->isVisible());
         // ... a second close meanwhile asks nothing more ...
         QVERIFY(!w->close());

@@ -85,14 +85,14 @@ private slots:
         page.addFiles({TestSupport::fixture(QStringLiteral("latin_1920x1080.mp4"))});
         QCOMPARE(page.taskList()->tasks.size(), 1);
         QPointer<My_video_subORC> task = page.taskList()->tasks.first();
-        QTRY_VERIFY_WITH_TIMEOUT(task && task->state == My_video_subORC::Ready, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(task && task->state() == My_video_subORC::Ready, 120000);
 
         bool runningAtHide = true;
         int stateAtHide = -1;
         HideWatcher watcher;
         watcher.onHide = [&] {
             runningAtHide = page.running;
-            stateAtHide = task ? task->state : -1;
+            stateAtHide = task ? task->state() : -1;
         };
         window->installEventFilter(&watcher);
 
@@ -103,7 +103,7 @@ private slots:
         bool visibleAfterClose = false;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (closeRequested || !task || task->state != My_video_subORC::Running)
+            if (closeRequested || !task || task->state() != My_video_subORC::Running)
                 return;
             closeRequested = true;
             closeAccepted = window->close();

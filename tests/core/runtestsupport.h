@@ -2,7 +2,9 @@
 // Shared by the tests of task runs: opening a fixture as a task with the real models, running it
 // to its end, and comparing its lines and its SRT text with the fixture's subtitle list.
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStringList>
@@ -33,6 +35,24 @@ inline void useBuiltInOcrModels(const QString &folderChoice = QLatin1String(kPPO
     settings.sync();
 }
 
+// An illegal step of a run's phase is a fault of the task, which it only logs: the test function
+// that meets one fails. Called from init().
+inline void failOnIllegalPhaseStep()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("run \\d+ went from phase")));
+}
+
+// The barrier after a run's end: every worker of the task's ended runs has finished and been
+// deleted, and what they (and the task) posted before has been delivered. What the task has not
+// got by then, it never gets. False when the workers did not finish in time.
+inline bool settle(My_video_subORC &task, int timeoutMs = kRunTimeoutMs)
+{
+    if (!QTest::qWaitFor([&task] { return !task.workersWindingDown(); }, timeoutMs))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
+}
+
 // Runs `task` and waits for its completedSig; false when it did not come, or came more than once
 // (reports that the run's workers still had queued are let in first).
 inline bool runToEnd(My_video_subORC &task, int timeoutMs = kRunTimeoutMs)
@@ -41,8 +61,7 @@ inline bool runToEnd(My_video_subORC &task, int timeoutMs = kRunTimeoutMs)
     task.run_mian();
     if (completed.count() == 0 && !completed.wait(timeoutMs))
         return false;
-    QTest::qWait(300);
-    return completed.count() == 1;
+    return settle(task, timeoutMs) && completed.count() == 1;
 }
 
 // The fixture's subtitles that lie wholly inside [in, out], with `transform` applied to the text.

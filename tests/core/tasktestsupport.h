@@ -97,12 +97,12 @@ inline void setKnownFields(My_video_subORC &task, const QString &path)
     task.timeRange_out = 2000;
     task.progress = 0.5f;
     task.duration = 10000;
-    task.state = My_video_subORC::Finished;
+    task.setStoredState(My_video_subORC::Finished);
     task.info = QStringLiteral("");
     task.cropRect = QRect(10, 20, 300, 60);
     task.samples = {sampleA()};
     task.results = {lineA()};
-    task.engineType = 4;
+    task.engineType = PPOCR_engine;
     task.isMultilingualTr = true;
     task.translationLanguages = {"ja"};
     task.exportMode = 2;

@@ -55,8 +55,8 @@ private slots:
         QTest::newRow("version 99") << none << 99 << 0 << corrupt;
         QTest::newRow("version 0") << none << 0 << 0 << corrupt;
         QTest::newRow("version -1") << none << 0xffff << 0 << corrupt;
-        QTest::newRow("state 77") << Damage([](My_video_subORC &t) { t.state = 77; }) << -1 << 0 << corrupt;
-        QTest::newRow("state -1") << Damage([](My_video_subORC &t) { t.state = -1; }) << -1 << 0 << corrupt;
+        QTest::newRow("state 77") << Damage([](My_video_subORC &t) { t.setStoredState(77); }) << -1 << 0 << corrupt;
+        QTest::newRow("state -1") << Damage([](My_video_subORC &t) { t.setStoredState(-1); }) << -1 << 0 << corrupt;
         QTest::newRow("frame step 0") << Damage([](My_video_subORC &t) { t.frameNumber_orc = 0; }) << -1 << 0 << corrupt;
         QTest::newRow("frame step NaN")
             << Damage([](My_video_subORC &t) { t.frameNumber_orc = std::nan(""); }) << -1 << 0 << corrupt;
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(!task.loadedFromProject);
         QVERIFY(!task.ppocr);
         QVERIFY(!task.player);
-        QCOMPARE(task.state, int(My_video_subORC::Error));
+        QCOMPARE(task.state(), int(My_video_subORC::Error));
         QVERIFY(!task.info.isEmpty());
 
         // Whatever a caller that ignored the status would go on to use is safe.
@@ -157,7 +157,7 @@ private slots:
         QTest::newRow("null region") << Damage([](My_video_subORC &t) { t.cropRect = QRect(); });
         // What a file without a resolution in the player's metadata gave before.
         QTest::newRow("region of -1 x -1") << Damage([](My_video_subORC &t) { t.cropRect = QRect(0, 0, -1, -1); });
-        QTest::newRow("cancelled") << Damage([](My_video_subORC &t) { t.state = My_video_subORC::Cancelled; });
+        QTest::newRow("cancelled") << Damage([](My_video_subORC &t) { t.setStoredState(My_video_subORC::Cancelled); });
         QTest::newRow("engine 0") << Damage([](My_video_subORC &t) { t.engineType = 0; });
     }
     void boundaryRecordIsKept()
@@ -176,7 +176,7 @@ private slots:
         in >> next;
         QCOMPARE(next, quint16(0xcafe));
         QVERIFY(task.loadedFromProject);
-        QCOMPARE(task.state, written.state);
+        QCOMPARE(task.state(), written.state());
         QCOMPARE(task.frameNumber_orc, written.frameNumber_orc);
         QCOMPARE(task.cropRect, written.cropRect);
         QCOMPARE(task.timeRange_in, written.timeRange_in);

@@ -23,6 +23,8 @@ class TestDamagedSpeechModel : public QObject
     QList<UserQuestion> m_questions;
 
 private slots:
+    void init() { RunTest::failOnIllegalPhaseStep(); }
+
     void initTestCase()
     {
         // The line of a declined question ("cancel!") is expected; the core's diagnostics are off
@@ -65,8 +67,8 @@ private slots:
 
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(TestSupport::fixture("speech_only.m4a")));
         QVERIFY(TaskTest::waitOpened(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Ready));
-        QCOMPARE(task->engineType, 1);
+        QCOMPARE(task->state(), int(My_video_subORC::Ready));
+        QCOMPARE(task->engineType, int(Whisper_engine));
         My_sub_ok earlier;
         earlier.intime = 100;
         earlier.outtime = 900;
@@ -78,7 +80,7 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "cancel!");
         task->run_mian();
         QVERIFY(completed.wait(10000));
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(task->info.contains(QStringLiteral("模型文件已损坏")), qPrintable(task->info));
         QVERIFY2(task->info.contains(model), qPrintable(task->info));
         QCOMPARE(m_questions.size(), 1);

@@ -68,21 +68,21 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("picture");
         const QString fifo = QStringLiteral("fifo");
-        QTest::newRow("video") << fixture("latin_854x480.mp4") << false << int(My_video_subORC::Ready) << 4
+        QTest::newRow("video") << fixture("latin_854x480.mp4") << false << int(My_video_subORC::Ready) << int(PPOCR_engine)
                                << QSize(854, 480) << true;
         QTest::newRow("video, from a project") << fixture("latin_854x480.mp4") << true << int(My_video_subORC::Finished)
-                                               << 4 << QSize(854, 480) << true;
-        QTest::newRow("sound only") << fixture("speech_only.m4a") << false << int(My_video_subORC::Ready) << 1 << QSize()
+                                               << int(PPOCR_engine) << QSize(854, 480) << true;
+        QTest::newRow("sound only") << fixture("speech_only.m4a") << false << int(My_video_subORC::Ready) << int(Whisper_engine) << QSize()
                                     << false;
-        QTest::newRow("text file named .mp4") << fixture("not_a_video.mp4") << false << int(My_video_subORC::Error) << 2
+        QTest::newRow("text file named .mp4") << fixture("not_a_video.mp4") << false << int(My_video_subORC::Error) << int(WinOCR_engine)
                                               << QSize() << false;
-        QTest::newRow("missing") << fixture("no_such_file.mp4") << false << int(My_video_subORC::Error) << 2 << QSize()
+        QTest::newRow("missing") << fixture("no_such_file.mp4") << false << int(My_video_subORC::Error) << int(WinOCR_engine) << QSize()
                                  << false;
-        QTest::newRow("folder") << TestSupport::fixturesDir() << false << int(My_video_subORC::Error) << 2 << QSize()
+        QTest::newRow("folder") << TestSupport::fixturesDir() << false << int(My_video_subORC::Error) << int(WinOCR_engine) << QSize()
                                 << false;
-        QTest::newRow("FIFO") << fifo << false << int(My_video_subORC::Error) << 2 << QSize() << false;
-        QTest::newRow("FIFO, from a project") << fifo << true << int(My_video_subORC::Error) << 4 << QSize() << false;
-        QTest::newRow("device") << QStringLiteral("/dev/zero") << false << int(My_video_subORC::Error) << 2 << QSize()
+        QTest::newRow("FIFO") << fifo << false << int(My_video_subORC::Error) << int(WinOCR_engine) << QSize() << false;
+        QTest::newRow("FIFO, from a project") << fifo << true << int(My_video_subORC::Error) << int(PPOCR_engine) << QSize() << false;
+        QTest::newRow("device") << QStringLiteral("/dev/zero") << false << int(My_video_subORC::Error) << int(WinOCR_engine) << QSize()
                                 << false;
     }
     void fileKinds()
@@ -108,9 +108,9 @@ private slots:
         } else {
             task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
         }
-        QCOMPARE(task->state, fromProject ? int(My_video_subORC::Finished) : int(My_video_subORC::New));
+        QCOMPARE(task->state(), fromProject ? int(My_video_subORC::Finished) : int(My_video_subORC::New));
         QVERIFY(waitOpened(*task));
-        QCOMPARE(task->state, state);
+        QCOMPARE(task->state(), state);
         QCOMPARE(task->engineType, engineType);
         QCOMPARE(task->videoSize, size);
         QCOMPARE(task->pictureSize(), size);
@@ -162,8 +162,8 @@ private slots:
         for (size_t i = 0; i < tasks.size(); ++i) {
             const My_video_subORC &task = *tasks[i];
             QVERIFY(!task.player);
-            QCOMPARE(task.state, i % files.size() == 3 ? int(My_video_subORC::Error) : int(My_video_subORC::Ready));
-            QCOMPARE(task.engineType, i % files.size() == 1 ? 1 : i % files.size() == 3 ? 2 : 4);
+            QCOMPARE(task.state(), i % files.size() == 3 ? int(My_video_subORC::Error) : int(My_video_subORC::Ready));
+            QCOMPARE(task.engineType, int(i % files.size() == 1 ? Whisper_engine : i % files.size() == 3 ? WinOCR_engine : PPOCR_engine));
         }
         QCOMPARE(tasks[0]->videoSize, QSize(854, 480));
         QCOMPARE(tasks[2]->videoSize, QSize(1280, 720));
@@ -182,7 +182,7 @@ private slots:
 
         My_video_subORC task(QUrl::fromLocalFile(fixture("latin_854x480.mp4")));
         QVERIFY(waitOpened(task));
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
     }
 
     // Files turned into FIFOs after they were queued: no writer ever comes, yet none of them
@@ -203,11 +203,11 @@ private slots:
             opened.push_back(std::make_unique<QSignalSpy>(task.get(), &My_video_subORC::loadThumbnail_ok));
         My_video_subORC later(QUrl::fromLocalFile(fixture("latin_854x480.mp4")));
         QVERIFY(waitOpened(later));
-        QCOMPARE(later.state, int(My_video_subORC::Ready));
+        QCOMPARE(later.state(), int(My_video_subORC::Ready));
         for (size_t i = 0; i < tasks.size(); ++i) {
             QTRY_COMPARE_WITH_TIMEOUT(opened[i]->size(), 1, kOpenTimeoutMs);
             // A swap may come after the read: that file then opened as the video it was.
-            QVERIFY(tasks[i]->state == int(My_video_subORC::Error) || tasks[i]->state == int(My_video_subORC::Ready));
+            QVERIFY(tasks[i]->state() == int(My_video_subORC::Error) || tasks[i]->state() == int(My_video_subORC::Ready));
         }
     }
 
@@ -223,7 +223,7 @@ private slots:
         My_video_subORC later(QUrl::fromLocalFile(fixture("speech_only.m4a")));
         QVERIFY(waitOpened(later));
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.engineType, int(PPOCR_engine));
         QCOMPARE(task.videoSize, QSize(854, 480));
     }
 };

@@ -32,11 +32,11 @@ private slots:
         QCOMPARE(task.recordVersion, qint16(5));
         QCOMPARE(task.timeRange_in, -1);
         QCOMPARE(task.timeRange_out, -1);
-        QCOMPARE(task.state, int(My_video_subORC::New));
+        QCOMPARE(task.state(), int(My_video_subORC::New));
         QCOMPARE(task.frameNumber_orc, 4.0);
         QCOMPARE(task.languages, QStringList{"en"});
         QVERIFY(task.cropRect.isNull());
-        QCOMPARE(task.engineType, 2);
+        QCOMPARE(task.engineType, int(WinOCR_engine));
         QCOMPARE(task.sourceLanguage, QStringLiteral("auto"));
         QCOMPARE(task.exportMode, 0);
         QVERIFY(task.reservedBytes.isNull());
@@ -93,12 +93,12 @@ private slots:
 
         QCOMPARE(task.recordVersion, qint16(5));
         QCOMPARE(task.raw_path, path);
-        QCOMPARE(task.state, 3);
+        QCOMPARE(task.state(), 3);
         QCOMPARE(task.cropRect, QRect(10, 20, 300, 60));
         QCOMPARE(task.samples.size(), 1);
         QCOMPARE(task.results.size(), 1);
         QCOMPARE(task.results[0].translations.value("en"), QStringLiteral("B"));
-        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.engineType, int(PPOCR_engine));
         QVERIFY(task.loadedFromProject);
         if (version == 2) {
             QCOMPARE(task.sourceLanguage, QStringLiteral("auto"));
@@ -146,10 +146,10 @@ private slots:
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo("latin_854x480");
         My_video_subORC task(QUrl::fromLocalFile(video.path));
         QCOMPARE(task.fileName, QStringLiteral("latin_854x480.mp4"));
-        QCOMPARE(task.state, int(My_video_subORC::New));
+        QCOMPARE(task.state(), int(My_video_subORC::New));
         QVERIFY(waitOpened(task));
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
-        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
+        QCOMPARE(task.engineType, int(PPOCR_engine));
         QCOMPARE(task.languages, QStringList{"other"});
         QCOMPARE(task.timeRange_in, 0);
         QVERIFY(task.duration > 0);
@@ -183,8 +183,8 @@ private slots:
         My_video_subORC task(QUrl::fromLocalFile(path));
         QVERIFY(!task.player);
         QVERIFY(waitOpened(task));
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
-        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
+        QCOMPARE(task.engineType, int(PPOCR_engine));
         QCOMPARE(task.cropRect, QRect(0, 0, 1280, 720));
         QVERIFY(task.timeRange_out > 0);
         QVERIFY(!task.player);
@@ -200,7 +200,7 @@ private slots:
         {
             My_video_subORC stored;
             setKnownFields(stored, path);
-            stored.engineType = 4;
+            stored.engineType = PPOCR_engine;
             stored.languages = {"en"};
             QDataStream out(&record, QIODevice::WriteOnly);
             out << stored;
@@ -209,14 +209,14 @@ private slots:
         QDataStream in(record);
         in >> task;
         QVERIFY(waitOpened(task));
-        QCOMPARE(task.state, int(My_video_subORC::Finished));
+        QCOMPARE(task.state(), int(My_video_subORC::Finished));
         QCOMPARE(task.timeRange_in, 1000);
         QCOMPARE(task.timeRange_out, 2000);
         QCOMPARE(task.cropRect, QRect(10, 20, 300, 60));
         QCOMPARE(task.results.size(), 1);
         QCOMPARE(task.results[0].text, QStringLiteral("A"));
         QCOMPARE(task.samples.size(), 1);
-        QCOMPARE(task.engineType, 4);
+        QCOMPARE(task.engineType, int(PPOCR_engine));
         QCOMPARE(task.languages, QStringList{"other"});  // the PaddleOCR engine's one language
         QCOMPARE(task.videoSize, QSize(1280, 720));
         QVERIFY(task.duration > 0);
@@ -231,7 +231,7 @@ private slots:
         My_video_subORC task(QUrl::fromLocalFile(fixture("latin_854x480.mp4")));
         QCOMPARE(task.frameNumber_orc, 6.0);
         QVERIFY(waitOpened(task));
-        task.state = My_video_subORC::Cancelled;
+        task.setStoredState(My_video_subORC::Cancelled);
         task.samples = {sampleA()};
         task.results = {lineA()};
         task.lastPosition = 3000;
@@ -247,7 +247,7 @@ private slots:
         settings.sync();
 
         task.resetTask();
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
         QVERIFY(task.samples.isEmpty());
         QVERIFY(task.results.isEmpty());
         QCOMPARE(task.lastPosition, 0);
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(!task.vad);
         QVERIFY(!task.smartFilter);
         QVERIFY(!task.stopFlag);
-        QCOMPARE(task.engineType, 4);  // kept
+        QCOMPARE(task.engineType, int(PPOCR_engine));  // kept
         QCOMPARE(task.exportMode, 3);  // kept
         settings.remove(PPOCRSetting_PPselection_frameNumber_orc);
     }

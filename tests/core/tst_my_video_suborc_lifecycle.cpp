@@ -83,7 +83,7 @@ class TestMyVideoSubORCLifecycle : public QObject
     std::unique_ptr<My_video_subORC> openTask(const QString &path)
     {
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
-        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+        if (!TaskTest::waitOpened(*task) || task->state() != My_video_subORC::Ready)
             return nullptr;
         return task;
     }
@@ -95,12 +95,12 @@ class TestMyVideoSubORCLifecycle : public QObject
         if (!task)
             return nullptr;
         task->setEngineType(engineType);
-        if (engineType == 2)
+        if (engineType == WinOCR_engine)
             task->setLanguage(QStringLiteral("en-US"));
-        else if (engineType == 1)
+        else if (engineType == Whisper_engine)
             task->setLanguage(QStringLiteral("en"));
         task->setCropRect(kBand854);
-        task->setFrameNumber_orc(engineType == 2 ? 1 : 5);
+        task->setFrameNumber_orc(engineType == WinOCR_engine ? 1 : 5);
         task->results = {previousLine()};
         return task;
     }
@@ -112,6 +112,8 @@ class TestMyVideoSubORCLifecycle : public QObject
     }
 
 private slots:
+    void init() { RunTest::failOnIllegalPhaseStep(); }
+
     void initTestCase()
     {
         useBuiltInOcrModels();
@@ -132,9 +134,9 @@ private slots:
     void rerunRightAfterAStop_data()
     {
         QTest::addColumn<int>("engineType");
-        QTest::newRow("hardware decoder") << 4;
-        QTest::newRow("player-driven path") << 2;
-        QTest::newRow("speech") << 1;
+        QTest::newRow("hardware decoder") << int(PPOCR_engine);
+        QTest::newRow("player-driven path") << int(WinOCR_engine);
+        QTest::newRow("speech") << int(Whisper_engine);
     }
     void rerunRightAfterAStop()
     {
@@ -143,26 +145,26 @@ private slots:
         QVERIFY(task);
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         // A speech run is stopped while its worker still decodes the sound; the others once they
         // have recognised something.
-        if (engineType != 1)
+        if (engineType != Whisper_engine)
             QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
         task->stop_slots();
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Cancelled));
+        QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         checkPreviousLinesKept(*task);
 
         // The row menu sets the task back to ready, and the user runs it again at once.
         task->samples.clear();
-        task->state = My_video_subORC::Ready;
+        task->setStoredState(My_video_subORC::Ready);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         QVERIFY(completed.wait(kRunTimeoutMs));
-        QTest::qWait(1000);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 2);
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
-        if (engineType == 1) {
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
+        if (engineType == Whisper_engine) {
             QCOMPARE(task->results.size(), 1);  // the tiny model: one line per transcription
             QVERIFY(task->results.first().text != previousLine().text);
             return;
@@ -184,12 +186,12 @@ private slots:
         const QString folder = task->frameCache->folderPath();
         task->resetTask();
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QCOMPARE(task->state(), int(My_video_subORC::Ready));
         QVERIFY(task->results.isEmpty());  // the reset clears them
         task->stop_slots();
-        QTest::qWait(1500);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QCOMPARE(task->state(), int(My_video_subORC::Ready));
         QVERIFY(!task->player || task->player->playbackState() != QMediaPlayer::PlayingState);
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), 20000);
     }
@@ -200,9 +202,9 @@ private slots:
     void deletingARunningTask_data()
     {
         QTest::addColumn<int>("engineType");
-        QTest::newRow("player-driven path") << 2;
-        QTest::newRow("hardware decoder") << 4;
-        QTest::newRow("speech") << 1;
+        QTest::newRow("player-driven path") << int(WinOCR_engine);
+        QTest::newRow("hardware decoder") << int(PPOCR_engine);
+        QTest::newRow("speech") << int(Whisper_engine);
     }
     void deletingARunningTask()
     {
@@ -210,11 +212,11 @@ private slots:
         auto task = bandTask(engineType);
         QVERIFY(task);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
-        if (engineType != 1)
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
+        if (engineType != Whisper_engine)
             QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
         const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
-        QCOMPARE(folder.isEmpty(), engineType != 2);
+        QCOMPARE(folder.isEmpty(), engineType != WinOCR_engine);
         task.reset();
         // The run's workers are not waited for: the folder goes with the frame worker's end.
         if (!folder.isEmpty())
@@ -257,14 +259,14 @@ private slots:
         const bool ended = completed.count() > 0 || completed.wait(kRunTimeoutMs);
         noRoom.reset();
         QVERIFY(ended);
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(task->info.contains(full ? QStringLiteral("无法写入视频帧") : QStringLiteral("创建视频帧文件夹")),
                  qPrintable(task->info));
         checkPreviousLinesKept(*task);
         task->stop_slots();
-        QTest::qWait(1000);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
     }
 
     // The file is cut short or overwritten while the task's player plays it (a file the decoder
@@ -276,8 +278,8 @@ private slots:
     {
         QTest::addColumn<int>("engineType");
         QTest::addColumn<QString>("damage");
-        for (int engineType : {4, 2}) {
-            const char *engine = engineType == 4 ? "PaddleOCR" : "second engine";
+        for (int engineType : {int(PPOCR_engine), int(WinOCR_engine)}) {
+            const char *engine = engineType == PPOCR_engine ? "PaddleOCR" : "second engine";
             QTest::addRow("%s, cut short", engine) << engineType << "cut";
             QTest::addRow("%s, overwritten", engine) << engineType << "overwritten";
             QTest::addRow("%s, player error", engine) << engineType << "error";
@@ -304,7 +306,7 @@ private slots:
         QVERIFY(QFile::remove(copy));
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         // Once a subtitle has been read (in as many frames as the merge needs to keep it), unless a
         // busy machine has stalled the player before.
         QTRY_VERIFY_WITH_TIMEOUT(!task->mergeSamples(task->samples).isEmpty() || completed.count() > 0, kRunTimeoutMs);
@@ -327,9 +329,9 @@ private slots:
             task->player->setSource(QUrl::fromLocalFile(m_dir.filePath("gone.mp4")));
         }
         QVERIFY(completed.count() > 0 || completed.wait(kRunTimeoutMs));
-        QTest::qWait(500);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 处停止：播放被中断")).match(task->info).hasMatch(),
                  qPrintable(task->info));
         QVERIFY2(!task->info.contains(QStringLiteral("已损坏")) && !task->info.contains(QStringLiteral("文件不完整")), qPrintable(task->info));
@@ -355,7 +357,7 @@ private slots:
         if (!task->canContinue())
             task->resetStateOnly();
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(task->lastPosition, 0);
         for (const TestSupport::ExpectedSubtitle &s : expectedIn(m_video, stoppedAt + kToleranceMs, m_video.durationMs)) {
             QVERIFY2(std::any_of(task->results.cbegin(), task->results.cend(),
@@ -371,7 +373,7 @@ private slots:
         QVERIFY(task);
         task->engineType = 0;
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QString why;
         QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
         QCOMPARE(task->engineType, 0);  // the stored value stays as it was
@@ -383,7 +385,7 @@ private slots:
     {
         auto task = openTask(m_video.path);
         QVERIFY(task);
-        QCOMPARE(task->engineType, 4);
+        QCOMPARE(task->engineType, int(PPOCR_engine));
         task->info.clear();
         task->setVideoPosition(3000);  // makes the player; the position comes once it has loaded
         QSignalSpy moved(task->player, &QMediaPlayer::positionChanged);
@@ -396,9 +398,9 @@ private slots:
     {
         QTest::addColumn<int>("engineType");
         QTest::addColumn<QRect>("region");
-        QTest::newRow("PaddleOCR, empty region") << 4 << QRect();
-        QTest::newRow("PaddleOCR, below the picture") << 4 << QRect(0, 500, 854, 100);
-        QTest::newRow("second engine, right of the picture") << 2 << QRect(900, 0, 100, 100);
+        QTest::newRow("PaddleOCR, empty region") << int(PPOCR_engine) << QRect();
+        QTest::newRow("PaddleOCR, below the picture") << int(PPOCR_engine) << QRect(0, 500, 854, 100);
+        QTest::newRow("second engine, right of the picture") << int(WinOCR_engine) << QRect(900, 0, 100, 100);
     }
     void regionOutsideThePicture()
     {
@@ -408,7 +410,7 @@ private slots:
         QVERIFY(task);
         task->setCropRect(region);
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(task->info.contains(QStringLiteral("超出了")), qPrintable(task->info));
         checkPreviousLinesKept(*task);
     }
@@ -420,8 +422,8 @@ private slots:
     void videoCutShortFailsTheRun_data()
     {
         QTest::addColumn<int>("engineType");
-        QTest::newRow("PaddleOCR") << 4;
-        QTest::newRow("second engine") << 2;
+        QTest::newRow("PaddleOCR") << int(PPOCR_engine);
+        QTest::newRow("second engine") << int(WinOCR_engine);
     }
     void videoCutShortFailsTheRun()
     {
@@ -434,7 +436,7 @@ private slots:
         QVERIFY(task);
         QVERIFY(QFile::resize(copy, QFileInfo(copy).size() * 6 / 10));
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 处停止：")).match(task->info).hasMatch(),
                  qPrintable(task->info));
         QVERIFY2(task->info.contains(QStringLiteral("文件不完整")) || task->info.contains(QStringLiteral("读取视频在")), qPrintable(task->info));
@@ -461,7 +463,7 @@ private slots:
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
         list.runTasks();
         QCOMPARE(one.count(), 1);
-        QCOMPARE(listed->state, int(My_video_subORC::Finished));
+        QCOMPARE(listed->state(), int(My_video_subORC::Finished));
         QVERIFY(listed->samples.size() > kept);
         QVERIFY2(sameLines(listed->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
     }
@@ -472,9 +474,9 @@ private slots:
     void fileTurnedIntoAFifo_data()
     {
         QTest::addColumn<int>("engineType");
-        QTest::newRow("PaddleOCR") << 4;
-        QTest::newRow("second engine") << 2;
-        QTest::newRow("speech") << 1;
+        QTest::newRow("PaddleOCR") << int(PPOCR_engine);
+        QTest::newRow("second engine") << int(WinOCR_engine);
+        QTest::newRow("speech") << int(Whisper_engine);
     }
     void fileTurnedIntoAFifo()
     {
@@ -488,7 +490,7 @@ private slots:
         QCOMPARE(mkfifo(QFile::encodeName(copy).constData(), 0600), 0);
 
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QCOMPARE(task->info, QStringLiteral("File is not supported"));
         checkPreviousLinesKept(*task);
 
@@ -507,13 +509,13 @@ private slots:
         QVERIFY(task);
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         QVERIFY(!task->relink(QUrl::fromLocalFile(TestSupport::fixture("latin_1280x720.mp4"))));
         QCOMPARE(task->raw_path, m_video.path);
         QVERIFY(!task->info.isEmpty());
         QVERIFY(!task->stopFlag);
         QVERIFY(completed.wait(kRunTimeoutMs));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(task->results.size(), 1);
         QVERIFY(task->results.first().text != previousLine().text);
 
@@ -538,7 +540,7 @@ private slots:
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(5);
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QString why;
         QVERIFY2(sameLines(task->results, expectedIn(ts, 0, ts.durationMs), &why), qPrintable(why));
     }

@@ -51,7 +51,7 @@ class TestMyVideoSubORCOcrEngine : public QObject
     std::unique_ptr<My_video_subORC> openTask(const QString &path)
     {
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
-        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+        if (!TaskTest::waitOpened(*task) || task->state() != My_video_subORC::Ready)
             return nullptr;
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(5);
@@ -73,6 +73,7 @@ private slots:
     }
     void init()
     {
+        failOnIllegalPhaseStep();
         m_questions.clear();
         useBuiltInOcrModels();
     }
@@ -109,11 +110,11 @@ private slots:
         for (size_t i = 0; i < tasks.size(); ++i) {
             const auto &task = tasks[i];
             QVERIFY(!opened[i]->isEmpty() || opened[i]->wait(TaskTest::kOpenTimeoutMs));
-            QCOMPARE(task->engineType, 4);
+            QCOMPARE(task->engineType, int(PPOCR_engine));
             QVERIFY(!task->ppocr);
             QVERIFY(!task->isOcrEngineReady());
         }
-        QTest::qWait(500);  // nothing loads later either
+        TestSupport::waitForNothingMore();  // nothing loads later either
         QCOMPARE(LazyOcrEngine::enginesMade(), before);
     }
 
@@ -132,19 +133,19 @@ private slots:
         QFETCH(int, engineType);
         My_video_subORC task(QUrl::fromLocalFile(TestSupport::fixture(file)));
         QVERIFY(TaskTest::waitOpened(task));
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
         QCOMPARE(task.engineType, engineType);
         QVERIFY(task.duration > 0);
         QCOMPARE(task.timeRange_out, task.duration);
         QVERIFY(!task.player);
 
-        if (engineType != 4)
+        if (engineType != PPOCR_engine)
             return;  // without an audio output this backend's player plays no sound-only file
         task.setVideoPosition(1500);
         QVERIFY(task.player && !task.player->source().isEmpty());
         QSignalSpy moved(task.player, &QMediaPlayer::positionChanged);
         QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty() && moved.last().first().toLongLong() >= 1000, 20000);
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
     }
 
     // The GUI thread's request, a pool thread and the GUI thread's own wait, all at once: one
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(task->ppocr, fromGui);
         QVERIFY(task->requestOcrEngine());  // ready now: nothing more is queued
         QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 60000);
-        QTest::qWait(300);
+        TestSupport::waitForNothingMore();
         QCOMPARE(ready.size(), 1);
         QCOMPARE(LazyOcrEngine::enginesMade(), before + 1);
         QCOMPARE(task->waitForOcrEngine(), fromGui);
@@ -204,13 +205,13 @@ private slots:
             ticker.ticks = 0;
             task->run_mian();
             QCOMPARE(ticker.ticks, 0);
-            QCOMPARE(task->state, int(My_video_subORC::Running));
+            QCOMPARE(task->state(), int(My_video_subORC::Running));
             QVERIFY(!progress.isEmpty());
             QCOMPARE(progress.first().first().toFloat(), 0.01f);
             QVERIFY(completed.wait(kRunTimeoutMs));
-            QTest::qWait(300);
+            QVERIFY(settle(*task));
             QCOMPARE(completed.size(), 1);
-            QCOMPARE(task->state, int(My_video_subORC::Finished));
+            QCOMPARE(task->state(), int(My_video_subORC::Finished));
             QString why;
             QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
         }
@@ -236,11 +237,11 @@ private slots:
         task->run_mian();
         task->stop_slots();
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Cancelled));
+        QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         QCOMPARE(task->lastPosition, 0);
-        QTest::qWait(2000);  // the stopped decoder's load and end arrive, if at all, meanwhile
+        QVERIFY(settle(*task));  // the stopped decoder's load and end arrive, if at all, by now
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Cancelled));
+        QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         QVERIFY(task->samples.isEmpty());
         QCOMPARE(task->results.size(), 1);
         QCOMPARE(task->results.first().text, previous.text);
@@ -249,7 +250,7 @@ private slots:
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(5);
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QVERIFY(!task->ppocr);
         QString why;
         QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
@@ -300,10 +301,10 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "cancel!");
         task->run_mian();
         QVERIFY(completed.wait(60000));
-        QTest::qWait(700);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
         QCOMPARE(completedWhenAsked, 0);
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY(!task->ppocr);
         QCOMPARE(LazyOcrEngine::enginesMade(), before);
         QVERIFY(!task->info.isEmpty());

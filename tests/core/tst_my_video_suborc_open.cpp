@@ -31,8 +31,8 @@ private slots:
 
         My_video_subORC task(QUrl::fromLocalFile(fixture("speech_only.m4a")));
         QVERIFY(waitOpened(task));
-        QCOMPARE(task.state, int(My_video_subORC::Ready));
-        QCOMPARE(task.engineType, 1);
+        QCOMPARE(task.state(), int(My_video_subORC::Ready));
+        QCOMPARE(task.engineType, int(Whisper_engine));
         QCOMPARE(task.languages, QStringList{language});
         QCOMPARE(task.identification.language, language);
         QCOMPARE(task.identification.enabledTypes, QList<int>{1});
@@ -66,7 +66,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(textFileOpened.size() == 1 && missingOpened.size() == 1 && projectOpened.size() == 1,
                                  kOpenTimeoutMs);
         for (My_video_subORC *task : {&textFile, &missing, &project}) {
-            QCOMPARE(task->state, int(My_video_subORC::Error));
+            QCOMPARE(task->state(), int(My_video_subORC::Error));
             QCOMPARE(task->info, QStringLiteral("File is not supported"));
             QVERIFY(task->identification.enabledTypes.isEmpty());
         }
@@ -84,8 +84,8 @@ private slots:
         QVERIFY(waitOpened(project));
         // Opened as a new file now: ready with the whole frame; the stored range and the
         // subtitles stay.
-        QCOMPARE(project.state, int(My_video_subORC::Ready));
-        QCOMPARE(project.engineType, 4);
+        QCOMPARE(project.state(), int(My_video_subORC::Ready));
+        QCOMPARE(project.engineType, int(PPOCR_engine));
         QCOMPARE(project.videoSize, QSize(854, 480));
         QCOMPARE(project.cropRect, QRect(0, 0, 854, 480));
         QCOMPARE(project.timeRange_in, 1000);

@@ -34,7 +34,7 @@ class TestMyVideoSubORCRun : public QObject
     std::unique_ptr<My_video_subORC> openTask(const QString &path)
     {
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
-        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+        if (!TaskTest::waitOpened(*task) || task->state() != My_video_subORC::Ready)
             return nullptr;
         return task;
     }
@@ -61,6 +61,8 @@ class TestMyVideoSubORCRun : public QObject
     }
 
 private slots:
+    void init() { RunTest::failOnIllegalPhaseStep(); }
+
     void initTestCase()
     {
         useBuiltInOcrModels();
@@ -73,14 +75,14 @@ private slots:
     {
         auto task = openTask(m_video.path);
         QVERIFY(task);
-        QCOMPARE(task->engineType, 4);
+        QCOMPARE(task->engineType, int(PPOCR_engine));
         QCOMPARE(task->timeRange_out, m_video.durationMs);
         task->setCropRect(kBand854);
         // Every fifth frame: 200 ms apart, so a line's start and end are off by 100 ms at most.
         task->setFrameNumber_orc(5);
         QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(progress.first().first().toFloat(), 0.01f);
         // Only the hardware path delivers boxes with its samples.
         QVERIFY(anySampleHasBoxes(task->samples));
@@ -115,7 +117,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(task->frameCache || !completed.isEmpty(), 60000);
         const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
         QVERIFY(!completed.isEmpty() || completed.wait(kRunTimeoutMs));
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY(!task->info.isEmpty());
         QCOMPARE(task->results.size(), 1);
         QCOMPARE(task->results.first().text, previous.text);
@@ -130,7 +132,7 @@ private slots:
         QVERIFY(task);
         task->setoutTimeRange(7800);
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         const auto expected = expectedIn(m_video, 2500, 7800);
         QCOMPARE(expected.size(), 2);
         QString why;
@@ -148,7 +150,7 @@ private slots:
         task->duration = m_video.durationMs + 40;
         task->setoutTimeRange(task->duration);
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         const auto expected = expectedIn(m_video, 7800, m_video.durationMs);
         QCOMPARE(expected.size(), 1);
         QString why;

@@ -57,7 +57,7 @@ class TestMyVideoSubORCRunControl : public QObject
     std::unique_ptr<My_video_subORC> openTask(const QString &path)
     {
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
-        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+        if (!TaskTest::waitOpened(*task) || task->state() != My_video_subORC::Ready)
             return nullptr;
         return task;
     }
@@ -90,6 +90,7 @@ private slots:
     }
     void init()
     {
+        failOnIllegalPhaseStep();
         m_questions.clear();
         m_answer = false;
         useBuiltInOcrModels();
@@ -100,7 +101,7 @@ private slots:
     void taskThatIsNotReadyDoesNotRun()
     {
         My_video_subORC task;
-        task.state = My_video_subORC::Finished;
+        task.setStoredState(My_video_subORC::Finished);
         task.results = {previousLine()};
         QSignalSpy completed(&task, &My_video_subORC::completedSig);
         QSignalSpy errors(&task, &My_video_subORC::err);
@@ -108,7 +109,7 @@ private slots:
         QCOMPARE(task.info, QStringLiteral("状态不是就绪"));
         QCOMPARE(errors.size(), 1);
         QVERIFY(!completed.wait(800));
-        QCOMPARE(task.state, int(My_video_subORC::Finished));
+        QCOMPARE(task.state(), int(My_video_subORC::Finished));
         QCOMPARE(task.results.size(), 1);
         QVERIFY(task.frameCache == nullptr);
     }
@@ -163,7 +164,7 @@ private slots:
         if (cause == "ocr") {
             // The run finds the model's files missing without loading an engine; its text is
             // what an engine says first for that folder.
-            QTRY_COMPARE_WITH_TIMEOUT(task->state, int(My_video_subORC::Error), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(task->state(), int(My_video_subORC::Error), 60000);
             QCOMPARE(completed.size(), 0);
             QVERIFY(!task->ppocr);
             PPOCR_onnx_strategy engine;
@@ -173,14 +174,14 @@ private slots:
             QVERIFY2(engine.status.startsWith(expectedInfo), qPrintable(expectedInfo));
             QVERIFY2(expectedInfo.contains(emptyFolder.filePath(QStringLiteral("det.onnx"))), qPrintable(expectedInfo));
         }
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QCOMPARE(task->info, expectedInfo);
         QVERIFY(!errors.isEmpty());
         QCOMPARE(errors.last().first().toString(), expectedInfo);
         QVERIFY(completed.wait(3000));
-        QTest::qWait(100);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QCOMPARE(task->results.size(), 1);
         QCOMPARE(task->results.first().text, previousLine().text);
 
@@ -200,9 +201,9 @@ private slots:
     {
         QTest::addColumn<int>("engineType");
         QTest::addColumn<bool>("waitForSamples");
-        QTest::newRow("player-driven path") << 2 << true;
-        QTest::newRow("hardware decoder") << 4 << true;
-        QTest::newRow("speech") << 1 << false;
+        QTest::newRow("player-driven path") << int(WinOCR_engine) << true;
+        QTest::newRow("hardware decoder") << int(PPOCR_engine) << true;
+        QTest::newRow("speech") << int(Whisper_engine) << false;
     }
     void stopEndsTheRunAsCancelled()
     {
@@ -211,24 +212,24 @@ private slots:
         auto task = openTask(m_video.path);
         QVERIFY(task);
         task->setEngineType(engineType);
-        if (engineType == 2)
+        if (engineType == WinOCR_engine)
             task->setLanguage(QStringLiteral("en-US"));
         task->setCropRect(kBand854);
-        task->setFrameNumber_orc(engineType == 2 ? 1 : 4);
+        task->setFrameNumber_orc(engineType == WinOCR_engine ? 1 : 4);
         task->results = {previousLine()};
 
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         if (waitForSamples)
             QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
         // The player-driven run's temporary folder, which lives as long as the run.
         const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
-        QCOMPARE(folder.isEmpty(), engineType != 2);
+        QCOMPARE(folder.isEmpty(), engineType != WinOCR_engine);
         task->stop_slots();
         // Stop ends the run at once, whatever its workers are doing.
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Cancelled));
+        QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         QCOMPARE(task->results.size(), 1);
         QCOMPARE(task->results.first().text, previousLine().text);
         QCOMPARE(task->lastPosition, 0);
@@ -237,9 +238,9 @@ private slots:
         // drain, a speech worker's lines) change nothing: one end per run.
         if (!folder.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), kRunTimeoutMs);
-        QTest::qWait(2000);
+        QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(task->state, int(My_video_subORC::Cancelled));
+        QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         QCOMPARE(task->results.first().text, previousLine().text);
         task.reset();
     }
@@ -257,7 +258,7 @@ private slots:
         task->results = {previousLine()};
         QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(progress.first().first().toFloat(), 0.01f);
         QCOMPARE(task->results.size(), 1);
         QCOMPARE(task->results[0].intime, 3000);
@@ -279,7 +280,7 @@ private slots:
         task->results = {previousLine()};
         QSignalSpy errors(task.get(), &My_video_subORC::err);
         QVERIFY(runToEnd(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Error));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(task->info.contains(QStringLiteral("在所选范围内没有可解码的声音")), qPrintable(task->info));
         QVERIFY(!errors.isEmpty());
         QCOMPARE(errors.last().first().toString(), task->info);
@@ -294,9 +295,9 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("boxes");
-        QTest::newRow("PaddleOCR") << 4 << kBand854 << true << "Welcome to the show\nSecond line here\n" << true;
-        QTest::newRow("second OCR engine") << 2 << kBand854 << true << "Welcome to the show\nSecond line here\n" << false;
-        QTest::newRow("region outside the frame") << 4 << QRect(900, 500, 50, 50) << false << QString() << false;
+        QTest::newRow("PaddleOCR") << int(PPOCR_engine) << kBand854 << true << "Welcome to the show\nSecond line here\n" << true;
+        QTest::newRow("second OCR engine") << int(WinOCR_engine) << kBand854 << true << "Welcome to the show\nSecond line here\n" << false;
+        QTest::newRow("region outside the frame") << int(PPOCR_engine) << QRect(900, 500, 50, 50) << false << QString() << false;
     }
     void preview()
     {
@@ -308,7 +309,7 @@ private slots:
         auto task = openTask(m_video.path);
         QVERIFY(task);
         task->setEngineType(engineType);
-        if (engineType == 2)
+        if (engineType == WinOCR_engine)
             task->setLanguage(QStringLiteral("en-US"));
         task->setCropRect(region);
         QImage frame = OcrTestImages::fixtureFrame(QStringLiteral("latin_854x480"), 6500);

@@ -40,9 +40,9 @@ class TestPlayerPathAccuracy : public QObject
     std::unique_ptr<My_video_subORC> openTask(const QString &path, int engineType, int rate)
     {
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
-        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+        if (!TaskTest::waitOpened(*task) || task->state() != My_video_subORC::Ready)
             return nullptr;
-        if (engineType == 2) {
+        if (engineType == WinOCR_engine) {
             task->setEngineType(2);
             task->setLanguage(QStringLiteral("en-US"));
         }
@@ -59,8 +59,8 @@ class TestPlayerPathAccuracy : public QObject
             std::fprintf(stderr, "the task did not open\n");
             return false;
         }
-        if (!runToEnd(*task) || task->state != My_video_subORC::Finished) {
-            std::fprintf(stderr, "the run ended in state %d: %s\n", int(task->state), qPrintable(task->info));
+        if (!runToEnd(*task) || task->state() != My_video_subORC::Finished) {
+            std::fprintf(stderr, "the run ended in state %d: %s\n", int(task->state()), qPrintable(task->info));
             return false;
         }
         *lines = task->results;
@@ -88,7 +88,7 @@ class TestPlayerPathAccuracy : public QObject
             return false;
         if (!runToEnd(*task))
             return false;
-        *state = task->state;
+        *state = task->state();
         *info = task->info;
         *lines = task->results;
         *samples = task->samples;
@@ -146,6 +146,8 @@ class TestPlayerPathAccuracy : public QObject
     }
 
 private slots:
+    void init() { RunTest::failOnIllegalPhaseStep(); }
+
     void initTestCase()
     {
         useBuiltInOcrModels();

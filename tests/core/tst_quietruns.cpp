@@ -104,6 +104,8 @@ class TestQuietRuns : public QObject
     QTemporaryDir m_dir;
 
 private slots:
+    void init() { RunTest::failOnIllegalPhaseStep(); }
+
     void initTestCase()
     {
         useBuiltInOcrModels();
@@ -125,16 +127,16 @@ private slots:
         QTest::addColumn<int>("engineType");
         QTest::addColumn<QString>("rules");
         QTest::addColumn<QStringList>("expectedLines");  // starts of diagnostics of that path, when asked for
-        QTest::newRow("decoder") << 4 << QString() << QStringList();
-        QTest::newRow("player-driven path") << 2 << QString() << QStringList();
-        QTest::newRow("speech") << 1 << QString() << QStringList();
+        QTest::newRow("decoder") << int(PPOCR_engine) << QString() << QStringList();
+        QTest::newRow("player-driven path") << int(WinOCR_engine) << QString() << QStringList();
+        QTest::newRow("speech") << int(Whisper_engine) << QString() << QStringList();
         const QString on = QStringLiteral("quorvin.*.debug=true");
         QTest::newRow("decoder, diagnostics on")
-            << 4 << on << QStringList{"quorvin.decoder: Image format: MFVideoFormat_NV12", "quorvin.engines: 输入名称:"};
-        QTest::newRow("player-driven path, diagnostics on") << 2 << on << QStringList{"quorvin.core: 判断"};
+            << int(PPOCR_engine) << on << QStringList{"quorvin.decoder: Image format: MFVideoFormat_NV12", "quorvin.engines: 输入名称:"};
+        QTest::newRow("player-driven path, diagnostics on") << int(WinOCR_engine) << on << QStringList{"quorvin.core: 判断"};
         // The speech library's own lines too: the test model reads one line from 0 to 1000 ms.
         QTest::newRow("speech, diagnostics on")
-            << 1 << on
+            << int(Whisper_engine) << on
             << QStringList{"quorvin.engines: {start:", "quorvin.engines: [00:00:00.000 --> 00:00:01.000]",
                            "quorvin.engines: whisper_print_timings:"};
     }
@@ -145,11 +147,11 @@ private slots:
         QFETCH(QStringList, expectedLines);
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(m_video.path));
         QVERIFY(TaskTest::waitOpened(*task));
-        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QCOMPARE(task->state(), int(My_video_subORC::Ready));
         task->setEngineType(engineType);
-        task->setLanguage(engineType == 2 ? QStringLiteral("en-US") : QStringLiteral("en"));
+        task->setLanguage(engineType == WinOCR_engine ? QStringLiteral("en-US") : QStringLiteral("en"));
         task->setCropRect(kBand854);
-        task->setFrameNumber_orc(engineType == 2 ? 1 : 5);
+        task->setFrameNumber_orc(engineType == WinOCR_engine ? 1 : 5);
         if (!rules.isEmpty())
             QLoggingCategory::setFilterRules(rules);
 
@@ -158,7 +160,7 @@ private slots:
         const bool ended = runToEnd(*task);
         const QByteArray written = capture.end();
         QVERIFY(ended);
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
 
         // Nothing goes around the message handler, whatever the rules say.
         QVERIFY2(written.isEmpty(), written.left(400).constData());

@@ -28,9 +28,9 @@ private slots:
         QVERIFY(registry.enabledTypes.isEmpty());
         QVERIFY(registry.engineInfos().isEmpty());
         QCOMPARE(registry.engines.size(), 3);
-        QCOMPARE(registry.engines[0]->engineType, 1);
-        QCOMPARE(registry.engines[1]->engineType, 4);
-        QCOMPARE(registry.engines[2]->engineType, 2);
+        QCOMPARE(registry.engines[0]->engineType, int(Whisper_engine));
+        QCOMPARE(registry.engines[1]->engineType, int(PPOCR_engine));
+        QCOMPARE(registry.engines[2]->engineType, int(WinOCR_engine));
         for (MyWhisperUtils *descriptor : registry.engines)
             QCOMPARE(descriptor->parent(), &registry);
         QVERIFY(QMetaType::fromName("enumIdentification_engine").isValid());
@@ -147,15 +147,15 @@ private slots:
 
         const QList<EngineInfo> infos = registry.engineInfos();
         QCOMPARE(infos.size(), 4);
-        QCOMPARE(infos[0].engineType, 4);
+        QCOMPARE(infos[0].engineType, int(PPOCR_engine));
         QCOMPARE(infos[0].name, QStringLiteral("PaddleOCR(光学识别)"));
         QVERIFY(!infos[0].icon.isNull());
-        QCOMPARE(infos[1].engineType, 2);
+        QCOMPARE(infos[1].engineType, int(WinOCR_engine));
         QCOMPARE(infos[1].name, QStringLiteral("QuorvinOCR.2(光学识别)"));
         QCOMPARE(infos[2].engineType, 0);  // 3 has no descriptor
         QVERIFY(infos[2].name.isEmpty());
         QVERIFY(infos[2].icon.isNull());
-        QCOMPARE(infos[3].engineType, 1);
+        QCOMPARE(infos[3].engineType, int(Whisper_engine));
         QCOMPARE(infos[3].name, QStringLiteral("Whisper模型CPU+GPU(声学识别)"));
         // Enabling is independent of selecting.
         QCOMPARE(registry.type, 2);

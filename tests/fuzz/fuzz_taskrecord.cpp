@@ -31,7 +31,7 @@ My_video_subORC &fresh(My_video_subORC &task)
     task.progress = 0;
     task.outputPath.clear();
     task.duration = 0;
-    task.state = My_video_subORC::New;
+    task.setStoredState(My_video_subORC::New);
     task.frameNumber_orc = 4.0;
     task.info.clear();
     task.languages = {QStringLiteral("en")};
@@ -39,7 +39,7 @@ My_video_subORC &fresh(My_video_subORC &task)
     task.samples.clear();
     task.results.clear();
     task.stopFlag = false;
-    task.engineType = 2;
+    task.engineType = WinOCR_engine;
     task.isMultilingualTr = false;
     task.sourceLanguage = QStringLiteral("auto");
     task.translationLanguages.clear();

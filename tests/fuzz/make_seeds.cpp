@@ -79,13 +79,13 @@ void knownTask(My_video_subORC &task)
     task.lastPosition = 2500;
     task.progress = 0.5f;
     task.duration = 10000;
-    task.state = My_video_subORC::Finished;
+    task.setStoredState(My_video_subORC::Finished);
     task.frameNumber_orc = 4.0;
     task.languages = {"en"};
     task.cropRect = QRect(0, 600, 1280, 120);
     task.samples = someSamples();
     task.results = someLines();
-    task.engineType = 4;
+    task.engineType = PPOCR_engine;
     task.isMultilingualTr = true;
     task.sourceLanguage = "en";
     task.translationLanguages = {"ja", "zh"};
@@ -139,7 +139,7 @@ bool writeGuiSeeds(const QString &root)
     ok &= save(clips, "text-line-break", QByteArray(1, '\0') + clip.toClipboardText().toLatin1() + "\n");
     ok &= save(clips, "stream", QByteArray(1, '\1') + written(clip));
     clip.languages = {"ch", "en", "japan"};
-    clip.engineType = 1;
+    clip.engineType = Whisper_engine;
     clip.frameNumber_orc = 1000;
     clip.cropRect = QRect();
     ok &= save(clips, "stream-speech-three-languages", QByteArray(1, '\1') + written(clip));

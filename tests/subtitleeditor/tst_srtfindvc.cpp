@@ -16,6 +16,7 @@
 #include "subtitleeditor/srtfindvc.h"
 #include "subtitleeditor/srtqlistwidget.h"
 #include "widgets/userdialogs.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ private slots:
         f.click("replace_all_pushButton");  // timers armed, then the list goes
         f.list.reset();
         QVERIFY(!f.find.isVisible());       // the window closed with its list
-        QTest::qWait(400);                   // the armed replacements find nothing to do
+        TestSupport::waitForNothingMore();                   // the armed replacements find nothing to do
         f.click("next_pushButton");
         f.click("search_pushButton");
         QCOMPARE(f.task.results.at(0).text, QStringLiteral("abc"));

@@ -56,12 +56,12 @@ private slots:
         page.addFiles({video.path});
         QCOMPARE(page.taskList()->tasks.size(), 1);
         My_video_subORC *task = page.taskList()->tasks.first();
-        QTRY_COMPARE_WITH_TIMEOUT(task->state, int(My_video_subORC::Ready), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(task->state(), int(My_video_subORC::Ready), 60000);
         task->setCropRect(band);
 
         page.findChild<QPushButton *>(QStringLiteral("runpushButton"))->click();  // returns when the batch has ended
 
-        QVERIFY2(task->state == My_video_subORC::Finished, qPrintable(task->info));
+        QVERIFY2(task->state() == My_video_subORC::Finished, qPrintable(task->info));
         QString why;
         QVERIFY2(RunTest::sameLines(task->results, RunTest::expectedIn(video, 0, video.durationMs), &why), qPrintable(why));
         // The only question was the one about automatic saving: no model question, no error box.

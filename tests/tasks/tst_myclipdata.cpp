@@ -50,7 +50,7 @@ private slots:
         task.cropRect = QRect(10, 20, 100, 50);
         task.metaData.insert(QMediaMetaData::Resolution, QSize(1920, 1080));
         task.frameNumber_orc = 4;
-        task.engineType = 4;
+        task.engineType = PPOCR_engine;
         task.languages = QStringList{QStringLiteral("en")};
         task.vad = true;
         task.smartFilter = false;
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(clip.cropRect, QRect(10, 20, 100, 50));
         QCOMPARE(clip.videoSize, QSize(1920, 1080));
         QCOMPARE(clip.frameNumber_orc, 4.0);
-        QCOMPARE(clip.engineType, 4);
+        QCOMPARE(clip.engineType, int(PPOCR_engine));
         QCOMPARE(clip.languages, QStringList{QStringLiteral("en")});
         QVERIFY(clip.vad);
         QVERIFY(!clip.smartFilter);
@@ -105,7 +105,7 @@ private slots:
         QVERIFY(!clip.fromClipboardText(text));
         // Unchanged by the refused text.
         QCOMPARE(clip.cropRect, QRect(10, 20, 100, 50));
-        QCOMPARE(clip.engineType, 4);
+        QCOMPARE(clip.engineType, int(PPOCR_engine));
         QCOMPARE(clip.toClipboardText(), QString::fromLatin1(kKnownRecord));
     }
 

@@ -55,7 +55,7 @@ private slots:
         TaskListOBJ list;
         auto *added = new My_video_subORC;  // the list owns it
         added->fileName = QFileInfo(video.path).fileName();
-        added->state = My_video_subORC::Finished;
+        added->setStoredState(My_video_subORC::Finished);
         added->results = SubtitleMerger::mergeSamples(result.samples);
         list.appendTask(added);
         const My_video_subORC &task = *added;

@@ -72,7 +72,7 @@ private slots:
         task.raw_path = QStringLiteral("/videos/clip.mp4");
         task.fileName = QStringLiteral("clip.mp4");
         task.duration = 3723000;  // 1 h 2 min 3 s
-        task.state = state;
+        task.setStoredState(state);
         task.fileMissing = missing;
         task.progress = 0.505f;
         task.info = QStringLiteral("decoder failed");
@@ -97,7 +97,7 @@ private slots:
     {
         My_video_subORC task;
         task.fileName = QStringLiteral("a very long film name of the season finale.mp4");
-        task.state = 1;
+        task.setStoredState(1);
         TaskCustomItem row(&task, 0);
         QLabel *name = label(row, "name_label");
         QVERIFY(name->text() != task.fileName);
@@ -110,9 +110,9 @@ private slots:
     void unknownStateLeavesTheRowAsItWas()
     {
         My_video_subORC task;
-        task.state = 3;
+        task.setStoredState(3);
         TaskCustomItem row(&task, 0);
-        task.state = 9;
+        task.setStoredState(9);
         row.refreshView();
         QCOMPARE(label(row, "state_label")->text(), QStringLiteral("完成"));
         QCOMPARE(dotCentre(label(row, "state_image_label")), QColor(0, 220, 84));
@@ -121,10 +121,10 @@ private slots:
     void refreshedWhenTheRunCompletes()
     {
         My_video_subORC task;
-        task.state = 2;
+        task.setStoredState(2);
         TaskCustomItem row(&task, 0);
         QCOMPARE(label(row, "state_label")->text(), QStringLiteral("识别中"));
-        task.state = 3;
+        task.setStoredState(3);
         emit task.completedSig();
         QCOMPARE(label(row, "state_label")->text(), QStringLiteral("完成"));
     }
@@ -147,7 +147,7 @@ private slots:
         dialogs.paths = {{video}};
         My_video_subORC task;
         task.raw_path = QStringLiteral("/moved/latin_854x480.mp4");
-        task.state = 3;
+        task.setStoredState(3);
         task.fileMissing = true;
         TaskCustomItem row(&task, 0);
         row.show();
@@ -179,7 +179,7 @@ private slots:
     void rowOutlivesItsTask()
     {
         auto *task = new My_video_subORC;
-        task->state = 1;
+        task->setStoredState(1);
         TaskCustomItem row(task, 0);
         delete task;
         QVERIFY(!row.taskObject());
@@ -202,7 +202,7 @@ private slots:
             task->timeRange_in = 0;
             task->timeRange_out = task->duration;
             task->cropRect = QRect(0, 600, 1280, 120);
-            task->state = i == 4 ? 3 : i + 1;
+            task->setStoredState(i == 4 ? 3 : i + 1);
             task->progress = 0.42f;
             task->fileMissing = i == 4;
             task->info = QStringLiteral("decoder failed");

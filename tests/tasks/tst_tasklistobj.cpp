@@ -56,7 +56,7 @@ class TestTaskListOBJ : public QObject
         if (list.tasks.size() != before + 1)
             return nullptr;
         My_video_subORC *task = list.tasks.last();
-        if (!QTest::qWaitFor([&] { return task->state == My_video_subORC::Ready; }, kReadyTimeoutMs))
+        if (!QTest::qWaitFor([&] { return task->state() == My_video_subORC::Ready; }, kReadyTimeoutMs))
             return nullptr;
         task->setInTimeRange(0);
         task->setoutTimeRange(out);
@@ -111,7 +111,7 @@ private slots:
         for (int state : {My_video_subORC::New, My_video_subORC::Finished, My_video_subORC::Error,
                           My_video_subORC::Cancelled}) {
             auto *task = new My_video_subORC;
-            task->state = state;
+            task->setStoredState(state);
             list.appendTask(task);
         }
         list.runTasks();
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(one.count(), 0);
         QCOMPARE(progress.count(), 0);
         for (My_video_subORC *task : list.tasks)
-            QVERIFY(task->state != My_video_subORC::Running);
+            QVERIFY(task->state() != My_video_subORC::Running);
     }
 
     // A PaddleOCR video, a sound-only speech file and a second-OCR-engine video, one after another,
@@ -138,9 +138,9 @@ private slots:
         My_video_subORC *speech = addReady(list, "speech_only.m4a");
         My_video_subORC *second = addReady(list, "latin_1280x720.mp4");
         QVERIFY(paddle && speech && second);
-        QCOMPARE(paddle->engineType, 4);
-        QCOMPARE(speech->engineType, 1);
-        second->engineType = 2;
+        QCOMPARE(paddle->engineType, int(PPOCR_engine));
+        QCOMPARE(speech->engineType, int(Whisper_engine));
+        second->engineType = WinOCR_engine;
         second->languages = QStringList{QStringLiteral("en-US")};
         second->frameNumber_orc = 1;
 
@@ -161,7 +161,7 @@ private slots:
         tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
         QCOMPARE(tags, (QList<int>{0, 1, 2}));
         for (My_video_subORC *task : list.tasks) {
-            QCOMPARE(task->state, int(My_video_subORC::Finished));
+            QCOMPARE(task->state(), int(My_video_subORC::Finished));
             QVERIFY2(!task->results.isEmpty(), qPrintable(task->raw_path));
         }
         // The region is the whole frame, so a line may hold the logo beside the first subtitle.
@@ -180,11 +180,11 @@ private slots:
             TaskListOBJ list;
             My_video_subORC *task = addReady(list, "latin_854x480.mp4", 10000);
             QVERIFY(task);
-            task->engineType = 2;
+            task->engineType = WinOCR_engine;
             task->languages = QStringList{QStringLiteral("en-US")};
             task->setCropRect(QRect(0, 330, 854, 150));
             task->run_mian();
-            QCOMPARE(task->state, int(My_video_subORC::Running));
+            QCOMPARE(task->state(), int(My_video_subORC::Running));
             QTRY_VERIFY_WITH_TIMEOUT(task->samples.size() >= 10, kRunTimeoutMs);
             QDataStream out(&project, QIODevice::WriteOnly);
             out << list;
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(in.status(), QDataStream::Ok);
         QCOMPARE(list.tasks.size(), 1);
         My_video_subORC *task = list.tasks.first();
-        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QCOMPARE(task->state(), int(My_video_subORC::Ready));
         QCOMPARE(task->lastPosition, savedAt);
         QCOMPARE(task->samples.size(), savedSamples);
         QSignalSpy loaded(task, &My_video_subORC::loadThumbnail_ok);
@@ -209,7 +209,7 @@ private slots:
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
         list.runTasks();
         QCOMPARE(ints(one), QList<int>{0});
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QVERIFY(task->samples.size() > savedSamples);
         QVERIFY(hasLine(task->results, QStringLiteral("Hello World")));
         // The run went on from where the saved one was: no sample before that was read twice.
@@ -241,11 +241,11 @@ private slots:
 
         QCOMPARE(completed.count(), 1);
         QCOMPARE(ints(one), QList<int>{0});
-        QCOMPARE(list.tasks[0]->state, int(My_video_subORC::Finished));
-        QCOMPARE(list.tasks[1]->state, int(My_video_subORC::Cancelled));
+        QCOMPARE(list.tasks[0]->state(), int(My_video_subORC::Finished));
+        QCOMPARE(list.tasks[1]->state(), int(My_video_subORC::Cancelled));
         QCOMPARE(list.tasks[1]->results.size(), 1);
         QCOMPARE(list.tasks[1]->results.first().text, previous.text);
-        QCOMPARE(list.tasks[2]->state, int(My_video_subORC::Ready));
+        QCOMPARE(list.tasks[2]->state(), int(My_video_subORC::Ready));
     }
 
     // The relay is removed after each run: a second batch does not report every step twice.
@@ -258,14 +258,14 @@ private slots:
             QSignalSpy fromTask(task, &My_video_subORC::progress_updata);
             QSignalSpy relayed(&list, &TaskListOBJ::progress_updataSig);
             list.runTasks();
-            QCOMPARE(task->state, int(My_video_subORC::Finished));
+            QCOMPARE(task->state(), int(My_video_subORC::Finished));
             QVERIFY(fromTask.count() > 1);
             QCOMPARE(relayed.count(), fromTask.count());
             QCOMPARE(ints(relayed), QList<int>(fromTask.count(), 0));
             task->resetTask();
             task->setInTimeRange(0);
             task->setoutTimeRange(3000);
-            QCOMPARE(task->state, int(My_video_subORC::Ready));
+            QCOMPARE(task->state(), int(My_video_subORC::Ready));
         }
     }
 
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(completed.count(), 1);
         QCOMPARE(list.tasks.size(), 1);
         QCOMPARE(list.tasks.first(), next);
-        QCOMPARE(next->state, int(My_video_subORC::Finished));
+        QCOMPARE(next->state(), int(My_video_subORC::Finished));
         QCOMPARE(ints(one), QList<int>{0});  // the task that moved up to position 0
     }
 
@@ -311,7 +311,7 @@ private slots:
         My_video_subORC *played = addReady(list, "latin_1280x720.mp4", 10000);
         My_video_subORC *next = addReady(list, "latin_854x480.mp4", 1000);
         QVERIFY(played && next);
-        played->engineType = 2;
+        played->engineType = WinOCR_engine;
         played->languages = QStringList{QStringLiteral("en-US")};
         played->frameNumber_orc = 1;
         My_sub_ok previous;
@@ -348,12 +348,12 @@ private slots:
         QCOMPARE(completed.count(), 1);
         QCOMPARE(playedCompleted.count(), 1);
         QCOMPARE(ints(one), (QList<int>{0, 1}));
-        QCOMPARE(played->state, state);
+        QCOMPARE(played->state(), state);
         QCOMPARE(played->results.size(), 1);  // the stopped run leaves the earlier lines
         QCOMPARE(played->results.first().text, previous.text);
         // The player is let go once the run is over; one still there must not play.
         QVERIFY(!played->player || played->player->playbackState() != QMediaPlayer::PlayingState);
-        QCOMPARE(next->state, int(My_video_subORC::Finished));
+        QCOMPARE(next->state(), int(My_video_subORC::Finished));
     }
 
     // A damaged engine type fails that task; the batch goes on.
@@ -366,9 +366,9 @@ private slots:
         broken->engineType = 7;
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
         list.runTasks();
-        QCOMPARE(broken->state, int(My_video_subORC::Error));
+        QCOMPARE(broken->state(), int(My_video_subORC::Error));
         QVERIFY(!broken->info.isEmpty());
-        QCOMPARE(good->state, int(My_video_subORC::Finished));
+        QCOMPARE(good->state(), int(My_video_subORC::Finished));
         QCOMPARE(ints(one), (QList<int>{0, 1}));
     }
 
@@ -412,12 +412,12 @@ private slots:
         auto *list = new TaskListOBJ;
         My_video_subORC *task = addReady(*list, "latin_1280x720.mp4", 2000);
         QVERIFY(task);
-        task->engineType = 2;
+        task->engineType = WinOCR_engine;
         task->languages = QStringList{QStringLiteral("en-US")};
         task->frameNumber_orc = 1;
         QSignalSpy progress(list, &TaskListOBJ::progress_updataSig);
         list->runTasks();
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QVERIFY(progress.count() > 0);
         delete list;
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
@@ -432,8 +432,8 @@ private slots:
         QVERIFY(running);
         QPointer<My_video_subORC> fresh1 = new My_video_subORC;
         QPointer<My_video_subORC> fresh2 = new My_video_subORC;
-        fresh1->state = My_video_subORC::Ready;
-        fresh2->state = My_video_subORC::Ready;
+        fresh1->setStoredState(My_video_subORC::Ready);
+        fresh2->setStoredState(My_video_subORC::Ready);
         QSignalSpy completed(&list, &TaskListOBJ::completedSig);
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
         bool replaced = false;
@@ -449,8 +449,8 @@ private slots:
         QCOMPARE(completed.count(), 1);
         QCOMPARE(one.count(), 0);
         QVERIFY(fresh1 && fresh2);
-        QCOMPARE(fresh1->state, int(My_video_subORC::Ready));
-        QCOMPARE(fresh2->state, int(My_video_subORC::Ready));
+        QCOMPARE(fresh1->state(), int(My_video_subORC::Ready));
+        QCOMPARE(fresh2->state(), int(My_video_subORC::Ready));
     }
 
     // The running task and the one in front of it are removed while it runs: the runner goes on
@@ -480,8 +480,8 @@ private slots:
         QVERIFY(!second);
         QCOMPARE(completed.count(), 1);
         QCOMPARE(list.tasks, (QList<My_video_subORC *>{third, fourth}));
-        QCOMPARE(third->state, int(My_video_subORC::Finished));
-        QCOMPARE(fourth->state, int(My_video_subORC::Finished));
+        QCOMPARE(third->state(), int(My_video_subORC::Finished));
+        QCOMPARE(fourth->state(), int(My_video_subORC::Finished));
         QCOMPARE(ints(one), (QList<int>{0, 0, 1}));
     }
 

@@ -80,12 +80,12 @@ My_video_subORC *finishedTask(const QString &path, const QString &firstLine = QS
     auto *task = new My_video_subORC;
     task->raw_path = path;
     task->fileName = QFileInfo(path).fileName();
-    task->state = My_video_subORC::Finished;
+    task->setStoredState(My_video_subORC::Finished);
     task->duration = 6000;
     task->timeRange_in = 500;
     task->timeRange_out = 5500;
     task->cropRect = QRect(10, 300, 820, 120);
-    task->engineType = 4;
+    task->engineType = PPOCR_engine;
     task->languages = QStringList{QStringLiteral("en")};
     task->frameNumber_orc = 3;
     task->vad = true;
@@ -152,7 +152,7 @@ class tst_TaskListWidgetsClass : public QObject
         if (page.taskList()->tasks.size() != names.size())
             return false;
         for (My_video_subORC *task : page.taskList()->tasks) {
-            if (!QTest::qWaitFor([&] { return task->state == My_video_subORC::Ready; }, kReadyTimeoutMs))
+            if (!QTest::qWaitFor([&] { return task->state() == My_video_subORC::Ready; }, kReadyTimeoutMs))
                 return false;
             task->setInTimeRange(0);
             task->setoutTimeRange(out);
@@ -337,7 +337,7 @@ private slots:
             QVERIFY(TaskListOBJ::readProject(in, data, nullptr));
             QCOMPARE(data.tasks.size(), 3);
             for (My_video_subORC *task : std::as_const(data.tasks))
-                QCOMPARE(task->state, int(My_video_subORC::Finished));
+                QCOMPARE(task->state(), int(My_video_subORC::Finished));
             qDeleteAll(data.tasks);
         }
 
@@ -380,7 +380,7 @@ private slots:
         QVERIFY(!page.running);
         QCOMPARE(one.count(), 2);
         for (My_video_subORC *task : page.taskList()->tasks) {
-            QCOMPARE(task->state, int(My_video_subORC::Finished));
+            QCOMPARE(task->state(), int(My_video_subORC::Finished));
             QVERIFY(!task->results.isEmpty());
         }
         QCOMPARE(dialogs.countMessages(QStringLiteral("自动保存必须设置保存工程文件")), 1);
@@ -390,11 +390,11 @@ private slots:
         // The page with rows in several states, for the record.
         auto *running = new My_video_subORC;
         running->fileName = QStringLiteral("running.mp4");
-        running->state = My_video_subORC::Running;
+        running->setStoredState(My_video_subORC::Running);
         running->progress = 0.37f;
         auto *failed = new My_video_subORC;
         failed->fileName = QStringLiteral("failed.mp4");
-        failed->state = My_video_subORC::Error;
+        failed->setStoredState(My_video_subORC::Error);
         failed->info = QStringLiteral("decoder failed");
         auto *missing = finishedTask(QStringLiteral("/moved/missing.mp4"));
         missing->fileMissing = true;
@@ -430,8 +430,8 @@ private slots:
         QVERIFY(!widget(page, "Cancel_pIndicator")->isVisible());
         QVERIFY(!page.running);
         QCOMPARE(one.count(), 0);
-        QCOMPARE(page.taskList()->tasks.at(0)->state, int(My_video_subORC::Cancelled));
-        QCOMPARE(page.taskList()->tasks.at(1)->state, int(My_video_subORC::Ready));
+        QCOMPARE(page.taskList()->tasks.at(0)->state(), int(My_video_subORC::Cancelled));
+        QCOMPARE(page.taskList()->tasks.at(1)->state(), int(My_video_subORC::Ready));
     }
 
     // During a batch: "开始" again starts nothing, and the running row is deleted; the batch
@@ -472,7 +472,7 @@ private slots:
         QCOMPARE(runs.count(), 1);
         QVERIFY(!first);
         QVERIFY(second);
-        QCOMPARE(second->state, int(My_video_subORC::Finished));
+        QCOMPARE(second->state(), int(My_video_subORC::Finished));
         QCOMPARE(page.taskList()->tasks, QList<My_video_subORC *>{second.data()});
         QCOMPARE(page.listView()->count(), 1);
         QCOMPARE(page.listView()->rowWidget(0)->taskObject(), second.data());
@@ -487,7 +487,7 @@ private slots:
     {
         DialogRecorder dialogs;
         auto *stored = finishedTask(fixture("latin_854x480.mp4"));
-        stored->state = My_video_subORC::Ready;
+        stored->setStoredState(My_video_subORC::Ready);
         const QString project = writeProject(QStringLiteral("during.wquorvinocr"), {stored});
         QVERIFY(!project.isEmpty());
         TaskListWidgetsClass page;
@@ -506,7 +506,7 @@ private slots:
         QVERIFY(!old);
         QVERIFY(!page.running);
         QCOMPARE(page.taskList()->tasks.size(), 1);
-        QCOMPARE(page.taskList()->tasks.first()->state, int(My_video_subORC::Ready));
+        QCOMPARE(page.taskList()->tasks.first()->state(), int(My_video_subORC::Ready));
         QCOMPARE(page.listView()->count(), 1);
         QCOMPARE(page.listView()->rowWidget(0)->taskObject(), page.taskList()->tasks.first());
         QCOMPARE(page.projectPath, project);
@@ -528,7 +528,7 @@ private slots:
         TaskListWidgetsClass page;
         page.taskList()->appendTask(finishedTask(QStringLiteral("/one/a.mp4"), QStringLiteral("first a")));
         auto *notFinished = finishedTask(QStringLiteral("/two/b.mp4"));
-        notFinished->state = My_video_subORC::Ready;
+        notFinished->setStoredState(My_video_subORC::Ready);
         page.taskList()->appendTask(notFinished);
         page.taskList()->appendTask(finishedTask(QStringLiteral("/two/a.mp4"), QStringLiteral("second a")));
         button(page, "toallsrt_pushButton")->click();
@@ -670,9 +670,9 @@ private slots:
         TaskListWidgetsClass page;
         page.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4")));
         auto *second = finishedTask(fixture("speech_only.m4a"), QStringLiteral("spoken"));
-        second->state = My_video_subORC::Error;
+        second->setStoredState(My_video_subORC::Error);
         second->info = QStringLiteral("model missing");
-        second->engineType = 1;
+        second->engineType = Whisper_engine;
         page.taskList()->appendTask(second);
         button(page, "saveproject_pushButton")->click();
         QCOMPARE(page.projectPath, path);
@@ -687,7 +687,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(b[i]->raw_path, a[i]->raw_path);
             QCOMPARE(b[i]->fileName, a[i]->fileName);
-            QCOMPARE(b[i]->state, a[i]->state);
+            QCOMPARE(b[i]->state(), a[i]->state());
             QCOMPARE(b[i]->info, a[i]->info);
             QCOMPARE(b[i]->cropRect, a[i]->cropRect);
             QCOMPARE(b[i]->timeRange_in, a[i]->timeRange_in);
@@ -745,7 +745,7 @@ private slots:
         My_video_subORC *task = page.taskList()->tasks.value(0);
         QVERIFY(task);
         QVERIFY(task->fileMissing);
-        QCOMPARE(task->state, int(My_video_subORC::Finished));
+        QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(task->results.size(), 2);
         TaskCustomItem *row = page.listView()->rowWidget(0);
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("state_label"))->text(), QStringLiteral("文件丢失"));

@@ -33,7 +33,7 @@ My_video_subORC *makeTask(const QString &path, int state, QSize size = QSize(128
     auto *task = new My_video_subORC;
     task->raw_path = path;
     task->fileName = QFileInfo(path).fileName();
-    task->state = state;
+    task->setStoredState(state);
     task->duration = 10000;
     task->timeRange_in = 0;
     task->timeRange_out = 10000;
@@ -302,14 +302,14 @@ private slots:
         if (!done) {
             QCOMPARE(list.tasks.size(), 3);
             QCOMPARE(view.count(), 3);
-            QCOMPARE(list.tasks.at(0)->state, int(My_video_subORC::Finished));
+            QCOMPARE(list.tasks.at(0)->state(), int(My_video_subORC::Finished));
             QCOMPARE(list.tasks.at(0)->results.size(), 1);
-            QCOMPARE(list.tasks.at(1)->state, int(My_video_subORC::Running));
+            QCOMPARE(list.tasks.at(1)->state(), int(My_video_subORC::Running));
             QCOMPARE(list.tasks.at(1)->results.size(), 1);
         } else if (reset) {
             QCOMPARE(list.tasks.size(), 3);
             for (My_video_subORC *t : list.tasks) {
-                QCOMPARE(t->state, int(My_video_subORC::Ready));
+                QCOMPARE(t->state(), int(My_video_subORC::Ready));
                 QVERIFY(t->results.isEmpty());
             }
         } else {
@@ -462,16 +462,16 @@ private slots:
         list.tasks[1]->info = QStringLiteral("failed");
         selectRows(view, 0, 1);
         view.resetSelected(1);  // state only
-        QCOMPARE(list.tasks[0]->state, 1);
-        QCOMPARE(list.tasks[1]->state, 1);
+        QCOMPARE(list.tasks[0]->state(), 1);
+        QCOMPARE(list.tasks[1]->state(), 1);
         QCOMPARE(list.tasks[0]->results.size(), 1);  // nothing else changes
         QCOMPARE(list.tasks[0]->samples.size(), 1);
-        QCOMPARE(list.tasks[2]->state, 3);
+        QCOMPARE(list.tasks[2]->state(), 3);
         QCOMPARE(view.rowWidget(0)->findChild<QLabel *>(QStringLiteral("state_label"))->text(), QStringLiteral("读取"));
 
         view.setSelectedFinished();
-        QCOMPARE(list.tasks[0]->state, 3);
-        QCOMPARE(list.tasks[1]->state, 3);
+        QCOMPARE(list.tasks[0]->state(), 3);
+        QCOMPARE(list.tasks[1]->state(), 3);
         QCOMPARE(view.rowWidget(1)->findChild<QLabel *>(QStringLiteral("state_label"))->text(), QStringLiteral("完成"));
 
         list.tasks[0]->cropRect = QRect(5, 5, 10, 10);
@@ -483,7 +483,7 @@ private slots:
         };
         view.resetSelected(0);  // full reset
         QCOMPARE(dialogs.messages().size(), 1);
-        QCOMPARE(list.tasks[0]->state, 1);
+        QCOMPARE(list.tasks[0]->state(), 1);
         QVERIFY(list.tasks[0]->results.isEmpty());
         QVERIFY(list.tasks[0]->samples.isEmpty());
         QCOMPARE(list.tasks[0]->cropRect, QRect(0, 0, 1280, 720));
@@ -635,7 +635,7 @@ private slots:
         view.setTaskList(&list);
         view.rebuildItems();
         list.tasks[0]->cropRect = QRect(100, 900, 1700, 150);
-        list.tasks[0]->engineType = 4;
+        list.tasks[0]->engineType = PPOCR_engine;
         list.tasks[0]->languages = QStringList{QStringLiteral("japan")};
         view.copyAttributes(list.tasks[0]);
 
@@ -653,7 +653,7 @@ private slots:
                                               "3  smalle...  模板：1920x1080  视频：1280x720 \n"));
         for (My_video_subORC *task : list.tasks) {
             QCOMPARE(task->cropRect, QRect(100, 900, 1700, 150));
-            QCOMPARE(task->engineType, 4);
+            QCOMPARE(task->engineType, int(PPOCR_engine));
             QCOMPARE(task->languages, QStringList{QStringLiteral("japan")});
         }
     }

@@ -85,7 +85,7 @@ class TestRecognitionControls : public QObject
     std::unique_ptr<My_video_subORC> openTask(const QString &name)
     {
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(TestSupport::fixtureVideo(name).path));
-        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+        if (!TaskTest::waitOpened(*task) || task->state() != My_video_subORC::Ready)
             return nullptr;
         return task;
     }
@@ -346,7 +346,7 @@ private slots:
         QCOMPARE(order, (QStringList{"1000-1500 你好", "2000-2800 existing early", "3000-4000 Two\nlines",
                                      "12000-13000 Past the end", "50000-52000 existing late"}));
         QVERIFY(task->results[0].uuid != task->results[2].uuid);
-        QCOMPARE(task->state, int(My_video_subORC::Ready));
+        QCOMPARE(task->state(), int(My_video_subORC::Ready));
         w->close();
     }
 
@@ -356,7 +356,7 @@ private slots:
     {
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        task->state = My_video_subORC::Finished;  // the subtitle dock shows for a finished task
+        task->setStoredState(My_video_subORC::Finished);  // the subtitle dock shows for a finished task
         auto w = openWindow(task.get());
         w->setImportBusyDelay(0);
         QTemporaryDir dir;
@@ -592,7 +592,7 @@ private slots:
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
         task->results = {line(1000, 2000, QStringLiteral("A")), line(3000, 4000, QStringLiteral("B"))};
-        task->state = My_video_subORC::Finished;
+        task->setStoredState(My_video_subORC::Finished);
         auto w = openWindow(task.get());
         const Quorvin::DialogHandler answering = Quorvin::setDialogHandler({});
         auto restore = qScopeGuard([&answering] { Quorvin::setDialogHandler(answering); });
@@ -704,7 +704,7 @@ private slots:
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("chinese_1280x720"));
         for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
             task->results << line(s.start, s.end, s.text);
-        task->state = My_video_subORC::Finished;
+        task->setStoredState(My_video_subORC::Finished);
         auto w = openWindow(task.get());
         QVERIFY(showFrameAt(*w, 6000));
         auto *overlay = w->findChild<QLabel *>(QStringLiteral("label_4"));

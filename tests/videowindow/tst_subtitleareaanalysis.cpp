@@ -29,7 +29,7 @@ class TestSubtitleAreaAnalysis : public QObject
     std::unique_ptr<My_video_subORC> openTask(const QString &path)
     {
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
-        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+        if (!TaskTest::waitOpened(*task) || task->state() != My_video_subORC::Ready)
             return nullptr;
         return task;
     }

@@ -77,7 +77,7 @@ class tst_VideoQtWidgets : public QObject
     std::unique_ptr<My_video_subORC> openTask(const QString &path)
     {
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path));
-        if (!TaskTest::waitOpened(*task) || task->state != My_video_subORC::Ready)
+        if (!TaskTest::waitOpened(*task) || task->state() != My_video_subORC::Ready)
             return nullptr;
         return task;
     }
@@ -93,7 +93,7 @@ class tst_VideoQtWidgets : public QObject
         for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
             task->results << line(s.start, s.end, s.text);
         task->cropRect = RunTest::kBand854;
-        task->state = state;
+        task->setStoredState(state);
         return task;
     }
 
@@ -481,7 +481,7 @@ private slots:
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
         task->results = {line(500, 2500, QStringLiteral("Hello World"))};
-        task->state = My_video_subORC::Finished;
+        task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         QMediaPlayer *player = w->mediaPlayer();
@@ -760,7 +760,7 @@ private slots:
         task->results = {line(0, 1000, "one")};
         task->results[0].translations.insert("en", "un");
         task->translationLanguages = {"en"};
-        task->state = My_video_subORC::Finished;
+        task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
 
@@ -842,7 +842,7 @@ private slots:
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
         task->results = {line(0, 1000, "one")};
-        task->state = My_video_subORC::Finished;
+        task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         QSignalSpy closed(w.data(), &VideoQtWidgets::closeSig);
@@ -858,7 +858,7 @@ private slots:
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
         task->results = {line(0, 1000, "one")};
-        task->state = My_video_subORC::Finished;
+        task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         bool sawDialog = false;
@@ -924,7 +924,7 @@ private slots:
         task->results = {line(100, 900, "from the run before")};
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        QCOMPARE(task->state, int(My_video_subORC::Running));
+        QCOMPARE(task->state(), int(My_video_subORC::Running));
         const qint64 in = task->timeRange_in;
         const qint64 out = task->timeRange_out;
 
@@ -937,20 +937,20 @@ private slots:
         const auto samplesBefore = task->samples.size();
         // However fast the run goes, it may have ended by now on some machine: the key only
         // means something to a task that still runs.
-        if (task->state == My_video_subORC::Running) {
+        if (task->state() == My_video_subORC::Running) {
             QTest::keyClick(w, Qt::Key_I);  // the range of a running task stays
             QCOMPARE(task->timeRange_in, in);
             QVERIFY(task->samples.size() >= samplesBefore);
         } else {
-            QCOMPARE(task->state, int(My_video_subORC::Finished));
+            QCOMPARE(task->state(), int(My_video_subORC::Finished));
         }
         w->close();
         QTRY_VERIFY(w.isNull());
 
         task->stop_slots();
         QVERIFY(completed.count() > 0 || completed.wait(RunTest::kRunTimeoutMs));
-        QVERIFY(task->state == My_video_subORC::Cancelled || task->state == My_video_subORC::Finished);
-        if (task->state == My_video_subORC::Cancelled) {
+        QVERIFY(task->state() == My_video_subORC::Cancelled || task->state() == My_video_subORC::Finished);
+        if (task->state() == My_video_subORC::Cancelled) {
             QCOMPARE(task->results.size(), 1);
             QCOMPARE(task->results.first().text, QStringLiteral("from the run before"));
         }

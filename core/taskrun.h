@@ -1,0 +1,177 @@
+#pragma once
+// The run of a task: one object per task, made by the task and living with it on the GUI thread.
+// It starts the run by the task's engine type (the frame path of the second engine, the decoder
+// run of PaddleOCR with its fallback to the task's player, the speech run), takes the reports of
+// the run's workers, and ends the run once, with the task's completedSig. It is the only writer
+// of the task's state.
+//
+// Phases: each run has a number; the workers of a run report with it, and reports of a run that
+// is over are ignored. A run goes through the phases of RunPhase, changed in one place
+// (enterPhase), and ends in one place (endRun).
+//
+// Stopping: every run has one stop request, shared by all its workers (the frame worker, the
+// frame source, the decoder and the speech worker read it before each frame or segment). Ending a
+// run sets it; the run's frame cache is then closed, so that a worker waiting for a frame wakes.
+// The workers wind down on their own: they are retired (disconnected, told to stop) and deleted
+// once their threads have finished (reaped), the frame cache with the last of them.
+//
+// The run's workers are the task's members `frameCache`, `frameThread`, `frameSource`, `decoder`
+// and `speech`: this class makes them, sets them and lets them go.
+
+#include <QImage>
+#include <QList>
+#include <QMediaPlayer>
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+#include "core/my_sub.h"
+#include "core/runparams.h"
+
+class My_video_subORC;
+class QThread;
+class QVideoFrame;
+
+class TaskRun : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TaskRun(My_video_subORC &task);
+    ~TaskRun() override;
+
+    // Starts a run of a task that can run (the task checks canContinue first).
+    void start();
+    // Ends the active run as cancelled (state 5 when it was running); does nothing without one.
+    void stop();
+    // Whether a run goes on (started and not ended yet).
+    bool isActive() const { return m_phase != RunPhase::Idle; }
+    // Whether the active run plays the task's player (which must then stay).
+    bool usesPlayer() const { return pathOf(m_phase) == RunPath::Player; }
+    // The one writer of the task's state (stateChanged follows a change).
+    void setState(int state);
+
+    // Whether the active run waits for the task's player to load its media.
+    bool waitsForMedia() const { return m_phase == RunPhase::WaitingForMedia; }
+    // The task's player has settled on its media (or failed to): a run that waited for it plays.
+    void onMediaSettled(QMediaPlayer::MediaStatus status);
+    // The task's PaddleOCR engine load has ended: a decoder run that waited for it goes on.
+    void onOcrEngineLoaded();
+    // The player's reports that drive the player path of a run.
+    void onPlayerPosition(qint64 pos);
+    void onPlayerFrame(const QVideoFrame &frame);
+    void onPlayerStatusForRun(QMediaPlayer::MediaStatus status);
+    void onPlayerErrorForRun(QMediaPlayer::Error error, const QString &text);
+
+    // Lets the speech worker go (the task opens another file): it is deleted once its thread has
+    // finished.
+    void releaseSpeech();
+
+    // A worker of an ended run, told to stop, waiting for its thread to finish.
+    struct RetiredWorker
+    {
+        QThread *thread = nullptr;
+        QObject *companion = nullptr;  // deleted after it (a frame cache), unless shared
+        std::shared_ptr<std::atomic_bool> stop;
+    };
+    // Whether a worker of an ended run still runs, or waits to be deleted.
+    bool workersWindingDown() const;
+    // The task goes: the active run's workers are told to stop (the player is stopped after this,
+    // before retireAll), then every worker is retired. takeRetired hands them over to whoever
+    // waits for them; waitForRetired waits for them here.
+    void requestStop();
+    void retireAll();
+    QList<RetiredWorker> takeRetired();
+    void waitForRetired();
+
+    // The part `region` of `image`, cut to the image; null when they do not overlap (QImage::copy
+    // of an empty rectangle would give the whole image).
+    static QImage partOf(const QImage &image, const QRect &region);
+
+private:
+    // Where the latest run stands; the path it takes follows from the phase (pathOf).
+    enum class RunPhase {
+        Idle,              // no run goes on
+        Failing,           // the run could not start: state 4, its end follows (failStartingRun)
+        WaitingForEngine,  // decoder path: the PaddleOCR engine loads on a pool thread
+        Reading,           // frame path: frames decoded from the file go to the frame worker
+        WaitingForMedia,   // player path: the released media loads again before it plays
+        Playing,           // player path: the frame of each position goes to the frame worker
+        EndMarked,         // player path: the end marker is queued; the frame worker finishes
+        Decoding,          // decoder path: the decoder and its engine pool run
+        Transcribing,      // speech path: the speech worker runs
+    };
+    enum class RunPath { None, Frames, Player, Decoder, Speech };
+    static RunPath pathOf(RunPhase phase);
+    // The one place the phase changes.
+    void enterPhase(RunPhase next);
+    // The settings of the run that starts, from the task.
+    RunParams paramsOfRun() const;
+
+    // The frame cache and frame worker of a run of the frame paths; false when the run failed.
+    bool makeFrameWorker();
+    void startFramePath();
+    void startPlayerPath();
+    void startPlayerOnFrameWorker();
+    void startPlayback();
+    void startDecoderRun();
+    // The decoder path's fallback to the player once the task's engine has loaded: the engine
+    // check, then the player.
+    void continueDecoderRun();
+    // Where a run of the OCR paths starts: the resume position when it lies inside the range
+    // (the samples read from there on are dropped), else the in point (the samples cleared).
+    qint64 beginOcrRun();
+    void startSpeechRun();
+    // Fails the run that is starting: state 4 with `text`, then `question` when given, and the
+    // end after `delayMs` (never from inside the task's run_mian).
+    void failStartingRun(const QString &text, int delayMs, void (My_video_subORC::*question)() = nullptr);
+    // Ends the active run as failed with `text` (state 4), now. A run of the OCR paths keeps what
+    // it read: its text says where it stopped, and the next run continues from there.
+    void failRun(const QString &text);
+    // The frame worker has recognised every frame up to the end marker.
+    void onFrameWorkerCompleted();
+    // A player of the frame paths that errs or ends early: playback was interrupted.
+    void failPlayback(const QString &detail);
+    bool isCurrentRun(quint64 run) const { return m_phase != RunPhase::Idle && run == m_runNumber; }
+    void pushEndMarker(qint64 time);
+    void onRunProgress(float f);
+    void onRunSample(My_sub sample);
+    void onFrameCacheRun();
+    void onSpeechFinished(QList<My_sub_ok> lines);
+    // The one end of every run, whatever ended it (its worker, a failure, a stop, the row menu):
+    // back to Idle, the final state, the merge of the samples, the workers told to stop and let
+    // go, completedSig. Does nothing when no run goes on.
+    void endRun();
+    // Connects a worker's reports to this run's handlers (template: the three workers).
+    template <typename Worker>
+    void connectRunWorker(Worker *worker, quint64 run);
+    // Hands a worker thread that may still run to the list of retired workers: told to stop
+    // (`stop`, its run's request), disconnected, deleted (with `companion`, after it) once its
+    // thread has finished.
+    void retire(QThread *thread, QObject *companion, std::shared_ptr<std::atomic_bool> stop,
+                bool reapIfFinished = true);
+    void reap(QThread *thread);
+    // Whether a retired worker still waits with `companion`.
+    bool isRetiredCompanion(QObject *companion) const;
+    // The frame worker and frame source of the active run: retired with their cache, which is
+    // closed so that a wait for a frame ends.
+    void endFrameWorker();
+
+    My_video_subORC &m_task;
+    quint64 m_runNumber = 0;  // the number of the latest run
+    RunPhase m_phase = RunPhase::Idle;
+    qint64 m_runFrom = 0;         // ms: where the player path's run began to play
+    qint64 m_lastFrameTime = -1;  // ms: the last frame of the player path's run offered to its cache
+    qint64 m_reached = 0;         // ms: the latest sample time of the active OCR run (or its start)
+    QString m_readFailure;        // why the active run's decoded frames stopped before the out point
+    RunParams m_params;           // the latest run's settings, filled as it starts
+    // The stop request of the latest run, read by all its workers. Each run has its own, so that
+    // a new run never clears the request of a run still winding down.
+    std::shared_ptr<std::atomic_bool> m_stop;
+    // The request of the run the speech worker last served: the worker serves every speech run of
+    // the task, and reads the request of its run until its thread has finished.
+    std::shared_ptr<std::atomic_bool> m_speechRunStop;
+    QList<RetiredWorker> m_retired;
+};
