@@ -27,6 +27,7 @@
 //
 // The settings are kept in a temporary folder: the user's own are never read or written.
 
+#include "benchsettings.h"
 #include "constants/constants.h"
 #include "core/mmfvideodcode.h"
 #include "core/subtitlechange.h"
@@ -420,13 +421,7 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("quorvin.decoder.debug=false"));
 
     QTemporaryDir work;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, work.path());
-    {
-        QSettings settings = Quorvin::openSettings();
-        settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
-        settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
-    }
+    Bench::usePrivateSettings(work.path());
 
     // --fractal [fractal.mp4], --scrolling [scrolling.mp4], or [video.mp4 [fractal.mp4 [scrolling.mp4]]].
     const bool fractalOnly = argc > 1 && qstrcmp(argv[1], "--fractal") == 0;

@@ -11,6 +11,7 @@
 //
 // The settings are kept in a temporary folder: the user's own are never read or written.
 
+#include "benchsettings.h"
 #include "constants/constants.h"
 #include "core/my_video_suborc.h"
 #include "cpuload.h"
@@ -130,13 +131,7 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("quorvin.*.debug=false"));
 
     QTemporaryDir work;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, work.path());
-    {
-        QSettings settings = Quorvin::openSettings();
-        settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
-        settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
-    }
+    Bench::usePrivateSettings(work.path());
 
     const QString video = argc > 1 ? QString::fromLocal8Bit(argv[1]) : work.filePath("bench_720p_60s.mp4");
     if (!QFileInfo::exists(video)) {

@@ -1,0 +1,22 @@
+#pragma once
+
+// The settings of a benchmark: a folder of its own (the user's own settings are never read or
+// written), with the built-in PaddleOCR model on the CPU.
+
+#include "constants/constants.h"
+
+#include <QSettings>
+#include <QString>
+
+namespace Bench {
+
+inline void usePrivateSettings(const QString &folder)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    QSettings settings = Quorvin::openSettings();
+    settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
+    settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
+}
+
+}  // namespace Bench
