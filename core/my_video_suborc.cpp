@@ -45,13 +45,7 @@ namespace {
 class TaskLeftovers : public QObject
 {
 public:
-    struct Worker
-    {
-        QThread *thread = nullptr;
-        QObject *companion = nullptr;
-        std::shared_ptr<std::atomic_bool> stop;
-    };
-    QList<Worker> workers;
+    QList<TaskRun::RetiredWorker> workers;
     QFuture<void> preview;  // valid when a preview was being recognised
     bool hasPreview = false;
     WinOcrEngine *winOcr = nullptr;
@@ -61,13 +55,8 @@ public:
     explicit TaskLeftovers(QObject *parent) : QObject(parent) {}
     ~TaskLeftovers() override
     {
-        while (!workers.isEmpty()) {
-            const Worker worker = workers.takeFirst();
-            worker.thread->wait();
-            delete worker.thread;
-            if (!sharedCompanion(worker.companion))
-                delete worker.companion;
-        }
+        while (!workers.isEmpty())
+            TaskRun::deleteRetired(workers, 0);
         if (hasPreview)
             preview.waitForFinished();
         delete winOcr;
@@ -75,12 +64,12 @@ public:
 
     void start()
     {
-        for (const Worker &worker : std::as_const(workers)) {
+        for (const TaskRun::RetiredWorker &worker : std::as_const(workers)) {
             // Connected before the check, so that a thread ending in between is still seen.
             QThread *thread = worker.thread;
             connect(thread, &QThread::finished, this, [this, thread] { reap(thread); }, Qt::QueuedConnection);
         }
-        for (const Worker &worker : QList<Worker>(workers)) {
+        for (const TaskRun::RetiredWorker &worker : QList<TaskRun::RetiredWorker>(workers)) {
             if (!worker.thread->isRunning())
                 reap(worker.thread);
         }
@@ -102,11 +91,7 @@ private:
         for (qsizetype i = 0; i < workers.size(); ++i) {
             if (workers[i].thread != thread)
                 continue;
-            const Worker worker = workers.takeAt(i);
-            worker.thread->wait();  // returns at once: the thread has finished
-            delete worker.thread;
-            if (!sharedCompanion(worker.companion))  // a frame cache serves two threads of a run
-                delete worker.companion;
+            TaskRun::deleteRetired(workers, i);  // its thread has finished
             break;
         }
         endIfDone();
@@ -122,11 +107,6 @@ private:
             QThreadPool::globalInstance()->start([held = std::move(engine)]() mutable { held.reset(); });
         Quorvin::scheduleHeapTrim();
         deleteLater();
-    }
-    bool sharedCompanion(QObject *companion) const
-    {
-        return companion && std::any_of(workers.cbegin(), workers.cend(),
-                                        [companion](const Worker &w) { return w.companion == companion; });
     }
     bool m_previewPending = false;
     bool m_ending = false;
@@ -211,7 +191,7 @@ My_video_subORC::~My_video_subORC()
         for (const TaskRun::RetiredWorker &worker : m_run->takeRetired()) {
             if (worker.companion)
                 worker.companion->setParent(leftovers);  // a frame cache
-            leftovers->workers.append({worker.thread, worker.companion, worker.stop});
+            leftovers->workers.append(worker);
         }
         leftovers->preview = preview;
         leftovers->hasPreview = previewRunning;

@@ -218,13 +218,20 @@ QList<TaskRun::RetiredWorker> TaskRun::takeRetired()
 
 void TaskRun::waitForRetired()
 {
-    while (!m_retired.isEmpty()) {
-        const RetiredWorker worker = m_retired.takeFirst();
-        worker.thread->wait();  // a decoder drains its pool first
-        delete worker.thread;
-        if (!isRetiredCompanion(worker.companion))  // a frame cache serves two threads of a run
-            delete worker.companion;
-    }
+    while (!m_retired.isEmpty())
+        deleteRetired(m_retired, 0);  // a decoder drains its pool first
+}
+
+void TaskRun::deleteRetired(QList<RetiredWorker> &workers, qsizetype index)
+{
+    const RetiredWorker worker = workers.takeAt(index);
+    worker.thread->wait();
+    delete worker.thread;
+    const bool shared = worker.companion && std::any_of(workers.cbegin(), workers.cend(), [&worker](const RetiredWorker &w) {
+                            return w.companion == worker.companion;
+                        });
+    if (!shared)
+        delete worker.companion;  // a frame cache: its folder goes with it
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -770,23 +777,12 @@ bool TaskRun::workersWindingDown() const
     return !m_retired.isEmpty() || speechEnding;
 }
 
-bool TaskRun::isRetiredCompanion(QObject *companion) const
-{
-    return companion && std::any_of(m_retired.cbegin(), m_retired.cend(),
-                                    [companion](const RetiredWorker &w) { return w.companion == companion; });
-}
-
 void TaskRun::reap(QThread *thread)
 {
     for (qsizetype i = 0; i < m_retired.size(); ++i) {
         if (m_retired[i].thread != thread)
             continue;
-        const RetiredWorker worker = m_retired.takeAt(i);
-        worker.thread->wait();  // returns at once: the thread has finished
-        delete worker.thread;
-        // A frame cache (its folder goes with it), once neither of its run's threads uses it.
-        if (!isRetiredCompanion(worker.companion))
-            delete worker.companion;
+        deleteRetired(m_retired, i);  // its thread has finished
         Quorvin::scheduleHeapTrim();  // a decoder has freed its engines and frames
         return;
     }

@@ -85,6 +85,10 @@ public:
     void retireAll();
     QList<RetiredWorker> takeRetired();
     void waitForRetired();
+    // Takes the worker at `index` out of `workers`, waits for its thread (at once when it has
+    // finished) and deletes it, with its companion unless another worker there still shares it
+    // (a frame cache serves two threads of a run).
+    static void deleteRetired(QList<RetiredWorker> &workers, qsizetype index);
 
     // The part `region` of `image`, cut to the image; null when they do not overlap (QImage::copy
     // of an empty rectangle would give the whole image).
@@ -153,8 +157,6 @@ private:
     void retire(QThread *thread, QObject *companion, std::shared_ptr<std::atomic_bool> stop,
                 bool reapIfFinished = true);
     void reap(QThread *thread);
-    // Whether a retired worker still waits with `companion`.
-    bool isRetiredCompanion(QObject *companion) const;
     // The frame worker and frame source of the active run: retired with their cache, which is
     // closed so that a wait for a frame ends.
     void endFrameWorker();
