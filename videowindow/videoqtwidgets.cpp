@@ -120,12 +120,6 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     connect(m_ui->engine_type_comboBox, &QComboBox::currentIndexChanged, this, &VideoQtWidgets::onEngineChanged);
     connect(m_ui->LanguagescomboBox, &QComboBox::currentIndexChanged, this, &VideoQtWidgets::onLanguageChanged);
 
-    player = new QMediaPlayer;
-    audioOutput = new QAudioOutput;
-    player->setAudioOutput(audioOutput);
-    audioOutput->setVolume(0);
-    connect(player, &QMediaPlayer::positionChanged, this, &VideoQtWidgets::onPositionChanged);
-
     connect(m_ui->horizontalSlider, &MySlider::inTimeUpdate, this, &VideoQtWidgets::onInTimeUpdate);
     connect(m_ui->horizontalSlider, &MySlider::outTimeUpdate, this, &VideoQtWidgets::onOutTimeUpdate);
     connect(m_ui->horizontalSlider, &MySlider::nowTimeUpdate, this, &VideoQtWidgets::onNowTimeUpdate);
@@ -144,12 +138,6 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     cropItem->setZValue(videoItem->zValue() + 1);
     cropItem->setSelected(true);
     updateRegionControls();
-
-    player->setVideoOutput(videoItem);
-    // Setting the source opens the file on this thread: a file that has become a FIFO or a
-    // device would block the window for good. Such a file shows no picture.
-    if (MediaOpenQueue::isOpenable(t->raw_path))
-        player->setSource(QUrl::fromLocalFile(t->raw_path));
 
     m_ui->FrameNumber_double->setValue(t->frameNumber_orc);
     connect(m_ui->FrameNumber_double, &QDoubleSpinBox::valueChanged, this, [this](double value) {
@@ -202,7 +190,10 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     connect(m_ui->JtoolButton, &QAbstractButton::clicked, this, &VideoQtWidgets::slowDown);
 
     setFocus();
-    player->play();  // muted until the first frames have been shown
+    // The player comes on the next turns of the event loop: the window shows at once, and the
+    // media backend's set-up (its first start in the program loads and scans its plug-ins) is
+    // cut in steps between which the window gets on with its events.
+    QTimer::singleShot(0, this, &VideoQtWidgets::makePlayer);
 
     const struct
     {
@@ -215,6 +206,27 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     connect(m_ui->p_speed_comboBox, &QComboBox::currentTextChanged, this, [this] {
         if (player)
             player->setPlaybackRate(m_ui->p_speed_comboBox->currentData().toDouble());
+    });
+}
+
+void VideoQtWidgets::makePlayer()
+{
+    if (closed || player || !task)
+        return;
+    player = new QMediaPlayer;
+    connect(player, &QMediaPlayer::positionChanged, this, &VideoQtWidgets::onPositionChanged);
+    QTimer::singleShot(0, this, [this] {
+        if (closed || !player || audioOutput || !task)
+            return;
+        audioOutput = new QAudioOutput;
+        audioOutput->setVolume(0);
+        player->setAudioOutput(audioOutput);
+        player->setVideoOutput(videoItem);
+        // Setting the source opens the file on this thread: a file that has become a FIFO or a
+        // device would block the window for good. Such a file shows no picture.
+        if (MediaOpenQueue::isOpenable(task->raw_path))
+            player->setSource(QUrl::fromLocalFile(task->raw_path));
+        player->play();  // muted until the first frames have been shown
     });
 }
 
@@ -264,26 +276,27 @@ void VideoQtWidgets::onPositionChanged(qint64 pos)
         return;
     const qint64 duration = player->duration();
     if (pos > 100 && pos < duration && !initialised) {
-        QTimer::singleShot(50, this, [this] {
-            if (!player)
-                return;
-            player->setPosition(0);
-            // The output's scale is 0..1: 50 is full volume.
-            audioOutput->setVolume(50.0);
-            rewindPending = true;
-            rewindWhenSettled(10);
-        });
-        player->pause();
-        cropRectToView();
         initialised = true;
+        cropRectToView();
+        // The handles and labels show the task's range as it is: opening the window to look at
+        // the video changes nothing of the task (its samples and resume position stay).
         MySlider *slider = m_ui->horizontalSlider;
         if (task && duration > 0) {
             slider->setOutFraction(double(task->timeRange_out) / duration);
             slider->setInFraction(double(task->timeRange_in) / duration);
-            emit slider->inTimeUpdate(slider->inFraction);
-            emit slider->outTimeUpdate(slider->outFraction);
+            m_ui->in_timelabel->setText(timeText(task->timeRange_in));
+            m_ui->out_timelabel->setText(timeText(task->timeRange_out));
         }
         slider->update();
+        // Back to the start while still playing, then pause: a seek made while the pause is
+        // completing waits in the media backend for the pause (about 0.3 s), on this thread.
+        rewindPending = true;
+        player->setPosition(0);
+        player->pause();
+        // The output's scale is 0..1: 50 is full volume.
+        audioOutput->setVolume(50.0);
+        rewindWhenSettled(10);
+        return;  // the rewind reported the start
     }
     if (duration > 0)
         m_ui->horizontalSlider->setNowFraction(double(pos) / duration);
@@ -308,9 +321,9 @@ void VideoQtWidgets::seekTo(qint64 ms)
 
 void VideoQtWidgets::rewindWhenSettled(int attempts)
 {
-    // The media backend drops a seek that arrives while the pause of the first frames is still
-    // completing (it then reads its position as the target and skips the seek): while the paused
-    // player has not come back to the start, ask again a little later.
+    // The media backend can drop the opening rewind (it reads its position as the target while
+    // its state is changing and skips the seek): while the paused player has not come back to
+    // the start, ask again a little later.
     QTimer::singleShot(100, this, [this, attempts] {
         if (!rewindPending || !player || player->playbackState() != QMediaPlayer::PausedState
             || player->position() < 100) {

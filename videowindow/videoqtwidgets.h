@@ -143,6 +143,8 @@ private:
     void rescaleCropItem();
     // Sizes the picture to the view (30 px less each way) and rescales the region with it.
     void fitVideoItem();
+    // Makes the player, its outputs and source in two steps, and starts the muted first frames.
+    void makePlayer();
     // Brings the paused player back to the start after the first frames (retried a few times).
     void rewindWhenSettled(int attempts);
     // Every seek the window makes for the user (slider, keys, subtitle rows).
@@ -166,7 +168,7 @@ public:
 private:
     Ui::VideoQtWidgetsClass *m_ui = nullptr;
 
-    QMediaPlayer *player = nullptr;           // owned, no Qt parent, made in setTask
+    QMediaPlayer *player = nullptr;           // owned, no Qt parent, made after setTask
     QAudioOutput *audioOutput = nullptr;      // owned, no Qt parent
     QGraphicsVideoItem *videoItem = nullptr;  // owned (scene item)
     CropItem *cropItem = nullptr;             // owned (scene item)

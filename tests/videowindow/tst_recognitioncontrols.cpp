@@ -132,6 +132,8 @@ class TestRecognitionControls : public QObject
     }
     static bool showFrameAt(VideoQtWidgets &w, qint64 ms)
     {
+        // The window makes its player on the event loop's next turns.
+        QTest::qWaitFor([&w] { return w.mediaPlayer() != nullptr; }, 30000);
         QMediaPlayer *player = w.mediaPlayer();
         QVideoSink *sink = sinkOf(w);
         if (!player || !sink)

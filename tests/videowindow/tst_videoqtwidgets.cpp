@@ -97,8 +97,8 @@ class tst_VideoQtWidgets : public QObject
         return task;
     }
 
-    // Shows a window on `task` into `w`: true once it is past its first-frame step and the 50 ms
-    // step that rewinds to 0 and turns the sound up.
+    // Shows a window on `task` into `w`: true once it is past its first frames and back at the
+    // start.
     [[nodiscard]] static bool openWindow(My_video_subORC *task, QPointer<VideoQtWidgets> &w)
     {
         w = new VideoQtWidgets;
@@ -252,27 +252,31 @@ private slots:
         w->close();
     }
 
-    void openingRewritesTheRange()
+    // Opening the window to look at the video changes nothing of the task: a stopped run's
+    // samples and resume position stay, and so does the range, to the millisecond.
+    void openingLeavesTheTaskAsItWas()
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
-        task->timeRange_in = 2000;
-        task->timeRange_out = 7000;
-        task->samples = {My_sub()};
+        task->timeRange_in = 2001;
+        task->timeRange_out = 7003;
+        My_sub sample;
+        sample.time = 4000;
+        task->samples = {sample};
         task->lastPosition = 4000;
         task->results = {line(0, 1000, "kept")};
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
-        QVERIFY(qAbs(task->timeRange_in - 2000) <= 1);
-        QVERIFY(qAbs(task->timeRange_out - 7000) <= 1);
-        QVERIFY(task->samples.isEmpty());
-        QCOMPARE(task->lastPosition, 0);
+        QCOMPARE(task->timeRange_in, 2001);
+        QCOMPARE(task->timeRange_out, 7003);
+        QCOMPARE(task->samples.size(), 1);
+        QCOMPARE(task->lastPosition, 4000);
         QCOMPARE(task->results.size(), 1);
         auto *slider = child<MySlider>(w, "horizontalSlider");
-        QVERIFY(qAbs(slider->inFraction - 2000.0 / task->duration) < 1e-3);
-        QVERIFY(qAbs(slider->outFraction - 7000.0 / task->duration) < 1e-3);
-        QCOMPARE(child<QLabel>(w, "in_timelabel")->text(),
-                 QTime::fromMSecsSinceStartOfDay(int(task->timeRange_in)).toString("hh:mm:ss,zzz"));
+        QVERIFY(qAbs(slider->inFraction - 2001.0 / task->duration) < 1e-3);
+        QVERIFY(qAbs(slider->outFraction - 7003.0 / task->duration) < 1e-3);
+        QCOMPARE(child<QLabel>(w, "in_timelabel")->text(), QStringLiteral("00:00:02,001"));
+        QCOMPARE(child<QLabel>(w, "out_timelabel")->text(), QStringLiteral("00:00:07,003"));
         QCOMPARE(w->mediaPlayer()->playbackState(), QMediaPlayer::PausedState);
         QVERIFY(w->mediaPlayer()->position() < 100);  // paused at the start for the user
         QTRY_COMPARE(w->mediaPlayer()->audioOutput()->volume(), 1.0f);  // 50 on a 0..1 scale
