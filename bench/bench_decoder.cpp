@@ -222,9 +222,9 @@ double singleEngineSecondsPerFrame(const QString &path, int frames, int pool)
 struct RunResult
 {
     double wall = 0;        // start to completedSig, s
-    double firstFrame = 0;  // start to the first sampled frame (engines loaded, file opened), s
-    int samples = 0;
-    int sampled = 0;        // progress values
+    double firstFrame = 0;  // start to the first progress report (an engine loaded, the file opened), s
+    int samples = 0;        // one a sampled frame
+    int progressReports = 0;
     int recognised = 0;     // frames handed to the engines (the rest took over an equal frame's result)
     double peakMiB = 0;
     double cpu = 0;         // process CPU time during the run, s
@@ -248,7 +248,7 @@ RunResult runDecoder(const QString &path, int engineType, bool everyFrame = fals
     QEventLoop loop;
     QObject context;
     QObject::connect(&decoder, &MMFVideoDcode::progress_updataSig, &context, [&](float) {
-        if (result.sampled++ == 0)
+        if (result.progressReports++ == 0)
             result.firstFrame = timer.nsecsElapsed() / 1e9;
     });
     QObject::connect(&decoder, &MMFVideoDcode::addTextSig, &context, [&](const My_sub &s) {
@@ -340,8 +340,8 @@ bool benchBusyClip(const QString &label, const QString &video, bool (*make)(cons
     const RunResult changed = runDecoder(video, 4, false, kFractalRegion);
     const QList<My_sub_ok> got = SubtitleMerger::mergeSamples(changed.received);
     std::printf("change detection: %d of %d sampled frames recognised, wall %.2f s = %.2f x floor, "
-                "from the first frame on %.2f s = %.2f x floor, cpu %.1f s, peak %.0f MiB; %s\n",
-                changed.recognised, changed.sampled, changed.wall, changed.wall / floor, changed.wall - changed.firstFrame,
+                "from the first progress report on %.2f s = %.2f x floor, cpu %.1f s, peak %.0f MiB; %s\n",
+                changed.recognised, changed.samples, changed.wall, changed.wall / floor, changed.wall - changed.firstFrame,
                 (changed.wall - changed.firstFrame) / floor, changed.cpu, changed.peakMiB,
                 qPrintable(exactness(got, pattern, count)));
     std::fflush(stdout);

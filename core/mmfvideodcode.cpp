@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <opencv2/core.hpp>
@@ -200,57 +201,92 @@ bool MMFVideoDcode::makeEngines(QThreadPool &pool)
     // A stored count below 1 would leave the frame loop waiting for an engine forever.
     poolSize = qMax(1, settings.value(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), kDefaultMaxThreadCount).toInt());
     pool.setMaxThreadCount(poolSize);
+    if (m_helpers)
+        m_helpers->setMaxThreadCount(poolSize);
     // The engines recognise side by side: they share the cores rather than each taking all of them.
     const int sessionThreads = qMax(1, QThread::idealThreadCount() / poolSize);
 
     engineLoads = 0;
+    if (stopRequested()) {
+        // The frame loop is not entered.
+        emit cancelSig(0);
+        return false;
+    }
     // Made here, so that they belong to this thread, which deletes them; loaded side by side on
-    // the pool, since loading is the fixed cost of every run. A run stopped meanwhile loads no
-    // further engine: quick start and stop cycles would otherwise pile up whole pools of models
-    // (and their threads) that no frame will ever use.
+    // the pool while the frame loop decodes the first frames, since loading is the fixed cost of
+    // every run. An engine joins the idle ones once it has loaded; one that did not load takes
+    // no part. A run stopped meanwhile loads no further engine: quick
+    // start and stop cycles would otherwise pile up whole pools of models (and their threads)
+    // that no frame will ever use.
     QList<PPOCR_onnx_strategy *> engines;
-    if (!stopRequested()) {
-        for (int i = 0; i < poolSize; ++i)
-            engines.append(new PPOCR_onnx_strategy(nullptr));
-    }
-    for (int i = 0; i < engines.size(); ++i) {
-        PPOCR_onnx_strategy *engine = engines.at(i);
-        pool.start([this, engine, i, sessionThreads] {
-            if (stopRequested())
-                return;
-            ++engineLoads;
-            const Quorvin::OcrSessionThreadsScope threads(sessionThreads);
-            if (!engine->loadModel())
-                qCDebug(lcDecoder) << "pool engine" << i << "not loaded:" << engine->status;
-        });
-    }
-    pool.waitForDone(-1);
-
-    {
-        QMutexLocker lock(&poolMutex);
-        allEngines = engines;
-        idleEngines = engines;
-    }
+    for (int i = 0; i < poolSize; ++i)
+        engines.append(new PPOCR_onnx_strategy(nullptr));
     // One canvas per engine for the run, refilled with each frame it reads: a frame's record
     // costs no new, zeroed canvas.
     m_canvases.clear();
     for (PPOCR_onnx_strategy *engine : engines)
         m_canvases.insert(engine, std::make_shared<OcrFrameData>(QImage(), kRecordWidth, kRecordHeight, -1));
-    if (stopRequested()) {
-        // Deleted with the run's end, loaded or not; the frame loop is not entered.
-        emit cancelSig(0);
+    {
+        QMutexLocker lock(&poolMutex);
+        allEngines = engines;
+        idleEngines.clear();
+        m_loadsPending = int(engines.size());
+        m_enginesLoaded = 0;
+    }
+    for (int i = 0; i < engines.size(); ++i) {
+        PPOCR_onnx_strategy *engine = engines.at(i);
+        pool.start([this, engine, i, sessionThreads] {
+            if (!stopRequested()) {
+                ++engineLoads;
+                const Quorvin::OcrSessionThreadsScope threads(sessionThreads);
+                if (!engine->loadModel())
+                    qCDebug(lcDecoder) << "pool engine" << i << "not loaded:" << engine->status;
+            }
+            QMutexLocker lock(&poolMutex);
+            if (engine->loaded) {
+                idleEngines.append(engine);
+                ++m_enginesLoaded;
+            }
+            --m_loadsPending;
+            poolCondition.wakeAll();
+        });
+    }
+    return true;
+}
+
+MMFVideoDcode::PoolState MMFVideoDcode::poolState(bool wait)
+{
+    QMutexLocker lock(&poolMutex);
+    while (wait && m_loadsPending > 0)
+        poolCondition.wait(&poolMutex);
+    if (m_loadsPending > 0)
+        return PoolState::Loading;
+    return m_enginesLoaded > 0 ? PoolState::Ready : PoolState::NoneLoaded;
+}
+
+bool MMFVideoDcode::noEngineLoaded(bool wait)
+{
+    if (engineType != kPaddleOcrEngine)
         return false;
+    if (!m_noEngine && poolState(wait) != PoolState::NoneLoaded)
+        return false;
+    if (!m_noEngineReported) {
+        m_noEngineReported = true;
+        failNoEngineLoaded();
     }
-    // Engines that did not load cannot recognise a single frame: the run would only report an
-    // empty result.
-    for (PPOCR_onnx_strategy *engine : engines) {
-        if (engine->loaded)
-            return true;
+    m_noEngine = true;
+    return true;
+}
+
+void MMFVideoDcode::failNoEngineLoaded()
+{
+    QString status;
+    {
+        QMutexLocker lock(&poolMutex);
+        status = allEngines.isEmpty() ? QString() : allEngines.first()->status;
     }
-    const QString status = engines.isEmpty() ? QString() : engines.first()->status;
     emit enginesNotLoaded(status);
     fail(QStringLiteral("No OCR engine could be loaded: %1").arg(status.trimmed()));
-    return false;
 }
 
 void MMFVideoDcode::deleteEngines()
@@ -269,8 +305,12 @@ void MMFVideoDcode::deleteEngines()
 PPOCR_onnx_strategy *MMFVideoDcode::takeIdleEngine()
 {
     QMutexLocker lock(&poolMutex);
-    while (idleEngines.isEmpty())
+    while (idleEngines.isEmpty()) {
+        // Every load has ended and none loaded: no engine will ever be idle.
+        if (m_loadsPending == 0 && m_enginesLoaded == 0)
+            return nullptr;
         poolCondition.wait(&poolMutex);
+    }
     PPOCR_onnx_strategy *engine = idleEngines.takeFirst();
     busyEngines.insert(engine);
     return engine;
@@ -298,7 +338,11 @@ void MMFVideoDcode::decodeVideo(QString path, QRect rect)
     m_unrecognised = 0;
     {
         // Declared first: on every way out, the pool's tasks have ended before the engines go.
+        // The helpers read further frames of a segment on engines that are idle meanwhile; they
+        // are waited for by the segment's task, so they end before it.
+        QThreadPool helpers;
         QThreadPool pool;
+        m_helpers = &helpers;
         try {
             // Only PaddleOCR runs recognise; for any other engine type the engines would be
             // loaded (the fixed cost of a run) and never used.
@@ -311,6 +355,7 @@ void MMFVideoDcode::decodeVideo(QString path, QRect rect)
         }
         // Every frame handed to the pool is recognised before the run ends.
         pool.waitForDone(-1);
+        m_helpers = nullptr;
     }
     if (m_failure.isEmpty() && m_unrecognised > 0 && m_recognised == 0)
         fail(tr("抽取的%1帧画面都未能识别").arg(m_unrecognised.load()));
@@ -349,23 +394,36 @@ void MMFVideoDcode::readSegment(PPOCR_onnx_strategy *engine, const QRect &region
             frames.reuse(held);
         segment.previous.reset();
     }
-    QImage crop;
-    qint64 t = 0;
     // A first reading (of the middle frame) that holds for the whole segment (nothing over the
-    // bare picture, or a clean line over a still picture) is its reading; otherwise up to three are voted on, or
-    // every frame is read when they are not of one subtitle. The frame handed over is read;
-    // after a stop no more.
-    while (frames.nextFrame(&crop, &t) && (frames.framesRead() == 0 || !stopRequested())) {
-        QStringList texts;
-        QList<QRect> boxes;
-        ++framesRecognised;
-        const bool recognised = recogniseFrame(engine, crop, region, t, texts, boxes);
+    // bare picture, or a clean line over a still picture) is its reading; otherwise up to three
+    // are voted on, or every frame is read when they are not of one subtitle. The frame handed
+    // over is read; after a stop no more.
+    QHash<int, FrameReading> ahead;  // readings made before the segment asked for them
+    for (;;) {
+        const int i = frames.nextIndex();
+        if (i < 0 || (frames.framesRead() > 0 && stopRequested()))
+            break;
         const bool first = frames.framesRead() == 0;
-        const bool holds = recognised && first
-                           && (segment.withoutStrokes ? texts.isEmpty()
+        const bool mayHold = first && (segment.withoutStrokes || (!segment.busyPicture && !segment.pictureMoves));
+        if (!ahead.contains(i)) {
+            // The frames the segment will ask for next are read alongside, by engines that are
+            // idle meanwhile; a first reading that may hold is read alone.
+            QList<int> batch{i};
+            if (!mayHold) {
+                for (int j : frames.upcoming()) {
+                    if (j != i && !ahead.contains(j))
+                        batch.append(j);
+                }
+            }
+            readSideBySide(engine, region, frames, batch, ahead);
+        }
+        const FrameReading reading = ahead.take(i);
+        const bool holds = reading.recognised && first
+                           && (segment.withoutStrokes ? reading.texts.isEmpty()
                                                       : !segment.busyPicture && !segment.pictureMoves
-                                                            && readingSettles(crop, region, texts, boxes));
-        frames.addReading(texts, boxes, recognised);
+                                                            && readingSettles(frames.frameImage(i), region,
+                                                                              reading.texts, reading.boxes));
+        frames.addReading(reading.texts, reading.boxes, reading.recognised);
         if (holds)
             frames.finishReading();
     }
@@ -382,6 +440,60 @@ void MMFVideoDcode::readSegment(PPOCR_onnx_strategy *engine, const QRect &region
         }
         ++m_recognised;
         emit addTextSig(sampleAt(times.at(i), reading.lines, reading.boxes));
+    }
+}
+
+PPOCR_onnx_strategy *MMFVideoDcode::tryTakeIdleEngine()
+{
+    QMutexLocker lock(&poolMutex);
+    if (idleEngines.isEmpty())
+        return nullptr;
+    PPOCR_onnx_strategy *engine = idleEngines.takeFirst();
+    busyEngines.insert(engine);
+    return engine;
+}
+
+void MMFVideoDcode::readSideBySide(PPOCR_onnx_strategy *engine, const QRect &region, const SubtitleSegment &frames,
+                                   const QList<int> &batch, QHash<int, FrameReading> &readings)
+{
+    // The first frame on this task's own engine, each further one on an engine that is idle now;
+    // those left when no engine is idle wait for their turn.
+    struct Job
+    {
+        int index;
+        QImage image;
+        qint64 time;
+        PPOCR_onnx_strategy *engine;
+        FrameReading reading;
+    };
+    std::vector<Job> jobs;
+    jobs.push_back({batch.first(), frames.frameImage(batch.first()), frames.frameTime(batch.first()), engine, {}});
+    for (int k = 1; k < batch.size() && m_helpers && readFramesSideBySide; ++k) {
+        PPOCR_onnx_strategy *extra = tryTakeIdleEngine();
+        if (!extra)
+            break;
+        jobs.push_back({batch[k], frames.frameImage(batch[k]), frames.frameTime(batch[k]), extra, {}});
+    }
+    const auto read = [this, &region](Job &job) {
+        ++framesRecognised;
+        job.reading.recognised =
+            recogniseFrame(job.engine, job.image, region, job.time, job.reading.texts, job.reading.boxes);
+    };
+    QSemaphore helped;
+    framesReadAlongside += int(jobs.size()) - 1;
+    for (size_t k = 1; k < jobs.size(); ++k) {
+        Job *job = &jobs[k];
+        m_helpers->start([&read, &helped, job] {
+            read(*job);
+            helped.release();
+        });
+    }
+    read(jobs.front());
+    helped.acquire(int(jobs.size()) - 1);
+    for (size_t k = 0; k < jobs.size(); ++k) {
+        if (k > 0)
+            returnEngine(jobs[k].engine);
+        readings.insert(jobs[k].index, jobs[k].reading);
     }
 }
 
@@ -482,6 +594,10 @@ void MMFVideoDcode::handOver(QThreadPool &pool, ReadAhead &waiting, bool all)
     // the read-ahead; all of them when `all`.
     while (!waiting.isEmpty() && (all || waiting.isFull() || engineIdle())) {
         PPOCR_onnx_strategy *engine = takeIdleEngine();
+        if (!engine) {
+            m_noEngine = true;
+            return;
+        }
         qCDebug(lcDecoder) << "获取处理对象：" << engine;
         recogniseOnPool(pool, engine, m_region, waiting.take());
     }
@@ -558,10 +674,26 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     qint64 lastTime = -1; // ms of the last frame read
     qint64 longestGap = 0;
     framesRecognised = 0;
+    framesReadAlongside = 0;
     // Change detection on the region: the reference is the last frame sent to recognition.
     m_change.reset();
     m_segment.reset();
     ReadAhead waiting(poolSize);
+    m_noEngine = false;
+    m_noEngineReported = false;
+    // While the engines load, frames are decoded and tested, and wait; their progress reports
+    // go out once an engine is there to recognise them (none when no engine loads).
+    QList<float> heldProgress;
+    const auto reportHeldProgress = [&] {
+        for (float value : std::as_const(heldProgress))
+            emit progress_updataSig(value);
+        heldProgress.clear();
+    };
+    const auto reportProgress = [&](float value) {
+        heldProgress.append(value);
+        if (engineType != kPaddleOcrEngine || anyEngineLoaded())
+            reportHeldProgress();
+    };
     // Every frame read before the loop ends (the out point, the end or a failure) is recognised;
     // a stopped run drops the frames that wait, and when something throws they go with the run.
     bool stopped = false;
@@ -574,11 +706,12 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                 handOverAll();
         }
     } handOverAtEnd{[&] {
-        if (stopped || (stopFlag && stopFlag->load())) {
+        if (stopped || (stopFlag && stopFlag->load()) || noEngineLoaded(true)) {
             waiting.drop();
             m_segment.reset();
             return;
         }
+        reportHeldProgress();
         try {
             // The segment the loop ended in is complete too.
             if (m_segment)
@@ -610,6 +743,8 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
             emit cancelSig(0);
             return;
         }
+        if (noEngineLoaded(false))
+            return;
 
         const qint64 t = read.timestamp / 10000;  // 100-ns units to ms, cut toward zero
         if (read.sample) {
@@ -641,7 +776,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                     // Not recognised: the frame is neither converted nor copied.
                     read.sample.reset();
                 }
-                emit progress_updataSig(float(t - inTime) / float(outTime - inTime));
+                reportProgress(float(t - inTime) / float(outTime - inTime));
             }
             ++count;
         }

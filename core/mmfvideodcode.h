@@ -47,6 +47,7 @@ struct OcrFrameData;
 class PPOCR_onnx_strategy;
 class QImage;
 class QThreadPool;
+class SubtitleSegment;
 
 class MMFVideoDcode : public QThread
 {
@@ -71,8 +72,8 @@ public:
     // engines are deleted after it.
     void decodeVideo(QString path, QRect rect);
 
-    // Blocks until an engine of the pool is idle and marks it busy. Decoder thread. Virtual so
-    // that a test can make the frame loop fail.
+    // Blocks until an engine of the pool is idle and marks it busy; null when every load has
+    // ended and none loaded. Decoder thread. Virtual so that a test can make the frame loop fail.
     virtual PPOCR_onnx_strategy *takeIdleEngine();
     // Puts an engine back at the end of the idle list and wakes one waiter. Any thread.
     void returnEngine(PPOCR_onnx_strategy *engine);
@@ -85,8 +86,14 @@ public:
     // False: the sampled frames of one subtitle (SubtitleChange) get one reading, of one to
     // three of them. True: every sampled frame is recognised (for comparisons).
     bool recogniseEveryFrame = false;
-    // Sampled frames read by the engines in the current or last run. Any thread may read it.
+    // True: further frames of a segment that will be read are read side by side with its first
+    // by engines that are idle meanwhile. False: one after another by the segment's own engine
+    // (for comparisons).
+    bool readFramesSideBySide = true;
+    // Sampled frames read by the engines in the current or last run, and those of them read
+    // side by side with another frame of their segment. Any thread may read them.
     std::atomic<int> framesRecognised{0};
+    std::atomic<int> framesReadAlongside{0};
     // Engines of the pool whose models the current or last run began to load. Any thread may
     // read it.
     std::atomic<int> engineLoads{0};
@@ -102,6 +109,10 @@ public:
     QList<PPOCR_onnx_strategy *> idleEngines; // first in, first out
     QSet<PPOCR_onnx_strategy *> busyEngines;
     QList<PPOCR_onnx_strategy *> allEngines;  // owned, for the run only
+    int m_loadsPending = 0;                   // engines whose load has not ended; poolMutex
+    int m_enginesLoaded = 0;                  // engines that loaded; poolMutex
+    bool m_noEngine = false;                  // decoder thread: no engine loaded
+    bool m_noEngineReported = false;          // decoder thread: said so
 
     // The frames of one subtitle and their reading; internal to a run.
     struct Segment;
@@ -163,6 +174,35 @@ private:
     // Pool thread: reads the segment's middle frame, and when that reading does not hold for the
     // segment, up to two more, voted on; reports every frame of the segment with the reading.
     void readSegment(PPOCR_onnx_strategy *engine, const QRect &region, Segment &segment);
+    // Whether the pool's engines are still loading, or have loaded (at least one), or none
+    // could; `wait` waits until every load has ended. Any thread.
+    enum class PoolState { Loading, Ready, NoneLoaded };
+    PoolState poolState(bool wait);
+    bool anyEngineLoaded()
+    {
+        QMutexLocker lock(&poolMutex);
+        return m_enginesLoaded > 0;
+    }
+    // True when not one engine of the pool loaded (`wait`: once every load has ended); the
+    // first time, reports it (enginesNotLoaded, then the run's failure). Decoder thread.
+    bool noEngineLoaded(bool wait);
+    void failNoEngineLoaded();
+    // One frame's reading.
+    struct FrameReading
+    {
+        bool recognised = false;
+        QStringList texts;
+        QList<QRect> boxes;
+    };
+    // Reads the frames `batch` of `frames` (indices): the first with `engine`, the others side by
+    // side with it on engines that are idle now (as many as there are); their readings go into
+    // `readings`. A segment's pool task.
+    void readSideBySide(PPOCR_onnx_strategy *engine, const QRect &region, const SubtitleSegment &frames,
+                        const QList<int> &batch, QHash<int, FrameReading> &readings);
+    // An idle engine marked busy, or null when none is idle; never blocks. Any thread.
+    PPOCR_onnx_strategy *tryTakeIdleEngine();
+    // The threads that read a segment's further frames side by side; set during a run.
+    QThreadPool *m_helpers = nullptr;
     // One frame's region through `engine`, on its canvas: its lines and boxes (video-frame
     // pixels). False when it could not be recognised (engine not loaded, or the engine threw).
     // Pool threads.

@@ -168,6 +168,26 @@ int SubtitleSegment::nextIndex() const
     return -1;
 }
 
+QList<int> SubtitleSegment::upcoming() const
+{
+    QList<int> out;
+    if (m_finished || m_frames.isEmpty() || (!m_eachFrame && decided()))
+        return out;
+    const int n = int(m_frames.size());
+    if (m_eachFrame) {
+        for (int i = 0; i < n; ++i) {
+            if (!m_frames[i].read)
+                out.append(i);
+        }
+        return out;
+    }
+    for (int i : {n / 2, n / 6, 5 * n / 6}) {
+        if (!m_frames[i].read && !out.contains(i))
+            out.append(i);
+    }
+    return out;
+}
+
 bool SubtitleSegment::decided() const
 {
     if (m_readings.size() < 2)

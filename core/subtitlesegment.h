@@ -59,6 +59,15 @@ public:
     // sixth of the segment in from its start and from its end, until the vote is decided; every frame not read yet once the readings turn out
     // not to be of one subtitle. `time` gets its time.
     bool nextFrame(QImage *frame, qint64 *time) const;
+    // The index of the frame nextFrame gives; -1 when the reading is over.
+    int nextIndex() const;
+    // The frames the reading will ask for next, in that order, as far as the readings so far
+    // tell (a reading may still decide the vote, or show that every frame must be read): the
+    // vote's frames not read yet, or every frame not read yet once each frame is read.
+    QList<int> upcoming() const;
+    // The image and time of frame `index` (a null image once it was read).
+    QImage frameImage(int index) const { return m_frames.value(index).image; }
+    qint64 frameTime(int index) const { return m_frames.value(index).time; }
     // The reading of the frame nextFrame gave; `recognised` false when it could not be read
     // (it takes no part in the vote). Frees that frame's image.
     void addReading(const QStringList &lines, const QList<QRect> &boxes, bool recognised = true);
@@ -120,7 +129,5 @@ private:
     bool m_finished = false;
     bool m_eachFrame = false;
 
-    // The frame to read next; -1 when none.
-    int nextIndex() const;
     bool decided() const;
 };

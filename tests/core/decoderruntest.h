@@ -25,6 +25,7 @@ struct Run
 {
     QList<My_sub> samples;  // in the order they arrived
     int recognised = 0;
+    int readAlongside = 0;  // of those, read side by side with another frame of their segment
     bool completed = false;
 };
 
@@ -39,8 +40,9 @@ inline void useBuiltInModels()
 }
 
 // Runs the whole video over `region` at `step`; `everyFrame` recognises every sampled frame
-// instead of only those whose subtitle changed. GUI thread (the samples arrive queued).
-inline Run run(const QString &path, QRect region, bool everyFrame = false, int step = kStep)
+// instead of only those whose subtitle changed; `sideBySide` false reads each segment's frames
+// one after another on its own engine. GUI thread (the samples arrive queued).
+inline Run run(const QString &path, QRect region, bool everyFrame = false, int step = kStep, bool sideBySide = true)
 {
     Run result;
     std::atomic<bool> stop{false};
@@ -52,6 +54,7 @@ inline Run run(const QString &path, QRect region, bool everyFrame = false, int s
     decoder.outTime = 24 * 3600 * 1000;
     decoder.stopFlag = &stop;
     decoder.recogniseEveryFrame = everyFrame;
+    decoder.readFramesSideBySide = sideBySide;
     QSignalSpy completed(&decoder, &MMFVideoDcode::completedSig);
     QObject receiver;
     QObject::connect(&decoder, &MMFVideoDcode::addTextSig, &receiver,
@@ -61,6 +64,7 @@ inline Run run(const QString &path, QRect region, bool everyFrame = false, int s
     decoder.wait(kRunTimeoutMs);
     QCoreApplication::processEvents();
     result.recognised = decoder.framesRecognised;
+    result.readAlongside = decoder.framesReadAlongside;
     return result;
 }
 

@@ -243,6 +243,48 @@ private slots:
         qInfo().noquote() << "frames recognised:" << voted.recognised << "of" << every.recognised << describe(lines);
     }
 
+    // A segment's further frames read side by side by engines that are idle meanwhile give the
+    // very samples that reading them one after another on the segment's own engine gives: the
+    // same readings, voted in the same order. (The same pool size both times, so that every
+    // engine runs with the same threads.)
+    void sideBySideReadingChangesNoSample_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("scrolling texture") << QStringLiteral("scrolling_1280x720");
+        QTest::newRow("busy picture") << QStringLiteral("busy_1280x720");
+    }
+    void sideBySideReadingChangesNoSample()
+    {
+        QFETCH(QString, name);
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
+        QVERIFY2(!video.path.isEmpty(), "fixture missing");
+        const QRect region(0, video.height * 2 / 3, video.width, video.height / 3);
+        Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, 4);
+        const Run apart = run(video.path, region, false, kStep, false);
+        // Whether an engine is idle when a segment is read depends on the timing: a few tries.
+        Run together;
+        for (int attempt = 0; attempt < 3 && together.readAlongside == 0; ++attempt)
+            together = run(video.path, region, false, kStep, true);
+        Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, 2);
+        QVERIFY(apart.completed);
+        QVERIFY(together.completed);
+        QCOMPARE(apart.readAlongside, 0);
+        if (together.readAlongside == 0)
+            QSKIP("no engine was idle while a segment was read: nothing was read side by side");
+        const auto byTime = [](QList<My_sub> samples) {
+            std::sort(samples.begin(), samples.end(), [](const My_sub &a, const My_sub &b) { return a.time < b.time; });
+            return samples;
+        };
+        const QList<My_sub> a = byTime(apart.samples);
+        const QList<My_sub> b = byTime(together.samples);
+        QCOMPARE(b.size(), a.size());
+        for (int i = 0; i < a.size(); ++i) {
+            QCOMPARE(b[i].time, a[i].time);
+            QCOMPARE(b[i].texts, a[i].texts);
+            QCOMPARE(b[i].boxes, a[i].boxes);
+        }
+    }
+
     // Whether a frame's reading holds for the frames after it that show the same subtitle: not
     // when a box cuts the line, runs into the region's side, holds no subtitle stroke (the
     // picture read as text), or nothing was read although a subtitle stands there.

@@ -526,7 +526,10 @@ void TestMMFVideoDcode::damagedVideoFailsTheRun()
 
     MMFVideoDcode decoder;
     QVERIFY(decoder.checkVideo(copy, QRect(0, 0, 640, 360), 25.0));  // one frame a second
-    decoder.engineType = damage == "none" ? kWindowsOcr : kPaddleOcr;
+    // The damage during the run comes at the first progress report. With recognition, frames
+    // are decoded while the engines load and their reports wait for the first engine: by then
+    // the decoder may have read far ahead, so those rows decode without recognising.
+    decoder.engineType = damage == "cut before" ? kPaddleOcr : kWindowsOcr;
     decoder.inTime = 0;
     decoder.outTime = 30000;
     bool damaged = false;
