@@ -2,6 +2,7 @@
 // threads on every core, and whether both runs give the same subtitles and times.
 //
 //   bench_secondengine [video.mp4]
+//   bench_secondengine --busy [folder]
 //
 // Without an argument, or when the file does not exist yet, it makes (there) a 60-second 720p
 // H.264 video with 20 white outlined subtitles of 2.4 s, one every 3 s (ffmpeg drawtext). The
@@ -9,14 +10,26 @@
 // the task list runs it. A run that played the clip would last at least its length; this prints
 // each run's wall time, the share of the clip's length it took, the samples and the subtitles.
 //
+// With --busy: the fractal and scrolling-texture clips of bench_decoder (made in the folder when
+// missing), each read once by the second engine straight from the decoded frames, as a run reads
+// them: the frames the recogniser read (its calls), the samples, the wall time and the subtitles.
+//
 // The settings are kept in a temporary folder: the user's own are never read or written.
 
+#include "benchclips.h"
 #include "benchsettings.h"
 #include "constants/constants.h"
+#include "core/decodedframesource.h"
+#include "core/framecache.h"
+#include "core/framedatarandthread.h"
 #include "core/my_video_suborc.h"
+#include "core/subtitlemerger.h"
+#include "engines/enumidentification_engine.h"
+#include "engines/winocrengine.h"
 #include "cpuload.h"
 #include "platform/openmppolicy.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -27,6 +40,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -34,6 +49,8 @@ namespace {
 
 constexpr qint64 kClipMs = 60000;
 const QRect kRegion(0, 580, 1280, 140);
+// The subtitle band of the busy-background clips (bench_decoder's region for them).
+const QRect kBusyRegion(0, 600, 1280, 120);
 
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
@@ -43,23 +60,8 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &ms
 
 bool makeVideo(const QString &path)
 {
-    const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-    QString filters;
-    for (int i = 0; i < 20; ++i) {
-        const double start = i * 3 + 0.2;
-        filters += QStringLiteral("%1drawtext=fontfile=%2:text='Line %3 of the second engine':fontsize=48:"
-                                  "fontcolor=white:borderw=3:bordercolor=black:x=(w-tw)/2:y=620:"
-                                  "enable='between(t\\,%4\\,%5)'")
-                       .arg(filters.isEmpty() ? QString() : QStringLiteral(","), font)
-                       .arg(i + 1)
-                       .arg(start)
-                       .arg(start + 2.4);
-    }
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=25:d=60", "-vf", filters,
-             "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", path});
-    return p.waitForFinished(600000) && p.exitCode() == 0;
+    return Bench::makeSubtitledVideo(path, {QStringLiteral("testsrc2=s=1280x720:r=25:d=60"), 20,
+                                            QStringLiteral("Line %1 of the second engine"), 48, 620, 0.2, 600000});
 }
 
 struct Outcome
@@ -120,6 +122,106 @@ void print(const char *label, const Outcome &o)
                 qlonglong(o.lines.size()));
 }
 
+// The second engine over a busy-background clip, straight from the decoded frames as a run reads
+// them (the run's frame source, cache and worker): the frames it read (Tesseract calls), its
+// samples and subtitles, and its wall time.
+struct BusyOutcome
+{
+    bool ok = false;
+    double seconds = 0;
+    int read = 0;
+    QList<My_sub> samples;
+};
+
+BusyOutcome runBusy(const QString &video, qint64 lengthMs)
+{
+    BusyOutcome outcome;
+    WinOcrEngine engine;
+    if (engine.setLanguage(QStringLiteral("en-US")) != QLatin1String("ok")) {
+        std::fprintf(stderr, "no en-US recogniser\n");
+        return outcome;
+    }
+    FrameCache cache;
+    std::atomic_bool stop{false};
+    FrameDataRandThread worker;
+    worker.cache = &cache;
+    worker.winOcr = &engine;
+    worker.engineType = WinOCR_engine;
+    worker.in = 0;
+    worker.out = lengthMs;
+    worker.stopFlag = &stop;
+    QObject context;
+    bool completed = false;
+    QObject::connect(&worker, &FrameDataRandThread::addTextSig, &context,
+                     [&outcome](const My_sub &s) { outcome.samples.append(s); });
+    QObject::connect(&worker, &FrameDataRandThread::completedSig, &context, [&completed] { completed = true; });
+    DecodedFrameSource source;
+    source.path = video;
+    source.region = kBusyRegion;
+    source.from = 0;
+    source.out = lengthMs;
+    source.cache = &cache;
+    source.stopFlag = &stop;
+    QElapsedTimer timer;
+    timer.start();
+    worker.start();
+    source.start();
+    source.wait();
+    worker.wait();
+    outcome.seconds = timer.elapsed() / 1000.0;
+    QCoreApplication::processEvents();
+    outcome.ok = completed;
+    outcome.read = worker.framesRecognised;
+    std::sort(outcome.samples.begin(), outcome.samples.end(),
+              [](const My_sub &a, const My_sub &b) { return a.time < b.time; });
+    return outcome;
+}
+
+int benchBusy(const QString &folder)
+{
+    struct Clip
+    {
+        const char *label;
+        const char *file;
+        bool (*make)(const QString &);
+        qint64 lengthMs;
+        const char *pattern;
+        int count;
+    };
+    const Clip clips[] = {
+        {"busy background", "bench_fractal_720p_30s.mp4", Bench::makeFractalVideo, 30000,
+         "Fractal line %1 behind the words", 10},
+        {"scrolling texture", "bench_scrolling_720p_36s.mp4", Bench::makeScrollingVideo, 36000,
+         "Scrolling line %1 over cells", 12},
+    };
+    for (const Clip &clip : clips) {
+        const QString video = QDir(folder).filePath(QLatin1String(clip.file));
+        if (!QFileInfo::exists(video)) {
+            std::printf("making %s ...\n", qPrintable(video));
+            std::fflush(stdout);
+            if (!clip.make(video)) {
+                std::fprintf(stderr, "ffmpeg could not make the video\n");
+                return 1;
+            }
+        }
+        const BusyOutcome o = runBusy(video, clip.lengthMs);
+        if (!o.ok)
+            return 2;
+        const QList<My_sub_ok> lines = SubtitleMerger::mergeSamples(o.samples);
+        int exact = 0;
+        for (int i = 1; i <= clip.count; ++i) {
+            for (const My_sub_ok &l : lines)
+                exact += l.text == QString::fromLatin1(clip.pattern).arg(i);
+        }
+        std::printf("%s %s: %d of %lld frames read, %.1f s for %.0f s of video, %lld lines, %d of %d subtitles exact\n",
+                    clip.label, qPrintable(video), o.read, qlonglong(o.samples.size()), o.seconds, clip.lengthMs / 1000.0,
+                    qlonglong(lines.size()), exact, clip.count);
+        std::printf("  %s\n", qPrintable(describe(lines)));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -132,6 +234,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir work;
     Bench::usePrivateSettings(work.path());
+
+    if (argc > 1 && qstrcmp(argv[1], "--busy") == 0)
+        return benchBusy(argc > 2 ? QString::fromLocal8Bit(argv[2]) : work.path());
 
     const QString video = argc > 1 ? QString::fromLocal8Bit(argv[1]) : work.filePath("bench_720p_60s.mp4");
     if (!QFileInfo::exists(video)) {

@@ -123,17 +123,18 @@ void FrameDataRandThread::reportSegment()
     } else {
         // The first reading holds for the whole segment over a picture that stands still (the
         // recogniser reads the same pixels the same way), or when it reads nothing where no
-        // subtitle stands; else up to three are voted on, or every
-        // frame is read when they are not of one subtitle. After a stop no more is read.
+        // subtitle stands; else up to three are voted on, or every frame is read when they are
+        // not of one subtitle. Over the picture alone, readings that are not of one text are
+        // what the recogniser makes of the picture, different in every frame: the frames read
+        // keep their own, and no further frame is read (it reads nothing). After a stop no more
+        // is read.
         QImage image;
         while (m_segment.nextFrame(&image, nullptr) && (m_segment.framesRead() == 0 || !*stopFlag)) {
             const QStringList lines = recognize(image);
             const bool holds = m_segment.framesRead() == 0 && (m_withoutStrokes ? lines.isEmpty() : !m_pictureMoves);
             m_segment.addReading(lines, {});
-            if (holds)
+            if (holds || (m_withoutStrokes && m_segment.readsEachFrame()))
                 m_segment.finishReading();
-            else if (m_withoutStrokes && !lines.isEmpty())
-                m_segment.readEveryFrame();  // what is read into the bare picture is no subtitle's
         }
     }
     m_segment.finishReading();

@@ -71,9 +71,6 @@ public:
     // The reading of the frame nextFrame gave; `recognised` false when it could not be read
     // (it takes no part in the vote). Frees that frame's image.
     void addReading(const QStringList &lines, const QList<QRect> &boxes, bool recognised = true);
-    // Has every frame read and keep its own reading, whatever the readings so far: for a reading
-    // that is no subtitle's (text read into the picture alone), which a vote would hand on.
-    void readEveryFrame() { m_eachFrame = true; }
     // Ends the reading early (a clean reading holds for the whole segment); frees the images.
     void finishReading();
     // Gives every frame `reading` without reading any (the segment continues one that was read,

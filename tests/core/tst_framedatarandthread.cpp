@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -379,6 +381,37 @@ private slots:
         QVERIFY(second.completed);
         QCOMPARE(describe(SubtitleMerger::mergeSamples(second.samples)), describe(lines));
         QCOMPARE(second.read, first.read);
+    }
+
+    // Four seconds of a cellular texture scrolling under no subtitle: the recogniser makes
+    // something else of the bare picture in every frame. Once two readings of a segment of the
+    // bare picture differ, no more of its frames are read (those read keep their own reading,
+    // the others read nothing); reading on would read nearly all 40. (A few single frames that
+    // the change test takes for strokes are each read.)
+    void bareTextureIsReadAFewFramesASegment()
+    {
+        QTemporaryDir dir;
+        TestSupport::FixtureVideo video;
+        video.path = dir.filePath(QStringLiteral("bare_texture.mp4"));
+        video.width = 1280;
+        video.height = 720;
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                      "cellauto=s=320x180:rule=110:r=25:scroll=1:random_fill_ratio=0.5:seed=3,scale=1280x720:"
+                      "flags=neighbor,format=yuv420p,eq=contrast=0.4:brightness=0.02,trim=duration=4",
+                      "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", video.path});
+        QVERIFY(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
+        const SecondEngineRun run = runSecondEngine(video, QRect(0, 600, 1280, 120), 0, 4000);
+        QVERIFY(run.completed);
+        QCOMPARE(run.samples.size(), 40);
+        int withText = 0;
+        for (const My_sub &sample : run.samples)
+            withText += !sample.texts.isEmpty();
+        // The texture is read as text: this is what the test is about.
+        QVERIFY2(withText > 0, "the recogniser read nothing into the texture");
+        QVERIFY2(run.read * 2 <= run.samples.size(), qPrintable(QString::number(run.read)));
+        qInfo().noquote() << run.read << "of" << run.samples.size() << "frames read," << withText << "with text";
     }
 };
 
