@@ -215,9 +215,9 @@ bool MMFVideoDcode::makeEngines(QThreadPool &pool)
     // Made here, so that they belong to this thread, which deletes them; loaded side by side on
     // the pool while the frame loop decodes the first frames, since loading is the fixed cost of
     // every run. An engine joins the idle ones once it has loaded; one that did not load takes
-    // no part. A run stopped meanwhile loads no further engine: quick
-    // start and stop cycles would otherwise pile up whole pools of models (and their threads)
-    // that no frame will ever use.
+    // no part. A run stopped meanwhile loads no further engine: quick start and stop cycles
+    // would otherwise pile up whole pools of models (and their threads) that no frame will ever
+    // use.
     QList<PPOCR_onnx_strategy *> engines;
     for (int i = 0; i < poolSize; ++i)
         engines.append(new PPOCR_onnx_strategy(nullptr));

@@ -16,9 +16,12 @@
 // and every frame gets the voted reading; readings that cannot be of one subtitle have every
 // frame read. A segment that only continues the one before (split at kMaxFrames with no change
 // found) takes over that one's reading instead of being read. Each engine refills one canvas of
-// its own with the frames it reads. The region is copied straight out of the decoded picture's
-// brightness plane, which is let go at once; while every engine is busy, the loop reads on and
-// keeps a few segments' regions waiting.
+// its own with the frames it reads. The frames a segment will ask for next are read side by side
+// by engines that are idle meanwhile (readings are still voted in the order the segment asks
+// for them). The region is copied straight out of the decoded picture's brightness plane, which
+// is let go at once; while every engine is busy, the loop reads on and keeps a few segments'
+// regions waiting. The engines load on the pool while the loop decodes its first frames; each
+// joins once loaded.
 //
 // A run that cannot do its job says why with runFailed before its completedSig: the file cannot
 // be read, a read fails, the video ends before the out point, the region lies outside the
@@ -147,8 +150,8 @@ protected:
     void run() override;
 
 private:
-    // False when no engine of the pool could be loaded (with the reason in m_failure), or when
-    // the run was stopped before its engines were loaded (after cancelSig).
+    // Makes the pool's engines and starts loading them on `pool`, without waiting; false (after
+    // cancelSig) when the run was stopped before. Whether any loaded: poolState, noEngineLoaded.
     bool makeEngines(QThreadPool &pool);
     bool stopRequested() const { return stopFlag && stopFlag->load(); }
     void deleteEngines();
