@@ -48,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -68,9 +69,12 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &ms
         std::fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
-// Peak resident memory since the last reset, in MiB (VmHWM; reset through clear_refs).
+// Peak resident memory since the last reset, in MiB (VmHWM; reset through clear_refs). What the
+// runs before freed is handed back to the system first, as the program does after every run:
+// each run's peak is its own.
 void resetPeakMemory()
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");

@@ -250,8 +250,8 @@ private slots:
     void sideBySideReadingChangesNoSample_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("scrolling texture") << QStringLiteral("scrolling_1280x720");
-        QTest::newRow("busy picture") << QStringLiteral("busy_1280x720");
+        QTest::newRow("latin over a busy picture") << QStringLiteral("busy_1280x720");
+        QTest::newRow("chinese over a busy picture") << QStringLiteral("chinese_busy_1280x720");
     }
     void sideBySideReadingChangesNoSample()
     {
@@ -259,7 +259,7 @@ private slots:
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
         QVERIFY2(!video.path.isEmpty(), "fixture missing");
         const QRect region(0, video.height * 2 / 3, video.width, video.height / 3);
-        Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, 4);
+        Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, 6);
         const Run apart = run(video.path, region, false, kStep, false);
         // Whether an engine is idle when a segment is read depends on the timing: a few tries.
         Run together;
