@@ -449,8 +449,16 @@ int main(int argc, char **argv)
         const QString scenario = args.at(1);
         const int count = args.at(2).toInt();
         QString video = args.value(3);
-        if (scenario == QLatin1String("missing"))
+        if (scenario == QLatin1String("missing")) {
             video = work.filePath(QStringLiteral("no_such_video.mp4"));
+        } else if (video.isEmpty()) {
+            // Without a video a scenario would open nothing.
+            video = work.filePath(QStringLiteral("open_720p_10s.mp4"));
+            if (!makeVideo(video)) {
+                std::fprintf(stderr, "ffmpeg could not make the video\n");
+                return 1;
+            }
+        }
         const int rc = scenario == QLatin1String("runs")                ? runRunsScenario(count, video)
                        : scenario.startsWith(QLatin1String("delete-")) ? runDeleteScenario(app, scenario, count, video)
                        : scenario.startsWith(QLatin1String("page-"))   ? runPageScenario(scenario, count, video, work.path())
