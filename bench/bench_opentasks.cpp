@@ -445,6 +445,15 @@ int main(int argc, char **argv)
     }
     const QStringList args = app.arguments();
 
+    // The video given, or one made here when it does not exist.
+    const auto videoReady = [](const QString &video) {
+        if (QFileInfo::exists(video) || makeVideo(video))
+            return true;
+        std::fprintf(stderr, "ffmpeg could not make the video\n");
+        return false;
+    };
+    const QString ownVideo = work.filePath(QStringLiteral("open_720p_10s.mp4"));
+
     if (args.size() >= 3) {
         const QString scenario = args.at(1);
         const int count = args.at(2).toInt();
@@ -453,11 +462,9 @@ int main(int argc, char **argv)
             video = work.filePath(QStringLiteral("no_such_video.mp4"));
         } else if (video.isEmpty()) {
             // Without a video a scenario would open nothing.
-            video = work.filePath(QStringLiteral("open_720p_10s.mp4"));
-            if (!makeVideo(video)) {
-                std::fprintf(stderr, "ffmpeg could not make the video\n");
+            video = ownVideo;
+            if (!videoReady(video))
                 return 1;
-            }
         }
         const int rc = scenario == QLatin1String("runs")                ? runRunsScenario(count, video)
                        : scenario.startsWith(QLatin1String("delete-")) ? runDeleteScenario(app, scenario, count, video)
@@ -468,11 +475,9 @@ int main(int argc, char **argv)
         return rc;
     }
 
-    const QString video = args.size() > 1 ? args.at(1) : work.filePath(QStringLiteral("open_720p_10s.mp4"));
-    if (!QFileInfo::exists(video) && !makeVideo(video)) {
-        std::fprintf(stderr, "ffmpeg could not make the video\n");
+    const QString video = args.size() > 1 ? args.at(1) : ownVideo;
+    if (!videoReady(video))
         return 1;
-    }
     const QList<QPair<QString, int>> scenarios{{"files", 10},   {"files", 100},   {"project", 100},
                                                {"project", 1000}, {"missing", 1000},
                                                {"delete-preview", 5}, {"delete-stopped", 5},
