@@ -416,11 +416,18 @@ private slots:
         task->languages = QStringList{QStringLiteral("en-US")};
         task->frameNumber_orc = 1;
         QSignalSpy progress(list, &TaskListOBJ::progress_updataSig);
+        bool folderSeen = false;  // the run's frames did go into the temporary folder
+        connect(list, &TaskListOBJ::progress_updataSig, this, [&](int) {
+            folderSeen = folderSeen || !QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+        });
         list->runTasks();
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QVERIFY(progress.count() > 0);
+        QVERIFY(folderSeen);
         delete list;
-        QCOMPARE(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        // Deleting the list does not wait for the run's workers: they wind down on their own and
+        // the folder goes with the last of them (a busy machine may take a while).
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList(), 60000);
     }
 
     // Another project opened during a batch replaces the list: the batch ends and runs none of
