@@ -32,6 +32,7 @@
 // Warnings are counted and printed once each at the end. The settings are kept in a temporary
 // folder: the user's own are never read or written.
 
+#include "benchsettings.h"
 #include "constants/constants.h"
 #include "core/lazyocrengine.h"
 #include "core/my_video_suborc.h"
@@ -438,11 +439,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
     qInstallMessageHandler(quietMessages);
-    {
-        QSettings settings = Quorvin::openSettings();
-        settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
-        settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
-    }
+    Bench::usePrivateSettings(work.path());
     const QStringList args = app.arguments();
 
     // The video given, or one made here when it does not exist.

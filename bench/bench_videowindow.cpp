@@ -9,6 +9,7 @@
 // longest stall of the GUI thread (GuiStallMeter) and the step's wall time. The first round
 // includes the loading of the OCR engine. The settings are kept in a temporary folder.
 
+#include "benchsettings.h"
 #include "constants/constants.h"
 #include "core/my_video_suborc.h"
 #include "guistall.h"
@@ -83,11 +84,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    {
-        QSettings settings = Quorvin::openSettings();
-        settings.setValue(PPOCRSetting_modelFolder_name, kPPOCRSystemModel);
-        settings.setValue(PPOCRSetting_model_selection_IsRunGPU, false);
-    }
+    Bench::usePrivateSettings(work.path());
     QString outcome;
     Quorvin::setDialogHandler([&outcome](const Quorvin::DialogRequest &r) {
         outcome = r.text;
