@@ -63,12 +63,6 @@ constexpr int kStep = 4;
 const QRect kRegion(0, 900, 1920, 180);
 const QRect kFractalRegion(0, 600, 1280, 120);
 
-void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
 // Peak resident memory since the last reset, in MiB (VmHWM; reset through clear_refs). What the
 // runs before freed is handed back to the system first, as the program does after every run:
 // each run's peak is its own.
@@ -361,7 +355,7 @@ void benchCanvas(const QString &video, const QRect &region)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler(quietMessages);
+    qInstallMessageHandler(Bench::quietMessages);
     QLoggingCategory::setFilterRules(QStringLiteral("quorvin.decoder.debug=false"));
 
     QTemporaryDir work;

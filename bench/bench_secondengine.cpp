@@ -52,12 +52,6 @@ const QRect kRegion(0, 580, 1280, 140);
 // The subtitle band of the busy-background clips (bench_decoder's region for them).
 const QRect kBusyRegion(0, 600, 1280, 120);
 
-void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
 bool makeVideo(const QString &path)
 {
     return Bench::makeSubtitledVideo(path, {QStringLiteral("testsrc2=s=1280x720:r=25:d=60"), 20,
@@ -229,7 +223,7 @@ int main(int argc, char **argv)
     Quorvin::ensurePassiveOpenMP(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    qInstallMessageHandler(quietMessages);
+    qInstallMessageHandler(Bench::quietMessages);
     QLoggingCategory::setFilterRules(QStringLiteral("quorvin.*.debug=false"));
 
     QTemporaryDir work;
