@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include "screenshot.h"
 
 namespace TestSupport {
 
@@ -32,11 +33,8 @@ public:
             m_poll.stop();
             ++boxes;
             title = box->windowTitle();
-            if (!screenshot.isEmpty()) {
-                const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-                QDir().mkpath(dir);
-                box->grab().save(dir + QLatin1Char('/') + screenshot + QStringLiteral(".png"));
-            }
+            if (!screenshot.isEmpty())
+                TestScreenshot::save(box, screenshot);
             QPointer<QMessageBox> open(box);
             if (m_how == Escape)
                 QTest::keyClick(box, Qt::Key_Escape);

@@ -121,7 +121,7 @@ private slots:
         type(&window, "emailLineEdit", QStringLiteral("me@site.cn"));
         type(&window, "passwordLineEdit", QStringLiteral("pw123456"));
         window.show();
-        WindowTest::saveScreenshot(&window, QStringLiteral("loginwindow"));
+        TestScreenshot::save(&window, QStringLiteral("loginwindow"));
         press(&window, "loginButton");
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
         QCOMPARE(dialogs.texts(), QStringList{"登录成功"});
@@ -220,7 +220,7 @@ private slots:
         child<QCheckBox>(&window, "checkBox")->setChecked(true);
         type(&window, "Invitation_code_lineEdit", QStringLiteral("INV9"));
         window.show();
-        WindowTest::saveScreenshot(&window, QStringLiteral("registerwndow"));
+        TestScreenshot::save(&window, QStringLiteral("registerwndow"));
         press(&window, "register_pushButton");
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages().size(), 3, 10000);
         QCOMPARE(dialogs.messages()[2].title, QStringLiteral("注册失败"));
@@ -330,7 +330,7 @@ private slots:
             sendEnabled = child<QPushButton>(&dialog, "send_email_pushButton")->isEnabled();
             resetEnabled = child<QPushButton>(&dialog, "register_pushButton")->isEnabled();
             if (title.isEmpty() || response.never)
-                WindowTest::saveScreenshot(&dialog, QStringLiteral("resetpassworddialog_waiting"));
+                TestScreenshot::save(&dialog, QStringLiteral("resetpassworddialog_waiting"));
         });
         press(&dialog, "send_email_pushButton");
         QVERIFY(probed);
@@ -450,7 +450,7 @@ private slots:
         QString boxText;
         WindowTest::onNextModal<QMessageBox>(this, [&](QMessageBox *box) {
             boxText = box->text();
-            WindowTest::saveScreenshot(box, QStringLiteral("loginwindow_network_error"));
+            TestScreenshot::save(box, QStringLiteral("loginwindow_network_error"));
             box->accept();
         });
         press(&window, "loginButton");

@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(child<QPushButton>(&page, "loan_pushButton")->text(), QStringLiteral("退出登录"));
         QVERIFY(child<QPushButton>(&page, "re_pushButton")->isHidden());
         QVERIFY(dialogs.texts().contains(QStringLiteral("登录成功")));
-        WindowTest::saveScreenshot(&page, QStringLiteral("usermainwindow_signed_in"));
+        TestScreenshot::save(&page, QStringLiteral("usermainwindow_signed_in"));
 
         child<QPushButton>(&page, "loan_pushButton")->click();
         QCOMPARE(dialogs.texts().last(), QStringLiteral("退出登录成功"));
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(email->text(), QString());
         QCOMPARE(child<QPushButton>(&page, "loan_pushButton")->text(), QStringLiteral("登录"));
         QVERIFY(child<QPushButton>(&page, "re_pushButton")->isVisible());
-        WindowTest::saveScreenshot(&page, QStringLiteral("usermainwindow_signed_out"));
+        TestScreenshot::save(&page, QStringLiteral("usermainwindow_signed_out"));
     }
 
     void reportsAreAnsweredOnceAfterShowingAgain()

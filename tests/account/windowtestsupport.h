@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the tests that build account and translation windows: the answers given to message
-// boxes instead of a person, and pictures of the windows under screenshots/.
+// boxes instead of a person.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -8,16 +8,10 @@
 #include <QList>
 #include <QWidget>
 
+#include "screenshot.h"
 #include "widgets/userdialogs.h"
 
 namespace WindowTest {
-
-inline void saveScreenshot(QWidget *w, const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 // Records every message box and answers custom-button boxes with `choice` (standard-button
 // boxes with Ok), and opened addresses as accepted.

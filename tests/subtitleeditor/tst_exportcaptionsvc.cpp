@@ -20,6 +20,7 @@
 #include "core/my_video_suborc.h"
 #include "subtitleeditor/exportcaptionsvc.h"
 #include "widgets/userdialogs.h"
+#include "screenshot.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ My_sub_ok line(qint64 in, qint64 out, const QString &text, const QString &transl
     if (!translation.isEmpty())
         l.translations.insert("en", translation);
     return l;
-}
-
-void saveShot(QWidget *w, const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // Closes every self-closing message as soon as it shows, and remembers its text.
@@ -173,7 +167,7 @@ private slots:
             QVERIFY(child<QRadioButton>(dialog, "translation_below_radioButton")->isChecked());
             QVERIFY(preview(dialog)->toPlainText().startsWith(
                 QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nHello\nBonjour\n")));
-            saveShot(&dialog, QStringLiteral("export_dialog"));
+            TestScreenshot::save(&dialog, QStringLiteral("export_dialog"));
             child<QRadioButton>(dialog, "only_translations_radioButton")->click();
             QCOMPARE(task.exportMode, 1);
             child<QRadioButton>(dialog, "subtitle_type_txt_radioButton")->click();

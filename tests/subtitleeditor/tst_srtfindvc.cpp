@@ -17,6 +17,7 @@
 #include "subtitleeditor/srtqlistwidget.h"
 #include "widgets/userdialogs.h"
 #include "testsupport.h"
+#include "screenshot.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ My_sub_ok line(const QString &text, const QString &translation = QString())
     if (!translation.isEmpty())
         l.translations.insert("en", translation);
     return l;
-}
-
-void saveShot(QWidget *w, const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // How many characters of `edit` have a yellow background.
@@ -114,8 +108,8 @@ private slots:
         QVERIFY(m_messages.isEmpty());
         // Highlighting wrote the unchanged texts back.
         QCOMPARE(f.task.results.at(0).text, QStringLiteral("ABC def"));
-        saveShot(&f.find, QStringLiteral("find_window"));
-        saveShot(f.list.get(), QStringLiteral("find_highlights"));
+        TestScreenshot::save(&f.find, QStringLiteral("find_window"));
+        TestScreenshot::save(f.list.get(), QStringLiteral("find_highlights"));
     }
 
     void patternSyntax()

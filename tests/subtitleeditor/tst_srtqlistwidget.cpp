@@ -19,6 +19,7 @@
 #include "subtitleeditor/srtqlistwidget.h"
 #include "menuchooser.h"
 #include "srtrowparts.h"
+#include "screenshot.h"
 
 using TestSupport::chooseMenuAction;
 
@@ -31,13 +32,6 @@ My_sub_ok line(qint64 in, qint64 out, const QString &text)
     l.outtime = out;
     l.text = text;
     return l;
-}
-
-void saveShot(QWidget *w, const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // Chooses the first action of the next popup menu that opens.
@@ -112,7 +106,7 @@ private slots:
         QTest::keyClicks(f.row(1)->textEdit, QStringLiteral("!"));
         QCOMPARE(f.task.results.at(1).text, QStringLiteral("Hello!"));
         QCOMPARE(f.list.currentRow(), 0);
-        saveShot(&f.list, QStringLiteral("subtitle_rows"));
+        TestScreenshot::save(&f.list, QStringLiteral("subtitle_rows"));
     }
 
     void timeEdit_data()
@@ -187,7 +181,7 @@ private slots:
         type(f.row(0)->lineEdit_2, QStringLiteral("00:00:06,000"));
         QCOMPARE(f.task.results.at(0).outtime, 6000);
         QCOMPARE(f.task.getSrtText(), QStringLiteral("1\n00:00:05,000 --> 00:00:06,000\na\n\n"));
-        saveShot(&f.list, QStringLiteral("subtitle_row_moved_by_start"));
+        TestScreenshot::save(&f.list, QStringLiteral("subtitle_row_moved_by_start"));
     }
 
     void validatorKeepsLettersOut()

@@ -282,7 +282,7 @@ private slots:
         QVERIFY(busy(dialog)->isVisible());
         QVERIFY(busy(dialog)->isAnimated());
         QTRY_VERIFY(busy(dialog)->currentAngle() != 0);  // the picture shows it turning
-        WindowTest::saveScreenshot(&dialog, QStringLiteral("translationvc_waiting"));
+        TestScreenshot::save(&dialog, QStringLiteral("translationvc_waiting"));
         QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("translation_info_label"))->text().contains(QStringLiteral("日语")));
         // The silent service's wait ends with the transfer time-out, as a failure.
         QTRY_VERIFY_WITH_TIMEOUT(!dialogs.messages().isEmpty(), 20000);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "widgets/userdialogs.h"
+#include "screenshot.h"
 
 class DialogRecorder
 {
@@ -60,11 +61,3 @@ public:
     QList<QStringList> paths;  // answers of the file dialogs, in order; cancel when empty
     std::function<Quorvin::DialogAnswer(const Quorvin::DialogRequest &)> onMessage;
 };
-
-// Saves a picture of a window under screenshots/ in the build folder.
-inline void saveScreenshot(QWidget *w, const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}

@@ -211,7 +211,7 @@ private slots:
         page.resize(640, 5 * 85);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        saveScreenshot(&page, QStringLiteral("taskcustomitem_states"));
+        TestScreenshot::save(&page, QStringLiteral("taskcustomitem_states"));
     }
 };
 

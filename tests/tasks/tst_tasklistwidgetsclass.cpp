@@ -212,7 +212,7 @@ private slots:
             QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/quorvinocr");
         QCOMPARE(page.outputFolder, expected);
         QVERIFY(QFileInfo(expected).isDir());
-        saveScreenshot(&page, QStringLiteral("tasklist_empty"));
+        TestScreenshot::save(&page, QStringLiteral("tasklist_empty"));
     }
 
     void drops_data()
@@ -404,7 +404,7 @@ private slots:
         page.listView()->rebuildItems();
         page.resize(805, 505);
         QTest::qWait(50);
-        saveScreenshot(&page, QStringLiteral("tasklist_rows"));
+        TestScreenshot::save(&page, QStringLiteral("tasklist_rows"));
     }
 
     void stopMidBatch()
@@ -1139,7 +1139,7 @@ private slots:
         page.taskList()->removeTask(0);
         button(page, "runpushButton")->click();
         QCOMPARE(dialogs.messages().last().text, QStringLiteral("The list is empty, add files first"));
-        saveScreenshot(&page, QStringLiteral("tasklist_english"));
+        TestScreenshot::save(&page, QStringLiteral("tasklist_english"));
     }
 };
 

@@ -669,7 +669,7 @@ private slots:
         whenVisible(&view.chooser, [&] {
             view.chooserBoxes.at(0)->setChecked(false);
             view.chooserBoxes.at(4)->setChecked(true);
-            saveScreenshot(&view.chooser, QStringLiteral("attribute_chooser"));
+            TestScreenshot::save(&view.chooser, QStringLiteral("attribute_chooser"));
             view.chooser.reject();  // closed without pasting
         });
         view.copyPasteAttributes(1);

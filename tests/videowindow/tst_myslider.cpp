@@ -5,18 +5,13 @@
 #include <QDir>
 
 #include "videowindow/myslider.h"
+#include "screenshot.h"
 
 namespace {
 constexpr int kWidth = 420;  // track from x 10, 400 px wide
 constexpr int kHeight = 30;
 int xOf(double f) { return 10 + int(400 * f); }
 
-void saveShot(QWidget *w, const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 }  // namespace
 
 class tst_MySlider : public QObject
@@ -154,7 +149,7 @@ private slots:
         QCOMPARE(image.pixelColor(xOf(0.45), 2).red(), 255);
         QCOMPARE(image.pixelColor(xOf(0.3), kHeight - 7), QColor(52, 123, 226));
         QCOMPARE(image.pixelColor(xOf(0.9), kHeight - 7), QColor(150, 150, 150));
-        saveShot(&f.slider, QStringLiteral("time_range_slider"));
+        TestScreenshot::save(&f.slider, QStringLiteral("time_range_slider"));
     }
 };
 

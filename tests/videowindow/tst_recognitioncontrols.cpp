@@ -39,16 +39,10 @@
 #include "widgets/qprogressindicator.h"
 #include "menuchooser.h"
 #include "messageboxcloser.h"
+#include "screenshot.h"
 
 namespace {
 constexpr int kAnalysisTimeoutMs = 300000;
-
-void saveScreenshot(QWidget &widget, const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(dir);
-    QVERIFY(widget.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
 
 My_sub_ok line(qint64 in, qint64 out, const QString &text)
 {
@@ -261,7 +255,7 @@ private slots:
         chooseLanguage(*w, QStringLiteral("zh"));
         QCOMPARE(task->languages, QStringList{QStringLiteral("zh")});
         QCOMPARE(task->identification.language, QStringLiteral("zh"));
-        saveScreenshot(*w, QStringLiteral("recognition_controls_speech"));
+        QVERIFY(TestScreenshot::save(*w, QStringLiteral("recognition_controls_speech")));
 
         // Back to the second OCR engine: its own language comes back, into the task too.
         chooseEngine(*w, WinOCR_engine);
@@ -376,7 +370,7 @@ private slots:
         QVERIFY(!button->isEnabled());
         QVERIFY(indicator->isVisible());
         QVERIFY(indicator->isAnimated());
-        saveScreenshot(*w, QStringLiteral("videowindow_srt_import_busy"));
+        QVERIFY(TestScreenshot::save(*w, QStringLiteral("videowindow_srt_import_busy")));
         // A second press while the first import runs asks nothing.
         QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
         QCOMPARE(m_requests.size(), 1);
@@ -665,7 +659,7 @@ private slots:
         QVERIFY(shown.width() == 500 || shown.height() == 100);
         QTRY_VERIFY(picture->width() >= shown.width() && picture->height() >= shown.height());
         QVERIFY(redPixels(shown.toImage()) > 0);
-        saveScreenshot(*w, QStringLiteral("recognition_preview"));
+        QVERIFY(TestScreenshot::save(*w, QStringLiteral("recognition_preview")));
 
         w->close();
     }
@@ -689,7 +683,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(text->text().contains(noModel.filePath(QStringLiteral("det.onnx"))), 60000);
         QVERIFY(text->text().startsWith(QStringLiteral("预览识别失败")));
         QVERIFY(button->isEnabled());
-        saveScreenshot(*w, QStringLiteral("recognition_preview_failed"));
+        QVERIFY(TestScreenshot::save(*w, QStringLiteral("recognition_preview_failed")));
 
         RunTest::useBuiltInOcrModels();
         QTest::mouseClick(button, Qt::LeftButton);
@@ -711,7 +705,7 @@ private slots:
         QVERIFY(showFrameAt(*w, 6000));
         auto *overlay = w->findChild<QLabel *>(QStringLiteral("label_4"));
         QTRY_COMPARE(overlay->text(), video.subtitles[2].text);
-        saveScreenshot(*w, QStringLiteral("recognition_overlay"));
+        QVERIFY(TestScreenshot::save(*w, QStringLiteral("recognition_overlay")));
         w->close();
     }
 
@@ -729,7 +723,7 @@ private slots:
         QTRY_VERIFY((dialog = shownProgressDialog()));
         QCOMPARE(dialog->labelText(), QStringLiteral("正在分析字幕位置... 请等待"));
         QVERIFY(!button->isEnabled());
-        saveScreenshot(*dialog, QStringLiteral("recognition_analysis_progress"));
+        QVERIFY(TestScreenshot::save(*dialog, QStringLiteral("recognition_analysis_progress")));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->value() >= 8, kAnalysisTimeoutMs);
         QPointer<QProgressDialog> guard(dialog);
         QPushButton *cancel = nullptr;
@@ -765,7 +759,7 @@ private slots:
         // The subtitle band of the fixture, under its logo.
         QVERIFY(task->cropRect.top() > 100 && task->cropRect.bottom() < 720);
         QVERIFY(task->cropRect.contains(QRect(346, 593, 590, 58)));
-        saveScreenshot(*w, QStringLiteral("recognition_analysis_region"));
+        QVERIFY(TestScreenshot::save(*w, QStringLiteral("recognition_analysis_region")));
         w->close();
     }
 

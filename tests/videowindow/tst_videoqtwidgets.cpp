@@ -42,19 +42,13 @@
 #include "videowindow/cropitem.h"
 #include "videowindow/myslider.h"
 #include "videowindow/videoqtwidgets.h"
+#include "screenshot.h"
 
 using TestSupport::chooseMenuAction;
 
 namespace {
 
 constexpr int kPlayerTimeoutMs = 60000;
-
-void saveShot(QWidget *w, const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 My_sub_ok line(qint64 in, qint64 out, const QString &text)
 {
@@ -229,7 +223,7 @@ private slots:
         QVERIFY(qAbs(r.width() - frame.width()) <= 2 * frame.width() / box.width() + 1);
         QVERIFY(qAbs(r.height() - frame.height() / 4) <= 2 * sy + 1);
         QVERIFY(qAbs(r.left()) <= 2 * frame.width() / box.width());
-        saveShot(w, QStringLiteral("video_window_region_")
+        TestScreenshot::save(w, QStringLiteral("video_window_region_")
                         + QString::fromLatin1(QTest::currentDataTag()).section(',', 0, 0).replace(' ', '_'));
         w->close();
     }
@@ -647,7 +641,7 @@ private slots:
         QVERIFY(view->sceneRect().height() <= view->viewport()->height());
 
         QTest::qWait(500);  // let the picture settle for the screenshot
-        saveShot(w, QStringLiteral("video_window_finished"));
+        TestScreenshot::save(w, QStringLiteral("video_window_finished"));
         auto *show = child<QCheckBox>(w, "isShowSub_checkBox");
         show->click();
         QVERIFY(!child<QLabel>(w, "label_4")->isVisible());
@@ -705,7 +699,7 @@ private slots:
 
         w->resize(screen);
         QTest::qWait(500);  // let the picture settle for the screenshot
-        saveShot(w, QStringLiteral("video_window_1366x768"));
+        TestScreenshot::save(w, QStringLiteral("video_window_1366x768"));
         w->close();
     }
 
@@ -751,7 +745,7 @@ private slots:
             QVERIFY2(available.contains(onScreen), name);
         }
         QTest::qWait(500);  // let the picture settle for the screenshot
-        saveShot(w, QStringLiteral("video_window_in_%1x%2_%3")
+        TestScreenshot::save(w, QStringLiteral("video_window_in_%1x%2_%3")
                         .arg(available.width()).arg(available.height())
                         .arg(state == My_video_subORC::Finished ? "subtitles" : "none"));
         w->close();

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "widgets/qprogressindicator.h"
+#include "screenshot.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ QImage paintOnWhite(QProgressIndicator &w)
 
 bool isDark(const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 80; }
 bool isWhite(const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) > 250; }
-
-void saveScreenshot(QWidget &w, const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(dir);
-    w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 }  // namespace
 
@@ -146,7 +140,7 @@ private slots:
         large.setGeometry(50, 10, 64, 40);
         large.setColor(Qt::gray);
         large.setDisplayedWhenStopped(true);
-        saveScreenshot(frame, QStringLiteral("qprogressindicator"));
+        TestScreenshot::save(frame, QStringLiteral("qprogressindicator"));
     }
 };
 

@@ -14,4 +14,6 @@ inline bool save(QWidget *widget, const QString &name)
     return widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+inline bool save(QWidget &widget, const QString &name) { return save(&widget, name); }
+
 }  // namespace TestScreenshot
