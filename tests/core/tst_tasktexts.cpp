@@ -4,18 +4,11 @@
 #include <QTest>
 
 #include "core/my_video_suborc.h"
+#include "subtitlelines.h"
 
 namespace {
 
-My_sub_ok line(qint64 in, qint64 out, const QString &text, const QMap<QString, QString> &translations = {})
-{
-    My_sub_ok l;
-    l.intime = in;
-    l.outtime = out;
-    l.text = text;
-    l.translations = translations;
-    return l;
-}
+using TestSupport::line;
 
 // Hello (with a Japanese translation) and World (without one).
 QList<My_sub_ok> helloWorld()

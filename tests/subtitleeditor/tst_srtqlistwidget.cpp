@@ -20,19 +20,13 @@
 #include "menuchooser.h"
 #include "srtrowparts.h"
 #include "screenshot.h"
+#include "subtitlelines.h"
 
 using TestSupport::chooseMenuAction;
 
 namespace {
 
-My_sub_ok line(qint64 in, qint64 out, const QString &text)
-{
-    My_sub_ok l;
-    l.intime = in;
-    l.outtime = out;
-    l.text = text;
-    return l;
-}
+using TestSupport::line;
 
 // Chooses the first action of the next popup menu that opens.
 void chooseFirstMenuAction()

@@ -16,19 +16,13 @@
 #include "messageboxcloser.h"
 #include "widgets/qprogressindicator.h"
 #include "subtitleeditor/translationvc.h"
+#include "subtitlelines.h"
 
 namespace {
 const QString kLogin = QStringLiteral("/api/v2/user/login/");
 const QString kTranslate = QStringLiteral("/api/v1/shop/utils/translation/");
 
-My_sub_ok line(qint64 in, qint64 out, const QString &text)
-{
-    My_sub_ok l;
-    l.intime = in;
-    l.outtime = out;
-    l.text = text;
-    return l;
-}
+using TestSupport::line;
 }  // namespace
 
 class tst_TranslationVC : public QObject

@@ -40,18 +40,12 @@
 #include "menuchooser.h"
 #include "messageboxcloser.h"
 #include "screenshot.h"
+#include "subtitlelines.h"
 
 namespace {
 constexpr int kAnalysisTimeoutMs = 300000;
 
-My_sub_ok line(qint64 in, qint64 out, const QString &text)
-{
-    My_sub_ok l;
-    l.intime = in;
-    l.outtime = out;
-    l.text = text;
-    return l;
-}
+using TestSupport::line;
 
 int redPixels(const QImage &image)
 {

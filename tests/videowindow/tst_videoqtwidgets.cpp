@@ -43,6 +43,7 @@
 #include "videowindow/myslider.h"
 #include "videowindow/videoqtwidgets.h"
 #include "screenshot.h"
+#include "subtitlelines.h"
 
 using TestSupport::chooseMenuAction;
 
@@ -50,15 +51,7 @@ namespace {
 
 constexpr int kPlayerTimeoutMs = 60000;
 
-My_sub_ok line(qint64 in, qint64 out, const QString &text)
-{
-    My_sub_ok l;
-    l.intime = in;
-    l.outtime = out;
-    l.text = text;
-    return l;
-}
-
+using TestSupport::line;
 
 }  // namespace
 
