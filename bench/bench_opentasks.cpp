@@ -329,31 +329,44 @@ QImage textFrame(const QSize &size)
     return frame;
 }
 
+// A task of `video` once it has opened, set to the decoder's engine with the lower third of the
+// picture as its region; null when the file did not open as ready.
+std::unique_ptr<My_video_subORC> openTaskForRuns(const QString &video)
+{
+    auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(video));
+    bool opened = false;
+    QObject::connect(task.get(), &My_video_subORC::loadThumbnail_ok, task.get(), [&opened] { opened = true; });
+    QElapsedTimer open;
+    open.start();
+    while (!opened && open.elapsed() < 60000)
+        wait(10);
+    if (task->state() != My_video_subORC::Ready)
+        return nullptr;
+    task->setEngineType(4);
+    const QSize size = task->videoSize;
+    task->setCropRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 3));
+    return task;
+}
+
 int runDeleteScenario(TimedApplication &app, const QString &scenario, int count, const QString &video)
 {
     qint64 longestDelete = 0;
     qint64 longestEvent = 0;
     int deleted = 0;
     for (int i = 0; i < count; ++i) {
-        auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(video));
-        bool opened = false;
-        QObject::connect(task.get(), &My_video_subORC::loadThumbnail_ok, task.get(), [&opened] { opened = true; });
-        QElapsedTimer open;
-        open.start();
-        while (!opened && open.elapsed() < 60000)
-            wait(10);
-        if (task->state() != My_video_subORC::Ready)
+        std::unique_ptr<My_video_subORC> task = openTaskForRuns(video);
+        if (!task)
             continue;
-        task->setEngineType(4);
         const QSize size = task->videoSize;
-        task->setCropRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 3));
         if (scenario == QLatin1String("delete-preview")) {
             // A first preview loads the engine, so that the delete meets a recognition itself.
+            QElapsedTimer waited;
+            waited.start();
             int answers = 0;
             QObject::connect(task.get(), &My_video_subORC::previewReady, task.get(), [&answers] { ++answers; });
             QObject::connect(task.get(), &My_video_subORC::previewFailed, task.get(), [&answers] { ++answers; });
             task->requestPreview(textFrame(size));
-            while (answers == 0 && open.elapsed() < 120000)
+            while (answers == 0 && waited.elapsed() < 120000)
                 wait(10);
             task->requestPreview(textFrame(size));
         } else {
@@ -381,18 +394,10 @@ int runDeleteScenario(TimedApplication &app, const QString &scenario, int count,
 
 int runRunsScenario(int count, const QString &video)
 {
-    auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(video));
-    bool opened = false;
-    QObject::connect(task.get(), &My_video_subORC::loadThumbnail_ok, task.get(), [&opened] { opened = true; });
-    QElapsedTimer open;
-    open.start();
-    while (!opened && open.elapsed() < 60000)
-        wait(10);
-    if (task->state() != My_video_subORC::Ready)
+    std::unique_ptr<My_video_subORC> task = openTaskForRuns(video);
+    if (!task)
         return 1;
-    task->setEngineType(4);
     const QSize size = task->videoSize;
-    task->setCropRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 3));
     int ended = 0;
     QObject::connect(task.get(), &My_video_subORC::completedSig, task.get(), [&ended] { ++ended; });
     const auto report = [&](int runs) {
