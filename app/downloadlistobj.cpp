@@ -4,14 +4,55 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 
+#include "app/applogging.h"
 #include "app/downloadtool.h"
+#include "engines/ocrmodelcheck.h"
+#include "engines/whispermodelcheck.h"
+
+namespace {
+// The system's reason of a failed file operation, as the system words it.
+QString reasonOf(const std::error_code &error)
+{
+    return QString::fromLocal8Bit(error.message().c_str());
+}
+
+// Copies `from` into a new file `to`, a buffer at a time; the system's reason when it cannot
+// (the copy functions of the standard library report a full drive as an input/output error).
+QString copyFile(const QString &from, const QString &to, const std::atomic_bool *cancel)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return out.errorString();
+    QByteArray buffer(4 << 20, Qt::Uninitialized);
+    while (!(cancel && cancel->load())) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return in.errorString();
+        if (n == 0)
+            return out.flush() ? QString() : out.errorString();
+        for (qint64 done = 0; done < n;) {
+            const qint64 written = out.write(buffer.constData() + done, n - done);
+            if (written <= 0)
+                return out.errorString();
+            done += written;
+        }
+    }
+    return QStringLiteral("cancelled");
+}
+}  // namespace
 
 DownloadListOBJ::DownloadListOBJ(QObject *parent)
     : QObject(parent)
@@ -21,14 +62,28 @@ DownloadListOBJ::DownloadListOBJ(QObject *parent)
 DownloadListOBJ::~DownloadListOBJ()
 {
     delete tool;  // aborts a transfer under way before the temporary folder goes
+    waitForInstall();
 }
 
 void DownloadListOBJ::releaseForExit()
 {
     delete tool;  // aborts a transfer under way before the temporary folder goes
     tool = nullptr;
+    waitForInstall();
     m_tempDir.reset();
     running = false;
+}
+
+void DownloadListOBJ::waitForInstall()
+{
+    if (!m_install)
+        return;
+    // A check or a copy under way ends at its next step; it is not the window's to wait long.
+    if (m_cancelInstall)
+        m_cancelInstall->store(true);
+    m_install->waitForFinished();
+    delete m_install;
+    m_install = nullptr;
 }
 
 void DownloadListOBJ::setup(QString fileName, QString size, QString address, QString folder)
@@ -104,6 +159,9 @@ void DownloadListOBJ::setDestDir(QString path)
 
 void DownloadListOBJ::start()
 {
+    // The download file of a stopped install must not be written again while that install may
+    // still move it.
+    waitForInstall();
     errorText.clear();
     bytesRead = 0;
     percent = 0;
@@ -119,6 +177,8 @@ void DownloadListOBJ::stop()
 {
     if (tool)
         tool->stopDownload();
+    if (m_cancelInstall)
+        m_cancelInstall->store(true);
     running = false;
     percent = 0;
     bytesRead = 0;
@@ -150,39 +210,99 @@ void DownloadListOBJ::onProgress(qlonglong read, qlonglong totalBytes, double pr
 
 void DownloadListOBJ::finish()
 {
-    running = false;
     const QString source = tempDir + QLatin1Char('/') + name;
-    const QString target = destDir + QLatin1Char('/') + name;
-
-    // The new file first comes beside the old one under a hidden name (this copies when the two
-    // folders are on different drives), then replaces it in one rename. Whatever fails, an
-    // older file of that name is still there afterwards.
-    QString failure;
-    if (QFileInfo(source).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
-        QDir().mkpath(destDir);
-        const QString staged = destDir + QStringLiteral("/.") + name + QStringLiteral(".part");
-        QFile::remove(staged);
-        if (!QFile::rename(source, staged)) {
-            failure = tr("无法把下载的文件移到%1").arg(QDir::toNativeSeparators(destDir));
-            QFile::remove(source);
-        } else {
-            std::error_code error;
-            std::filesystem::rename(std::filesystem::path(staged.toStdU16String()),
-                                    std::filesystem::path(target.toStdU16String()), error);
-            if (error) {
-                QFile::remove(staged);
-                failure = tr("无法替换%1").arg(QDir::toNativeSeparators(target));
+    // The check loads the model and the move may copy it to another drive: both on a worker. The
+    // row keeps running (at its last percentage) meanwhile.
+    m_cancelInstall = std::make_shared<std::atomic_bool>(false);
+    auto *watcher = new QFutureWatcher<QString>(this);
+    m_install = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, cancel = m_cancelInstall] {
+        const QString failure = watcher->result();
+        if (watcher != m_install)
+            return;  // waitForInstall() has taken it
+        m_install = nullptr;
+        watcher->deleteLater();
+        if (!m_tempDir)
+            QDir().rmdir(tempDir);  // the fallback folder inside the destination, when empty
+        // A failed install changes nothing in the folder, so the row stays as it was, as after a
+        // failed transfer.
+        if (failure.isEmpty() || cancel->load())
+            checkExists();
+        if (!cancel->load()) {  // a stop has already reset the row
+            running = false;
+            if (!failure.isEmpty()) {
+                errorText = failure;
+                percent = 0;
             }
         }
+        emit updataSig();
+    });
+    watcher->setFuture(QtConcurrent::run([source, dest = destDir, fileName = name, cancel = m_cancelInstall] {
+        return install(source, dest, fileName, cancel.get());
+    }));
+}
+
+QString DownloadListOBJ::modelProblem(const QString &path, const QString &fileName)
+{
+    const QString lower = fileName.toLower();
+    if (lower.endsWith(QLatin1String(".onnx"))) {
+        // The role from the name's words: "ch_ppocr_server_v2.0_det_infer.onnx" is a detector.
+        static const QRegularExpression separators(QStringLiteral("[^a-z0-9]+"));
+        const QStringList words = lower.split(separators, Qt::SkipEmptyParts);
+        const size_t rank = words.contains(QLatin1String("det")) ? 4 : words.contains(QLatin1String("rec")) ? 3 : 0;
+        return Quorvin::ocrModelFileProblem(path, rank);
     }
-    if (!m_tempDir)
-        QDir().rmdir(tempDir);  // the fallback folder inside the destination, when empty
-    checkExists();
-    if (!failure.isEmpty()) {
-        errorText = failure;
-        percent = 0;
+    if (lower.endsWith(QLatin1String(".bin")))
+        return WhisperModelCheck::notAModel(path);
+    return {};
+}
+
+QString DownloadListOBJ::install(const QString &source, const QString &destDir, const QString &fileName,
+                                 const std::atomic_bool *cancel)
+{
+    namespace fs = std::filesystem;
+    const auto cancelled = [cancel] { return cancel && cancel->load(); };
+    const QString target = destDir + QLatin1Char('/') + fileName;
+    const bool inPlace = QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath();
+    if (const QString problem = modelProblem(source, fileName); !problem.isEmpty()) {
+        qCWarning(lcApp) << "the downloaded file" << source << "is no whole model:" << problem;
+        // A stopped job may already be downloading into that name again.
+        if (!cancelled())
+            QFile::remove(source);
+        return tr("下载失败：下载的文件不是完整的模型，原有的文件没有被替换");
     }
-    emit updataSig();
+    if (inPlace || cancelled())
+        return {};
+
+    QDir().mkpath(destDir);
+    const QString staged = destDir + QStringLiteral("/.") + fileName + QStringLiteral(".part");
+    const fs::path from(source.toStdU16String()), beside(staged.toStdU16String()), to(target.toStdU16String());
+    std::error_code error, ignored;
+    fs::remove(beside, ignored);
+    fs::rename(from, beside, error);
+    QString reason = error ? reasonOf(error) : QString();
+    if (error == std::errc::cross_device_link) {
+        // Another drive: copied, and the download removed once the copy is whole.
+        reason = copyFile(source, staged, cancel);
+        if (reason.isEmpty())
+            fs::remove(from, ignored);
+    }
+    if (!reason.isEmpty()) {
+        fs::remove(beside, ignored);
+        if (!cancelled())
+            fs::remove(from, ignored);
+        return tr("无法把下载的文件移到%1：%2").arg(QDir::toNativeSeparators(destDir), reason);
+    }
+    if (cancelled()) {
+        fs::remove(beside, ignored);
+        return {};
+    }
+    fs::rename(beside, to, error);
+    if (error) {
+        fs::remove(beside, ignored);
+        return tr("无法替换%1：%2").arg(QDir::toNativeSeparators(target), reasonOf(error));
+    }
+    return {};
 }
 
 void DownloadListOBJ::fail(const QString &error)

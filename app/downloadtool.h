@@ -2,18 +2,19 @@
 // One HTTP transfer into one file. The reply's data is appended to the file as it arrives; the
 // request is plain (no range), so every start writes the file again from its first byte.
 //
-// GUI thread: the network access manager delivers the reply's signals there.
+// The transfer runs on a thread of the tool's own: the network access manager, the reply, the
+// file and its checksum live there, so a fast peer never holds the GUI thread. The reply keeps at
+// most kReadBufferBytes and stops reading from the network while they wait, so memory stays
+// bounded whatever the peer's speed: when the disk is behind, the peer is slowed down instead.
+//
+// GUI thread: the tool's functions, its settings and its signals.
 
-#include <QCryptographicHash>
-#include <QNetworkAccessManager>
+#include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
-#include <QUrl>
+#include <QThread>
 
-class QFile;
-class QNetworkReply;
+class DownloadTransfer;
 
 class DownloadTool : public QObject
 {
@@ -22,8 +23,13 @@ public:
     DownloadTool(QString url, QString saveDir, QObject *parent = nullptr);
     ~DownloadTool() override;
 
+    // The most bytes the reply holds before it stops reading from the network; also the largest
+    // piece written and hashed at once.
+    static constexpr qint64 kReadBufferBytes = 1 << 20;
+
     // Opens saveDir/<file name of the URL> (emptied) and sends the request. When that cannot be
     // done (an invalid URL, a file that cannot be created), emits sigDownloadFailed at once.
+    // The settings below are taken at this call.
     void startDownload();
     // Aborts the transfer; nothing is emitted for it, and the partial file is left to the next
     // start, which empties it.
@@ -48,43 +54,25 @@ public:
     // A finished body smaller than this is no whole model (0: no lower bound).
     qint64 minBytes = 0;
     // SHA-256 of the model file, as lower-case hex; when set, a body of another sum is refused.
+    // A digest the server sends with the body ("Digest: SHA-256=…", "Repr-Digest: sha-256=:…:")
+    // is checked as well.
     QByteArray expectedSha256;
 
 signals:
-    // progress is bytesRead / totalBytes, or -1 while the server announces no total size.
+    // progress is bytesRead / totalBytes, or -1 while the server announces no total size. At most
+    // a few reports a second, and always the last one of a complete body.
     void sigProgress(qlonglong bytesRead, qlonglong totalBytes, double progress);
     void sigDownloadFinished();
     // The transfer ended without a file (server error such as 404, network failure); the
     // partial file has been deleted. `error` is a readable text.
     void sigDownloadFailed(QString error);
 
-private slots:
-    void httpFinished();
-    void httpReadyRead();
-    void networkReplyProgress(qint64 bytesRead, qint64 totalBytes);
-
 private:
-    void sendRequest(const QUrl &requestUrl);
-    bool openTargetFile(const QString &path);
-    void closeFile();
-    // Ends the transfer under way as failed with `reason` (shown on the row).
-    void abortWith(const QString &reason);
-    // Writes all of `data`; on a refused write, false with the system's reason in `error`.
-    bool writeAll(const QByteArray &data, QString *error);
-    QString tooLargeText() const;
-    void checkRate();
+    // Lets go of the transfer under way (aborted on its thread, then deleted there).
+    void dropTransfer();
 
-    QUrl url;
-    QNetworkAccessManager manager;
-    QPointer<QNetworkReply> reply;
-    QFile *file = nullptr;
-    bool aborted = false;
-    int m_redirects = 0;
+    QThread m_thread;
+    DownloadTransfer *m_transfer = nullptr;  // lives on m_thread; deleted there
+    quint64 m_generation = 0;                // reports of older transfers are ignored
     QString m_targetPath;
-    qint64 m_written = 0;
-    QString m_abortReason;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
-    QTimer m_rateTimer;
-    qint64 m_receivedAtWindowStart = 0;
-    qint64 m_received = 0;
 };

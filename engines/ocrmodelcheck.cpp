@@ -1,6 +1,13 @@
 #include "engines/ocrmodelcheck.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+
+#include <onnxruntime_cxx_api.h>
+
+#include <exception>
+
+#include "engines/ortsessionsetup.h"
 
 namespace Quorvin {
 
@@ -83,6 +90,26 @@ QString ocrClassCountProblem(Ort::Session &session, const std::vector<std::strin
             .arg(keyCount + 1)
             .arg(keyCount > 0 ? keyCount - 1 : 0);
     return {};
+}
+
+QString ocrModelFileProblem(const QString &modelPath, size_t outputRank)
+{
+    if (!QFileInfo(modelPath).isFile())
+        return QCoreApplication::translate("OcrModelCheck", "%1：没有这个模型文件。").arg(modelPath);
+    try {
+        Ort::SessionOptions options;
+        setOcrSessionThreads(options);
+        const Ort::Session session(sharedOrtEnv(), ortPath(modelPath).c_str(), options);
+        if (outputRank != 0)
+            return ocrModelShapeProblem(session, modelPath, outputRank);
+        const QString asDetector = ocrModelShapeProblem(session, modelPath, 4);
+        if (asDetector.isEmpty() || ocrModelShapeProblem(session, modelPath, 3).isEmpty())
+            return {};
+        return asDetector;
+    } catch (const std::exception &e) {
+        return QCoreApplication::translate("OcrModelCheck", "%1：模型无法加载（%2）。")
+            .arg(modelPath, QString::fromLocal8Bit(e.what()));
+    }
 }
 
 }  // namespace Quorvin

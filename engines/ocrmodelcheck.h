@@ -3,20 +3,30 @@
 // model file in the wrong place (the recogniser where the detector belongs, the direction
 // classifier in either place), a model whose output is not 32-bit float (fp16, uint8), or a
 // character list that does not belong to the recogniser, is reported by file name instead of
-// being "loaded" and read past the end of its output. Internal to engines/: include only from
-// .cpp files, since it pulls in ONNX Runtime's headers.
+// being "loaded" and read past the end of its output. ONNX Runtime's types are only declared
+// here, so that the download of a model file (app/) can check a file without its headers.
 //
 // Any thread; the session is only inspected (and, for a recogniser whose class count is not
 // declared, run once on a blank line image).
 
 #include <QString>
 
-#include <onnxruntime_cxx_api.h>
-
+#include <cstddef>
 #include <string>
 #include <vector>
 
+namespace Ort {
+struct Session;
+}
+
 namespace Quorvin {
+
+// Loads the ONNX model at `modelPath` into a session of its own on the CPU and checks it as the
+// engine does at load (ocrModelShapeProblem): a file cut short or damaged does not load. Empty
+// when it loads and fits; otherwise a readable text that names the file. `outputRank` 0 accepts a
+// detector (4) or a recogniser (3). Takes as long as loading the model (about a second for the
+// larger models); call it off the GUI thread.
+QString ocrModelFileProblem(const QString &modelPath, size_t outputRank);
 
 // Empty when input 0 is a float image tensor {N, 3, H, W} and output 0 a float tensor of
 // `outputRank` dimensions; otherwise a readable text that names `modelPath` and what is wrong.

@@ -276,3 +276,15 @@ QString WhisperModelCheck::damage(const QString &path)
         return QStringLiteral("the file holds %1 of the %2 tensors its header calls for").arg(seen).arg(expected.size());
     return {};
 }
+
+QString WhisperModelCheck::notAModel(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("the file cannot be opened: %1").arg(file.errorString());
+    char head[4];
+    if (file.read(head, 4) != 4 || qFromLittleEndian<uint32_t>(head) != kMagic)
+        return QStringLiteral("the file does not start as a speech model");
+    file.close();
+    return damage(path);
+}

@@ -18,4 +18,8 @@ public:
     // cannot be opened or does not start as a model file at all (the library refuses such a file
     // by itself, as it does a missing one). Otherwise what is wrong, in English, for the log.
     static QString damage(const QString &path);
+    // For a file that is to become a model (a download about to replace one): empty only when it
+    // opens, starts as a model file and damage() finds nothing in it. A file that is no model at
+    // all counts here: installed, it would replace a good model by one the library refuses.
+    static QString notAModel(const QString &path);
 };

@@ -155,12 +155,16 @@
         <translation>The download address is invalid</translation>
     </message>
     <message>
-        <source>无法把下载的文件移到%1</source>
-        <translation>The downloaded file could not be moved to %1</translation>
+        <source>下载失败：下载的文件不是完整的模型，原有的文件没有被替换</source>
+        <translation>Download failed: the downloaded file is not a complete model; the existing file was not replaced</translation>
     </message>
     <message>
-        <source>无法替换%1</source>
-        <translation>%1 could not be replaced</translation>
+        <source>无法把下载的文件移到%1：%2</source>
+        <translation>The downloaded file could not be moved to %1: %2</translation>
+    </message>
+    <message>
+        <source>无法替换%1：%2</source>
+        <translation>%1 could not be replaced: %2</translation>
     </message>
 </context>
 <context>
@@ -657,6 +661,14 @@
     <message>
         <source>%1与识别模型%2不配套：模型识别%3类，字符列表给出%4类（%5个字符、空白和空格）。</source>
         <translation>%1 does not belong to the recognition model %2: the model reads %3 classes, the character list gives %4 (its %5 characters, the blank and the space).</translation>
+    </message>
+    <message>
+        <source>%1：没有这个模型文件。</source>
+        <translation>%1: there is no such model file.</translation>
+    </message>
+    <message>
+        <source>%1：模型无法加载（%2）。</source>
+        <translation>%1: the model cannot be loaded (%2).</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace TestHttp {
@@ -35,6 +37,9 @@ struct Route
     int sendOnly = -1;         // >= 0: only this many bytes of the body go out (the head still announces all) ...
     bool hangAfter = false;    // ... and then the connection stays open and silent instead of closing
     bool endless = false;      // with chunkBytes/chunkIntervalMs: the body is sent again and again, never ending
+    qint64 streamBytes = 0;    // > 0: the body is sent again and again up to this many bytes, as fast as the client
+                               // takes them (never more than 1 MB waiting in the server); with `endless`, without end
+    QByteArray extraHeaders;   // further header lines, each ending in "\r\n"
 };
 
 struct Request
@@ -52,6 +57,7 @@ public:
     QList<Request> requests;
     QTcpServer server;
     QList<QPointer<QTcpSocket>> silent;  // kept open by neverAnswer routes
+    std::atomic<qint64> streamed{0};       // body bytes handed to the sockets of streamBytes routes
 
     void start()
     {
@@ -120,11 +126,11 @@ public:
             }
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";
-        out += "Content-Type: " + route.contentType + "\r\nConnection: close\r\n" + extra;
+        out += "Content-Type: " + route.contentType + "\r\nConnection: close\r\n" + extra + route.extraHeaders;
         if (!route.location.isEmpty())
             out += "Location: " + route.location + "\r\n";
         if (route.sendLength)
-            out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+            out += "Content-Length: " + QByteArray::number(route.streamBytes > 0 ? route.streamBytes : body.size()) + "\r\n";
         out += "\r\n";
         socket->write(out);
         if (route.sendOnly >= 0) {
@@ -135,6 +141,24 @@ public:
             } else {
                 finish(socket);
             }
+            return;
+        }
+        if (route.streamBytes > 0 && !body.isEmpty()) {
+            // Topped up whenever the socket has written some: the client's reading paces it.
+            auto left = std::make_shared<qint64>(route.streamBytes);
+            const auto topUp = [this, socket, body, left, endless = route.endless] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < (1 << 20)
+                       && (endless || *left > 0)) {
+                    const qint64 n = endless ? body.size() : std::min<qint64>(body.size(), *left);
+                    socket->write(body.constData(), n);
+                    streamed += n;
+                    *left -= n;
+                }
+                if (!endless && *left <= 0 && socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
+                    finish(socket);
+            };
+            connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+            topUp();
             return;
         }
         if (route.endless && route.chunkBytes > 0 && !body.isEmpty()) {
@@ -236,6 +260,8 @@ public:
         QMutexLocker locker(&m_worker->mutex);
         m_worker->routes.insert(path, route);
     }
+    // Body bytes the streamBytes routes have handed to their sockets so far.
+    qint64 streamedBytes() const { return m_worker->streamed.load(); }
     QList<Request> requests() const
     {
         QMutexLocker locker(&m_worker->mutex);

@@ -1,11 +1,14 @@
 // Model downloads against a local HTTP server: progress, stop and a fresh restart, redirects,
 // server and network errors, files without an announced size, an older file that stays until the
-// new one is complete, and the rows that show all this.
+// new one is complete and checked as a model, a full model folder, a fast peer that must neither
+// hold the GUI thread nor fill the memory, and the rows that show all this. The bodies are real
+// models: the tests' small speech model and the built-in OCR detector.
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,7 +18,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "app/downloadcustomitem.h"
 #include "app/downloadlistobj.h"
@@ -24,10 +29,45 @@
 #include "httptestserver.h"
 #include "screenshot.h"
 #include "testsupport.h"
+#include "whispermodel.h"
 
 namespace {
-const QByteArray kBody = TestHttp::patternBytes(600 * 1024, 3);
-const QByteArray kSmall = TestHttp::patternBytes(40 * 1024, 5);
+// Two speech models of about 8 MB: only a whole model replaces an older file.
+const QByteArray kBody = TestWhisperModel::modelBytes();
+const QByteArray kSmall = TestWhisperModel::modelBytes({2, " lo", 1});
+// The size note of kBody, as the pages write it ("(7.8MB)").
+const QString kBodyNote = QStringLiteral("(%1MB)").arg(kBody.size() / 1e6, 0, 'f', 1);
+
+// A figure of /proc/self/status (kB).
+qint64 statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+// The bytes the GUI thread (the process's first thread) has written through system calls.
+qint64 guiThreadWrittenBytes()
+{
+    QFile f(QStringLiteral("/proc/self/task/%1/io").arg(getpid()));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+// Makes VmHWM start again from the resident size of now.
+bool resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -46,6 +86,10 @@ class TestDownloads : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestHttp::Server> server;
+    QByteArray m_detector;
+    // The fast body: a 1 MB block again and again, 128 MB in all.
+    const QByteArray kFastBlock = TestHttp::patternBytes(1 << 20, 9);
+    static constexpr qint64 kFastBytes = qint64(128) << 20;
 
     struct Row
     {
@@ -66,14 +110,14 @@ private slots:
         server = std::make_unique<TestHttp::Server>();
         TestHttp::Route whole;
         whole.body = kBody;
-        whole.chunkBytes = 32 * 1024;
+        whole.chunkBytes = 256 * 1024;
         whole.chunkIntervalMs = 5;
         whole.ranges = true;
         server->setRoute("/repo/ggml-base.bin", whole);
 
         TestHttp::Route slow = whole;
-        slow.chunkBytes = 16 * 1024;
-        slow.chunkIntervalMs = 40;  // about 1.5 s for the whole file
+        slow.chunkBytes = kBody.size() / 40 + 1;
+        slow.chunkIntervalMs = 40;  // about 1.6 s for the whole file
         server->setRoute("/slow/ggml-base.bin", slow);
 
         TestHttp::Route small;
@@ -91,7 +135,7 @@ private slots:
 
         TestHttp::Route cut = whole;
         cut.chunkBytes = 0;
-        cut.sendOnly = 200 * 1024;  // of 600 KB announced, then the connection closes
+        cut.sendOnly = kBody.size() / 3;  // of the whole announced, then the connection closes
         server->setRoute("/cut/ggml-base.bin", cut);
         TestHttp::Route stall = cut;
         stall.hangAfter = true;  // ... or stays open and sends nothing more
@@ -119,6 +163,48 @@ private slots:
         endless.endless = true;
         endless.chunkIntervalMs = 1;
         server->setRoute("/endless/ggml-base.bin", endless);
+
+        // Without a length, cut within the fifth the size note leaves: only the model's own
+        // check tells it from a whole one.
+        TestHttp::Route nearlyWhole = unsizedCut;
+        nearlyWhole.sendOnly = kBody.size() * 9 / 10;
+        server->setRoute("/nearly/ggml-base.bin", nearlyWhole);
+        // A body of the right size that is no model at all.
+        TestHttp::Route noModel = whole;
+        noModel.body = TestHttp::patternBytes(kBody.size(), 3);
+        server->setRoute("/nomodel/ggml-base.bin", noModel);
+        // A digest of another body beside a whole one.
+        TestHttp::Route wrongDigest = whole;
+        wrongDigest.extraHeaders =
+            "Digest: SHA-256=" + QCryptographicHash::hash("another model", QCryptographicHash::Sha256).toBase64() + "\r\n";
+        server->setRoute("/digest/ggml-base.bin", wrongDigest);
+        TestHttp::Route rightDigest = whole;
+        rightDigest.extraHeaders =
+            "Repr-Digest: sha-256=:" + QCryptographicHash::hash(kBody, QCryptographicHash::Sha256).toBase64() + ":\r\n";
+        server->setRoute("/good-digest/ggml-base.bin", rightDigest);
+
+        // The built-in OCR detector, whole and cut at nine tenths without a length.
+        QFile detector(QCoreApplication::applicationDirPath() + QStringLiteral("/ppOCRModel/det.onnx"));
+        QVERIFY(detector.open(QIODevice::ReadOnly));
+        m_detector = detector.readAll();
+        QVERIFY(m_detector.size() > 1000000);
+        TestHttp::Route ocr;
+        ocr.body = m_detector;
+        server->setRoute("/ocr/ch_ppocr_server_v2.0_det_infer.onnx", ocr);
+        TestHttp::Route ocrCut = ocr;
+        ocrCut.sendLength = false;
+        ocrCut.sendOnly = m_detector.size() * 9 / 10;
+        server->setRoute("/ocr-cut/ch_ppocr_server_v2.0_det_infer.onnx", ocrCut);
+
+        // Bodies at the full speed of the loopback, paced by the client alone.
+        TestHttp::Route fast;
+        fast.body = kFastBlock;
+        fast.streamBytes = kFastBytes;
+        server->setRoute("/fast/big.bin", fast);
+        TestHttp::Route fastEndless = fast;
+        fastEndless.sendLength = false;
+        fastEndless.endless = true;
+        server->setRoute("/fast-endless/big.bin", fastEndless);
     }
     void cleanupTestCase() { server.reset(); }
 
@@ -127,7 +213,7 @@ private slots:
         QTemporaryDir dest;
         DownloadListOBJ job;
         // The slow route: its progress comes in several reports even on a busy machine.
-        job.setup(QStringLiteral("ggml-base.bin"), QStringLiteral("(600KB)"), server->url("/slow/ggml-base.bin"), dest.path());
+        job.setup(QStringLiteral("ggml-base.bin"), kBodyNote, server->url("/slow/ggml-base.bin"), dest.path());
         job.setChecksum(QCryptographicHash::hash(kBody, QCryptographicHash::Sha256).toHex());
         // The download folder is private to the job and exists for its whole life.
         QVERIFY(QFileInfo(job.tempDir).isDir());
@@ -345,11 +431,20 @@ private slots:
         const QByteArray none;
         QTest::newRow("body cut short") << QByteArray("/cut/ggml-base.bin") << QStringLiteral("(148MB)") << 0 << qlonglong(0) << 500 << 0 << none
                                         << QStringLiteral("下载失败：");  // the network layer's reason, or the bytes missing
-        QTest::newRow("no length, body cut short") << QByteArray("/unsized-cut/ggml-base.bin") << QStringLiteral("(600KB)") << 0 << qlonglong(0)
-                                                   << 500 << 0 << none << QStringLiteral("文件不完整（只收到 204800 字节）");
+        QTest::newRow("no length, body cut short") << QByteArray("/unsized-cut/ggml-base.bin") << kBodyNote << 0 << qlonglong(0)
+                                                   << 500 << 0 << none
+                                                   << QStringLiteral("文件不完整（只收到 %1 字节）").arg(kBody.size() / 3);
+        // Nine tenths: more than the smallest size the note allows, so only the check of the
+        // model itself (its header and tensors against the file's size) refuses it.
+        QTest::newRow("no length, cut within the size tolerance") << QByteArray("/nearly/ggml-base.bin") << kBodyNote << 0 << qlonglong(0)
+                                                                  << 500 << 0 << none << QStringLiteral("不是完整的模型");
+        QTest::newRow("no model at all") << QByteArray("/nomodel/ggml-base.bin") << kBodyNote << 0 << qlonglong(0) << 500 << 0 << none
+                                         << QStringLiteral("不是完整的模型");
+        QTest::newRow("digest of another body") << QByteArray("/digest/ggml-base.bin") << kBodyNote << 0 << qlonglong(0) << 500 << 0
+                                                << none << QStringLiteral("校验和不对");
         QTest::newRow("stalled server") << QByteArray("/stall/ggml-base.bin") << QStringLiteral("(148MB)") << 0 << qlonglong(0) << 500 << 0 << none
                                         << QStringLiteral("没有发送数据");
-        QTest::newRow("one byte every 2 s") << QByteArray("/trickle/ggml-base.bin") << QStringLiteral("(600KB)") << 0 << qlonglong(0) << 60000
+        QTest::newRow("one byte every 2 s") << QByteArray("/trickle/ggml-base.bin") << kBodyNote << 0 << qlonglong(0) << 60000
                                             << 3000 << none << QStringLiteral("下载失败：服务器 3 秒内只发送了");
         QTest::newRow("too large, size announced") << QByteArray("/repo/ggml-base.bin") << QStringLiteral("(148MB)") << 0 << qlonglong(100 * 1024)
                                                    << 500 << 0 << none << QStringLiteral("不是模型文件");
@@ -358,7 +453,7 @@ private slots:
         // 600 KB known: the cap is 600 KiB and a fifth, and a megabyte.
         QTest::newRow("endless body") << QByteArray("/endless/ggml-base.bin") << QStringLiteral("(600KB)") << 0 << qlonglong(0) << 500 << 0
                                       << none << QStringLiteral("文件大于1 MB，不是模型文件");
-        QTest::newRow("wrong checksum") << QByteArray("/repo/ggml-base.bin") << QStringLiteral("(600KB)") << 0 << qlonglong(0) << 500 << 0
+        QTest::newRow("wrong checksum") << QByteArray("/repo/ggml-base.bin") << kBodyNote << 0 << qlonglong(0) << 500 << 0
                                         << QCryptographicHash::hash("another model", QCryptographicHash::Sha256).toHex()
                                         << QStringLiteral("校验和不对");
         QTest::newRow("write refused by a size limit") << QByteArray("/repo/ggml-base.bin") << QStringLiteral("(148MB)") << 100 * 1024
@@ -423,12 +518,133 @@ private slots:
             TestScreenshot::save(&item, QStringLiteral("download_row_incomplete"));
     }
 
+    // A downloaded model replaces the older file only when it checks out as the model folders
+    // are checked: a speech model whose header and tensors account for its size, an OCR model
+    // that loads as the detector it is named for.
+    void modelIsCheckedBeforeItReplacesTheOldOne_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("body");  // the whole model
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("speech model, with the digest the server names") << QByteArray("/good-digest/ggml-base.bin")
+                                                                        << QStringLiteral("ggml-base.bin") << kBody << true;
+        QTest::newRow("OCR detector") << QByteArray("/ocr/ch_ppocr_server_v2.0_det_infer.onnx")
+                                      << QStringLiteral("ch_ppocr_server_v2.0_det_infer.onnx") << m_detector << true;
+        QTest::newRow("OCR detector cut, no length") << QByteArray("/ocr-cut/ch_ppocr_server_v2.0_det_infer.onnx")
+                                                     << QStringLiteral("ch_ppocr_server_v2.0_det_infer.onnx") << m_detector << false;
+    }
+    void modelIsCheckedBeforeItReplacesTheOldOne()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, installed);
+        QTemporaryDir dest;
+        const QString target = dest.filePath(fileName);
+        writeFile(target, "older model");
+        DownloadListOBJ job;
+        job.setup(fileName, QStringLiteral("(%1MB)").arg(body.size() / 1e6, 0, 'f', 1), server->url(path), dest.path());
+        job.downloaded = false;
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!job.running, 60000);
+        if (installed) {
+            QVERIFY2(job.errorText.isEmpty(), qPrintable(job.errorText));
+            QCOMPARE(readAll(target), body);
+        } else {
+            QVERIFY2(job.errorText.contains(QStringLiteral("不是完整的模型")), qPrintable(job.errorText));
+            QCOMPARE(readAll(target), QByteArray("older model"));
+        }
+        QCOMPARE(job.downloaded, installed);
+        QCOMPARE(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{fileName});
+        QVERIFY(!QFileInfo::exists(job.tempDir + QLatin1Char('/') + fileName));
+    }
+
+    // A model folder on a full drive (a 1 MB tmpfs, where the test may mount one): the row says
+    // why in the system's words, the older model stays, and no hidden part is left there.
+    void fullModelFolderSaysWhyAndLeavesNothing()
+    {
+        QTemporaryDir folder;
+        const QByteArray mountPoint = QFile::encodeName(folder.path());
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: %1").arg(QString::fromLocal8Bit(strerror(errno)))));
+        const auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+        const QString target = folder.filePath(QStringLiteral("ggml-base.bin"));
+        writeFile(target, "older model");
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-base.bin"), kBodyNote, server->url("/repo/ggml-base.bin"), folder.path());
+        job.downloaded = false;
+        DownloadCustomItem item(&job);
+        item.show();
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!job.running, 60000);
+        QVERIFY2(job.errorText.contains(QStringLiteral("无法把下载的文件移到")), qPrintable(job.errorText));
+        QVERIFY2(job.errorText.contains(QString::fromLocal8Bit(strerror(ENOSPC))), qPrintable(job.errorText));
+        QVERIFY(rowOf(&item).info->text().contains(job.errorText));
+        QCOMPARE(readAll(target), QByteArray("older model"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("ggml-base.bin")});
+        QVERIFY(!QFileInfo::exists(job.tempDir + QStringLiteral("/ggml-base.bin")));
+        TestScreenshot::save(&item, QStringLiteral("download_row_folder_full"));
+    }
+
+    // 128 MB at the full speed of the loopback: the GUI thread writes none of it (the transfer
+    // writes and hashes on its own thread), the memory grows by a few buffers, not by the body,
+    // and the file arrives whole (its sum checked).
+    void fastDownloadHoldsNeitherTheGuiThreadNorTheMemory()
+    {
+        QTemporaryDir dest;
+        DownloadTool tool(server->url("/fast/big.bin"), dest.path());
+        QCryptographicHash sum(QCryptographicHash::Sha256);
+        for (qint64 i = 0; i < kFastBytes / kFastBlock.size(); ++i)
+            sum.addData(kFastBlock);
+        tool.expectedSha256 = sum.result().toHex();
+        QSignalSpy finished(&tool, &DownloadTool::sigDownloadFinished);
+        QSignalSpy failed(&tool, &DownloadTool::sigDownloadFailed);
+        const qint64 residentBefore = statusKb("VmRSS:");
+        QVERIFY(resetPeakMemory());
+        const qint64 writtenBefore = guiThreadWrittenBytes();
+        QVERIFY(writtenBefore >= 0);
+        tool.startDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() + failed.size() > 0, 300000);
+        const qint64 guiWrote = guiThreadWrittenBytes() - writtenBefore;
+        const qint64 grewKb = statusKb("VmHWM:") - residentBefore;
+        qInfo("GUI thread wrote %lld bytes; peak resident memory grew by %lld kB", guiWrote, grewKb);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        QCOMPARE(QFileInfo(tool.targetPath()).size(), kFastBytes);
+        QVERIFY2(guiWrote < (1 << 20), qPrintable(QString::number(guiWrote)));  // a few log lines at most
+        QVERIFY2(grewKb < 48 * 1024, qPrintable(QString::number(grewKb)));
+    }
+
+    // A body without end at full speed meets the size cap while the peer is still held back by
+    // the bounded buffers: it got to send little more than the cap, and the memory did not grow
+    // with what it sent.
+    void sizeCapStopsAFastEndlessBody()
+    {
+        QTemporaryDir dest;
+        DownloadTool tool(server->url("/fast-endless/big.bin"), dest.path());
+        tool.maxBytes = qint64(32) << 20;
+        QSignalSpy failed(&tool, &DownloadTool::sigDownloadFailed);
+        const qint64 sentBefore = server->streamedBytes();
+        const qint64 residentBefore = statusKb("VmRSS:");
+        QVERIFY(resetPeakMemory());
+        tool.startDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(failed.size() > 0, 300000);
+        const qint64 sent = server->streamedBytes() - sentBefore;
+        const qint64 grewKb = statusKb("VmHWM:") - residentBefore;
+        qInfo("the peer sent %lld bytes for a cap of %lld; peak resident memory grew by %lld kB", sent, tool.maxBytes, grewKb);
+        QVERIFY2(failed.first().first().toString().contains(QStringLiteral("不是模型文件")), qPrintable(failed.first().first().toString()));
+        QVERIFY(!QFileInfo::exists(tool.targetPath()));
+        QVERIFY2(sent < tool.maxBytes + (qint64(32) << 20), qPrintable(QString::number(sent)));
+        QVERIFY2(grewKb < 48 * 1024, qPrintable(QString::number(grewKb)));
+    }
+
     // A slow transfer that keeps moving is no stall: it goes on to the end.
     void slowButMovingDownloadGoesOn()
     {
         QTemporaryDir dest;
         DownloadListOBJ job;
-        job.setup(QStringLiteral("ggml-base.bin"), QStringLiteral("(600KB)"), server->url("/slow/ggml-base.bin"), dest.path());
+        job.setup(QStringLiteral("ggml-base.bin"), kBodyNote, server->url("/slow/ggml-base.bin"), dest.path());
         job.tool->rateWindowMs = 300;  // several windows while the body comes
         job.tool->minBytesPerWindow = 1024;
         job.start();

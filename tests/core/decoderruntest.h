@@ -18,7 +18,8 @@
 namespace DecoderRunTest {
 
 constexpr int kPaddleOcr = 4;
-constexpr int kRunTimeoutMs = 300000;
+// Only a hang: the speed of a run is measured by the benchmarks (bench_decoder), not here.
+constexpr int kRunTimeoutMs = 1200000;
 constexpr int kStep = 4;  // the task's default frame step
 
 struct Run

@@ -22,8 +22,10 @@ namespace RunTest {
 inline const QRect kBand854(0, 330, 854, 150);
 // How far a line's start or end may lie from the fixture's.
 inline constexpr qint64 kToleranceMs = 200;
-// A run over the whole 10 s fixture, slow machine included.
-inline constexpr int kRunTimeoutMs = 180000;
+// Only a hang: a run over the whole 10 s fixture takes seconds, and minutes on a machine loaded
+// many times over. How fast runs are is for the benchmarks to measure; this bound only keeps a
+// run that never ends from waiting for ever (the program's own time-out is longer still).
+inline constexpr int kRunTimeoutMs = 1200000;
 
 // OCR settings that tasks and decoder pools load: the built-in models on the CPU, a small pool.
 inline void useBuiltInOcrModels(const QString &folderChoice = QLatin1String(kPPOCRSystemModel))

@@ -145,6 +145,40 @@ class TestPlayerPathAccuracy : public QObject
         return false;
     }
 
+    // Where the lines of a whole run differ from the fixture's own list of its subtitles (empty
+    // when they agree): every subtitle is a line with its times, except that the merge groups
+    // texts by similarity and so makes one line of back-to-back neighbours that differ in one
+    // character ("Look out" and "Look out!"); one line per such group, and no line made up.
+    QString differenceFromTheFixture(const QList<My_sub_ok> &lines) const
+    {
+        const QList<TestSupport::ExpectedSubtitle> &subs = m_video.subtitles;
+        // A neighbour that starts where subtitle i ends (or ends where it starts) and reads alike.
+        const auto joins = [&](int i, int j) {
+            return j >= 0 && j < subs.size() && (subs[j].start == subs[i].end || subs[j].end == subs[i].start)
+                   && SubtitleMerger::similarity(subs[i].text, subs[j].text) >= SubtitleMerger::kGroupThreshold;
+        };
+        int groups = 0;
+        for (int i = 0; i < subs.size(); ++i) {
+            groups += !joins(i, i - 1);
+            const bool joined = joins(i, i - 1) || joins(i, i + 1);
+            const auto covering = std::find_if(lines.cbegin(), lines.cend(), [&](const My_sub_ok &l) {
+                return (joined ? alike(i, l.text) : l.text == subs[i].text) && l.intime < subs[i].end && l.outtime > subs[i].start;
+            });
+            if (covering == lines.cend())
+                return QStringLiteral("no line for %1").arg(subs[i].text);
+            if (!joined
+                && (std::abs(covering->intime - subs[i].start) > kToleranceMs || std::abs(covering->outtime - subs[i].end) > kToleranceMs))
+                return QStringLiteral("%1: %2 to %3").arg(subs[i].text).arg(covering->intime).arg(covering->outtime);
+        }
+        for (const My_sub_ok &l : lines) {
+            if (std::none_of(subs.cbegin(), subs.cend(), [&](const TestSupport::ExpectedSubtitle &s) { return s.text == l.text; }))
+                return QStringLiteral("made-up line %1").arg(l.text);
+        }
+        if (lines.size() != groups)
+            return QStringLiteral("%1 lines for %2 subtitles in %3 groups").arg(lines.size()).arg(subs.size()).arg(groups);
+        return {};
+    }
+
 private slots:
     void init() { RunTest::failOnIllegalPhaseStep(); }
 
@@ -156,10 +190,8 @@ private slots:
         QCOMPARE(m_video.subtitles.size(), 8);
     }
 
-    // The second engine idle: every subtitle is read in several frames, each subtitle is a line
-    // of the result with its times, except that the merge groups texts by similarity and so
-    // makes one line of back-to-back neighbours that differ in one character ("Look out" and
-    // "Look out!"), and no line is made up.
+    // The second engine idle: every subtitle is read in several frames, and the lines are the
+    // fixture's subtitles (differenceFromTheFixture).
     void secondEngineReadsEverySubtitle()
     {
         QList<My_sub_ok> idle;
@@ -170,34 +202,13 @@ private slots:
         m_haveReference = true;
         std::printf("second engine, idle: %lld samples: %s\n", qlonglong(idleSamples.size()), qPrintable(lineText(idle)));
         QVERIFY(everySubtitleRead(idleSamples));
-
-        const QList<TestSupport::ExpectedSubtitle> &subs = m_video.subtitles;
-        for (int i = 0; i < subs.size(); ++i) {
-            // A neighbour that starts where this one ends (or ends where it starts) and reads alike.
-            const auto joinsWith = [&](int j) {
-                return j >= 0 && j < subs.size() && (subs[j].start == subs[i].end || subs[j].end == subs[i].start)
-                       && SubtitleMerger::similarity(subs[i].text, subs[j].text) >= SubtitleMerger::kGroupThreshold;
-            };
-            const bool joined = joinsWith(i - 1) || joinsWith(i + 1);
-            const auto covering = std::find_if(idle.cbegin(), idle.cend(), [&](const My_sub_ok &l) {
-                return (joined ? alike(i, l.text) : l.text == subs[i].text) && l.intime < subs[i].end && l.outtime > subs[i].start;
-            });
-            QVERIFY2(covering != idle.cend(), qPrintable(subs[i].text));
-            if (!joined) {
-                QVERIFY2(std::abs(covering->intime - subs[i].start) <= kToleranceMs
-                             && std::abs(covering->outtime - subs[i].end) <= kToleranceMs,
-                         qPrintable(QStringLiteral("%1: %2 to %3").arg(subs[i].text).arg(covering->intime).arg(covering->outtime)));
-            }
-        }
-        for (const My_sub_ok &l : std::as_const(idle)) {
-            QVERIFY2(std::any_of(subs.cbegin(), subs.cend(), [&](const TestSupport::ExpectedSubtitle &s) { return s.text == l.text; }),
-                     qPrintable(l.text));
-        }
+        const QString difference = differenceFromTheFixture(idle);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // The same clip at the task's playback rates 1 and 4 (which pace only the player), idle and
-    // with one or two busy threads per core: the same samples as the idle run, so the same
-    // subtitles with the same times.
+    // with one or two busy threads per core: the fixture's subtitles, and the same samples as the
+    // idle run, so the same subtitles with the same times.
     void sameSubtitlesAtAnyRateAndLoad_data()
     {
         QTest::addColumn<int>("rate");
@@ -225,6 +236,9 @@ private slots:
         std::printf("rate %d, %d busy threads per core: %lld samples, %lld subtitles: %s\n", rate, threadsPerCore,
                     qlonglong(samples.size()), qlonglong(lines.size()), qPrintable(texts(lines).join(QLatin1String(" | "))));
         QVERIFY(everySubtitleRead(samples));
+        // Against the fixture's own list, not only against another run of the same code.
+        const QString difference = differenceFromTheFixture(lines);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(sampleText(samples), sampleText(m_referenceSamples));
         QCOMPARE(lineText(lines), lineText(m_referenceLines));
     }
@@ -232,16 +246,22 @@ private slots:
     // PaddleOCR through the player, which plays the range in real time, idle and with every core
     // kept busy: a busy machine makes the player skip or stall, so only what holds at any load is
     // checked. The run ends once, finished or interrupted (saying so, not that the file is
-    // damaged); what it read are subtitles of the clip at their times, never made-up text.
+    // damaged); what it read are subtitles of the clip at their times, never made-up text, and
+    // without a load of its own it read some of them.
     void paddleThroughThePlayer_data()
     {
         QTest::addColumn<int>("threadsPerCore");
-        QTest::newRow("idle") << 0;
-        QTest::newRow("one busy thread per core") << 1;
+        // Subtitles of the clip that the run must have read. With every core kept busy beside a
+        // busy machine the player may stall from its first second on (seen: one sample, then
+        // "播放被中断"), so nothing can be asked there but that what it read is right.
+        QTest::addColumn<int>("leastRead");
+        QTest::newRow("idle") << 0 << 2;
+        QTest::newRow("one busy thread per core") << 1 << 0;
     }
     void paddleThroughThePlayer()
     {
         QFETCH(int, threadsPerCore);
+        QFETCH(int, leastRead);
         QList<My_sub_ok> lines;
         QList<My_sub> samples;
         int state = 0;
@@ -264,6 +284,15 @@ private slots:
                 known = alike(i, linesTrimmed(l.text)) && l.intime < subs[i].end + kToleranceMs && l.outtime > subs[i].start - kToleranceMs;
             QVERIFY2(known, qPrintable(QStringLiteral("%1 to %2: %3").arg(l.intime).arg(l.outtime).arg(l.text)));
         }
+        // Without a load of its own the player stalls or skips a second or two at a time, never
+        // the whole clip: a run that read next to nothing has lost its frames.
+        int read = 0;
+        for (int i = 0; i < subs.size(); ++i) {
+            read += std::any_of(lines.cbegin(), lines.cend(), [&](const My_sub_ok &l) {
+                return alike(i, linesTrimmed(l.text)) && l.intime < subs[i].end + kToleranceMs && l.outtime > subs[i].start - kToleranceMs;
+            });
+        }
+        QVERIFY2(read >= leastRead, qPrintable(QStringLiteral("%1 of %2 subtitles read").arg(read).arg(subs.size())));
     }
 };
 

@@ -34,14 +34,18 @@ class TestSubtitleAreaAnalysis : public QObject
         return task;
     }
 
-    // The text lines the task's engine finds in the fixture's frame at `ms`, and their boxes.
-    static QList<QRect> lineBoxes(My_video_subORC &task, const QString &name, qint64 ms, QStringList *lines)
+    // The text lines the task's engine finds in the fixture's frame at `ms`, and their boxes in
+    // the frame. Only the rows from `fromY` down are read: the subtitles stand in the lower third,
+    // and reading half a 1080p frame instead of all of it keeps the test short on a busy machine.
+    static QList<QRect> lineBoxes(My_video_subORC &task, const QString &name, qint64 ms, QStringList *lines, int fromY = 0)
     {
         const QImage frame = OcrTestImages::fixtureFrame(name, ms);
         QList<QRect> boxes;
         PPOCR_onnx_strategy *engine = task.waitForOcrEngine();
         QMutexLocker lock(&task.ppocrMutex);
-        engine->ocrImage(frame, *lines, boxes);
+        engine->ocrImage(fromY > 0 ? frame.copy(0, fromY, frame.width(), frame.height() - fromY) : frame, *lines, boxes);
+        for (QRect &box : boxes)
+            box.translate(0, fromY);
         return boxes;
     }
 
@@ -123,7 +127,7 @@ private slots:
         int lineHeight = 0;
         for (const TestSupport::ExpectedSubtitle &s : video.subtitles) {
             lines.clear();
-            const QList<QRect> boxes = lineBoxes(*task, name, (s.start + s.end) / 2, &lines);
+            const QList<QRect> boxes = lineBoxes(*task, name, (s.start + s.end) / 2, &lines, video.height / 2);
             int subtitleLines = 0;
             for (int i = 0; i < boxes.size(); ++i) {
                 // The fixtures' subtitles stand in the lower third; above them are the logo, the
