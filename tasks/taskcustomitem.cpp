@@ -119,7 +119,7 @@ void TaskCustomItem::refreshView()
         // A run that failed part-way kept what it read and goes on from where it stopped: the
         // row says where, not only its tooltip.
         m_ui->state_label->setText(task->canContinue()
-                                       ? tr("错误：在 %1 处停止").arg(SRTQTime(task->lastPosition).toString(QStringLiteral("hh:mm:ss")))
+                                       ? tr("错误\n在 %1 处停止").arg(SRTQTime(task->lastPosition).toString(QStringLiteral("hh:mm:ss")))
                                        : tr("错误"));
         m_ui->state_label->setToolTip(task->info);
         break;

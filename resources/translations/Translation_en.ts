@@ -1220,8 +1220,10 @@ Settings file: %1</translation>
         <translation>link file</translation>
     </message>
     <message>
-        <source>错误：在 %1 处停止</source>
-        <translation>failed: stopped at %1</translation>
+        <source>错误
+在 %1 处停止</source>
+        <translation>failed
+stopped at %1</translation>
     </message>
 </context>
 <context>

@@ -111,7 +111,7 @@ private slots:
         row.resize(500, 81);
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
-        QCOMPARE(label(row, "state_label")->text(), QStringLiteral("错误：在 00:00:05 处停止"));
+        QCOMPARE(label(row, "state_label")->text(), QStringLiteral("错误\n在 00:00:05 处停止"));
         QCOMPARE(label(row, "state_label")->toolTip(), task.info);
         QVERIFY(label(row, "state_label")->isVisible());
         TestScreenshot::save(&row, QStringLiteral("task_row_failed_part_way"));
