@@ -1,5 +1,7 @@
 #include "app/generalsetting.h"
 
+#include <QSignalBlocker>
+
 #include "constants/constants.h"
 #include "widgets/userdialogs.h"
 #include "ui_generalsetting.h"
@@ -31,6 +33,14 @@ GeneralSetting::GeneralSetting(QWidget *parent)
 GeneralSetting::~GeneralSetting()
 {
     delete m_ui;
+}
+
+void GeneralSetting::showEvent(QShowEvent *event)
+{
+    const QSignalBlocker quiet(m_ui->is_autoSaveProject_checkBox);
+    m_ui->is_autoSaveProject_checkBox->setChecked(
+        settings.value(QLatin1String(QSettings_KEY_GeneralSettin_IsAutoSaveProject), kDefaultIsAutoSaveProject).toBool());
+    QWidget::showEvent(event);
 }
 
 void GeneralSetting::onLanguageChanged()

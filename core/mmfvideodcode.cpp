@@ -774,6 +774,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                         fail(tr("无法锁定缓冲区：%1").arg(cropError));
                         return;
                     }
+                    emit frameSampled(t);
                     offerFrame(pool, waiting, crop, t);
                 } else {
                     // Not recognised: the frame is neither converted nor copied.

@@ -133,6 +133,10 @@ public:
 signals:
     // Decoder thread, after each sampled frame: (frame time - inTime) / (outTime - inTime).
     void progress_updataSig(float out_progress);
+    // Decoder thread: a sampled frame at `time` (ms) goes to recognition; its sample follows
+    // (addTextSig) unless it cannot be recognised or the run stops first. Sent before the frame
+    // is handed over, so a receiver on one thread sees it before that frame's sample.
+    void frameSampled(qint64 time);
     // A pool thread: one recognised frame (empty lists when it holds no text).
     void addTextSig(My_sub now_sub);
     // Decoder thread: the stop flag was found set; position is always 0.

@@ -276,14 +276,12 @@ void My_video_subORC::resetTask()
     stopFlag = false;
     if (player)
         player->stop();
-    timeRange_in = 0;
-    timeRange_out = duration;
+    // The region and the time range stay: they describe where the subtitles are, which the
+    // user set with care, and a run over the whole frame of a busy picture crawls.
     progress = 0;
     frameNumber_orc = frameStepFromSettings();
     languages.clear();
     setLanguage(WinOcrEngine::userLanguageTag());
-    const QSize size = pictureSize();
-    cropRect = QRect(0, 0, size.width(), size.height());
     vad = false;
     smartFilter = false;
 }

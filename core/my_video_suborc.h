@@ -105,8 +105,9 @@ public:
     // Opens another file for the task (the row's relink button) and clears `fileMissing`. Refused
     // (false, with a text in `info` and `err`) while the task runs.
     bool relink(QUrl url);
-    // Back to ready over the whole file and frame, with the settings' frame step. A running task
-    // is stopped first (its run ends as cancelled, with its completedSig).
+    // Back to ready without subtitles, samples or resume position, with the settings' frame step;
+    // the region and the time range stay. A running task is stopped first (its run ends as
+    // cancelled, with its completedSig).
     void resetTask();
     // The row menu's "reset state only" and "set finished": the task becomes ready (to run in the
     // next batch) or finished, and nothing else changes. A running task is stopped first, as by

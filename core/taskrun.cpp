@@ -57,6 +57,9 @@ constexpr int kFailedRunCompletionDelayMs = 500;
 constexpr qint64 kStaleFrameMs = 1000;
 // How far before the end of its range a player may stop without the run counting as cut short.
 constexpr qint64 kEarlyEndSlackMs = 1000;
+// A line that ended at most this long before the first line a resumed run read, with the same
+// text, is the same subtitle cut by the failure.
+constexpr qint64 kResumeJoinGapMs = 1000;
 }  // namespace
 
 QImage TaskRun::partOf(const QImage &image, const QRect &region)
@@ -107,6 +110,9 @@ void TaskRun::start()
 
     ++m_runNumber;
     m_stop = std::make_shared<std::atomic_bool>(false);
+    m_runSamples = 0;
+    m_runReadSubtitle = false;
+    m_awaited.clear();
 
     const int type = m_task.runEngineType();
     // Whatever reads the file opens it on this thread or blocks on it: a FIFO or a device is not
@@ -362,18 +368,68 @@ void TaskRun::failStartingRun(const QString &text, int delayMs, void (My_video_s
 
 qint64 TaskRun::beginOcrRun()
 {
-    const bool resume = m_task.lastPosition > m_task.timeRange_in && m_task.lastPosition < m_task.timeRange_out;
-    m_runFrom = resume ? m_task.lastPosition : m_task.timeRange_in;
-    if (resume) {
+    m_resumes = m_task.lastPosition > m_task.timeRange_in && m_task.lastPosition < m_task.timeRange_out;
+    m_runFrom = m_resumes ? m_task.lastPosition : m_task.timeRange_in;
+    // A failed run that read a subtitle left its lines in the task: those before the resume
+    // position stand for its samples there. (A project saved during a run holds the samples
+    // only: the lines are then merged from all of them.)
+    m_linesHoldCarried = false;
+    if (m_resumes && m_task.m_state == My_video_subORC::Error) {
+        const qint64 from = m_runFrom;
+        m_linesHoldCarried = std::any_of(m_task.samples.cbegin(), m_task.samples.cend(), [from](const My_sub &sample) {
+            return sample.time < from && std::any_of(sample.texts.cbegin(), sample.texts.cend(),
+                                                     [](const QString &text) { return !text.trimmed().isEmpty(); });
+        });
+    }
+    m_reached = m_runFrom;
+    m_latestSample = m_runFrom;
+    m_awaited.clear();
+    m_readFailure.clear();
+    return m_runFrom;
+}
+
+QList<My_sub_ok> TaskRun::linesOfRun() const
+{
+    const auto merged = [this](const QList<My_sub> &samples) {
+        QList<My_sub_ok> lines = m_task.mergeSamples(samples);
+        return m_task.smartFilter ? m_task.filterByPosition(lines) : lines;
+    };
+    if (!m_linesHoldCarried)
+        return merged(m_task.samples);
+    // The lines before the resume position are what the failed run read, as the user may have
+    // edited them since: they stay, and only what this run read is merged after them.
+    const qint64 from = m_runFrom;
+    QList<My_sub_ok> lines;
+    for (const My_sub_ok &line : std::as_const(m_task.results)) {
+        if (line.intime < from)
+            lines.append(line);
+    }
+    QList<My_sub> read;
+    for (const My_sub &sample : std::as_const(m_task.samples)) {
+        if (sample.time >= from)
+            read.append(sample);
+    }
+    QList<My_sub_ok> fresh = merged(read);
+    if (fresh.isEmpty())
+        return m_task.results;  // nothing new was read: the lines stay as they are
+    // A subtitle shown across the resume position was cut there by the failure: its two halves
+    // are one line again.
+    if (!lines.isEmpty() && !fresh.isEmpty() && lines.last().text.trimmed() == fresh.first().text.trimmed()
+        && fresh.first().intime - lines.last().outtime <= kResumeJoinGapMs) {
+        lines.last().outtime = qMax(lines.last().outtime, fresh.first().outtime);
+        fresh.removeFirst();
+    }
+    return lines + fresh;
+}
+
+void TaskRun::takeOverSamples()
+{
+    if (m_resumes) {
         const qint64 from = m_runFrom;
         m_task.samples.removeIf([from](const My_sub &sample) { return sample.time >= from; });
     } else {
         m_task.samples.clear();
-        m_task.lastPosition = 0;
     }
-    m_reached = m_runFrom;
-    m_readFailure.clear();
-    return m_runFrom;
 }
 
 void TaskRun::failRun(const QString &text)
@@ -521,6 +577,10 @@ void TaskRun::startDecoderRun()
         failStartingRun(status, kFailedRunCompletionDelayMs, &My_video_subORC::askOcrModelQuestion);
     });
     connectRunWorker(m_task.decoder, run);
+    connect(m_task.decoder, &MMFVideoDcode::frameSampled, this, [this, run](qint64 time) {
+        if (isCurrentRun(run))
+            onFrameSampled(time);
+    });
     if (m_task.decoder->checkVideo(m_params.path, m_params.region, m_params.frameStep)) {
         enterPhase(RunPhase::Decoding);
         setState(My_video_subORC::Running);
@@ -693,10 +753,35 @@ void TaskRun::onRunProgress(float f)
 
 void TaskRun::onRunSample(My_sub sample)
 {
+    if (m_runSamples++ == 0)
+        takeOverSamples();
+    if (!m_runReadSubtitle)
+        m_runReadSubtitle = std::any_of(sample.texts.cbegin(), sample.texts.cend(),
+                                        [](const QString &text) { return !text.trimmed().isEmpty(); });
     m_task.samples.append(sample);
+    m_latestSample = qMax(m_latestSample, sample.time);
+    auto awaited = m_awaited.find(sample.time);
+    if (awaited != m_awaited.end() && --awaited.value() <= 0)
+        m_awaited.erase(awaited);
     // Where the run has read to: a project saved now continues from here when it is opened.
-    m_reached = qMax(m_reached, sample.time);
+    updateReached();
     m_task.lastPosition = m_reached;
+}
+
+void TaskRun::onFrameSampled(qint64 time)
+{
+    ++m_awaited[time];
+    updateReached();
+    // Written only once the run has a sample of its own: until then the task is as it was.
+    if (m_runSamples > 0)
+        m_task.lastPosition = m_reached;
+}
+
+void TaskRun::updateReached()
+{
+    // A sample later than a frame still being read is read again after a resume from here.
+    m_reached = m_awaited.isEmpty() ? m_latestSample : qMin(m_latestSample, m_awaited.firstKey());
+    m_reached = qMax(m_reached, m_runFrom);
 }
 
 // A failure has ended the run before its (empty) list arrives, so the lines here are a result.
@@ -723,21 +808,23 @@ void TaskRun::endRun()
     const int s = m_task.m_state;
     if (s == My_video_subORC::Running)
         setState(My_video_subORC::Finished);
-    if ((s == My_video_subORC::Running || s == My_video_subORC::Finished) && path != RunPath::Speech) {
-        m_task.results = m_task.mergeSamples(m_task.samples);
-        if (m_task.smartFilter)
-            m_task.results = m_task.filterByPosition(m_task.results);
-        m_task.lastPosition = 0;  // the whole range was read
-    } else if (s == My_video_subORC::Error && path != RunPath::Speech && m_task.runEngineType() != Whisper_engine && !m_task.samples.isEmpty()) {
-        // A run that failed part-way keeps what it read. The lines of an earlier run give way
-        // only to at least one subtitle.
-        QList<My_sub_ok> lines = m_task.mergeSamples(m_task.samples);
-        if (m_task.smartFilter)
-            lines = m_task.filterByPosition(lines);
+    // Only what this run read is merged (with the samples before its resume position, which it
+    // continues): a run that received nothing, refused or failing before its first frame, leaves
+    // the task's lines as they are, edits and all. A failed run's lines give way only to at
+    // least one subtitle.
+    const bool ocrRun = path != RunPath::Speech && m_task.runEngineType() != Whisper_engine;
+    const bool completed = s == My_video_subORC::Running || s == My_video_subORC::Finished;
+    if (ocrRun && m_runSamples > 0 && (completed || (s == My_video_subORC::Error && m_runReadSubtitle))) {
+        const QList<My_sub_ok> lines = linesOfRun();
         const bool anySubtitle = std::any_of(lines.cbegin(), lines.cend(),
                                              [](const My_sub_ok &line) { return !line.text.trimmed().isEmpty(); });
-        if (anySubtitle)
+        if (completed || anySubtitle)
             m_task.results = lines;
+    }
+    if (completed && path != RunPath::None) {
+        m_task.lastPosition = 0;  // the whole range was read
+        // A run that continued a failed one has read the rest: the failure is over.
+        m_task.info.clear();
     }
     if (path == RunPath::Player && m_task.player && m_task.player->playbackState() == QMediaPlayer::PlayingState)
         m_task.player->pause();

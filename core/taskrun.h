@@ -20,6 +20,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QMediaPlayer>
 #include <QObject>
 #include <QRect>
@@ -126,7 +127,14 @@ private:
     void continueDecoderRun();
     // Where a run of the OCR paths starts: the resume position when it lies inside the range
     // (the samples read from there on are dropped), else the in point (the samples cleared).
+    // The task is left as it is until the run's first sample arrives (takeOverSamples): a run
+    // refused or failing before it read anything changes nothing but the state and its text.
     qint64 beginOcrRun();
+    void takeOverSamples();
+    // The task's lines after the active run: the merge of its samples (with those before the
+    // resume position it continues), or after the lines a failed run left, the merge of what
+    // this run read.
+    QList<My_sub_ok> linesOfRun() const;
     void startSpeechRun();
     // Fails the run that is starting: state 4 with `text`, then `question` when given, and the
     // end after `delayMs` (never from inside the task's run_mian).
@@ -142,6 +150,10 @@ private:
     void pushEndMarker(qint64 time);
     void onRunProgress(float f);
     void onRunSample(My_sub sample);
+    void onFrameSampled(qint64 time);
+    // The low-water mark (m_reached) from the samples and awaited frames; the task's resume
+    // position follows it.
+    void updateReached();
     void onFrameCacheRun();
     void onSpeechFinished(QList<My_sub_ok> lines);
     // The one end of every run, whatever ended it (its worker, a failure, a stop, the row menu):
@@ -166,7 +178,21 @@ private:
     RunPhase m_phase = RunPhase::Idle;
     qint64 m_runFrom = 0;         // ms: where the player path's run began to play
     qint64 m_lastFrameTime = -1;  // ms: the last frame of the player path's run offered to its cache
-    qint64 m_reached = 0;         // ms: the latest sample time of the active OCR run (or its start)
+    // ms: where the active OCR run has read to: every sampled frame before it has been read and
+    // its sample received (the low-water mark; the run's start until a sample came). The decoder
+    // path's samples come from engines that read side by side, out of order: the frames handed
+    // to them whose samples have not come yet hold it back.
+    qint64 m_reached = 0;
+    qint64 m_latestSample = 0;        // ms: the latest sample time of the active run (or its start)
+    QMap<qint64, int> m_awaited;      // decoder path: sampled frames (ms) whose sample has not come
+    bool m_resumes = false;           // the active run continues the samples before m_runFrom
+    // The active run continues a failed run whose lines stand for the samples before m_runFrom.
+    bool m_linesHoldCarried = false;
+    // What the active run itself has received: its first sample takes the task's samples over
+    // (until then they stay those of the run before), and only a run that read a subtitle
+    // replaces the task's lines when it fails.
+    qsizetype m_runSamples = 0;
+    bool m_runReadSubtitle = false;
     QString m_readFailure;        // why the active run's decoded frames stopped before the out point
     RunParams m_params;           // the latest run's settings, filled as it starts
     // The stop request of the latest run, read by all its workers. Each run has its own, so that

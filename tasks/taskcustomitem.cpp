@@ -116,12 +116,19 @@ void TaskCustomItem::refreshView()
         break;
     case My_video_subORC::Finished: m_ui->state_label->setText(tr("完成")); break;
     case My_video_subORC::Error:
-        m_ui->state_label->setText(tr("错误"));
+        // A run that failed part-way kept what it read and goes on from where it stopped: the
+        // row says where, not only its tooltip.
+        m_ui->state_label->setText(task->canContinue()
+                                       ? tr("错误\n在 %1 处停止").arg(SRTQTime(task->lastPosition).toString(QStringLiteral("hh:mm:ss")))
+                                       : tr("错误"));
         m_ui->state_label->setToolTip(task->info);
         break;
     case My_video_subORC::Cancelled: m_ui->state_label->setText(tr("取消")); break;
     default: return;  // unknown state: text and dot stay as they were
     }
+    // The failure text goes with the failure (a resumed run has read the rest).
+    if (task->state() != My_video_subORC::Error)
+        m_ui->state_label->setToolTip(QString());
     m_ui->state_image_label->setPixmap(stateDot(task->state()));
 }
 

@@ -98,6 +98,7 @@ TaskListWidgetsClass::TaskListWidgetsClass(QWidget *parent)
     connect(m_ui->runpushButton, &QPushButton::clicked, this, &TaskListWidgetsClass::startBatch);
     connect(m_ui->stoppushButton, &QPushButton::clicked, this, &TaskListWidgetsClass::stopBatch);
     connect(m_ui->saveproject_pushButton, &QPushButton::clicked, this, [this] { saveProject(true); });
+    connect(m_ui->saveprojectas_pushButton, &QPushButton::clicked, this, &TaskListWidgetsClass::saveProjectAs);
     connect(m_ui->openproject_pushButton, &QPushButton::clicked, this, &TaskListWidgetsClass::openProject);
 
     m_ui->Cancel_pIndicator->setColor(Qt::gray);
@@ -184,6 +185,8 @@ void TaskListWidgetsClass::exportAll(int mode)
     settings.setValue(QLatin1String(kOutPathKey), folder);
     const QString extension = mode == 0 ? QStringLiteral("srt") : QStringLiteral("txt");
     const QDir dir(folder);
+    // An export killed before its end left hidden parts of its files here: they go now.
+    Quorvin::removeSaveLeftovers(folder);
 
     struct Job
     {
@@ -217,7 +220,9 @@ void TaskListWidgetsClass::exportAll(int mode)
             ++written;
         } else {
             qCWarning(lcTasks) << "subtitle export failed:" << job.target << error;
-            notWritten.append(job.task ? job.task->fileName : QFileInfo(job.target).fileName());
+            // The name and why it was not written (a full disk, a read-only file...).
+            const QString name = job.task ? job.task->fileName : QFileInfo(job.target).fileName();
+            notWritten.append(error.isEmpty() ? name : tr("%1：%2").arg(name, error));
         }
     }
 
@@ -281,6 +286,16 @@ void TaskListWidgetsClass::openEditor(int index)
 
 bool TaskListWidgetsClass::saveProject(bool showSuccess)
 {
+    return writeProject(showSuccess, false);
+}
+
+bool TaskListWidgetsClass::saveProjectAs()
+{
+    return writeProject(true, true);
+}
+
+bool TaskListWidgetsClass::writeProject(bool showSuccess, bool chooseFile)
+{
     if (taskListObj->tasks.isEmpty()
         && Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"), tr("列表为空,是否继续保存"),
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -288,8 +303,8 @@ bool TaskListWidgetsClass::saveProject(bool showSuccess)
         return false;
 
     QString target = projectPath;
-    if (target.isNull()) {
-        target = Quorvin::getSaveFileName(this, tr("保存工程"), QString(), projectFilter());
+    if (target.isNull() || chooseFile) {
+        target = Quorvin::getSaveFileName(this, chooseFile ? tr("另存工程") : tr("保存工程"), projectPath, projectFilter());
         if (target.isEmpty())
             return false;
         if (QFileInfo(target).suffix().isEmpty())
@@ -392,7 +407,11 @@ bool TaskListWidgetsClass::autoSaveProject()
                                                  QMessageBox::Yes | QMessageBox::No)
                             == QMessageBox::Yes;
         if (!*m_batchSaveAnswer) {
-            qCDebug(lcTasks) << "自动保存: 不选工程文件, 本批任务不保存";
+            // The answer is kept: automatic saving goes off, as the general settings then show,
+            // and nothing is written behind the user's back until they turn it on again.
+            QSettings kept{QLatin1String(Quorvin::kSettingsOrganization), QLatin1String(Quorvin::kSettingsApplication)};
+            kept.setValue(QLatin1String(QSettings_KEY_GeneralSettin_IsAutoSaveProject), false);
+            qCDebug(lcTasks) << "自动保存: 不选工程文件, 自动保存已关闭";
             return false;
         }
         qCDebug(lcTasks) << "自动保存: 选择工程文件";

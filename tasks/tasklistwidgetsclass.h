@@ -41,6 +41,9 @@ public:
     // file was read and replaced the list; a file that does not read completely is refused with
     // a warning and the list stays as it was.
     bool saveProject(bool showSuccess);
+    // Saves the project to a file the user chooses, whether or not it has one already; that
+    // file becomes the project's. True when a file was written.
+    bool saveProjectAs();
     void openProject();
     bool loadProject(const QString &path);
     bool autoSaveProject();
@@ -70,6 +73,7 @@ private:
     std::optional<bool> m_batchSaveAnswer;
 
     void showListOrDropZone();
+    bool writeProject(bool showSuccess, bool chooseFile);
     void refreshLater();
 
     Ui::TaskListWidgetsClassClass *m_ui = nullptr;

@@ -292,9 +292,16 @@ void TaskQListWidget::exportSelected(int mode)
 void TaskQListWidget::deleteSelected()
 {
     int running = 0;
-    for (My_video_subORC *task : selectedTasks())
+    int withLines = 0;  // tasks whose subtitles would go with them
+    for (My_video_subORC *task : selectedTasks()) {
         running += task->state() == My_video_subORC::Running;
+        withLines += !task->results.isEmpty();
+    }
     if (running > 0 && !confirm(tr("%1 个所选任务正在识别，删除会停止识别并移除任务。确定要删除吗？").arg(running), tr("删除")))
+        return;
+    // Subtitles are the user's work, as with a reset: asked first ("取消" the default).
+    if (running == 0 && withLines > 0
+        && !confirm(tr("删除会丢弃 %1 个任务已识别的字幕，确定要删除吗？").arg(withLines), tr("删除")))
         return;
     QList<int> rows;
     for (QListWidgetItem *it : selectedItems())

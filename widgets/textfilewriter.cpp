@@ -5,7 +5,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <cerrno>
@@ -14,6 +18,7 @@
 #include <system_error>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -50,15 +55,64 @@ bool isPartOf(const QString &name, const QString &fileName)
     return true;
 }
 
-// Removes what earlier saves of `fileName` left in `dir` when they were killed.
+// The parts this process is writing now: a sweep of a folder for leftovers leaves them alone.
+QMutex &partsMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+QSet<QString> &partsInFlight()
+{
+    static QSet<QString> parts;
+    return parts;
+}
+
+bool isAnyPart(const QString &name)
+{
+    // ".<name>.<hex>.saving": the file's name is whatever lies between the first dot and the
+    // last dot before the hex.
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(kPartSuffix))
+        return false;
+    const QString core = name.chopped(kPartSuffix.size());
+    const qsizetype dot = core.lastIndexOf(QLatin1Char('.'));
+    return dot > 1 && isPartOf(name, core.mid(1, dot - 1));
+}
+
+// Removes the parts in `dir` that a killed save left, of `fileName` only, or of any file when
+// `fileName` is empty.
 void removeLeftovers(const QDir &dir, const QString &fileName)
 {
     QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
-        if (isPartOf(it.fileName(), fileName))
+        const bool part = fileName.isEmpty() ? isAnyPart(it.fileName()) : isPartOf(it.fileName(), fileName);
+        if (!part)
+            continue;
+        QMutexLocker lock(&partsMutex());
+        if (!partsInFlight().contains(it.filePath()))
             QFile::remove(it.filePath());
     }
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Follows a chain of links to the file at its end (which need not exist yet); empty with
+// `error` set when the chain loops or is too long.
+QString resolveLinks(const QString &path, QString *error)
+{
+    QString target = QFileInfo(path).absoluteFilePath();
+    // As many links as the system itself follows before it gives up.
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(target);
+        if (!info.isSymLink())
+            return target;
+        target = info.symLinkTarget();  // absolute, one link further
+    }
+    *error = systemReason(ELOOP);
+    return QString();
 }
 
 }  // namespace
@@ -70,14 +124,28 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
             *error = reason;
         return false;
     };
-    // A link is followed: the file it points at gets the new content, the link stays.
-    QString target = path;
-    const QFileInfo given(path);
-    if (given.isSymLink())
-        target = given.symLinkTarget();
+    // A link is followed to the end of its chain: the file there gets the new content, and
+    // every link stays a link.
+    QString linkError;
+    const QString target = resolveLinks(path, &linkError);
+    if (target.isEmpty())
+        return fail(linkError);
     const QFileInfo info(target);
     if (info.exists() && !info.isFile())
         return fail(QCoreApplication::translate("TextFileWriter", "不是普通文件"));
+#ifdef Q_OS_UNIX
+    // The rename below would replace a file that may not be written (QSaveFile refused such a
+    // file too): a read-only file is refused with the system's reason, even to a user whom the
+    // system would let write it.
+    if (info.exists()) {
+        struct stat st{};
+        const QByteArray native = QFile::encodeName(target);
+        if (::access(native.constData(), W_OK) != 0)
+            return fail(systemReason(errno));
+        if (::stat(native.constData(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return fail(systemReason(EACCES));
+    }
+#endif
     const QDir dir = info.absoluteDir();
     const QString fileName = info.fileName();
     removeLeftovers(dir, fileName);
@@ -94,6 +162,14 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
     }
     if (!part.isOpen())
         return fail(part.errorString());
+    {
+        QMutexLocker lock(&partsMutex());
+        partsInFlight().insert(part.fileName());
+    }
+    const auto forgetPart = qScopeGuard([&part] {
+        QMutexLocker lock(&partsMutex());
+        partsInFlight().remove(part.fileName());
+    });
     if (info.exists())
         part.setPermissions(QFile::permissions(target));
 
@@ -125,6 +201,12 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
         return fail(QString::fromLocal8Bit(ec.message().c_str()));
     }
     return true;
+}
+
+void removeSaveLeftovers(const QString &folder)
+{
+    if (!folder.isEmpty())
+        removeLeftovers(QDir(folder), QString());
 }
 
 bool writeTextFile(const QString &path, const QString &text, QString *error)

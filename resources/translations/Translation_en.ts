@@ -1231,6 +1231,12 @@ Settings file: %1</translation>
         <source>链接文件</source>
         <translation>link file</translation>
     </message>
+    <message>
+        <source>错误
+在 %1 处停止</source>
+        <translation>failed
+stopped at %1</translation>
+    </message>
 </context>
 <context>
     <name>TaskCustomItemClass</name>
@@ -1337,6 +1343,14 @@ Settings file: %1</translation>
         <source>自动保存必须设置保存工程文件</source>
         <translation>Automatic saving needs a project file to save to</translation>
     </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>另存工程</source>
+        <translation>save project as</translation>
+    </message>
 </context>
 <context>
     <name>TaskListWidgetsClassClass</name>
@@ -1371,6 +1385,10 @@ Settings file: %1</translation>
     <message>
         <source>开始</source>
         <translation>start</translation>
+    </message>
+    <message>
+        <source>另存工程</source>
+        <translation>save project as</translation>
     </message>
 </context>
 <context>
@@ -1530,6 +1548,10 @@ The following videos are being recognised; their time range was not changed
     <message>
         <source>%1 个所选任务正在识别，删除会停止识别并移除任务。确定要删除吗？</source>
         <translation>%1 of the selected tasks are being recognised; deleting stops the recognition and removes them. Delete anyway?</translation>
+    </message>
+    <message>
+        <source>删除会丢弃 %1 个任务已识别的字幕，确定要删除吗？</source>
+        <translation>Deleting discards the recognised subtitles of %1 task(s). Delete anyway?</translation>
     </message>
 </context>
 <context>

@@ -252,9 +252,10 @@ private slots:
         QVERIFY(task.results.isEmpty());
         QCOMPARE(task.lastPosition, 0);
         QCOMPARE(task.progress, 0.0f);
-        QCOMPARE(task.timeRange_in, 0);
-        QCOMPARE(task.timeRange_out, task.duration);
-        QCOMPARE(task.cropRect, QRect(0, 0, 854, 480));
+        // Where the subtitles are stays: the region and the time range.
+        QCOMPARE(task.timeRange_in, 1000);
+        QCOMPARE(task.timeRange_out, 2000);
+        QCOMPARE(task.cropRect, QRect(1, 2, 3, 4));
         QCOMPARE(task.frameNumber_orc, 2.0);
         QCOMPARE(task.languages, QStringList{WinOcrEngine::userLanguageTag()});
         QVERIFY(!task.vad);

@@ -40,6 +40,39 @@ My_sub_ok previousLine()
     return line;
 }
 
+// Samples a run before this one left in the task: they merge into a line of their own, so a run
+// that merges them again over the task's lines shows.
+const QString kStaleText = QStringLiteral("stale sample");
+QList<My_sub> staleSamples()
+{
+    QList<My_sub> samples;
+    for (qint64 t = 100; t <= 1000; t += 100) {
+        My_sub s;
+        s.time = t;
+        s.texts = QStringList{kStaleText};
+        s.boxes = QList<QRect>{QRect(300, 400, 200, 30)};
+        samples.append(s);
+    }
+    return samples;
+}
+// The samples the runs of the test read (not those it put in the task).
+QList<My_sub> samplesRead(const My_video_subORC &task)
+{
+    QList<My_sub> read;
+    for (const My_sub &s : task.samples) {
+        if (s.texts != QStringList{kStaleText})
+            read.append(s);
+    }
+    return read;
+}
+QStringList textsOf(const QList<My_sub_ok> &lines)
+{
+    QStringList texts;
+    for (const My_sub_ok &l : lines)
+        texts.append(l.text);
+    return texts;
+}
+
 bool runFfmpeg(const QStringList &arguments)
 {
     QProcess p;
@@ -102,6 +135,7 @@ class TestMyVideoSubORCLifecycle : public QObject
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(engineType == WinOCR_engine ? 1 : 5);
         task->results = {previousLine()};
+        task->samples = staleSamples();
         return task;
     }
 
@@ -149,7 +183,7 @@ private slots:
         // A speech run is stopped while its worker still decodes the sound; the others once they
         // have recognised something.
         if (engineType != Whisper_engine)
-            QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!samplesRead(*task).isEmpty(), kRunTimeoutMs);
         task->stop_slots();
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
@@ -182,7 +216,7 @@ private slots:
         QVERIFY(task);
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
-        QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!samplesRead(*task).isEmpty(), kRunTimeoutMs);
         const QString folder = task->frameCache->folderPath();
         task->resetTask();
         QCOMPARE(completed.size(), 1);
@@ -214,7 +248,7 @@ private slots:
         task->run_mian();
         QCOMPARE(task->state(), int(My_video_subORC::Running));
         if (engineType != Whisper_engine)
-            QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!samplesRead(*task).isEmpty(), kRunTimeoutMs);
         const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
         QCOMPARE(folder.isEmpty(), engineType != WinOCR_engine);
         task.reset();
@@ -309,9 +343,12 @@ private slots:
         QCOMPARE(task->state(), int(My_video_subORC::Running));
         // Once a subtitle has been read (in as many frames as the merge needs to keep it), unless a
         // busy machine has stalled the player before.
-        QTRY_VERIFY_WITH_TIMEOUT(!task->mergeSamples(task->samples).isEmpty() || completed.count() > 0, kRunTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!task->mergeSamples(samplesRead(*task)).isEmpty() || completed.count() > 0, kRunTimeoutMs);
+        // The fault comes while the run goes on, after it read a subtitle. (A busy machine may
+        // have stalled the player first: the run then failed by itself, and what it kept and the
+        // resume from there are checked all the same.)
         if (completed.count() > 0) {
-            // The run is over already: there is nothing left to damage.
+            // Nothing left to damage.
         } else if (damage == "cut") {
             QVERIFY(file.resize(file.size() / 4));
         } else if (damage == "overwritten") {
@@ -336,26 +373,21 @@ private slots:
                  qPrintable(task->info));
         QVERIFY2(!task->info.contains(QStringLiteral("已损坏")) && !task->info.contains(QStringLiteral("文件不完整")), qPrintable(task->info));
         // What was read before the fault stays, in place of the lines of the run before (which
-        // give way only to a subtitle).
-        if (task->mergeSamples(task->samples).isEmpty()) {
-            checkPreviousLinesKept(*task);
-        } else {
-            for (const My_sub_ok &line : std::as_const(task->results)) {
-                QVERIFY2(std::any_of(m_video.subtitles.cbegin(), m_video.subtitles.cend(),
-                                     [&](const TestSupport::ExpectedSubtitle &s) { return s.text == linesTrimmed(line.text); }),
-                         qPrintable(line.text));
-            }
-            QVERIFY(task->canContinue());
+        // give way to a subtitle), and the run can go on from where it stopped.
+        QVERIFY(!task->results.isEmpty());
+        for (const My_sub_ok &line : std::as_const(task->results)) {
+            QVERIFY2(std::any_of(m_video.subtitles.cbegin(), m_video.subtitles.cend(),
+                                 [&](const TestSupport::ExpectedSubtitle &s) { return s.text == linesTrimmed(line.text); }),
+                     qPrintable(line.text));
         }
+        QVERIFY(task->canContinue());
         const qint64 stoppedAt = task->lastPosition;
-        QVERIFY(stoppedAt >= 0 && stoppedAt < task->timeRange_out);
+        QVERIFY(stoppedAt > task->timeRange_in && stoppedAt < task->timeRange_out);
 
         // The file is back: the next run continues from there (through the decoder now) and
-        // reads the rest. (A run that read nothing is set back to ready from the row's menu.)
+        // reads the rest.
         file.close();
         QVERIFY(QFile::copy(m_video.path, copy));
-        if (!task->canContinue())
-            task->resetStateOnly();
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(task->lastPosition, 0);
@@ -363,6 +395,60 @@ private slots:
             QVERIFY2(std::any_of(task->results.cbegin(), task->results.cend(),
                                  [&](const My_sub_ok &l) { return linesTrimmed(l.text) == s.text; }),
                      qPrintable(s.text));
+        }
+    }
+
+    // The user edits the lines of a task, then starts it again, and the run reads nothing new:
+    // refused before it began (the file turned into a FIFO, after "仅重置状态" of a finished
+    // task), or failing again where the last run stopped (the file is still cut). The lines stay
+    // as the user left them, and the samples and the resume position as they were.
+    void runReadingNothingNewKeepsTheEdits_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("refused before it began") << "fifo";
+        QTest::newRow("fails again where it stopped") << "cut";
+    }
+    void runReadingNothingNewKeepsTheEdits()
+    {
+        QFETCH(QString, how);
+        const QString copy = m_dir.filePath(QStringLiteral("edited_%1.mp4").arg(how));
+        QFile::remove(copy);
+        QVERIFY(runFfmpeg({"-i", m_video.path, "-c", "copy", "-movflags", "+faststart", copy}));
+        auto task = bandTask(PPOCR_engine, copy);
+        QVERIFY(task);
+        if (how == "cut")
+            QVERIFY(QFile::resize(copy, QFileInfo(copy).size() * 6 / 10));
+        QVERIFY(runToEnd(*task));
+        QCOMPARE(task->state(), int(how == "cut" ? My_video_subORC::Error : My_video_subORC::Finished));
+        QVERIFY2(task->results.size() >= 2, qPrintable(textsOf(task->results).join(" | ")));
+
+        // The user's edits: one line changed; where the run finished, another deleted.
+        task->results[0].text = QStringLiteral("edited by the user");
+        if (how == "fifo")
+            task->results.removeAt(1);
+        const QStringList edited = textsOf(task->results);
+        const QList<My_sub> samples = task->samples;
+        const qint64 resumeAt = task->lastPosition;
+
+        if (how == "fifo") {
+            task->resetStateOnly();
+            QVERIFY(QFile::remove(copy));
+            QCOMPARE(mkfifo(QFile::encodeName(copy).constData(), 0600), 0);
+        } else {
+            QVERIFY(task->canContinue());
+        }
+        QVERIFY(runToEnd(*task));
+        QCOMPARE(task->state(), int(My_video_subORC::Error));
+        if (how == "fifo")
+            QCOMPARE(task->info, QStringLiteral("File is not supported"));
+        // The lines read before the stop, as the user left them; a run that read a frame again
+        // there adds at most what it read after them.
+        QCOMPARE(textsOf(task->results.mid(0, edited.size())), edited);
+        if (how == "fifo") {
+            QCOMPARE(task->results.size(), edited.size());
+            QCOMPARE(task->samples, samples);
+            QCOMPARE(task->lastPosition, resumeAt);
+            QVERIFY(QFile::remove(copy));
         }
     }
 
@@ -464,6 +550,7 @@ private slots:
         list.runTasks();
         QCOMPARE(one.count(), 1);
         QCOMPARE(listed->state(), int(My_video_subORC::Finished));
+        QCOMPARE(listed->info, QString());  // the failure is over
         QVERIFY(listed->samples.size() > kept);
         QVERIFY2(sameLines(listed->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
     }

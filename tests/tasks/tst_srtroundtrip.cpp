@@ -1,5 +1,5 @@
-// The program reads back its own SRT: every fixture video is read with PaddleOCR through the
-// decoder (the whole picture, its logo line included), its lines merged, exported from its row as
+// The program reads back its own SRT: every fixture video is read with PaddleOCR by a run of its
+// task (the whole picture, its logo line included) to the run's end, exported from its row as
 // the user exports one task and imported as the import reads it. The import gives the same subtitles, with
 // their texts and times, and no text holds an empty line.
 #include <QtTest>
@@ -13,7 +13,6 @@
 #include "core/decoderruntest.h"
 #include "core/my_video_suborc.h"
 #include "core/srtimport.h"
-#include "core/subtitlemerger.h"
 #include "core/tasklistobj.h"
 #include "dialogrecorder.h"
 #include "tasks/taskqlistwidget.h"
@@ -49,15 +48,19 @@ private slots:
         QFETCH(QString, name);
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
         QVERIFY2(QFile::exists(video.path), qPrintable(video.path));
-        const Run result = run(video.path, QRect(0, 0, video.width, video.height));
-        QVERIFY(result.completed);
-
+        // The task's own run, to its end: its lines are what the end of the run made of what the
+        // decoder read.
         TaskListOBJ list;
-        auto *added = new My_video_subORC;  // the list owns it
-        added->fileName = QFileInfo(video.path).fileName();
-        added->setStoredState(My_video_subORC::Finished);
-        added->results = SubtitleMerger::mergeSamples(result.samples);
-        list.appendTask(added);
+        list.addFile(QUrl::fromLocalFile(video.path));  // the list owns it
+        My_video_subORC *added = list.tasks.last();
+        QTRY_COMPARE_WITH_TIMEOUT(added->state(), int(My_video_subORC::Ready), 30000);
+        QCOMPARE(added->engineType, int(PPOCR_engine));
+        QCOMPARE(added->cropRect, QRect(0, 0, video.width, video.height));
+        added->setFrameNumber_orc(kStep);
+        QSignalSpy completed(added, &My_video_subORC::completedSig);
+        list.runTasks();
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(added->state(), int(My_video_subORC::Finished));
         const My_video_subORC &task = *added;
         // How well each fixture reads is tested elsewhere (some are made hard to read on purpose);
         // here the subtitles must only survive the way out and back.

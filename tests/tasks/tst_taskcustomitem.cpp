@@ -9,6 +9,7 @@
 
 #include "core/my_video_suborc.h"
 #include "dialogrecorder.h"
+#include "screenshot.h"
 #include "tasks/taskcustomitem.h"
 #include "testsupport.h"
 
@@ -91,6 +92,36 @@ private slots:
         if (progressShown)
             QCOMPARE(child<QProgressBar>(row, "progressBar")->value(), 50);
         QCOMPARE(label(row, "state_label")->toolTip(), state == 4 && !missing ? task.info : QString());
+    }
+
+    // A run that failed part-way kept its lines and goes on from where it stopped: the row's
+    // text says where (not only its tooltip); once a run has read the rest, the failure goes.
+    void failedRunSaysWhereItStopped()
+    {
+        My_video_subORC task;
+        task.raw_path = QStringLiteral("/videos/clip.mp4");
+        task.fileName = QStringLiteral("clip.mp4");
+        task.duration = 10000;
+        task.timeRange_in = 0;
+        task.timeRange_out = 10000;
+        task.lastPosition = 5000;
+        task.setStoredState(My_video_subORC::Error);
+        task.info = QStringLiteral("在 00:00:05 处停止：视频在5000毫秒处结束");
+        TaskCustomItem row(&task, 0);
+        row.resize(500, 81);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(label(row, "state_label")->text(), QStringLiteral("错误\n在 00:00:05 处停止"));
+        QCOMPARE(label(row, "state_label")->toolTip(), task.info);
+        QVERIFY(label(row, "state_label")->isVisible());
+        TestScreenshot::save(&row, QStringLiteral("task_row_failed_part_way"));
+
+        task.setStoredState(My_video_subORC::Finished);
+        task.info.clear();
+        task.lastPosition = 0;
+        row.refreshView();
+        QCOMPARE(label(row, "state_label")->text(), QStringLiteral("完成"));
+        QCOMPARE(label(row, "state_label")->toolTip(), QString());
     }
 
     void longNameKeepsItsEndsAndShowsWhole()

@@ -2,6 +2,7 @@
 // stopping a batch, progress relays, the row menu's state entries on the running task, and a list
 // that changes while the runner waits.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
@@ -19,6 +20,7 @@
 #include "core/my_video_suborc.h"
 #include "core/tasklistobj.h"
 #include "tasks/taskqlistwidget.h"
+#include "core/runtestsupport.h"
 #include "cpuload.h"
 #include "testsupport.h"
 #include "whispermodel.h"
@@ -218,6 +220,90 @@ private slots:
             times << s.time;
         const QSet<qint64> distinct(times.cbegin(), times.cend());
         QCOMPARE(qsizetype(distinct.size()), times.size());
+    }
+
+    // A PaddleOCR run: the decoder's engines read side by side, so samples arrive out of order.
+    // A project saved at any sample, reopened and run by the batch, reads every sampled frame
+    // and every subtitle: it goes on from the time before which every frame had its sample, not
+    // from the latest sample. The snapshots taken while a later frame's sample had come before
+    // an earlier one's are the ones run again.
+    void projectSavedAtAnySampleOfAPaddleRun()
+    {
+        const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
+        QSettings settings = Quorvin::openSettings();
+        settings.setValue(PPOCRSetting_PPselection_MaxThreadCount, 4);  // engines enough to read side by side
+        const auto restorePool = qScopeGuard([] { Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, 2); });
+        struct Snapshot
+        {
+            QByteArray project;
+            QSet<qint64> received;
+            int skippedBefore = 0;  // frames before the latest sample whose sample had not come
+        };
+        QList<Snapshot> snapshots;
+        QList<qint64> everyFrame;
+        {
+            TaskListOBJ list;
+            My_video_subORC *task = addReady(list, "latin_854x480.mp4", video.durationMs);
+            QVERIFY(task);
+            QCOMPARE(task->engineType, int(PPOCR_engine));
+            task->setCropRect(RunTest::kBand854);
+            task->setFrameNumber_orc(1);  // every frame: a resumed run samples the frames a whole run does
+            QSignalSpy completed(task, &My_video_subORC::completedSig);
+            task->run_mian();
+            QCOMPARE(task->state(), int(My_video_subORC::Running));
+            qsizetype seen = 0;
+            QElapsedTimer clock;
+            clock.start();
+            while (completed.count() == 0 && clock.elapsed() < kRunTimeoutMs) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (task->samples.size() == seen || task->state() != My_video_subORC::Running)
+                    continue;
+                seen = task->samples.size();
+                Snapshot snapshot;
+                QDataStream out(&snapshot.project, QIODevice::WriteOnly);
+                out << list;
+                for (const My_sub &sample : std::as_const(task->samples))
+                    snapshot.received.insert(sample.time);
+                snapshots.append(snapshot);
+            }
+            QCOMPARE(completed.count(), 1);
+            QCOMPARE(task->state(), int(My_video_subORC::Finished));
+            for (const My_sub &sample : std::as_const(task->samples))
+                everyFrame.append(sample.time);
+        }
+        std::sort(everyFrame.begin(), everyFrame.end());
+        for (Snapshot &snapshot : snapshots) {
+            const qint64 latest = *std::max_element(snapshot.received.cbegin(), snapshot.received.cend());
+            snapshot.skippedBefore = int(std::count_if(everyFrame.cbegin(), everyFrame.cend(), [&](qint64 t) {
+                return t < latest && !snapshot.received.contains(t);
+            }));
+        }
+        std::stable_sort(snapshots.begin(), snapshots.end(),
+                         [](const Snapshot &a, const Snapshot &b) { return a.skippedBefore > b.skippedBefore; });
+        QVERIFY2(!snapshots.isEmpty() && snapshots.first().skippedBefore > 0, "no sample came before an earlier frame's");
+
+        for (int i = 0; i < 3 && i < snapshots.size() && snapshots.at(i).skippedBefore > 0; ++i) {
+            TaskListOBJ list;
+            QDataStream in(snapshots.at(i).project);
+            in >> list;
+            QCOMPARE(in.status(), QDataStream::Ok);
+            QCOMPARE(list.tasks.size(), 1);
+            My_video_subORC *task = list.tasks.first();
+            QCOMPARE(task->state(), int(My_video_subORC::Ready));
+            QSignalSpy loaded(task, &My_video_subORC::loadThumbnail_ok);
+            QVERIFY(loaded.count() > 0 || loaded.wait(kReadyTimeoutMs));
+            QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+            list.runTasks();
+            QCOMPARE(ints(one), QList<int>{0});
+            QCOMPARE(task->state(), int(My_video_subORC::Finished));
+            QSet<qint64> read;
+            for (const My_sub &sample : std::as_const(task->samples))
+                read.insert(sample.time);
+            for (qint64 t : std::as_const(everyFrame))
+                QVERIFY2(read.contains(t), qPrintable(QStringLiteral("snapshot %1: the frame at %2 ms was never read").arg(i).arg(t)));
+            QString why;
+            QVERIFY2(RunTest::sameLines(task->results, RunTest::expectedIn(video, 0, video.durationMs), &why), qPrintable(why));
+        }
     }
 
     void stopDuringTheSecondTask()

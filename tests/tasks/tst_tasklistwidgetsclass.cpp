@@ -15,11 +15,14 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTranslator>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -27,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/generalsetting.h"
 #include "constants/constants.h"
 #include "core/my_video_suborc.h"
 #include "dialogrecorder.h"
@@ -341,9 +345,12 @@ private slots:
             qDeleteAll(data.tasks);
         }
 
-        // The next batch (nothing left to run) asks again, unless a project file now exists.
+        // "否" is kept: automatic saving is off from then on. The next batch (nothing left to
+        // run) asks again only after a yes without a file.
+        QCOMPARE(Quorvin::openSettings().value(QSettings_KEY_GeneralSettin_IsAutoSaveProject).toBool(),
+                 answer == QMessageBox::Yes);
         button(page, "runpushButton")->click();
-        QCOMPARE(dialogs.countMessages(question), fileChosen ? 1 : 2);
+        QCOMPARE(dialogs.countMessages(question), fileChosen || answer == QMessageBox::No ? 1 : 2);
     }
 
     void stopWithoutABatchDoesNothing()
@@ -579,7 +586,11 @@ private slots:
         page.taskList()->appendTask(finishedTask(QStringLiteral("/one/c.mp4")));
         page.exportAll(0);
         QCOMPARE(dialogs.messages().size(), 1);
-        QCOMPARE(dialogs.messages().first().text, QStringLiteral("成功： 0 / 2\n\n失败: 2 / 2\na.mp4\nc.mp4\n"));
+        // Each name with why it was not written.
+        QVERIFY2(QRegularExpression(QStringLiteral("^成功： 0 / 2\n\n失败: 2 / 2\na\\.mp4：[^\n]+\nc\\.mp4：[^\n]+\n$"))
+                     .match(dialogs.messages().first().text)
+                     .hasMatch(),
+                 qPrintable(dialogs.messages().first().text));
         QVERIFY(page.taskList()->tasks.at(0)->outputPath.isEmpty());
         QVERIFY(dialogs.ofKind(Quorvin::DialogRequest::OpenUrl).isEmpty());
     }
@@ -627,6 +638,183 @@ private slots:
         page.exportAll(1);
         QCOMPARE(page.outputFolder, before);
         QVERIFY(dialogs.messages().isEmpty());
+    }
+
+    // A kill during "导出全部" leaves hidden parts of the files it was writing: the next export
+    // into that folder removes them, whatever files it writes itself.
+    void nextExportRemovesTheLeftoversOfAKilledOne()
+    {
+        DialogRecorder dialogs;
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.choice = 1;
+            return a;
+        };
+        const QString out = m_dir.filePath(QStringLiteral("killed_export"));
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(writeAll(QDir(out).filePath(QStringLiteral(".hidden_by_the_user")), "mine"));
+        const QString longLine(3000, QLatin1Char('x'));
+        {
+            TaskListWidgetsClass page;
+            page.taskList()->appendTask(finishedTask(QStringLiteral("/one/a.mp4"), longLine));
+            dialogs.paths = {{out}};
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                alarm(60);  // a child that somehow does not end is ended
+                std::signal(SIGXFSZ, SIG_DFL);
+                rlimit limited{};
+                getrlimit(RLIMIT_FSIZE, &limited);
+                limited.rlim_cur = 1000;
+                setrlimit(RLIMIT_FSIZE, &limited);
+                page.exportAll(0);
+                _exit(0);
+            }
+            int status = 0;
+            QCOMPARE(waitpid(child, &status, 0), child);
+            QVERIFY(WIFSIGNALED(status));
+        }
+        const auto parts = [&out] {
+            return QDir(out).entryList({QStringLiteral(".*.saving")}, QDir::Files | QDir::Hidden | QDir::System);
+        };
+        QCOMPARE(parts().size(), 1);  // the part of a.srt
+
+        TaskListWidgetsClass page;
+        page.taskList()->appendTask(finishedTask(QStringLiteral("/two/other.mp4")));
+        dialogs.paths = {{out}};
+        page.exportAll(1);
+        QCOMPARE(parts(), QStringList());
+        QVERIFY(QFile::exists(QDir(out).filePath(QStringLiteral("other.txt"))));
+        QCOMPARE(readAll(QDir(out).filePath(QStringLiteral(".hidden_by_the_user"))), QByteArray("mine"));
+    }
+
+    // A read-only project file, directly or at the end of a chain of links, is not replaced:
+    // the save says why and the file keeps its content.
+    void saveRefusesAReadOnlyProject_data()
+    {
+        QTest::addColumn<int>("links");
+        QTest::newRow("the file") << 0;
+        QTest::newRow("through two links") << 2;
+    }
+    void saveRefusesAReadOnlyProject()
+    {
+        QFETCH(int, links);
+        DialogRecorder dialogs;
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString real = folder.filePath(QStringLiteral("real.wquorvinocr"));
+        QVERIFY(writeAll(real, "old"));
+        QVERIFY(QFile::setPermissions(real, QFile::ReadOwner));
+        QString path = real;
+        for (int i = 0; i < links; ++i) {
+            const QString link = folder.filePath(QStringLiteral("link%1.wquorvinocr").arg(i));
+            QVERIFY(QFile::link(path, link));
+            path = link;
+        }
+        TaskListWidgetsClass page;
+        page.projectPath = path;
+        page.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4")));
+        QVERIFY(!page.saveProject(true));
+        QCOMPARE(readAll(real), QByteArray("old"));
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY2(dialogs.messages().first().text.endsWith(QString::fromLocal8Bit(std::strerror(EACCES))),
+                 qPrintable(dialogs.messages().first().text));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1 + links);
+        QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+    }
+
+    // A chain of links a -> b -> project: the save writes the project, a and b stay links.
+    void saveFollowsAChainOfLinks()
+    {
+        DialogRecorder dialogs;
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString real = folder.filePath(QStringLiteral("real.wquorvinocr"));
+        const QString b = folder.filePath(QStringLiteral("b.wquorvinocr"));
+        const QString a = folder.filePath(QStringLiteral("a.wquorvinocr"));
+        QVERIFY(writeAll(real, "old"));
+        QVERIFY(QFile::link(real, b));
+        QVERIFY(QFile::link(b, a));
+        TaskListWidgetsClass page;
+        page.projectPath = a;
+        page.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4")));
+        QVERIFY(page.saveProject(false));
+        QVERIFY(QFileInfo(a).isSymLink());
+        QVERIFY(QFileInfo(b).isSymLink());
+        QVERIFY(readAll(real).size() > 20);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+    }
+
+    // "另存工程" asks for a file even where the project has one; the project is written there and
+    // goes on there, the old file as it was.
+    void saveAsOffersAnotherFile()
+    {
+        DialogRecorder dialogs;
+        const QString first = m_dir.filePath(QStringLiteral("first.wquorvinocr"));
+        const QString second = m_dir.filePath(QStringLiteral("second.wquorvinocr"));
+        QFile::remove(first);
+        QFile::remove(second);
+        TaskListWidgetsClass page;
+        page.show();
+        page.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4")));
+        dialogs.paths = {{first}};
+        QVERIFY(page.saveProject(false));
+        const QByteArray firstBytes = readAll(first);
+        QCOMPARE(page.projectPath, first);
+
+        page.taskList()->appendTask(finishedTask(fixture("latin_1280x720.mp4")));
+        dialogs.paths = {{second}};
+        dialogs.requests.clear();
+        auto *saveAs = button(page, "saveprojectas_pushButton");
+        QVERIFY(saveAs->isVisible());
+        saveAs->click();
+        const QList<Quorvin::DialogRequest> asked = dialogs.ofKind(Quorvin::DialogRequest::SaveFileName);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().title, QStringLiteral("另存工程"));
+        QCOMPARE(page.projectPath, second);
+        QVERIFY(readAll(second).size() > firstBytes.size());
+        QCOMPARE(readAll(first), firstBytes);
+        // "保存工程" now goes to the new file without asking.
+        dialogs.requests.clear();
+        button(page, "saveproject_pushButton")->click();
+        QVERIFY(dialogs.ofKind(Quorvin::DialogRequest::SaveFileName).isEmpty());
+    }
+
+    // "否" to the automatic-saving question is kept: the setting goes off, the general settings
+    // page shows it so, and a project saved by hand later is not rewritten after each task.
+    void noToAutoSaveIsKept()
+    {
+        setAutoSave(true);
+        GeneralSetting general;
+        auto *box = general.findChild<QCheckBox *>(QStringLiteral("is_autoSaveProject_checkBox"));
+        QVERIFY(box);
+        general.show();
+        QVERIFY(box->isChecked());
+        general.hide();
+
+        DialogRecorder dialogs;
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::No;
+            return a;
+        };
+        TaskListWidgetsClass page;
+        page.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4")));
+        QVERIFY(!page.autoSaveProject());
+        QCOMPARE(dialogs.countMessages(QStringLiteral("自动保存必须设置保存工程文件")), 1);
+        QCOMPARE(Quorvin::openSettings().value(QSettings_KEY_GeneralSettin_IsAutoSaveProject).toBool(), false);
+        general.show();
+        QVERIFY(!box->isChecked());
+        TestScreenshot::save(&general, QStringLiteral("general_settings_autosave_off"));
+
+        const QString project = m_dir.filePath(QStringLiteral("by_hand.wquorvinocr"));
+        dialogs.paths = {{project}};
+        QVERIFY(page.saveProject(false));
+        const QByteArray saved = readAll(project);
+        page.taskList()->appendTask(finishedTask(fixture("latin_1280x720.mp4")));
+        QVERIFY(page.autoSaveProject());
+        QCOMPARE(readAll(project), saved);
+        QCOMPARE(dialogs.countMessages(QStringLiteral("自动保存必须设置保存工程文件")), 1);
     }
 
     void emptyProjectIsTwentyBytes()
@@ -1021,6 +1209,13 @@ private slots:
     void keys()
     {
         DialogRecorder dialogs;
+        // The rows hold subtitles: deleting them asks, and is answered "删除".
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            a.choice = 0;
+            return a;
+        };
         TaskListWidgetsClass page;
         page.show();
         page.taskList()->appendTask(finishedTask(QStringLiteral("/k/a.mp4")));
@@ -1046,6 +1241,12 @@ private slots:
     void editorWindows()
     {
         DialogRecorder dialogs;
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {  // deleting a row with subtitles: "删除"
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            a.choice = 0;
+            return a;
+        };
         TaskListWidgetsClass page;
         auto *source = finishedTask(QStringLiteral("/e/a.mp4"));
         source->cropRect = QRect(7, 7, 70, 70);
@@ -1108,7 +1309,9 @@ private slots:
         page.exportAll(0);
         setrlimit(RLIMIT_FSIZE, &old);
         QCOMPARE(dialogs.messages().size(), 1);
-        QCOMPARE(dialogs.messages().first().text, QStringLiteral("成功： 0 / 1\n\n失败: 1 / 1\na.mp4\n"));
+        // The name with the system's reason: the disk (here the size limit) has no room.
+        QCOMPARE(dialogs.messages().first().text,
+                 QStringLiteral("成功： 0 / 1\n\n失败: 1 / 1\na.mp4：%1\n").arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(page.taskList()->tasks.first()->outputPath.isEmpty());
     }

@@ -206,7 +206,14 @@ private slots:
             tasks.append(t);
         QSignalSpy deleted(&view, &TaskQListWidget::delitemSig);
         selectRows(view, first, last);
+        DialogRecorder dialogs;  // the rows hold subtitles: the question is answered "删除"
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.choice = 0;
+            return a;
+        };
         view.deleteSelected();
+        QCOMPARE(dialogs.messages().size(), 1);
 
         QList<int> got;
         for (const auto &args : deleted)
@@ -231,6 +238,12 @@ private slots:
         QPointer<My_video_subORC> third = list.tasks.at(2);
         list.removeTask(0);  // e.g. by another view; the rows still count from the old list
         selectRows(view, 2, 2);
+        DialogRecorder dialogs;  // the row holds subtitles: the question is answered "删除"
+        dialogs.onMessage = [](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.choice = 0;
+            return a;
+        };
         view.deleteSelected();
         QVERIFY(second);
         QVERIFY(!third);
@@ -320,7 +333,7 @@ private slots:
     }
 
     // Nothing is asked where nothing is lost: a reset of tasks without subtitles, deleting rows
-    // that do not run.
+    // that neither run nor hold subtitles.
     void harmlessActionsAskNothing()
     {
         DialogRecorder dialogs;
@@ -328,12 +341,51 @@ private slots:
         TaskQListWidget view;
         fill(list, view, 2, {My_video_subORC::Ready, My_video_subORC::Finished});
         list.tasks.at(0)->results.clear();
+        list.tasks.at(1)->results.clear();
         selectRows(view, 0, 0);
         view.resetSelected(0);
         selectRows(view, 0, 1);
         view.deleteSelected();
         QVERIFY(dialogs.messages().isEmpty());
         QVERIFY(list.tasks.isEmpty());
+    }
+
+    // Deleting rows whose tasks hold subtitles asks first, whatever their state (a failed or
+    // stopped run keeps the lines it read); "取消", the default, keeps every row.
+    void deletingSubtitlesAsksFirst_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("finished, 取消") << int(My_video_subORC::Finished) << 1;
+        QTest::newRow("finished, 删除") << int(My_video_subORC::Finished) << 0;
+        QTest::newRow("failed with kept lines, 取消") << int(My_video_subORC::Error) << 1;
+        QTest::newRow("finished, closed") << int(My_video_subORC::Finished) << -1;
+    }
+    void deletingSubtitlesAsksFirst()
+    {
+        QFETCH(int, state);
+        QFETCH(int, answer);
+        DialogRecorder dialogs;
+        dialogs.onMessage = [answer](const Quorvin::DialogRequest &) {
+            Quorvin::DialogAnswer a;
+            a.choice = answer;
+            return a;
+        };
+        TaskListOBJ list;
+        TaskQListWidget view;
+        fill(list, view, 3, {state, state, My_video_subORC::Ready});
+        list.tasks.at(2)->results.clear();
+        selectRows(view, 0, 2);
+        view.deleteSelected();
+
+        QCOMPARE(dialogs.messages().size(), 1);
+        const Quorvin::DialogRequest &q = dialogs.messages().first();
+        QCOMPARE(q.text, QStringLiteral("删除会丢弃 2 个任务已识别的字幕，确定要删除吗？"));
+        QCOMPARE(q.customButtons, (QStringList{QStringLiteral("删除"), QStringLiteral("取消")}));
+        QCOMPARE(q.defaultIndex, 1);
+        QCOMPARE(q.rejectIndex, 1);
+        QCOMPARE(list.tasks.size(), answer == 0 ? 0 : 3);
+        QCOMPARE(view.count(), answer == 0 ? 0 : 3);
     }
 
     void contextMenuEntries()
@@ -486,7 +538,9 @@ private slots:
         QCOMPARE(list.tasks[0]->state(), 1);
         QVERIFY(list.tasks[0]->results.isEmpty());
         QVERIFY(list.tasks[0]->samples.isEmpty());
-        QCOMPARE(list.tasks[0]->cropRect, QRect(0, 0, 1280, 720));
+        // The question speaks of subtitles only: the region and the time range stay.
+        QCOMPARE(list.tasks[0]->cropRect, QRect(5, 5, 10, 10));
+        QCOMPARE(list.tasks[0]->timeRange_out, 10000);
     }
 
     void copyTheFirstSelected()

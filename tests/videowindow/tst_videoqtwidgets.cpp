@@ -580,32 +580,46 @@ private slots:
         w->close();
     }
 
-    void dockOnlyForAFinishedTask_data()
+    // The subtitle dock shows the lines of every task that has lines, whatever its state: a run
+    // that failed or was stopped keeps what it read, and the user edits and exports it there.
+    void dockForEveryTaskWithLines_data()
     {
         QTest::addColumn<int>("state");
-        QTest::newRow("ready") << int(My_video_subORC::Ready);
-        QTest::newRow("finished") << int(My_video_subORC::Finished);
-        QTest::newRow("error") << int(My_video_subORC::Error);
-        QTest::newRow("cancelled") << int(My_video_subORC::Cancelled);
+        QTest::addColumn<bool>("lines");
+        QTest::newRow("ready, no lines") << int(My_video_subORC::Ready) << false;
+        QTest::newRow("ready") << int(My_video_subORC::Ready) << true;
+        QTest::newRow("finished") << int(My_video_subORC::Finished) << true;
+        QTest::newRow("error") << int(My_video_subORC::Error) << true;
+        QTest::newRow("cancelled") << int(My_video_subORC::Cancelled) << true;
     }
 
-    void dockOnlyForAFinishedTask()
+    void dockForEveryTaskWithLines()
     {
         QFETCH(int, state);
+        QFETCH(bool, lines);
         auto task = openTaskWithLines(state);
         QVERIFY(task);
+        if (!lines)
+            task->results.clear();
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
-        const bool finished = state == My_video_subORC::Finished;
-        QCOMPARE(child<QDockWidget>(w, "dockWidget")->isVisible(), finished);
-        QCOMPARE(child<QLabel>(w, "label_4")->isVisible(), finished);
-        QCOMPARE(child<QCheckBox>(w, "isShowSub_checkBox")->isVisible(), finished);
-        if (!finished) {
+        QCOMPARE(child<QDockWidget>(w, "dockWidget")->isVisible(), lines);
+        QCOMPARE(child<QLabel>(w, "label_4")->isVisible(), lines);
+        QCOMPARE(child<QCheckBox>(w, "isShowSub_checkBox")->isVisible(), lines);
+        if (!lines) {
             w->close();
             return;
         }
         auto *list = child<SRTQListWidget>(w, "listWidget");
         QCOMPARE(list->count(), task->results.size());
+        if (state == My_video_subORC::Error) {
+            QTest::qWait(500);  // let the picture settle for the screenshot
+            TestScreenshot::save(w, QStringLiteral("video_window_failed_with_lines"));
+        }
+        if (state != My_video_subORC::Finished) {
+            w->close();
+            return;
+        }
 
         // The playhead selects its row; a row's seek button moves the player.
         const My_sub_ok &second = task->results.at(1);
@@ -921,7 +935,8 @@ private slots:
 
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
-        QVERIFY(!child<QDockWidget>(w, "dockWidget")->isVisible());
+        // The lines the task has (from the run before) are listed, whatever its state.
+        QVERIFY(child<QDockWidget>(w, "dockWidget")->isVisible());
         QCOMPARE(task->timeRange_in, in);
         QCOMPARE(task->timeRange_out, out);
         QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty() || completed.count() > 0, RunTest::kRunTimeoutMs);
