@@ -1688,6 +1688,14 @@ The following videos are being recognised; their time range was not changed
         <source>退出登录</source>
         <translation>Log out</translation>
     </message>
+    <message>
+        <source>尚未登录</source>
+        <translation>Not logged in</translation>
+    </message>
+    <message>
+        <source>登录后即可查看账户信息</source>
+        <translation>Log in to see your account information</translation>
+    </message>
 </context>
 <context>
     <name>UserModule</name>
