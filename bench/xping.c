@@ -62,6 +62,9 @@ int main(int argc, char **argv)
     /* The replies go to the root window, for clients that listen to its structure. */
     XSelectInput(d, root, StructureNotifyMask | SubstructureNotifyMask);
 
+    /* XPING_VERBOSE=1: every reply of 200 ms or more on stderr, with the time it was sent. */
+    const int verbose = getenv("XPING_VERBOSE") != NULL;
+    const long long startMs = nowMs();
     struct Pending pending[MAX_PENDING];
     int pendingCount = 0;
     unsigned long serial = 1;
@@ -130,6 +133,8 @@ int main(int argc, char **argv)
                 if (pending[k].serial != (unsigned long)e.xclient.data.l[1])
                     continue;
                 const long long delay = nowMs() - pending[k].sentMs;
+                if (verbose && delay >= 200)
+                    fprintf(stderr, "xping: +%lld ms: reply after %lld ms\n", pending[k].sentMs - startMs, delay);
                 if (delay > longest)
                     longest = delay;
                 ++replies;
