@@ -95,8 +95,11 @@ QMap<QString, int> g_warnings;  // written by any thread, under the handler's mu
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
     static QBasicMutex mutex;
-    if (type == QtDebugMsg || type == QtInfoMsg)
+    // Diagnostics reach here only when asked for (QT_LOGGING_RULES): shown as they come.
+    if (type == QtDebugMsg || type == QtInfoMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
         return;
+    }
     const QMutexLocker lock(&mutex);
     ++g_warnings[msg];
 }

@@ -1,6 +1,7 @@
 #include "core/tasklistobj.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -172,7 +173,10 @@ bool TaskListOBJ::readProjectFile(const QString &path, ProjectData &data, QStrin
             return outcome;
         }
         QDataStream in(&file);
+        QElapsedTimer timer;
+        timer.start();
         outcome.ok = readProjectRecords(in, outcome.data, &outcome.error);
+        const qint64 readMs = timer.restart();
         for (My_video_subORC *task : std::as_const(outcome.data.tasks)) {
             const QFileInfo source(task->raw_path);
             if (!source.exists() || !source.isReadable()) {
@@ -182,6 +186,8 @@ bool TaskListOBJ::readProjectFile(const QString &path, ProjectData &data, QStrin
             // Made here; from now on the GUI thread's, which deletes them and delivers their events.
             task->moveToThread(guiThread);
         }
+        qCDebug(lcCore) << "project read:" << outcome.data.tasks.size() << "tasks in" << readMs << "ms, handed over in"
+                        << timer.elapsed() << "ms";
         return outcome;
     }));
     if (!watcher.isFinished())
