@@ -535,8 +535,8 @@ int main(int argc, char **argv)
     const QList<QPair<QString, int>> scenarios{{"files", 10},   {"files", 100},   {"project", 100},
                                                {"project", 1000}, {"missing", 1000},
                                                {"delete-preview", 5}, {"delete-stopped", 5},
-                                               {"page-files", 300}, {"page-project", 1000},
-                                               {"page-project", 3000}};
+                                               {"page-files", 300}, {"page-files", 20},
+                                               {"page-project", 1000}};  // 300 lines a task: 0.8 GB
     for (const auto &[scenario, count] : scenarios) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
