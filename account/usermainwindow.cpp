@@ -69,8 +69,15 @@ void UserMainWindow::askToLogInAfterForbidden(const QString &message)
 
 void UserMainWindow::askToLogInAfterInfoFailure()
 {
-    const int choice = Quorvin::showChoice(this, QMessageBox::Warning, tr("获取信息失败"), tr("需要重新登录才能继续"),
-                                           {{tr("去登录"), QMessageBox::AcceptRole}, {tr("取消"), QMessageBox::RejectRole}}, 0);
+    // Without a token nobody is logged in (never, or signed out): the page invites a log-in. With
+    // one, the service did not answer for it, and the user logs in again.
+    const bool neverLoggedIn = userModule && !userModule->hasToken();
+    const int choice =
+        neverLoggedIn
+            ? Quorvin::showChoice(this, QMessageBox::Information, tr("尚未登录"), tr("登录后即可查看账户信息"),
+                                  {{tr("登录"), QMessageBox::AcceptRole}, {tr("取消"), QMessageBox::RejectRole}}, 0)
+            : Quorvin::showChoice(this, QMessageBox::Warning, tr("获取信息失败"), tr("需要重新登录才能继续"),
+                                  {{tr("去登录"), QMessageBox::AcceptRole}, {tr("取消"), QMessageBox::RejectRole}}, 0);
     if (choice == 0)
         showLoginWindow();
 }

@@ -13,6 +13,7 @@
 
 #include "constants/constants.h"
 #include "app/settingspanelqtwidgetsclass.h"
+#include "videowindow/videoqtwidgets.h"
 #include "widgets/weblinks.h"
 #include "widgets/userdialogs.h"
 #include "ui_mainwindow.h"
@@ -81,6 +82,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_stopWatch.setInterval(kStopPollMs);
     connect(&m_stopWatch, &QTimer::timeout, this, &MainWindow::closeWhenBatchHasStopped);
     s_instance = this;
+    // The first video window would otherwise start the media backend on the GUI thread.
+    VideoQtWidgets::prepareMediaBackend();
 }
 
 MainWindow::~MainWindow()

@@ -156,12 +156,12 @@ bool WhisperCPPModelsSettingQtWidgetsClass::checkModel()
         // A damaged model with a valid header would make the library allocate without bound.
         const QString damage = WhisperModelCheck::damage(modelPath);
         if (!damage.isEmpty()) {
-            qCWarning(lcApp) << "error: the model file is damaged:" << damage;
+            qCDebug(lcApp) << "the model file is damaged:" << damage;  // the box below tells the user
             return false;
         }
         whisper_context *context = whisper_init_from_file_with_params(path.constData(), whisper_context_default_params());
         if (!context)
-            qCWarning(lcApp) << "error: failed to initialize whisper context";
+            qCDebug(lcApp) << "the speech library did not load the model";  // the box below tells the user
         whisper_free(context);
         return context != nullptr;
     });

@@ -25,9 +25,13 @@
 // allocator's; bytes in use that grow are the program's.
 // The two delete scenarios print the longest call that deletes a task and the longest event the
 // GUI thread delivered while the deleted tasks' workers wound down.
-// The page scenarios show the task list page (offscreen) with its rows, make the call the user's
-// action makes (loadProject, addFiles) and print the longest stall of the GUI thread while the
-// call runs and the tasks open (GuiStallMeter), and how long the call took.
+// The page scenarios show the main window at its task list page, make the call the user's action
+// makes (loadProject, addFiles) and print the longest stall of the GUI thread while the call runs
+// and the tasks open (GuiStallMeter), and how long the call took. Their project records are of
+// finished tasks with 300 subtitle lines each, as a project of done work holds: records without
+// lines read a hundred times faster and hid seconds of parsing. They run on whatever platform
+// QT_QPA_PLATFORM names (offscreen by default); bench/xwindow-stalls runs them in a real X window
+// and measures the window's answers from outside as well.
 // A process that runs out of file descriptors aborts; the driver then prints that instead.
 // Warnings are counted and printed once each at the end. The settings are kept in a temporary
 // folder: the user's own are never read or written.
@@ -36,6 +40,8 @@
 #include "constants/constants.h"
 #include "core/lazyocrengine.h"
 #include "core/my_video_suborc.h"
+#include "app/mainwindow.h"
+#include "core/my_sub.h"
 #include "core/tasklistobj.h"
 #include "guistall.h"
 #include "tasks/taskqlistwidget.h"
@@ -73,13 +79,27 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: bench_opentasks [video.mp4]            every scenario, each in a process of its own\n"
+    "       bench_opentasks SCENARIO N [video.mp4] one scenario with N tasks (or deletes, or runs)\n"
+    "  scenarios: files, project, missing, delete-preview, delete-stopped, runs, page-project,\n"
+    "             page-files\n"
+    "  Without a video a 10 s 720p H.264 video is made with ffmpeg. See the source's head for\n"
+    "  what each scenario measures.\n";
+const QStringList kScenarios{"files", "project", "missing", "delete-preview", "delete-stopped", "runs",
+                             "page-project", "page-files"};
+constexpr int kLinesPerTask = 300;
+
 QMap<QString, int> g_warnings;  // written by any thread, under the handler's mutex
 
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
     static QBasicMutex mutex;
-    if (type == QtDebugMsg || type == QtInfoMsg)
+    // Diagnostics reach here only when asked for (QT_LOGGING_RULES): shown as they come.
+    if (type == QtDebugMsg || type == QtInfoMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
         return;
+    }
     const QMutexLocker lock(&mutex);
     ++g_warnings[msg];
 }
@@ -172,8 +192,9 @@ bool makeVideo(const QString &path)
     return p.waitForFinished(300000) && p.exitCode() == 0;
 }
 
-// A project's task records, as the task list writes them, for `count` tasks on `path`.
-QByteArray projectRecords(int count, const QString &path)
+// A project's task records, as the task list writes them, for `count` tasks on `path`; with
+// `lines`, finished tasks holding that many subtitle lines, each merged from two samples.
+QByteArray projectRecords(int count, const QString &path, int lines = 0)
 {
     My_video_subORC stored;
     stored.raw_path = path;
@@ -185,6 +206,25 @@ QByteArray projectRecords(int count, const QString &path)
     stored.engineType = 4;
     stored.languages = {QStringLiteral("other")};
     stored.cropRect = QRect(0, 500, 1280, 200);
+    for (int i = 0; i < lines; ++i) {
+        My_sub_ok line;
+        line.intime = i * 30;
+        line.outtime = i * 30 + 25;
+        line.text = QStringLiteral("第%1行字幕 Subtitle line number %1").arg(i + 1);
+        for (int k = 0; k < 2; ++k) {
+            My_sub sample;
+            sample.time = line.intime + k * 10;
+            sample.texts = {line.text};
+            sample.boxes = {QRect(200, 560, 880, 60)};
+            line.list.append(sample);
+            stored.samples.append(sample);
+        }
+        stored.results.append(line);
+    }
+    if (lines > 0) {
+        stored.setStoredState(My_video_subORC::Finished);
+        stored.progress = 1.0f;
+    }
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     for (int i = 0; i < count; ++i)
@@ -203,10 +243,12 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
     // Warnings (files that cannot be added, version notes) are answered at once.
     Quorvin::setDialogHandler([](const Quorvin::DialogRequest &) { return Quorvin::DialogAnswer{}; });
 
-    TaskListWidgetsClass page;
-    page.resize(1100, 700);
-    page.show();
-    wait(200);
+    // The main window at its task list page, as the program shows it.
+    MainWindow *window = MainWindow::instance();
+    window->resize(1100, 700);
+    window->show();
+    TaskListWidgetsClass &page = window->taskListPage;
+    wait(500);
     QStringList paths;
     QString projectPath;
     if (scenario == QLatin1String("page-project")) {
@@ -217,7 +259,7 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
         TaskListOBJ header;
         QDataStream out(&file);
         out << header.projectVersion << header.platform << qint64(count);
-        file.write(projectRecords(count, video));
+        file.write(projectRecords(count, video, kLinesPerTask));
     } else {
         for (int i = 0; i < count; ++i) {
             const QString copy = workDir + QStringLiteral("/file%1.mp4").arg(i);
@@ -253,12 +295,14 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
     view->scrollToTop();
     wait(100);
     std::printf("%-12s %5d: longest GUI-thread stall %lld ms (%lld ms while the call ran); the call took %lld ms, "
-                "%d of %d read after %lld ms; resident %.1f MiB (%.1f before), %ld threads\n",
+                "%d of %d read after %lld ms; resident %.1f MiB (%.1f before), %ld threads [%s]\n",
                 qPrintable(scenario), count, stalls.longestMs(), longestWhileAdding, callMs, std::min(opened, count),
                 added, allRead, statusValue("VmRSS:") / 1024.0, rssBefore / 1024.0,
-                statusValue("Threads:"));
+                statusValue("Threads:"), qPrintable(QGuiApplication::platformName()));
     std::fflush(stdout);
-    return int(page.taskList()->tasks.size()) == count ? 0 : 1;
+    const bool complete = int(page.taskList()->tasks.size()) == count;
+    MainWindow::shutDown();
+    return complete ? 0 : 1;
 }
 
 int runScenario(TimedApplication &app, const QString &scenario, int count, const QString &video)
@@ -438,6 +482,14 @@ int runRunsScenario(int count, const QString &video)
 
 int main(int argc, char **argv)
 {
+    if (const int rc = Bench::answerCommandLine(argc, argv, kUsage, 3); rc >= 0)
+        return rc;
+    if (argc >= 3 && (!kScenarios.contains(QString::fromLocal8Bit(argv[1])) || QByteArray(argv[2]).toInt() <= 0)) {
+        std::fprintf(stderr, "unknown scenario or count: %s %s\n\n%s", argv[1], argv[2], kUsage);
+        return 2;
+    }
+    if (argc == 2 && !Bench::inputExists(QString::fromLocal8Bit(argv[1]), kUsage))
+        return 2;
     QTemporaryDir work;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.path()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -483,8 +535,8 @@ int main(int argc, char **argv)
     const QList<QPair<QString, int>> scenarios{{"files", 10},   {"files", 100},   {"project", 100},
                                                {"project", 1000}, {"missing", 1000},
                                                {"delete-preview", 5}, {"delete-stopped", 5},
-                                               {"page-files", 300}, {"page-project", 1000},
-                                               {"page-project", 3000}};
+                                               {"page-files", 300}, {"page-files", 20},
+                                               {"page-project", 1000}};  // 300 lines a task: 0.8 GB
     for (const auto &[scenario, count] : scenarios) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);

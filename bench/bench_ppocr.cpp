@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchsettings.h"
 #include "constants/constants.h"
 #include "engines/ocrframedata.h"
 #include "engines/ppocr_onnx_strategy.h"
@@ -32,6 +33,12 @@
 #include "engines/textrecognizer.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: bench_ppocr [model folder]\n"
+    "  Times the PaddleOCR engine per frame on a 1920 x 180 one-line strip and a 1280 x 240\n"
+    "  two-line region, and the memory and threads one loaded engine adds.\n"
+    "  model folder  a PaddleOCR model folder (default: the built-in one beside the program)\n";
 
 constexpr int kWarmUp = 3;
 constexpr int kRuns = 25;
@@ -122,6 +129,8 @@ void benchRegion(PPOCR_onnx_strategy &engine, const char *name, const QImage &re
 
 int main(int argc, char **argv)
 {
+    if (const int rc = Bench::answerCommandLine(argc, argv, kUsage, 1); rc >= 0)
+        return rc;
     // The model choice is written into a settings store of this run only, never the user's.
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
@@ -131,6 +140,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString folder = args.size() > 1 ? args[1] : QCoreApplication::applicationDirPath() + QStringLiteral("/ppOCRModel");
+    if (!Bench::inputExists(folder, kUsage))
+        return 2;
     Quorvin::openSettings().setValue(QLatin1String(PPOCRSetting_modelFolder_name), folder);
     Quorvin::openSettings().setValue(QLatin1String(PPOCRSetting_model_selection_IsRunGPU), false);
 

@@ -7,6 +7,7 @@
 // Without a file it makes 60 s of espeak-ng speech (phrases with pauses); without a model it
 // writes the tiny generated test model. Settings go to a private folder, never the user's.
 
+#include "benchsettings.h"
 #include "constants/constants.h"
 #include "engines/voiceactivitydetector.h"
 #include "engines/whisper_bin_gpu_strategy.h"
@@ -27,6 +28,13 @@
 #include <vector>
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: bench_speech [sound-or-video-file [model-file]]\n"
+    "  Times sound decoding, voice-activity detection and the speech worker against the speech\n"
+    "  library called directly, with the same model and parameters.\n"
+    "  sound-or-video-file  the input (default: 60 s of espeak-ng speech made here)\n"
+    "  model-file           a speech model (default: the tiny generated test model)\n";
 
 double median(std::vector<double> v)
 {
@@ -72,10 +80,15 @@ QString makeSpeech(const QTemporaryDir &dir)
 
 int main(int argc, char **argv)
 {
+    if (const int rc = Bench::answerCommandLine(argc, argv, kUsage, 2); rc >= 0)
+        return rc;
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i)
+        if (!Bench::inputExists(args[i], kUsage))
+            return 2;
 
     const QString sound = args.size() > 1 ? args[1] : makeSpeech(dir);
     QString model = args.size() > 2 ? args[2] : dir.filePath("ggml-tiny-test.bin");

@@ -7,8 +7,13 @@
 // (ffmpeg, in a temporary folder). Each round opens a window on a ready task (until its first
 // frame shows), runs "分析字幕位置" to its end, and closes the window; for each step it prints the
 // longest stall of the GUI thread (GuiStallMeter) and the step's wall time. The first round
-// includes the loading of the OCR engine. The settings are kept in a temporary folder.
+// includes the loading of the OCR engine and is the first video window of the process, opened
+// 2 s after the main window showed, as a user opens it after the program's start (run the
+// benchmark once per figure: only a fresh process has a first window). It runs on whatever platform
+// QT_QPA_PLATFORM names (offscreen by default); bench/xwindow-stalls runs it in a real X window.
+// The settings are kept in a temporary folder.
 
+#include "app/mainwindow.h"
 #include "benchsettings.h"
 #include "constants/constants.h"
 #include "core/my_video_suborc.h"
@@ -30,10 +35,17 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: bench_videowindow [video.mp4 [rounds]]\n"
+    "  Opens the video window on a ready task, runs the subtitle-area analysis and closes the\n"
+    "  window, `rounds` times (default 3); prints the longest GUI-thread stall of each step.\n"
+    "  Without a video a 30 s 720p H.264 video with subtitles is made with ffmpeg.\n";
 
 void wait(int ms)
 {
@@ -79,6 +91,14 @@ bool makeVideo(const QString &path)
 
 int main(int argc, char **argv)
 {
+    if (const int rc = Bench::answerCommandLine(argc, argv, kUsage, 2); rc >= 0)
+        return rc;
+    if (argc > 1 && !Bench::inputExists(QString::fromLocal8Bit(argv[1]), kUsage))
+        return 2;
+    if (argc > 2 && QByteArray(argv[2]).toInt() <= 0) {
+        std::fprintf(stderr, "rounds must be a positive number: %s\n\n%s", argv[2], kUsage);
+        return 2;
+    }
     QTemporaryDir work;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.path()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -97,12 +117,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ffmpeg could not make the video\n");
         return 1;
     }
+    // As after the program's start: the main window is shown, and the video window opens from it
+    // once the task has read its file.
+    MainWindow *mainWindow = MainWindow::instance();
+    mainWindow->show();
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     My_video_subORC task(QUrl::fromLocalFile(video));
     if (!waitFor([&] { return task.state() == My_video_subORC::Ready; }, 120000)) {
         std::fprintf(stderr, "the task did not open the video\n");
         return 1;
     }
 
+    // A user adds a file and clicks its row a moment after the program has started, never at
+    // once: the first window opens 2 s after the main window showed.
+    wait(int(std::max<qint64>(0, 2000 - sinceStart.elapsed())));
     GuiStallMeter stalls;
     for (int round = 1; round <= rounds; ++round) {
         QElapsedTimer step;
@@ -120,8 +149,9 @@ int main(int argc, char **argv)
         const bool opened = waitFor([&] { return window->isInitialised(); }, 120000);
         wait(300);  // the opening rewind
         std::printf("round %d open:    longest GUI-thread stall %4lld ms (binding the task %lld ms, showing %lld ms), "
-                    "first frame after %5lld ms%s\n",
-                    round, stalls.longestMs(), bindMs, showMs, step.elapsed(), opened ? "" : " (never shown)");
+                    "first frame after %5lld ms%s [%s]\n",
+                    round, stalls.longestMs(), bindMs, showMs, step.elapsed(), opened ? "" : " (never shown)",
+                    qPrintable(QGuiApplication::platformName()));
 
         stalls.reset();
         step.restart();
@@ -149,5 +179,6 @@ int main(int argc, char **argv)
                     stalls.longestMs(), step.elapsed());
         std::fflush(stdout);
     }
+    MainWindow::shutDown();
     return 0;
 }

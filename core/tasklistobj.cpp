@@ -1,11 +1,14 @@
 #include "core/tasklistobj.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -15,6 +18,7 @@
 
 #include "core/my_video_suborc.h"
 #include "core/corelogging.h"
+#include "core/taskrecord.h"
 #include "platform/mediaprobe.h"
 
 TaskListOBJ::TaskListOBJ(QObject *parent) : QObject(parent) {}
@@ -137,6 +141,73 @@ void TaskListOBJ::stopTasks()
 
 bool TaskListOBJ::readProject(QDataStream &in, ProjectData &data, QString *error)
 {
+    if (!readProjectRecords(in, data, error))
+        return false;
+    for (My_video_subORC *task : std::as_const(data.tasks))
+        task->loadVideo(task->raw_path);
+    return true;
+}
+
+bool TaskListOBJ::readProjectFile(const QString &path, ProjectData &data, QString *error)
+{
+    struct Outcome
+    {
+        ProjectData data;
+        bool ok = false;
+        QString error;
+    };
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("not a regular file");
+        return false;
+    }
+    QThread *const guiThread = QThread::currentThread();
+    QFutureWatcher<Outcome> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([path, guiThread] {
+        Outcome outcome;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            outcome.error = file.errorString();
+            return outcome;
+        }
+        QDataStream in(&file);
+        QElapsedTimer timer;
+        timer.start();
+        outcome.ok = readProjectRecords(in, outcome.data, &outcome.error);
+        const qint64 readMs = timer.restart();
+        for (My_video_subORC *task : std::as_const(outcome.data.tasks)) {
+            const QFileInfo source(task->raw_path);
+            if (!source.exists() || !source.isReadable()) {
+                qCDebug(lcCore) << "工程中的文件不存在,或者没有权限读取" << task->raw_path;
+                task->fileMissing = true;
+            }
+            // Made here; from now on the GUI thread's, which deletes them and delivers their events.
+            task->moveToThread(guiThread);
+        }
+        qCDebug(lcCore) << "project read:" << outcome.data.tasks.size() << "tasks in" << readMs << "ms, handed over in"
+                        << timer.elapsed() << "ms";
+        return outcome;
+    }));
+    if (!watcher.isFinished())
+        loop.exec();
+    // The loop also ends when the application quits; the read is short then, and waited for.
+    watcher.waitForFinished();
+    Outcome outcome = watcher.result();
+    if (!outcome.ok) {
+        if (error)
+            *error = outcome.error;
+        return false;
+    }
+    data = outcome.data;
+    for (My_video_subORC *task : std::as_const(data.tasks))
+        task->loadVideo(task->raw_path);
+    return true;
+}
+
+bool TaskListOBJ::readProjectRecords(QDataStream &in, ProjectData &data, QString *error)
+{
     const auto fail = [&](const QString &why) {
         qDeleteAll(data.tasks);
         data.tasks.clear();
@@ -164,7 +235,9 @@ bool TaskListOBJ::readProject(QDataStream &in, ProjectData &data, QString *error
                 return fail(QStringLiteral("%1 of %2 task records").arg(i).arg(count));
             auto *task = new My_video_subORC;
             data.tasks.append(task);
-            in >> *task;
+            // As the record's stream operator reads it, but for opening the file.
+            if (Quorvin::readTaskRecord(in, *task))
+                task->loadedFromProject = true;
             if (in.status() != QDataStream::Ok)
                 return fail(QStringLiteral("task record %1 is damaged").arg(i + 1));
             qCDebug(lcCore) << "读取工程中的任务" << task->raw_path;

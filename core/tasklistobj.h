@@ -64,6 +64,15 @@ public:
     // refused: false, `error` set, no task left over. Nothing is allocated from the count the
     // header claims.
     static bool readProject(QDataStream &in, ProjectData &data, QString *error = nullptr);
+    // Reads the project file at `path` as readProject does, but on a pool thread: a project of a
+    // thousand finished tasks holds hundreds of thousands of subtitle records, seconds of parsing
+    // that the window must not wait for. The GUI thread waits in a nested loop meanwhile, so the
+    // window goes on with its events (anything may happen there, this list included). The tasks
+    // come back owned by the caller and living on the GUI thread, `fileMissing` set where their
+    // file is gone or cannot be read, and their files queued for opening. Only a regular file is
+    // opened (a FIFO would block the reader). GUI thread. False with `error` set when the file
+    // cannot be opened or does not read completely; no task is left over then.
+    static bool readProjectFile(const QString &path, ProjectData &data, QString *error = nullptr);
 
 public slots:
     // One batch over the ready tasks; returns when the batch has ended (completedSig).
@@ -77,6 +86,10 @@ signals:
     void completeOneSig(int tag);
 
 private:
+    // readProject without opening the tasks' files (the opening queue is the GUI thread's): any
+    // thread; the tasks live on the calling thread.
+    static bool readProjectRecords(QDataStream &in, ProjectData &data, QString *error);
+
     int m_runPosition = -1;      // position of the task the running batch is at; -1 without a batch
     quint64 m_generation = 0;    // counts replacements of the whole list
 };

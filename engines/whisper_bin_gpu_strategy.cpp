@@ -19,8 +19,10 @@
 
 namespace {
 
-// The speech library writes its model loading and timings to standard error: they go to the
-// engines' diagnostic category instead, its warnings and errors as warnings. Set before the first
+// The speech library writes its model loading, its back-end set-up and timings to standard error:
+// they go to the engines' diagnostic category instead, off by default. Its errors too: those of
+// loading (a missing or damaged model, no graphics device to set up) reach the user as the
+// failed load's own message, and the terminal of a plain run stays quiet. Set before the first
 // call into the library, for every user of it in the process.
 void speechLibraryLog(ggml_log_level level, const char *text, void *)
 {
@@ -29,10 +31,10 @@ void speechLibraryLog(ggml_log_level level, const char *text, void *)
         line.chop(1);
     if (line.isEmpty())
         return;
-    if (level == GGML_LOG_LEVEL_WARN || level == GGML_LOG_LEVEL_ERROR)
-        qCWarning(lcEngines).noquote() << line;
-    else
-        qCDebug(lcEngines).noquote() << line;
+    const char *levelName = level == GGML_LOG_LEVEL_ERROR  ? "error"
+                            : level == GGML_LOG_LEVEL_WARN ? "warning"
+                                                           : "info";
+    qCDebug(lcEngines).noquote() << "speech library" << levelName << line;
 }
 [[maybe_unused]] const bool kSpeechLibraryLogRouted = [] {
     whisper_log_set(&speechLibraryLog, nullptr);
@@ -118,8 +120,11 @@ void Whisper_bin_GPU_strategy::init(QString filePath, qint64 inTime, qint64 outT
                 const QString model =
                     Quorvin::openSettings().value(QLatin1String(WhisperSetting_model_selection_name)).toString();
                 // The library trusts every size in the file: a damaged model must never reach it.
-                const QString damage = WhisperModelCheck::damage(model);
-                if (damage.isEmpty()) {
+                // No model chosen yet is no file to look at.
+                const QString damage = model.isEmpty() ? QString() : WhisperModelCheck::damage(model);
+                if (model.isEmpty()) {
+                    m_modelFailure.clear();
+                } else if (damage.isEmpty()) {
                     s.context = whisper_init_from_file_with_params(model.toUtf8().constData(),
                                                                    whisper_context_default_params());
                     m_modelFailure.clear();
@@ -138,7 +143,9 @@ void Whisper_bin_GPU_strategy::init(QString filePath, qint64 inTime, qint64 outT
         modelLoaded = m_holding;
     }
     if (!modelLoaded) {
-        qCWarning(lcEngines, "error: failed to initialize whisper context");
+        // The user is told through `failed` (the run's message and the question to open the
+        // settings): not on the terminal too.
+        qCDebug(lcEngines, "error: failed to initialize whisper context");
         emit failed(m_modelFailure.isEmpty() ? tr("音频识别核心文件丢失 error: failed to initialize whisper context")
                                              : m_modelFailure);
     }

@@ -8,10 +8,13 @@
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +27,28 @@ SRTCustomItem *rowOf(QListWidget *list, int row)
 }
 
 }  // namespace
+
+void SrtFindVC::placeNear(const QWidget *anchor)
+{
+    QScreen *screen = anchor ? anchor->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame of a window not yet shown is unknown: room for a common title bar and border.
+    const QSize frame(16, 40);
+    const QSize inner = size().expandedTo(sizeHint()).boundedTo(area.size() - frame).expandedTo(minimumSizeHint());
+    resize(inner);
+    const QSize outer = inner + frame;
+    // A little in from the anchor's top right corner: over the subtitle list, below the title bar.
+    QPoint at = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    if (anchor) {
+        const QRect anchorFrame = anchor->frameGeometry();
+        at = QPoint(anchorFrame.right() + 1 - outer.width() - 24, anchorFrame.top() + 60);
+    }
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
+    move(at);
+}
 
 SrtFindVC::SrtFindVC(QWidget *parent)
     : QWidget(parent)

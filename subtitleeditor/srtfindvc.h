@@ -35,6 +35,11 @@ public:
 
     Ui::SrtFindVCClass *form() const { return m_ui; }
 
+    // Places the window (before it is shown) over the top right part of `anchor`, the window
+    // whose list it searches, and always wholly within the free area of that window's screen:
+    // left to the window manager it may open at an edge of the screen, away from the list.
+    void placeNear(const QWidget *anchor);
+
     // Marks (replace false: yellow background) or replaces (replace true: by `replacement`)
     // every match of the pattern `pattern` (case ignored, never across a line) in `document`, as
     // one undo step. A match of length 0 is not marked or replaced and the search moves on past

@@ -356,20 +356,24 @@ bool TaskListWidgetsClass::loadProject(const QString &path)
                              tr("不是工程文件，或者文件已损坏，未能打开") + QLatin1Char('\n') + path, QMessageBox::Ok);
         return false;
     };
-    // Opening a FIFO blocks until a writer comes, here on the GUI thread: only a regular file
-    // is opened.
-    if (!QFileInfo(path).isFile())
-        return refuse(QStringLiteral("not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(file.errorString());
-    // Read completely into tasks of their own first; the tasks in use are deleted only after that.
+    // One project read at a time: the read waits in a nested loop, where the button can be
+    // pressed again.
+    if (m_readingProject)
+        return false;
+    // Read completely into tasks of their own first, off this thread (the window goes on); the
+    // tasks in use are deleted only after that.
+    QPointer<TaskListWidgetsClass> self(this);
+    m_readingProject = true;
     TaskListOBJ::ProjectData data;
-    QDataStream in(&file);
     QString error;
-    if (!TaskListOBJ::readProject(in, data, &error))
+    const bool read = TaskListOBJ::readProjectFile(path, data, &error);
+    if (!self) {
+        qDeleteAll(data.tasks);  // the page went while the file was read
+        return false;
+    }
+    m_readingProject = false;
+    if (!read)
         return refuse(error);
-    file.close();
 
     if (data.version != taskListObj->projectVersion)
         Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"),
@@ -377,13 +381,6 @@ bool TaskListWidgetsClass::loadProject(const QString &path)
                                  + QString::number(data.version),
                              QMessageBox::Yes);
 
-    for (My_video_subORC *task : std::as_const(data.tasks)) {
-        const QFileInfo source(task->raw_path);
-        if (!source.exists() || !source.isReadable()) {
-            qCDebug(lcTasks) << "工程中的文件不存在,或者没有权限读取" << task->raw_path;
-            task->fileMissing = true;
-        }
-    }
     // A running batch ends here: the runner never touches the deleted tasks nor runs the new ones.
     taskListObj->replaceTasks(data.tasks);
     projectPath = path;

@@ -39,7 +39,9 @@ public:
 
     // The project file. saveProject: true when a file was written. loadProject: true when the
     // file was read and replaced the list; a file that does not read completely is refused with
-    // a warning and the list stays as it was.
+    // a warning and the list stays as it was. The file is read on a pool thread while loadProject
+    // waits in a nested loop (the window goes on meanwhile); false at once while another project
+    // is being read.
     bool saveProject(bool showSuccess);
     // Saves the project to a file the user chooses, whether or not it has one already; that
     // file becomes the project's. True when a file was written.
@@ -71,6 +73,7 @@ protected:
 private:
     // The answer to the automatic-saving question in the running batch; empty when not asked yet.
     std::optional<bool> m_batchSaveAnswer;
+    bool m_readingProject = false;  // a project file is being read (loadProject waits for it)
 
     void showListOrDropZone();
     bool writeProject(bool showSuccess, bool chooseFile);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -78,18 +80,33 @@ void CropItem::updateHandles()
     h80 = QRect(int(h10.x() + r.width() * 0.5 - 5), h10.y(), s, s);
 }
 
-void CropItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+void CropItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
+    // Two strokes, a wide dark one under a narrow one in the item's colour, so that the outline
+    // shows over any picture: one colour alone vanishes where the picture has it (a red line over
+    // a busy, reddish frame). Cosmetic pens: the outline stays this wide whatever the view's scale.
+    const QRectF r = rect();
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    QPen under(QColor(0, 0, 0, 220), std::max(2.0, pen().widthF()) + 2);
+    under.setCosmetic(true);
+    under.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(under);
+    painter->drawRect(r);
+    QPen over = pen();
+    over.setWidthF(std::max(2.0, over.widthF()));
+    over.setCosmetic(true);
+    over.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(over);
+    painter->drawRect(r);
     if (isSelected()) {
         updateHandles();
-        painter->save();
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(Qt::red);
+        painter->setPen(QPen(Qt::black, 1));
+        painter->setBrush(pen().color());
         for (int code : {30, 50, 10, 70, 20, 40, 60, 80})
             painter->drawRect(handleRects[code / 10 - 1]);
-        painter->restore();
     }
-    QGraphicsRectItem::paint(painter, option, widget);
+    painter->restore();
 }
 
 int CropItem::handleAt(const QPoint &p) const

@@ -14,18 +14,22 @@
 
 #include <QAudioOutput>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGraphicsScene>
 #include <QGraphicsVideoItem>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMediaFormat>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPen>
 #include <QShortcut>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -52,7 +56,29 @@ private:
     std::function<void()> m_onResize;
 };
 
+std::atomic_bool s_mediaBackendStarted{false};
+std::atomic_bool s_mediaBackendReady{false};
+// How often a window looks whether the media backend has started.
+constexpr int kBackendPollMs = 20;
+
 }  // namespace
+
+void VideoQtWidgets::prepareMediaBackend()
+{
+    if (s_mediaBackendStarted.exchange(true))
+        return;
+    // The supported formats come from the backend: asking for them starts it (the plug-in loaded,
+    // its libraries initialised) on the pool thread. The application's end waits for the pool.
+    QThreadPool::globalInstance()->start([] {
+        (void)QMediaFormat().supportedFileFormats(QMediaFormat::Decode);
+        s_mediaBackendReady = true;
+    });
+}
+
+bool VideoQtWidgets::mediaBackendReady()
+{
+    return s_mediaBackendReady;
+}
 
 VideoQtWidgets::VideoQtWidgets(QWidget *parent)
     : QWidget(parent)
@@ -68,6 +94,10 @@ VideoQtWidgets::VideoQtWidgets(QWidget *parent)
     for (QLabel *label : {m_ui->in_timelabel, m_ui->out_timelabel, m_ui->nowtimelabel})
         label->setText(timeText(0));
     m_ui->Previewmagelabel->installEventFilter(this);
+    // The engine and language boxes may be narrower than their longest entry (English names on a
+    // small screen, where they are elided): the chosen entry's whole name is the box's tooltip.
+    for (QComboBox *box : {m_ui->engine_type_comboBox, m_ui->LanguagescomboBox})
+        connect(box, &QComboBox::currentTextChanged, box, [box](const QString &text) { box->setToolTip(text); });
     // The view also shrinks without the window changing size (the dock or the subtitle line
     // below the picture appears): the picture then follows the view, not the window.
     m_ui->graphicsView->installEventFilter(new ViewResizeWatcher(this, [this] { fitVideoItem(); }));
@@ -215,6 +245,12 @@ void VideoQtWidgets::makePlayer()
 {
     if (closed || player || !task)
         return;
+    // Made once the media backend has started off this thread; meanwhile the window goes on.
+    if (!mediaBackendReady()) {
+        prepareMediaBackend();
+        QTimer::singleShot(kBackendPollMs, this, &VideoQtWidgets::makePlayer);
+        return;
+    }
     player = new QMediaPlayer;
     connect(player, &QMediaPlayer::positionChanged, this, &VideoQtWidgets::onPositionChanged);
     QTimer::singleShot(0, this, [this] {
@@ -280,6 +316,7 @@ void VideoQtWidgets::onPositionChanged(qint64 pos)
     if (pos > 100 && pos < duration && !initialised) {
         initialised = true;
         cropRectToView();
+        updateRegionControls();  // the region shows from the first picture on
         // The handles and labels show the task's range as it is: opening the window to look at
         // the video changes nothing of the task (its samples and resume position stay).
         MySlider *slider = m_ui->horizontalSlider;
@@ -576,6 +613,7 @@ void VideoQtWidgets::openFindWindow()
     find->setWindowFlags(find->windowFlags() | Qt::WindowStaysOnTopHint);
     // Each press opens a new window; a closed one is not reused.
     find->setAttribute(Qt::WA_DeleteOnClose);
+    find->placeNear(this);
     find->show();
     findWindow = find;
 }

@@ -59,6 +59,13 @@ public:
     // `available` (a screen's area without its panels) with room for the title bar and frame,
     // never below the window's minimum, and centred in `available`.
     void placeWithin(const QRect &available);
+
+    // Starts the media backend on a pool thread, ahead of the first window: its first start loads
+    // and scans its plug-ins, seconds on a cold or busy machine that the first window's player
+    // would otherwise spend on the GUI thread. Once per process; later calls do nothing. GUI
+    // thread. A window waits for it (without blocking) before it makes its player.
+    static void prepareMediaBackend();
+    static bool mediaBackendReady();
     // The player's position in ms; 0 when the window holds no player (closed).
     qint64 getPosition() const override;
     // Recognises the frame the window shows through the task (region, selected engine): true

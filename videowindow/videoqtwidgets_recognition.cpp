@@ -497,8 +497,10 @@ void VideoQtWidgets::stopSubPosAnalysis()
 void VideoQtWidgets::updateRegionControls()
 {
     // Speech reads the sound: a region of the picture and the search for one mean nothing there.
+    // Before the first picture the region is not shown either: over the empty view it would be
+    // a square of the view item's default size, not where the subtitles are.
     const bool speech = task && task->identification.isSpeech == 1;
     m_ui->pushButton_analyzepos->setEnabled(!speech && !analysis);
     if (cropItem)
-        cropItem->setVisible(!speech);
+        cropItem->setVisible(!speech && initialised);
 }

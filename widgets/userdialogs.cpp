@@ -1,8 +1,12 @@
 #include "widgets/userdialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace Quorvin {
 
@@ -16,6 +20,21 @@ DialogHandler &handlerSlot()
 DialogAnswer answer(const DialogRequest &request)
 {
     return handlerSlot()(request);
+}
+
+// A message box is as wide as its text: a longer title (a short text, or an English title) was
+// cut off by the title bar. A spacer as wide as the title in the title bar's font, plus room for
+// the window's buttons, keeps the box at least that wide.
+void fitTitle(QMessageBox &box, const QString &title)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid || title.isEmpty())
+        return;
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(title) + 140;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 DialogRequest messageRequest(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
@@ -47,6 +66,7 @@ QMessageBox::StandardButton showMessage(QWidget *parent, QMessageBox::Icon icon,
         return answer(request).button;
     }
     QMessageBox box(icon, title, text, buttons, parent);
+    fitTitle(box, title);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -104,6 +124,7 @@ int showChoice(QWidget *parent, QMessageBox::Icon icon, const QString &title, co
         return choice >= 0 && choice < buttons.size() ? choice : rejectIndex;
     }
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    fitTitle(box, title);
     QList<QAbstractButton *> added;
     for (const ChoiceButton &button : buttons) {
         if (button.standard != QMessageBox::NoButton) {

@@ -145,7 +145,7 @@
     </message>
     <message>
         <source>停止</source>
-        <translation>stop</translation>
+        <translation>Stop</translation>
     </message>
 </context>
 <context>
@@ -242,11 +242,11 @@
     </message>
     <message>
         <source>保存srt文件</source>
-        <translation>Save srt file</translation>
+        <translation>Save the SRT file</translation>
     </message>
     <message>
         <source>保存txt文件</source>
-        <translation>Save txt file</translation>
+        <translation>Save the TXT file</translation>
     </message>
     <message>
         <source>Files (*.srt)</source>
@@ -532,7 +532,7 @@
     <name>MyPPOCRUtils</name>
     <message>
         <source>PaddleOCR(光学识别)</source>
-        <translation>PaddleOCR (Optical Identification)</translation>
+        <translation>PaddleOCR (optical recognition)</translation>
     </message>
     <message>
         <source>跟模型相关</source>
@@ -543,14 +543,14 @@
     <name>MyWhisperUtils</name>
     <message>
         <source>Whisper模型CPU+GPU(声学识别)</source>
-        <translation>WhisperCPU+GPU(Acoustic identification)</translation>
+        <translation>Whisper CPU+GPU (speech recognition)</translation>
     </message>
 </context>
 <context>
     <name>MyWinOCRUtils</name>
     <message>
         <source>QuorvinOCR.2(光学识别)</source>
-        <translation>QuorvinOCR.2(optical identification)</translation>
+        <translation>QuorvinOCR.2 (optical recognition)</translation>
     </message>
 </context>
 <context>
@@ -561,15 +561,15 @@
     </message>
     <message>
         <source>未配置好</source>
-        <translation>is not ready yet</translation>
+        <translation> is not set up</translation>
     </message>
     <message>
         <source>是否去配置</source>
-        <translation>Whether to jump to the setting page for setting</translation>
+        <translation>Open the settings to set it up?</translation>
     </message>
     <message>
         <source>去配置</source>
-        <translation>to setting</translation>
+        <translation>Open settings</translation>
     </message>
     <message>
         <source>取消</source>
@@ -577,7 +577,7 @@
     </message>
     <message>
         <source>Whisper模型(声学识别)</source>
-        <translation>Whisper(Acoustic identification)</translation>
+        <translation>Whisper model (speech recognition)</translation>
     </message>
     <message>
         <source>任务运行时不能更换文件</source>
@@ -784,15 +784,15 @@ then enter it in the graphics hardware position.
     </message>
     <message>
         <source>选择</source>
-        <translation>choose</translation>
+        <translation>Choose</translation>
     </message>
     <message>
         <source>显示存储位置</source>
-        <translation>show storage location</translation>
+        <translation>Show storage location</translation>
     </message>
     <message>
         <source>模型设置</source>
-        <translation>model settings</translation>
+        <translation>Model settings</translation>
     </message>
     <message>
         <source>模型文件夹选择</source>
@@ -804,7 +804,7 @@ then enter it in the graphics hardware position.
     </message>
     <message>
         <source>验证是否可用</source>
-        <translation>verify availability</translation>
+        <translation>Verify availability</translation>
     </message>
     <message>
         <source>*需要选择正确的模型文件夹才能工作（文件夹里有rec.onnx、cls.onnx、det.onnx、keys.txt四个文件）。
@@ -1085,7 +1085,7 @@ then enter it in the graphics hardware position.
     </message>
     <message>
         <source>Whisper模型设置</source>
-        <translation>Whisper Settung</translation>
+        <translation>Whisper Settings</translation>
     </message>
     <message>
         <source>PaddleOCR设置</source>
@@ -1201,35 +1201,35 @@ Settings file: %1</translation>
     <name>TaskCustomItem</name>
     <message>
         <source>文件丢失</source>
-        <translation>file missing</translation>
+        <translation>File missing</translation>
     </message>
     <message>
         <source>未知状态</source>
-        <translation>unknown</translation>
+        <translation>Unknown</translation>
     </message>
     <message>
         <source>读取</source>
-        <translation>ready</translation>
+        <translation>Ready</translation>
     </message>
     <message>
         <source>识别中</source>
-        <translation>recognising</translation>
+        <translation>Recognising</translation>
     </message>
     <message>
         <source>完成</source>
-        <translation>completed</translation>
+        <translation>Completed</translation>
     </message>
     <message>
         <source>错误</source>
-        <translation>failed</translation>
+        <translation>Failed</translation>
     </message>
     <message>
         <source>取消</source>
-        <translation>cancelled</translation>
+        <translation>Cancelled</translation>
     </message>
     <message>
         <source>链接文件</source>
-        <translation>link file</translation>
+        <translation>Link file</translation>
     </message>
     <message>
         <source>错误
@@ -1242,30 +1242,30 @@ stopped at %1</translation>
     <name>TaskCustomItemClass</name>
     <message>
         <source>截图</source>
-        <translation>thumbnail</translation>
+        <translation>Thumbnail</translation>
     </message>
     <message>
         <source>长度</source>
-        <translation>length</translation>
+        <translation>Length</translation>
     </message>
     <message>
         <source>状态</source>
-        <translation>state</translation>
+        <translation>State</translation>
     </message>
     <message>
         <source>重新链接</source>
-        <translation>relink</translation>
+        <translation>Relink</translation>
     </message>
     <message>
         <source>编辑</source>
-        <translation>edit</translation>
+        <translation>Edit</translation>
     </message>
 </context>
 <context>
     <name>TaskListWidgetsClass</name>
     <message>
         <source>选择视频文件</source>
-        <translation>select video file</translation>
+        <translation>Select video files</translation>
     </message>
     <message>
         <source>以下文件不能导入</source>
@@ -1277,27 +1277,27 @@ stopped at %1</translation>
     </message>
     <message>
         <source>成功：</source>
-        <translation>success:</translation>
+        <translation>Succeeded:</translation>
     </message>
     <message>
         <source>失败:</source>
-        <translation>fail:</translation>
+        <translation>Failed:</translation>
     </message>
     <message>
         <source>导出统计</source>
-        <translation>export statistics</translation>
+        <translation>Export statistics</translation>
     </message>
     <message>
         <source>显示输出文件夹</source>
-        <translation>show output folder</translation>
+        <translation>Show output folder</translation>
     </message>
     <message>
         <source>关闭</source>
-        <translation>close</translation>
+        <translation>Close</translation>
     </message>
     <message>
         <source>警告</source>
-        <translation>warning</translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>列表为空,先添加文件</source>
@@ -1305,11 +1305,11 @@ stopped at %1</translation>
     </message>
     <message>
         <source>列表为空,是否继续保存</source>
-        <translation>The list is empty, whether to continue saving</translation>
+        <translation>The list is empty. Save it anyway?</translation>
     </message>
     <message>
         <source>保存工程</source>
-        <translation>save project</translation>
+        <translation>Save project</translation>
     </message>
     <message>
         <source>保存失败，原文件未改动</source>
@@ -1321,11 +1321,11 @@ stopped at %1</translation>
     </message>
     <message>
         <source>打开新项目，会覆盖当前项目。是否打开</source>
-        <translation>Opening a new project will overwrite the current project. whether to open</translation>
+        <translation>Opening a project replaces the current one. Open it?</translation>
     </message>
     <message>
         <source>打开工程</source>
-        <translation>open project</translation>
+        <translation>Open project</translation>
     </message>
     <message>
         <source>不是工程文件，或者文件已损坏，未能打开</source>
@@ -1356,11 +1356,11 @@ stopped at %1</translation>
     <name>TaskListWidgetsClassClass</name>
     <message>
         <source>导出所有srt</source>
-        <translation>export all srt</translation>
+        <translation>Export all as SRT</translation>
     </message>
     <message>
         <source>导出所有txt</source>
-        <translation>export all txt</translation>
+        <translation>Export all as TXT</translation>
     </message>
     <message>
         <source>将音频或视频文件拖放到这里</source>
@@ -1372,19 +1372,19 @@ stopped at %1</translation>
     </message>
     <message>
         <source>打开工程</source>
-        <translation>open project</translation>
+        <translation>Open project</translation>
     </message>
     <message>
         <source>保存工程</source>
-        <translation>save project</translation>
+        <translation>Save project</translation>
     </message>
     <message>
         <source>停止</source>
-        <translation>stop</translation>
+        <translation>Stop</translation>
     </message>
     <message>
         <source>开始</source>
-        <translation>start</translation>
+        <translation>Start</translation>
     </message>
     <message>
         <source>另存工程</source>
@@ -1395,35 +1395,35 @@ stopped at %1</translation>
     <name>TaskQListWidget</name>
     <message>
         <source>显示源文件</source>
-        <translation>show source file</translation>
+        <translation>Show source file</translation>
     </message>
     <message>
         <source>显示输出文件</source>
-        <translation>show output file</translation>
+        <translation>Show output file</translation>
     </message>
     <message>
         <source>打开编辑器</source>
-        <translation>open editor</translation>
+        <translation>Open editor</translation>
     </message>
     <message>
         <source>拷贝属性</source>
-        <translation>copy attributes</translation>
+        <translation>Copy attributes</translation>
     </message>
     <message>
         <source>粘贴属性</source>
-        <translation>paste attributes</translation>
+        <translation>Paste attributes</translation>
     </message>
     <message>
         <source>重置</source>
-        <translation>reset</translation>
+        <translation>Reset</translation>
     </message>
     <message>
         <source>仅重置状态</source>
-        <translation>reset state only</translation>
+        <translation>Reset state only</translation>
     </message>
     <message>
         <source>状态设置完成</source>
-        <translation>set state to completed</translation>
+        <translation>Mark as completed</translation>
     </message>
     <message>
         <source>导出srt字幕</source>
@@ -1431,23 +1431,23 @@ stopped at %1</translation>
     </message>
     <message>
         <source>导出txt文本</source>
-        <translation>export txt text</translation>
+        <translation>Export as TXT</translation>
     </message>
     <message>
         <source>删除</source>
-        <translation>delete</translation>
+        <translation>Delete</translation>
     </message>
     <message>
         <source>保存srt文件</source>
-        <translation>save the srt file</translation>
+        <translation>Save the SRT file</translation>
     </message>
     <message>
         <source>保存txt文件</source>
-        <translation>save the txt file</translation>
+        <translation>Save the TXT file</translation>
     </message>
     <message>
         <source>错误</source>
-        <translation>error</translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>粘贴板没有内容</source>
@@ -1471,15 +1471,15 @@ stopped at %1</translation>
     </message>
     <message>
         <source>识别框</source>
-        <translation>recognition region</translation>
+        <translation>Recognition region</translation>
     </message>
     <message>
         <source>识别帧间隔</source>
-        <translation>recognition frame interval</translation>
+        <translation>Recognition frame interval</translation>
     </message>
     <message>
         <source>识别主语言(识别引擎)</source>
-        <translation>main recognition language (engine)</translation>
+        <translation>Main recognition language (engine)</translation>
     </message>
     <message>
         <source>VAD设置和智能过滤</source>
@@ -1487,7 +1487,7 @@ stopped at %1</translation>
     </message>
     <message>
         <source>识别时间范围出入点</source>
-        <translation>in and out points of the recognition range</translation>
+        <translation>In and out points of the recognition range</translation>
     </message>
     <message>
         <source>确定</source>
@@ -1634,23 +1634,23 @@ The following videos are being recognised; their time range was not changed
     <name>UpdateChecker</name>
     <message>
         <source>本地版本</source>
-        <translation>local version</translation>
+        <translation>Installed version</translation>
     </message>
     <message>
         <source>最新版本</source>
-        <translation>new version</translation>
+        <translation>Latest version</translation>
     </message>
     <message>
         <source>更新内容</source>
-        <translation>update content</translation>
+        <translation>What is new</translation>
     </message>
     <message>
         <source>检测到新版本</source>
-        <translation>new version detected</translation>
+        <translation>New version available</translation>
     </message>
     <message>
         <source>去更新</source>
-        <translation>to update</translation>
+        <translation>Update</translation>
     </message>
     <message>
         <source>跳过本版本更新</source>
@@ -1658,7 +1658,7 @@ The following videos are being recognised; their time range was not changed
     </message>
     <message>
         <source>下次再说</source>
-        <translation>next time</translation>
+        <translation>Not now</translation>
     </message>
 </context>
 <context>
@@ -1721,6 +1721,14 @@ The following videos are being recognised; their time range was not changed
     <message>
         <source>退出登录</source>
         <translation>Log out</translation>
+    </message>
+    <message>
+        <source>尚未登录</source>
+        <translation>Not logged in</translation>
+    </message>
+    <message>
+        <source>登录后即可查看账户信息</source>
+        <translation>Log in to see your account information</translation>
     </message>
 </context>
 <context>
@@ -1944,7 +1952,7 @@ The following videos are being recognised; their time range was not changed
     </message>
     <message>
         <source>预览</source>
-        <translation>preview</translation>
+        <translation>Preview</translation>
     </message>
     <message>
         <source>保存返回列表</source>
@@ -2067,31 +2075,31 @@ The following videos are being recognised; their time range was not changed
     </message>
     <message>
         <source>选择</source>
-        <translation>choose</translation>
+        <translation>Choose</translation>
     </message>
     <message>
         <source>显示存储位置</source>
-        <translation>show storage location</translation>
+        <translation>Show storage location</translation>
     </message>
     <message>
         <source>模型设置</source>
-        <translation>model settings</translation>
+        <translation>Model settings</translation>
     </message>
     <message>
         <source>模型选择</source>
-        <translation>model selection</translation>
+        <translation>Model selection</translation>
     </message>
     <message>
         <source>加载模型</source>
-        <translation>load model</translation>
+        <translation>Load model</translation>
     </message>
     <message>
         <source>刷新</source>
-        <translation>break</translation>
+        <translation>Refresh</translation>
     </message>
     <message>
         <source>验证是否可用</source>
-        <translation>verify availability</translation>
+        <translation>Verify availability</translation>
     </message>
     <message>
         <source>默认预选识别语言</source>

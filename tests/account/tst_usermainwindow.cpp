@@ -64,20 +64,42 @@ private slots:
                                        {{"code", 0}, {"data", QJsonObject{{"username", "小明"}, {"email", "me@site.cn"}}}}));
     }
 
-    void firstShowWithoutTokenAsksToLogIn()
+    // The first show asks for the account information: without a token (never logged in) the page
+    // invites a log-in; with a token the service refuses, it asks to log in again.
+    void firstShowAsksToLogIn_data()
     {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("never logged in") << QString() << "尚未登录" << "登录后即可查看账户信息"
+                                         << QStringList{"登录", "取消"} << 0;
+        QTest::newRow("token refused") << "tok-expired" << "获取信息失败" << "需要重新登录才能继续"
+                                       << QStringList{"去登录", "取消"} << 1;
+    }
+    void firstShowAsksToLogIn()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QStringList, buttons);
+        QFETCH(int, requests);
+        if (!token.isEmpty())
+            UserModule::instance()->setToken(token);
+        service.respond(kUserInfo, FakeResponse::json({{"code", 1}, {"msg", "token expired"}}));
         WindowTest::Dialogs dialogs(1);  // "取消"
         UserMainWindow page;
         page.setCurrentTab(0);
         QCOMPARE(child<QTabWidget>(&page, "tabWidget")->currentWidget()->objectName(), QStringLiteral("infotab"));
         page.show();
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages().size(), 1, 10000);
-        QCOMPARE(dialogs.messages()[0].title, QStringLiteral("获取信息失败"));
-        QCOMPARE(dialogs.messages()[0].text, QStringLiteral("需要重新登录才能继续"));
-        QCOMPARE(dialogs.messages()[0].customButtons, (QStringList{"去登录", "取消"}));
+        QCOMPARE(dialogs.messages()[0].title, title);
+        QCOMPARE(dialogs.messages()[0].text, text);
+        QCOMPARE(dialogs.messages()[0].customButtons, buttons);
         QCOMPARE(child<QPushButton>(&page, "loan_pushButton")->text(), QStringLiteral("登录"));
         QVERIFY(child<QPushButton>(&page, "re_pushButton")->isVisible());
-        QVERIFY(service.requests().isEmpty());
+        QCOMPARE(service.requests().size(), requests);
     }
 
     // Both questions that offer the log-in: Escape and the close button count as "取消".
@@ -105,7 +127,7 @@ private slots:
             page.show();  // without a token the first show asks
             QTRY_COMPARE_WITH_TIMEOUT(closer.boxes, 1, 10000);
             QTRY_VERIFY(!QApplication::activeModalWidget());
-            QCOMPARE(closer.title, QStringLiteral("获取信息失败"));
+            QCOMPARE(closer.title, QStringLiteral("尚未登录"));
             QVERIFY(!closer.stayedOpen);
         }
         {

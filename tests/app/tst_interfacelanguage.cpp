@@ -350,10 +350,10 @@ private slots:
         QStringList titles;
         for (const Quorvin::DialogRequest &r : std::as_const(m_asked))
             titles << r.title;
-        for (const QString &title : {QStringLiteral("About the software"), QStringLiteral("warning"), QStringLiteral("Confirm"),
-                                     QStringLiteral("Whisper(Acoustic identification)is not ready yet")})
+        for (const QString &title : {QStringLiteral("About the software"), QStringLiteral("Warning"), QStringLiteral("Confirm"),
+                                     QStringLiteral("Whisper model (speech recognition) is not set up")})
             QVERIFY2(titles.contains(title), qPrintable(titles.join(QLatin1String(" | "))));
-        QCOMPARE(titles.count(QStringLiteral("warning")), 2);  // the empty list, to run and to save
+        QCOMPARE(titles.count(QStringLiteral("Warning")), 2);  // the empty list, to run and to save
 
         const QStringList texts = requestTexts(m_asked);
         const QStringList chinese = chineseTexts(texts);

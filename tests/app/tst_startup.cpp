@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(Quorvin::installInterfaceTranslation(translator, settings), english);
         QCOMPARE(QCoreApplication::translate("SettingSpanelQtWidgetsClassClass", "设置"),
                  english ? QStringLiteral("Setting") : QStringLiteral("设置"));
-        QCOMPARE(QCoreApplication::translate("UpdateChecker", "下次再说"), english ? QStringLiteral("next time") : QStringLiteral("下次再说"));
+        QCOMPARE(QCoreApplication::translate("UpdateChecker", "下次再说"), english ? QStringLiteral("Not now") : QStringLiteral("下次再说"));
         QCOMPARE(QCoreApplication::translate("MainWindow", "项目列表"), english ? QStringLiteral("Task list") : QStringLiteral("项目列表"));
         if (english) {
             // How the settings look in English (the speech page, whose texts are longest).
@@ -72,7 +72,7 @@ private slots:
             panel.resize(720, 640);
             panel.show();
             QVERIFY(QTest::qWaitForWindowExposed(&panel));
-            QCOMPARE(panel.tabWidget()->tabText(0), QStringLiteral("Whisper Settung"));
+            QCOMPARE(panel.tabWidget()->tabText(0), QStringLiteral("Whisper Settings"));
             TestScreenshot::save(&panel, QStringLiteral("settings_panel_english"));
         }
         QCoreApplication::removeTranslator(&translator);

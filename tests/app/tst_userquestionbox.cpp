@@ -2,10 +2,13 @@
 // question's title, text and button labels; the accepting button opens the settings at the
 // question's page, the declining one and closing the box change nothing.
 #include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
 #include <QLoggingCategory>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/mainwindow.h"
@@ -13,6 +16,7 @@
 #include "app/userquestionbox.h"
 #include "core/userquestion.h"
 #include "messageboxcloser.h"
+#include "screenshot.h"
 #include "widgets/userdialogs.h"
 
 class TestUserQuestionBox : public QObject
@@ -106,6 +110,49 @@ private slots:
         QCOMPARE(closer.title, question.title);
         QVERIFY(!closer.stayedOpen);
         QCOMPARE(stack->currentIndex(), 0);
+    }
+
+    // A real box is at least as wide as its title in a bold title-bar font (with room for the
+    // window's buttons): a long title over a short text, as the English question and warning
+    // boxes have, was cut off by the title bar.
+    void boxesFitTheirTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("choice");
+        QTest::newRow("question, English") << "Whisper model (speech recognition) is not set up" << "Open settings?" << true;
+        QTest::newRow("message, English") << "The project version differs from this program's" << "Version: 3" << false;
+        QTest::newRow("message, Chinese") << "工程版本和本软件版本不一致，可能打不开" << "1" << false;
+    }
+    void boxesFitTheirTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(bool, choice);
+        Quorvin::setDialogHandler({});
+        int width = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            width = box->width();
+            TestScreenshot::save(box, QStringLiteral("message_box_title_%1").arg(QTest::currentDataTag())
+                                          .replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(',')));
+            box->reject();
+        });
+        poll.start(10);
+        if (choice)
+            Quorvin::showChoice(nullptr, QMessageBox::Warning, title, text,
+                                {{QStringLiteral("Open settings"), QMessageBox::AcceptRole},
+                                 {QStringLiteral("Cancel"), QMessageBox::RejectRole}});
+        else
+            Quorvin::showMessage(nullptr, QMessageBox::Warning, title, text);
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title);
+        QVERIFY2(width >= titleWidth + 100, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(titleWidth)));
     }
 };
 

@@ -100,13 +100,13 @@ private slots:
         QTest::addColumn<QString>("englishName");
         QTest::addColumn<QString>("iconPath");
         QTest::newRow("speech") << static_cast<QObject *>(new MyWhisperUtils(this)) << 1 << 1
-                                << "Whisper模型CPU+GPU(声学识别)" << "WhisperCPU+GPU(Acoustic identification)"
+                                << "Whisper模型CPU+GPU(声学识别)" << "Whisper CPU+GPU (speech recognition)"
                                 << ":/new/1_1image/Resource/image/winOCRUI/1.1/waveform.svg";
         QTest::newRow("paddleocr") << static_cast<QObject *>(new MyPPOCRUtils(this)) << 4 << 0
-                                   << "PaddleOCR(光学识别)" << "PaddleOCR (Optical Identification)"
+                                   << "PaddleOCR(光学识别)" << "PaddleOCR (optical recognition)"
                                    << ":/new/1_1image/Resource/image/winOCRUI/1.1/photo.fill.svg";
         QTest::newRow("second ocr") << static_cast<QObject *>(new MyWinOCRUtils(this)) << 2 << 0
-                                    << "QuorvinOCR.2(光学识别)" << "QuorvinOCR.2(optical identification)"
+                                    << "QuorvinOCR.2(光学识别)" << "QuorvinOCR.2 (optical recognition)"
                                     << ":/new/1_1image/Resource/image/winOCRUI/1.1/photo.fill.svg";
     }
     void descriptors()

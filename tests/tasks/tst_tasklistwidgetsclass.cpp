@@ -1325,19 +1325,19 @@ private slots:
         auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
         DialogRecorder dialogs;
         TaskListWidgetsClass page;
-        QCOMPARE(button(page, "runpushButton")->text(), QStringLiteral("start"));
-        QCOMPARE(button(page, "toallsrt_pushButton")->text(), QStringLiteral("export all srt"));
+        QCOMPARE(button(page, "runpushButton")->text(), QStringLiteral("Start"));
+        QCOMPARE(button(page, "toallsrt_pushButton")->text(), QStringLiteral("Export all as SRT"));
         QCOMPARE(page.findChild<QLabel *>(QStringLiteral("label_2"))->text(),
                  QStringLiteral("Drag and drop audio or video files here"));
         page.taskList()->appendTask(finishedTask(QStringLiteral("/t/a.mp4")));
         page.listView()->rebuildItems();
         QCOMPARE(page.listView()->rowWidget(0)->findChild<QLabel *>(QStringLiteral("state_label"))->text(),
-                 QStringLiteral("completed"));
+                 QStringLiteral("Completed"));
         QCOMPARE(page.listView()->rowWidget(0)->findChild<QPushButton *>(QStringLiteral("editpushButt"))->text(),
-                 QStringLiteral("edit"));
+                 QStringLiteral("Edit"));
         page.listView()->item(0)->setSelected(true);
         std::unique_ptr<QMenu> menu(page.listView()->createContextMenu());
-        QCOMPARE(menu->actions().first()->text(), QStringLiteral("show source file"));
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Show source file"));
         button(page, "runpushButton")->click();  // a finished task only: nothing runs
         page.taskList()->removeTask(0);
         button(page, "runpushButton")->click();

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <algorithm>
 #include <memory>
@@ -711,20 +712,33 @@ private slots:
     }
 
     // Laptop screens without room for the form's size: the window opens inside the screen's free
-    // area with room left for its title bar, centred there, and its buttons are on screen.
+    // area with room left for its title bar, centred there, and its buttons are on screen, in
+    // both interface languages (the English labels are longer).
     void opensWithinTheAvailableArea_data()
     {
         QTest::addColumn<QRect>("available");
         QTest::addColumn<int>("state");
-        QTest::newRow("1366x768, subtitles") << QRect(0, 0, 1366, 728) << int(My_video_subORC::Finished);
-        QTest::newRow("1366x768, none yet") << QRect(0, 0, 1366, 728) << int(My_video_subORC::Ready);
-        QTest::newRow("1280x720, subtitles") << QRect(0, 0, 1280, 690) << int(My_video_subORC::Finished);
-        QTest::newRow("1280x720 beside a larger screen") << QRect(1920, 30, 1280, 690) << int(My_video_subORC::Ready);
+        QTest::addColumn<bool>("english");
+        QTest::newRow("1366x768, subtitles") << QRect(0, 0, 1366, 728) << int(My_video_subORC::Finished) << false;
+        QTest::newRow("1366x768, none yet") << QRect(0, 0, 1366, 728) << int(My_video_subORC::Ready) << false;
+        QTest::newRow("1280x720, subtitles") << QRect(0, 0, 1280, 690) << int(My_video_subORC::Finished) << false;
+        QTest::newRow("1280x720 beside a larger screen") << QRect(1920, 30, 1280, 690) << int(My_video_subORC::Ready)
+                                                         << false;
+        QTest::newRow("1280x720, subtitles, English") << QRect(0, 0, 1280, 690) << int(My_video_subORC::Finished)
+                                                      << true;
+        QTest::newRow("1280x720, none yet, English") << QRect(0, 0, 1280, 690) << int(My_video_subORC::Ready) << true;
     }
     void opensWithinTheAvailableArea()
     {
         QFETCH(QRect, available);
         QFETCH(int, state);
+        QFETCH(bool, english);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral(":/new/i18n/Translation_en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
         auto task = openTaskWithLines(state);
         QVERIFY(task);
         QPointer<VideoQtWidgets> w = new VideoQtWidgets;
@@ -737,8 +751,11 @@ private slots:
         QVERIFY2(available.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(outer.x()).arg(outer.y())
                                                            .arg(outer.width()).arg(outer.height())));
         // Room for a title bar and a frame, which an offscreen window does not have.
-        QVERIFY(w->width() <= available.width() - 16);
+        QVERIFY2(w->width() <= available.width() - 16, qPrintable(QString::number(w->width())));
         QVERIFY(w->height() <= available.height() - 40);
+        // The window can shrink to the screen too (maximised, or by the user).
+        QVERIFY2(w->minimumSizeHint().width() <= available.width() - 16,
+                 qPrintable(QString::number(w->minimumSizeHint().width())));
         // Centred.
         QVERIFY(qAbs(outer.center().x() - available.center().x()) <= 16);
         QVERIFY(qAbs(outer.center().y() - available.center().y()) <= 40);
@@ -752,9 +769,10 @@ private slots:
             QVERIFY2(available.contains(onScreen), name);
         }
         QTest::qWait(500);  // let the picture settle for the screenshot
-        TestScreenshot::save(w, QStringLiteral("video_window_in_%1x%2_%3")
+        TestScreenshot::save(w, QStringLiteral("video_window_in_%1x%2_%3%4")
                         .arg(available.width()).arg(available.height())
-                        .arg(state == My_video_subORC::Finished ? "subtitles" : "none"));
+                        .arg(state == My_video_subORC::Finished ? "subtitles" : "none")
+                        .arg(english ? "_en" : ""));
         w->close();
     }
 
@@ -812,6 +830,70 @@ private slots:
         w->close();
         QTRY_VERIFY(w.isNull());
         QTRY_VERIFY(findGuard.isNull());
+    }
+
+    // The find window opens over the top right part of its video window and wholly on the
+    // screen, wherever the video window is (the screen here is smaller than the window).
+    void findWindowOpensNearItsWindow_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("placed within the screen") << "within";
+        QTest::newRow("low on the screen") << "low";
+        QTest::newRow("past the right edge") << "right";
+    }
+    void findWindowOpensNearItsWindow()
+    {
+        QFETCH(QString, where);
+        auto task = openTaskWithLines(My_video_subORC::Finished);
+        QVERIFY(task);
+        QPointer<VideoQtWidgets> w = new VideoQtWidgets;
+        w->setTask(task.get());
+        const QRect area = w->screen()->availableGeometry();
+        w->placeWithin(area);
+        if (where == QLatin1String("low"))
+            w->move(area.left(), area.bottom() - 150);
+        else if (where == QLatin1String("right"))
+            w->move(area.right() - 300, area.top() + 20);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        child<QPushButton>(w, "find_pushButton")->click();
+        QPointer<SrtFindVC> find;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<SrtFindVC *>(top))
+                find = f;
+        QVERIFY(find);
+        QVERIFY(QTest::qWaitForWindowExposed(find));
+        const QRect findFrame = find->frameGeometry();
+        const auto text = [](const QRect &r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY2(area.contains(findFrame), qPrintable(text(findFrame) + QStringLiteral(" in ") + text(area)));
+        QVERIFY2(w->frameGeometry().intersects(findFrame), qPrintable(text(findFrame) + QStringLiteral(" by ")
+                                                                      + text(w->frameGeometry())));
+        // Over the right half of its window where the window is on screen: the list's side.
+        if (where != QLatin1String("right"))
+            QVERIFY(findFrame.center().x() > area.center().x());
+        w->close();
+        QTRY_VERIFY(find.isNull());
+    }
+
+    // Before the first picture the view is empty: no region is drawn over it (it would show the
+    // view item's default square); it shows with the picture.
+    void regionShowsWithThePicture()
+    {
+        auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
+        QVERIFY(task);
+        QPointer<VideoQtWidgets> w = new VideoQtWidgets;
+        w->setTask(task.get());
+        w->resize(1398, 584);
+        w->show();
+        CropItem *crop = cropItemOf(w);
+        QVERIFY(crop);
+        QVERIFY(!w->isInitialised());
+        QVERIFY(!crop->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return w->isInitialised(); }, kPlayerTimeoutMs));
+        QVERIFY(crop->isVisible());
+        w->close();
     }
 
     void closingDeletesTheWindowAndItsPlayer_data()
