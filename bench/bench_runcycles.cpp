@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QStringList>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -103,6 +104,10 @@ bool cycle(My_video_subORC &task, bool complete)
     QObject context;
     QObject::connect(&task, &My_video_subORC::completedSig, &context, [&completed] { ++completed; });
     QObject::connect(&task, &My_video_subORC::progress_updata, &context, [&progress](float f) { progress = f; });
+    // A stopped run leaves the task cancelled, a complete one finished: back to ready, as the
+    // user's reset does, so that the same run starts again.
+    if (task.state() != My_video_subORC::Ready)
+        task.resetStateOnly();
     task.run_mian();
     if (!complete) {
         waitFor([&] { return completed > 0 || progress > 0.011f; }, 2000);
@@ -156,14 +161,14 @@ bool benchPath(const QString &video, bool secondEngine, bool complete, int cycle
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    qInstallMessageHandler(Bench::quietMessages);
-
+    // The options are read before the application is made: --help needs no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QString path = QStringLiteral("both");
     bool complete = false;
     int cycles = 50;
     QString video;
-    const QStringList arguments = app.arguments().mid(1);
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -195,6 +200,11 @@ int main(int argc, char **argv)
         }
     }
 
+    // The task's windows never show: no display is needed.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    qInstallMessageHandler(Bench::quietMessages);
     QTemporaryDir work;
     Bench::usePrivateSettings(work.path());
     if (video.isEmpty())
