@@ -2,6 +2,7 @@
 
 #include "core/corelogging.h"
 #include "core/framecache.h"
+#include "platform/mediaprobe.h"
 #include "platform/videodecoder.h"
 #include "platform/videostreamprobe.h"
 
@@ -55,6 +56,17 @@ void DecodedFrameSource::read()
     std::unique_ptr<Quorvin::VideoDecoder> reader = Quorvin::createVideoDecoder();
     QString error;
     if (!decoding.ok() || !reader->open(path, &error)) {
+        // A sound file has nothing a player could show either: the run ends with the decoder's
+        // reason instead of the player's report of a stream it cannot play.
+        if (decoding.ok()) {
+            const Quorvin::MediaSummary media = Quorvin::summarizeMediaFile(path, QSize());
+            if (media.opened && !media.hasVideo) {
+                qCWarning(lcCore).noquote() << error;
+                emit readFailed(error, from);
+                cache->pushEnd(out + 50);
+                return;
+            }
+        }
         emit cannotOpen(error.isEmpty() ? tr("无法启动视频解码器") : error);
         return;
     }

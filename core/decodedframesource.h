@@ -13,7 +13,8 @@
 // thread (the task deletes the cache only once this thread has finished). Never terminated.
 //
 // Outcomes: a file the decoder cannot open gives cannotOpen and nothing else (the task then
-// reads it with its player); otherwise the end marker is always queued at the end (a stop
+// reads it with its player), but for a media file without a picture (sound only), which gives
+// readFailed with the decoder's reason and the end marker; otherwise the end marker is always queued at the end (a stop
 // request excepted), so that the worker recognises every frame read and then ends the run, and a
 // read that failed, a video that ends before the out point or a frame that could not be stored
 // is reported first with readFailed.

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <utility>
 
@@ -12,6 +13,10 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcOpen, "quorvin.open", QtWarningMsg)
+
+QMutex g_holdMutex;
+QWaitCondition g_released;
+bool g_held = false;  // under g_holdMutex
 }
 
 std::atomic_int MediaOpenQueue::s_reading{0};
@@ -26,6 +31,7 @@ MediaOpenQueue::MediaOpenQueue(QObject *parent) : QObject(parent), m_link(std::m
 
 MediaOpenQueue::~MediaOpenQueue()
 {
+    holdReads(false);
     m_pool->clear();
     {
         QMutexLocker lock(&m_link->mutex);
@@ -65,6 +71,7 @@ std::shared_ptr<MediaOpenQueue::Request> MediaOpenQueue::open(const QString &pat
     // The pool thread holds the request, never the receiver: the receiver is looked at on the GUI
     // thread only, when the result is delivered.
     queue->m_pool->start([link = queue->m_link, request] {
+        waitWhileHeld();
         if (request->isCancelled())
             return;
         const int reading = ++s_reading;
@@ -101,6 +108,21 @@ void MediaOpenQueue::deliver(const std::shared_ptr<Request> &request, const Resu
         return;
     }
     done(result);
+}
+
+void MediaOpenQueue::holdReads(bool held)
+{
+    QMutexLocker lock(&g_holdMutex);
+    g_held = held;
+    if (!held)
+        g_released.wakeAll();
+}
+
+void MediaOpenQueue::waitWhileHeld()
+{
+    QMutexLocker lock(&g_holdMutex);
+    while (g_held)
+        g_released.wait(&g_holdMutex);
 }
 
 int MediaOpenQueue::mostAtOnce()

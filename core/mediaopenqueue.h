@@ -71,6 +71,11 @@ public:
     // The most files read at the same time so far in this process.
     static int mostAtOnce();
 
+    // For tests that change files behind the queue at a moment they choose: while held, no read
+    // begins (those under way end); queued files wait for the release. The end of the queue
+    // releases it. Any thread.
+    static void holdReads(bool held);
+
     ~MediaOpenQueue() override;
 
 private:
@@ -91,4 +96,5 @@ private:
     QThreadPool *m_pool = nullptr;
     static std::atomic_int s_reading;
     static std::atomic_int s_mostAtOnce;
+    static void waitWhileHeld();
 };

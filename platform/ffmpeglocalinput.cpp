@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
@@ -12,6 +13,7 @@ extern "C" {
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
@@ -117,6 +119,48 @@ int openLocalMediaFile(AVFormatContext **format, const QString &path)
     av_dict_free(&options);
     *format = rc < 0 ? nullptr : context;
     return rc;
+}
+
+int chooseVideoStream(const AVFormatContext *format)
+{
+    if (!format)
+        return -1;
+    int best = -1;
+    bool bestDefault = false;
+    qint64 bestArea = -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *stream = format->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        const bool isDefault = stream->disposition & AV_DISPOSITION_DEFAULT;
+        const qint64 area = qint64(qMax(stream->codecpar->width, 0)) * qMax(stream->codecpar->height, 0);
+        if (best < 0 || (isDefault && !bestDefault) || (isDefault == bestDefault && area > bestArea)) {
+            best = int(i);
+            bestDefault = isDefault;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+int displayRotation(const AVStream *stream)
+{
+    if (!stream)
+        return 0;
+    size_t size = 0;
+    const uint8_t *data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!data || size < 9 * sizeof(int32_t))
+        return 0;
+    const int32_t *matrix = reinterpret_cast<const int32_t *>(data);
+    // The matrix gives the angle counter-clockwise; a mirrored one gives NaN.
+    const double counterClockwise = av_display_rotation_get(matrix);
+    if (std::isnan(counterClockwise))
+        return 0;
+    const long clockwise = std::lround(-counterClockwise);
+    const long turned = ((clockwise % 360) + 360) % 360;
+    if (turned % 90 != 0)
+        return 0;
+    return int(turned);
 }
 
 }  // namespace Quorvin

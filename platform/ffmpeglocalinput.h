@@ -9,6 +9,7 @@
 #include <QString>
 
 struct AVFormatContext;
+struct AVStream;
 
 namespace Quorvin {
 
@@ -19,5 +20,17 @@ namespace Quorvin {
 // From its first call on, FFmpeg's own messages go to the category "quorvin.platform" (its errors
 // as warnings, the rest as debug lines) instead of standard error.
 int openLocalMediaFile(AVFormatContext **format, const QString &path);
+
+// The video stream a player shows of an opened file: among the video streams that are not an
+// attached picture (a cover), one marked as the default, else any; among those the largest
+// picture, the first in file order when equal. A small first stream (a blank second angle, a
+// preview) is passed over. -1 when the file has no such stream. Every reader that opens a video
+// asks here, so that all of them read the same picture.
+int chooseVideoStream(const AVFormatContext *format);
+
+// How far the stream's picture must be turned clockwise to stand as players show it (the display
+// matrix of a phone's video): 0, 90, 180 or 270 degrees. Mirroring and angles between the
+// quarters are ignored (0).
+int displayRotation(const AVStream *stream);
 
 }  // namespace Quorvin

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QTransform>
 
 #include <cstring>
 
@@ -42,13 +43,73 @@ bool isPlanar420(int format)
     return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_NV12;
 }
 
+// The size of a w x h picture once turned clockwise by `rotation` degrees.
+QSize turnedSize(int w, int h, int rotation)
+{
+    return rotation == 90 || rotation == 270 ? QSize(h, w) : QSize(w, h);
+}
+
+// The part of the stored (unturned) w x h picture that shows as `area` of the picture turned
+// clockwise by `rotation` degrees.
+QRect storedArea(const QRect &area, int w, int h, int rotation)
+{
+    switch (rotation) {
+    case 90:
+        return QRect(area.y(), h - area.x() - area.width(), area.height(), area.width());
+    case 180:
+        return QRect(w - area.x() - area.width(), h - area.y() - area.height(), area.width(), area.height());
+    case 270:
+        return QRect(w - area.y() - area.height(), area.x(), area.height(), area.width());
+    default:
+        return area;
+    }
+}
+
+// Copies a w x h plane of `bytes`-byte pixels (1: luma, 2: interleaved chroma) turned clockwise
+// by `rotation` degrees; the copy is h x w for a quarter turn.
+void turnPlane(const uchar *src, qsizetype srcStride, int w, int h, int bytes, uchar *dst, qsizetype dstStride,
+               int rotation)
+{
+    const QSize out = turnedSize(w, h, rotation);
+    for (int dy = 0; dy < out.height(); ++dy) {
+        uchar *row = dst + dy * dstStride;
+        if (rotation == 0) {
+            std::memcpy(row, src + dy * srcStride, size_t(w) * size_t(bytes));
+            continue;
+        }
+        for (int dx = 0; dx < out.width(); ++dx) {
+            int sx = dx;
+            int sy = dy;
+            if (rotation == 90) {
+                sx = dy;
+                sy = h - 1 - dx;
+            } else if (rotation == 180) {
+                sx = w - 1 - dx;
+                sy = h - 1 - dy;
+            } else {  // 270
+                sx = w - 1 - dy;
+                sy = dx;
+            }
+            const uchar *from = src + sy * srcStride + qsizetype(sx) * bytes;
+            row[dx * bytes] = from[0];
+            if (bytes == 2)
+                row[dx * bytes + 1] = from[1];
+        }
+    }
+}
+
 // A decoded frame, kept as a reference to the decoder's own picture until it is locked. Only
 // locking converts it to one contiguous NV12 buffer; the decoder's picture is let go right then,
 // so that a locked sample held by a slow consumer does not pin the decoder's picture pool.
+// A stream stored turned (a phone's video held upright) is delivered upright: the buffer, the
+// regions and their coordinates are those of the picture as players show it.
 class FfmpegVideoSample final : public VideoSample
 {
 public:
-    FfmpegVideoSample(AVFrame *frame, qint64 timestamp) : m_frame(frame), m_timestamp(timestamp) {}
+    FfmpegVideoSample(AVFrame *frame, qint64 timestamp, int rotation)
+        : m_frame(frame), m_rotation(rotation), m_timestamp(timestamp)
+    {
+    }
     ~FfmpegVideoSample() override { av_frame_free(&m_frame); }
     FfmpegVideoSample(const FfmpegVideoSample &) = delete;
     FfmpegVideoSample &operator=(const FfmpegVideoSample &) = delete;
@@ -69,7 +130,8 @@ public:
     {
         if (m_buffer || !m_frame || !isPlanar420(m_frame->format))
             return VideoSample::takeLumaRegion(region, error);
-        const QRect area = region.intersected(QRect(0, 0, m_frame->width, m_frame->height));
+        const QRect area =
+            region.intersected(QRect(QPoint(0, 0), turnedSize(m_frame->width, m_frame->height, m_rotation)));
         if (area.isEmpty()) {
             setError(error, QCoreApplication::translate("VideoDecoder", "区域超出了画面。"));
             return {};
@@ -80,10 +142,10 @@ public:
             return {};
         }
         // The luma plane of these formats is the NV12 luma plane, row for row.
-        for (int y = 0; y < area.height(); ++y) {
-            const uchar *row = m_frame->data[0] + qsizetype(area.y() + y) * m_frame->linesize[0] + area.x();
-            std::memcpy(out.scanLine(y), row, size_t(area.width()));
-        }
+        const QRect stored = storedArea(area, m_frame->width, m_frame->height, m_rotation);
+        const uchar *corner = m_frame->data[0] + qsizetype(stored.y()) * m_frame->linesize[0] + stored.x();
+        turnPlane(corner, m_frame->linesize[0], stored.width(), stored.height(), 1, out.bits(), out.bytesPerLine(),
+                  m_rotation);
         av_frame_free(&m_frame);
         m_released = true;
         return out;
@@ -153,15 +215,34 @@ private:
                 return false;
             }
         }
-        m_buffer = std::move(buffer);
-        m_length = length;
-        m_stride = stride;
-        m_size = QSize(w, h);
+        if (m_rotation != 0) {
+            const QSize upright = turnedSize(w, h, m_rotation);
+            const int turnedStride = (upright.width() + 1) & ~1;
+            const qsizetype turnedLength = qsizetype(turnedStride) * (upright.height() + (upright.height() + 1) / 2);
+            std::unique_ptr<uchar[]> turned(new (std::nothrow) uchar[size_t(turnedLength)]);
+            if (!turned) {
+                setError(error, QCoreApplication::translate("VideoDecoder", "内存不足，无法存放%1 x %2的画面。").arg(w).arg(h));
+                return false;
+            }
+            turnPlane(luma, stride, w, h, 1, turned.get(), turnedStride, m_rotation);
+            turnPlane(chroma, stride, (w + 1) / 2, chromaRows, 2, turned.get() + qsizetype(turnedStride) * upright.height(),
+                      turnedStride, m_rotation);
+            m_buffer = std::move(turned);
+            m_length = turnedLength;
+            m_stride = turnedStride;
+            m_size = upright;
+        } else {
+            m_buffer = std::move(buffer);
+            m_length = length;
+            m_stride = stride;
+            m_size = QSize(w, h);
+        }
         av_frame_free(&m_frame);
         return true;
     }
 
     AVFrame *m_frame;
+    int m_rotation;  // clockwise degrees that make the stored picture upright
     bool m_released = false;  // takeLumaRegion let the picture go
     qint64 m_timestamp;
     std::unique_ptr<uchar[]> m_buffer;
@@ -187,6 +268,74 @@ QImage VideoSample::takeLumaRegion(const QRect &region, QString *error)
                   .copy(area);
     unlock();
     return out;
+}
+
+QImage frameToImage(const AVFrame *frame, int rotation, const QSize &box, SwsContext **cache)
+{
+    if (!frame || frame->width <= 0 || frame->height <= 0)
+        return QImage();
+    const QSize upright = turnedSize(frame->width, frame->height, rotation);
+    const QSize size = box.isValid() ? upright.scaled(box, Qt::KeepAspectRatio) : upright;
+    if (size.isEmpty())
+        return QImage();
+    const QSize stored = turnedSize(size.width(), size.height(), rotation);  // a quarter turn back
+    SwsContext *local = nullptr;
+    SwsContext **context = cache ? cache : &local;
+    const int flags = stored == QSize(frame->width, frame->height) ? SWS_POINT : SWS_AREA;
+    *context = sws_getCachedContext(*context, frame->width, frame->height, AVPixelFormat(frame->format), stored.width(),
+                                    stored.height(), AV_PIX_FMT_BGRA, flags | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+                                    nullptr, nullptr, nullptr);
+    if (!*context)
+        return QImage();
+    // swscale takes every frame as BT.601 of limited range unless told: a BT.709 picture then
+    // shows red as orange and a full-range one washed out.
+    int matrix = SWS_CS_ITU601;
+    switch (frame->colorspace) {
+    case AVCOL_SPC_BT709:
+        matrix = SWS_CS_ITU709;
+        break;
+    case AVCOL_SPC_FCC:
+        matrix = SWS_CS_FCC;
+        break;
+    case AVCOL_SPC_SMPTE240M:
+        matrix = SWS_CS_SMPTE240M;
+        break;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        matrix = SWS_CS_BT2020;
+        break;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        matrix = SWS_CS_ITU601;
+        break;
+    default:
+        matrix = frame->height >= 720 || frame->width >= 1280 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        break;
+    }
+    const AVPixelFormat format = AVPixelFormat(frame->format);
+    const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
+                           format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(format);
+    const bool yuv = descriptor && !(descriptor->flags & AV_PIX_FMT_FLAG_RGB) && descriptor->nb_components >= 3;
+    if (yuv) {
+        const int *coefficients = sws_getCoefficients(matrix);
+        sws_setColorspaceDetails(*context, coefficients, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                                 1 << 16, 1 << 16);
+    }
+    QImage image(stored, QImage::Format_RGB32);
+    if (image.isNull()) {
+        sws_freeContext(local);
+        return QImage();
+    }
+    uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    const int rows = sws_scale(*context, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    sws_freeContext(local);
+    if (rows <= 0)
+        return QImage();
+    if (rotation != 0)
+        image = image.transformed(QTransform().rotate(rotation));
+    return image;
 }
 
 bool startUpVideoDecoding()
@@ -244,14 +393,8 @@ bool FfmpegVideoDecoder::open(const QString &path, QString *error)
         return false;
     }
 
-    // The first video stream in file order; a cover picture of a sound file is not a video.
-    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
-        const AVStream *s = m_format->streams[i];
-        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            m_streamIndex = int(i);
-            break;
-        }
-    }
+    // The stream a player shows; a cover picture of a sound file is not a video.
+    m_streamIndex = chooseVideoStream(m_format);
     if (m_streamIndex < 0) {
         setError(error, QCoreApplication::translate("VideoDecoder", "文件没有视频流。"));
         close();
@@ -304,7 +447,13 @@ bool FfmpegVideoDecoder::open(const QString &path, QString *error)
     m_startTime = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     m_frameDuration = rate.num > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 0;
-    m_frameSize = QSize(m_codec->width, m_codec->height);
+    m_rotation = displayRotation(stream);
+    m_frameSize = turnedSize(m_codec->width, m_codec->height, m_rotation);
+    // The packets of the other streams are not even read.
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        if (int(i) != m_streamIndex)
+            m_format->streams[i]->discard = AVDISCARD_ALL;
+    }
     return true;
 }
 
@@ -339,7 +488,7 @@ VideoReadResult FfmpegVideoDecoder::readSample()
             const qint64 timestamp = av_rescale_q(pts - m_startTime, AVRational{m_timeBaseNum, m_timeBaseDen},
                                                   AVRational{1, 10000000});
             if (m_frame->width > 0 && m_frame->height > 0)
-                m_frameSize = QSize(m_frame->width, m_frame->height);
+                m_frameSize = turnedSize(m_frame->width, m_frame->height, m_rotation);
 
             AVFrame *owned = av_frame_alloc();
             if (!owned) {
@@ -350,7 +499,7 @@ VideoReadResult FfmpegVideoDecoder::readSample()
             VideoReadResult result;
             result.ok = true;
             result.timestamp = timestamp;
-            result.sample = std::make_unique<FfmpegVideoSample>(owned, timestamp);
+            result.sample = std::make_unique<FfmpegVideoSample>(owned, timestamp, m_rotation);
             return result;
         }
         if (rc == AVERROR_EOF) {

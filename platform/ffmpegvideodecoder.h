@@ -7,8 +7,17 @@ struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
+struct SwsContext;
 
 namespace Quorvin {
+
+// The picture of a decoded frame as players show it, as a QImage::Format_RGB32 image: turned
+// clockwise by `rotation` degrees (see displayRotation), its colours converted with the frame's
+// own matrix and range (a frame that does not say is taken as BT.709 from 720 lines up and BT.601
+// below, as players do), scaled to fit `box` with its aspect ratio kept (an invalid box: the
+// upright size). `cache` keeps the conversion between calls (freed by the caller with
+// sws_freeContext); null for a one-off. A null image when the frame cannot be converted.
+QImage frameToImage(const AVFrame *frame, int rotation, const QSize &box = QSize(), SwsContext **cache = nullptr);
 
 class FfmpegVideoDecoder final : public VideoDecoder
 {
@@ -39,7 +48,8 @@ private:
     bool m_havePts = false;
     bool m_inputDrained = false;     // every packet has been sent and the decoder flushed
     bool m_broken = false;           // a read failed; nothing more is delivered
-    QSize m_frameSize;
+    int m_rotation = 0;              // clockwise degrees that make the stored picture upright
+    QSize m_frameSize;               // upright
 };
 
 }  // namespace Quorvin

@@ -1,13 +1,13 @@
 #include "platform/mediaprobe.h"
 
 #include "platform/ffmpeglocalinput.h"
+#include "platform/ffmpegvideodecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 #include <libavutil/mathematics.h>
-#include <libswscale/swscale.h>
 }
 
 #include <memory>
@@ -47,25 +47,6 @@ struct FrameFree
 
 // Packets read after the seek before giving up on a frame: far more than a group of pictures.
 constexpr int kMaxPacketsForPicture = 2000;
-
-QImage scaledPicture(const AVFrame *frame, const QSize &box)
-{
-    const QSize size = QSize(frame->width, frame->height).scaled(box, Qt::KeepAspectRatio);
-    if (size.isEmpty())
-        return QImage();
-    SwsContext *sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), size.width(),
-                                     size.height(), AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr, nullptr);
-    if (!sws)
-        return QImage();
-    QImage image(size, QImage::Format_RGB888);
-    uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    const int rows = sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-    sws_freeContext(sws);
-    if (rows <= 0)
-        return QImage();
-    return image.convertToFormat(QImage::Format_RGB32);
-}
 
 // The first frame decoded after a seek to the middle of the stream (from its start when the
 // container cannot seek).
@@ -117,7 +98,7 @@ QImage middlePicture(AVFormatContext *format, int index, const QSize &box)
         }
         const int rc = avcodec_receive_frame(context.get(), frame.get());
         if (rc == 0)
-            return scaledPicture(frame.get(), box);
+            return frameToImage(frame.get(), displayRotation(stream), box);
         if (rc != AVERROR(EAGAIN))
             break;  // the end of the stream, or an error
     }
@@ -146,9 +127,7 @@ MediaSummary summarizeMediaFile(const QString &path, const QSize &pictureBox)
                 summary.hasVideo = true;
         }
         if (summary.hasVideo)
-            videoIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (videoIndex >= 0 && (format->streams[videoIndex]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            videoIndex = -1;
+            videoIndex = chooseVideoStream(format.get());
         if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
             summary.durationMs = format->duration / (AV_TIME_BASE / 1000);
         } else {
@@ -160,9 +139,12 @@ MediaSummary summarizeMediaFile(const QString &path, const QSize &pictureBox)
             }
         }
         if (videoIndex >= 0) {
-            const AVCodecParameters *parameters = format->streams[videoIndex]->codecpar;
+            const AVStream *stream = format->streams[videoIndex];
+            const AVCodecParameters *parameters = stream->codecpar;
+            const int rotation = displayRotation(stream);
             if (parameters->width > 0 && parameters->height > 0)
-                summary.frameSize = QSize(parameters->width, parameters->height);
+                summary.frameSize = rotation == 90 || rotation == 270 ? QSize(parameters->height, parameters->width)
+                                                                      : QSize(parameters->width, parameters->height);
             if (pictureBox.isValid() && !pictureBox.isEmpty())
                 summary.picture = middlePicture(format.get(), videoIndex, pictureBox);
         }

@@ -21,8 +21,8 @@ struct MediaSummary
     bool hasVideo = false;   // a video stream that is not an attached cover picture
     bool hasAudio = false;
     qint64 durationMs = 0;   // 0 when unknown
-    QSize frameSize;         // of the first video stream; invalid when unknown
-    // A frame from about the middle of the video, scaled to fit `pictureBox` (aspect ratio kept);
+    QSize frameSize;         // of the video stream a player shows, upright; invalid when unknown
+    // A frame from about the middle of the video, upright and in the colours players show, scaled to fit `pictureBox` (aspect ratio kept);
     // null when there is no picture or none could be decoded.
     QImage picture;
 };

@@ -98,7 +98,10 @@ class VideoDecoder
 public:
     virtual ~VideoDecoder() = default;
 
-    // Opens `path`, selects its first video stream and sets it up to be delivered as NV12. False
+    // Opens `path`, selects the video stream a player would show (the default one, else the
+    // largest; never an attached cover picture) and sets it up to be delivered as NV12, upright:
+    // a stream stored turned (a display matrix, as phones write) is delivered turned the way
+    // players show it, and sizes, regions and buffers are those of the upright picture. False
     // (with a readable reason in `error`) for a missing or unreadable file, a file without a video
     // stream, or a stream without a decoder. Call once per reader.
     virtual bool open(const QString &path, QString *error = nullptr) = 0;

@@ -1,6 +1,7 @@
 #include "platform/videoframegrabber.h"
 
 #include "platform/ffmpeglocalinput.h"
+#include "platform/ffmpegvideodecoder.h"
 
 #include <algorithm>
 
@@ -28,6 +29,7 @@ struct VideoFrameGrabber::Private
     AVFrame *kept = nullptr;  // the last frame decoded before the wanted time
     SwsContext *sws = nullptr;
     int stream = -1;
+    int rotation = 0;  // clockwise degrees that make the stored picture upright
     qint64 durationMs = 0;
     QSize size;
 
@@ -54,23 +56,7 @@ struct VideoFrameGrabber::Private
         return av_rescale_q(ts, s->time_base, AVRational{1, 1000});
     }
 
-    QImage toImage(const AVFrame *f)
-    {
-        if (f->width <= 0 || f->height <= 0)
-            return QImage();
-        sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                                   AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!sws)
-            return QImage();
-        QImage image(f->width, f->height, QImage::Format_RGB32);
-        if (image.isNull())
-            return QImage();
-        uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-        if (sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0)
-            return QImage();
-        return image;
-    }
+    QImage toImage(const AVFrame *f) { return frameToImage(f, rotation, QSize(), &sws); }
 };
 
 VideoFrameGrabber::VideoFrameGrabber() = default;
@@ -88,8 +74,8 @@ bool VideoFrameGrabber::open(const QString &path, QString *error)
         return fail(QStringLiteral("cannot open %1").arg(path));
     if (avformat_find_stream_info(d->format, nullptr) < 0)
         return fail(QStringLiteral("cannot read the streams of %1").arg(path));
-    d->stream = av_find_best_stream(d->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (d->stream < 0 || (d->format->streams[d->stream]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+    d->stream = chooseVideoStream(d->format);
+    if (d->stream < 0)
         return fail(QStringLiteral("%1 holds no picture").arg(path));
     AVStream *s = d->format->streams[d->stream];
     const AVCodec *decoder = avcodec_find_decoder(s->codecpar->codec_id);
@@ -110,7 +96,13 @@ bool VideoFrameGrabber::open(const QString &path, QString *error)
         d->durationMs = av_rescale_q(s->duration, s->time_base, AVRational{1, 1000});
     else if (d->format->duration != AV_NOPTS_VALUE && d->format->duration > 0)
         d->durationMs = d->format->duration / (AV_TIME_BASE / 1000);
-    d->size = QSize(s->codecpar->width, s->codecpar->height);
+    d->rotation = displayRotation(s);
+    d->size = d->rotation == 90 || d->rotation == 270 ? QSize(s->codecpar->height, s->codecpar->width)
+                                                       : QSize(s->codecpar->width, s->codecpar->height);
+    for (unsigned i = 0; i < d->format->nb_streams; ++i) {
+        if (int(i) != d->stream)
+            d->format->streams[i]->discard = AVDISCARD_ALL;
+    }
     return true;
 }
 

@@ -19,12 +19,14 @@ std::optional<VideoStreamInfo> probeVideoStream(const QString &path)
 
     std::optional<VideoStreamInfo> result;
     if (avformat_find_stream_info(format, nullptr) >= 0) {
-        const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const int index = chooseVideoStream(format);
         if (index >= 0) {
             const AVStream *stream = format->streams[index];
             VideoStreamInfo video;
+            const int rotation = displayRotation(stream);
             if (stream->codecpar->width > 0 && stream->codecpar->height > 0)
-                video.frameSize = QSize(stream->codecpar->width, stream->codecpar->height);
+                video.frameSize = rotation == 90 || rotation == 270 ? QSize(stream->codecpar->height, stream->codecpar->width)
+                                                                    : QSize(stream->codecpar->width, stream->codecpar->height);
             if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
                 video.durationMs = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
             else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)

@@ -1,5 +1,6 @@
 #pragma once
-// The picture size and length of a local file's first video stream, read from its container.
+// The picture size (upright, as players show it) and length of the video stream a player shows of
+// a local file, read from its container.
 // Some containers (MPEG transport streams) give the media player no resolution in its metadata;
 // the task and the video decoder ask here instead.
 

@@ -156,6 +156,9 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
 
     scene = new QGraphicsScene(this);
     videoItem = new QGraphicsVideoItem;
+    // The item is sized to the upright picture (fitVideoItem): the player shows a phone's video
+    // turned upright, but keeps the item's box in the stored, unturned proportions.
+    videoItem->setAspectRatioMode(Qt::IgnoreAspectRatio);
     m_ui->graphicsView->setScene(scene);
     scene->addItem(videoItem);
 
@@ -315,6 +318,7 @@ void VideoQtWidgets::onPositionChanged(qint64 pos)
     const qint64 duration = player->duration();
     if (pos > 100 && pos < duration && !initialised) {
         initialised = true;
+        fitVideoItem();  // the picture's size is known by now
         cropRectToView();
         updateRegionControls();  // the region shows from the first picture on
         // The handles and labels show the task's range as it is: opening the window to look at
@@ -506,12 +510,12 @@ void VideoQtWidgets::keyPressEvent(QKeyEvent *event)
 
 QSize VideoQtWidgets::videoResolution() const
 {
+    // The task's own reading of the file, upright; the player's gives a turned video's stored size.
     QSize size;
-    if (player)
-        size = player->metaData().value(QMediaMetaData::Resolution).toSize();
-    // Before the player has read the file, the task's own reading of the same file.
-    if (!size.isValid() && task)
+    if (task)
         size = task->videoSize;
+    if (!size.isValid() && player)
+        size = player->metaData().value(QMediaMetaData::Resolution).toSize();
     return size.isValid() ? size : QSize(0, 0);
 }
 
@@ -579,7 +583,9 @@ void VideoQtWidgets::fitVideoItem()
     if (!videoItem)
         return;
     const QSize view = m_ui->graphicsView->size();
-    videoItem->setSize(QSizeF(view.width() - 30, view.height() - 30));
+    const QSizeF area(view.width() - 30, view.height() - 30);
+    const QSize picture = videoResolution();
+    videoItem->setSize(picture.isEmpty() ? area : QSizeF(picture).scaled(area, Qt::KeepAspectRatio));
     // The scene is the video item's box: a region dragged beyond it does not scroll the view.
     scene->setSceneRect(QRectF(QPointF(0, 0), videoItem->size()));
     rescaleCropItem();

@@ -2,6 +2,7 @@
 // device among them, which must never be opened), many files at once read a few at a time while
 // no task holds the file or a player, and tasks deleted while their files wait.
 #include <QDir>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -185,29 +186,32 @@ private slots:
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
     }
 
-    // Files turned into FIFOs after they were queued: no writer ever comes, yet none of them
-    // holds a reading thread, and a file queued after all of them still opens.
+    // Files turned into FIFOs after they were queued (and before any of them is read): no writer
+    // ever comes, yet none of them holds a reading thread, each is refused, and a file queued
+    // after all of them still opens.
     void fifosDoNotHoldTheQueue()
     {
         QTemporaryDir dir;
         std::vector<std::unique_ptr<My_video_subORC>> tasks;
+        std::vector<std::unique_ptr<QSignalSpy>> opened;
+        MediaOpenQueue::holdReads(true);
+        auto release = qScopeGuard([] { MediaOpenQueue::holdReads(false); });
         for (int i = 0; i < 2 * MediaOpenQueue::kOpeners; ++i) {
             const QString path = dir.filePath(QStringLiteral("swapped%1.mp4").arg(i));
             QVERIFY(QFile::copy(fixture("latin_854x480.mp4"), path));
             tasks.push_back(std::make_unique<My_video_subORC>(QUrl::fromLocalFile(path)));
+            opened.push_back(std::make_unique<QSignalSpy>(tasks.back().get(), &My_video_subORC::loadThumbnail_ok));
             QVERIFY(QFile::remove(path));
             QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         }
-        std::vector<std::unique_ptr<QSignalSpy>> opened;
-        for (const auto &task : tasks)
-            opened.push_back(std::make_unique<QSignalSpy>(task.get(), &My_video_subORC::loadThumbnail_ok));
         My_video_subORC later(QUrl::fromLocalFile(fixture("latin_854x480.mp4")));
+        MediaOpenQueue::holdReads(false);
         QVERIFY(waitOpened(later));
         QCOMPARE(later.state(), int(My_video_subORC::Ready));
         for (size_t i = 0; i < tasks.size(); ++i) {
             QTRY_COMPARE_WITH_TIMEOUT(opened[i]->size(), 1, kOpenTimeoutMs);
-            // A swap may come after the read: that file then opened as the video it was.
-            QVERIFY(tasks[i]->state() == int(My_video_subORC::Error) || tasks[i]->state() == int(My_video_subORC::Ready));
+            // Every one of them met its FIFO: none opened as the video it was.
+            QCOMPARE(tasks[i]->state(), int(My_video_subORC::Error));
         }
     }
 

@@ -6,7 +6,29 @@
 #include <QTest>
 
 #include "platform/mediaprobe.h"
+#include "platform/videoframegrabber.h"
+#include "platform/videostreamprobe.h"
 #include "testsupport.h"
+
+namespace {
+// The mean absolute difference of the RGB channels of two pictures of one size.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    const QImage p = a.convertToFormat(QImage::Format_RGB32);
+    const QImage q = b.convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) {
+            const QRgb c = p.pixel(x, y);
+            const QRgb d = q.pixel(x, y);
+            sum += qAbs(qRed(c) - qRed(d)) + qAbs(qGreen(c) - qGreen(d)) + qAbs(qBlue(c) - qBlue(d));
+        }
+    }
+    return double(sum) / (3.0 * p.width() * p.height());
+}
+}  // namespace
 
 class TestMediaProbe : public QObject
 {
@@ -34,6 +56,53 @@ private slots:
             QVERIFY2(ms > 3000 && ms < 20000, qPrintable(QString::number(ms)));
         } else {
             QVERIFY2(qAbs(ms - expected) <= tolerance, qPrintable(QString::number(ms)));
+        }
+    }
+
+    void pictureAsPlayersShowIt_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("stored a quarter turned") << "rotated90_854x480.mp4";
+        QTest::newRow("stored half turned") << "rotated180_854x480.mp4";
+        QTest::newRow("stored three quarters turned") << "rotated270_854x480.mp4";
+        QTest::newRow("small first stream, the main one marked (mp4)") << "smallfirst_854x480.mp4";
+        QTest::newRow("small first stream, none marked (Matroska)") << "smallfirst_854x480.mkv";
+    }
+    // Every probe of a file gives the picture players show, as the plain 854 x 480 file does:
+    // its size (upright, of the main stream), the thumbnail and a frame from the middle.
+    void pictureAsPlayersShowIt()
+    {
+        QFETCH(QString, file);
+        const QString path = TestSupport::fixture(file);
+        const QString plain = TestSupport::fixture(QStringLiteral("latin_854x480.mp4"));
+
+        const Quorvin::MediaSummary summary = Quorvin::summarizeMediaFile(path, QSize(112, 63));
+        QVERIFY(summary.opened && summary.hasVideo);
+        QCOMPARE(summary.frameSize, QSize(854, 480));
+        QVERIFY(qAbs(summary.durationMs - 10000) <= 100);
+        const QImage thumbnail = Quorvin::summarizeMediaFile(plain, QSize(112, 63)).picture;
+        QCOMPARE(summary.picture.size(), thumbnail.size());
+        QVERIFY2(meanDifference(summary.picture, thumbnail) < 6,
+                 qPrintable(QString::number(meanDifference(summary.picture, thumbnail))));
+
+        const std::optional<Quorvin::VideoStreamInfo> stream = Quorvin::probeVideoStream(path);
+        QVERIFY(stream);
+        QCOMPARE(stream->frameSize, QSize(854, 480));
+        QVERIFY(qAbs(stream->durationMs - 10000) <= 100);
+
+        Quorvin::VideoFrameGrabber grabber;
+        Quorvin::VideoFrameGrabber plainGrabber;
+        QVERIFY(grabber.open(path));
+        QVERIFY(plainGrabber.open(plain));
+        QCOMPARE(grabber.frameSize(), QSize(854, 480));
+        QVERIFY(qAbs(grabber.durationMs() - 10000) <= 100);
+        // "Hello World" at 1.2 s, and no subtitle at 2.8 s: the band looks like the plain file's.
+        for (const qint64 ms : {qint64(1200), qint64(2800)}) {
+            const QImage got = grabber.frameAt(ms);
+            const QImage want = plainGrabber.frameAt(ms);
+            QCOMPARE(got.size(), QSize(854, 480));
+            const double difference = meanDifference(got, want);
+            QVERIFY2(difference < 6, qPrintable(QStringLiteral("%1 ms: %2").arg(ms).arg(difference)));
         }
     }
 

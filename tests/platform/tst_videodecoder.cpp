@@ -49,6 +49,51 @@ QByteArray packedLuma(const LockedVideoBuffer &buffer)
     return out;
 }
 
+// The mean absolute difference of two gray pictures of one size (255 when the sizes differ).
+double meanDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar *p = a.constScanLine(y);
+        const uchar *q = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x)
+            sum += qAbs(int(p[x]) - int(q[x]));
+    }
+    return double(sum) / (qint64(a.width()) * a.height());
+}
+
+// Sample number `index` of `path`, read from the start.
+std::unique_ptr<VideoSample> sampleAt(const QString &path, int index, QSize *frameSize = nullptr)
+{
+    auto decoder = createVideoDecoder();
+    if (!decoder->open(path))
+        return nullptr;
+    if (frameSize)
+        *frameSize = decoder->currentMediaType()->frameSize;
+    std::unique_ptr<VideoSample> sample;
+    for (int i = 0; i <= index; ++i) {
+        VideoReadResult r = decoder->readSample();
+        if (!r.ok || r.endOfStream)
+            return nullptr;
+        sample = std::move(r.sample);
+    }
+    return sample;
+}
+
+QImage lockedLuma(VideoSample &sample)
+{
+    const auto buffer = sample.lock();
+    if (!buffer)
+        return {};
+    QImage out = QImage(buffer->data, buffer->size.width(), buffer->size.height(), buffer->stride,
+                        QImage::Format_Grayscale8)
+                     .copy();
+    sample.unlock();
+    return out;
+}
+
 int maxDifference(const QByteArray &a, const QByteArray &b)
 {
     int worst = 0;
@@ -80,6 +125,11 @@ private slots:
     void lockedBufferOutlivesTheReader();
     void lumaRegionIsTheLockedPlanesRegion_data();
     void lumaRegionIsTheLockedPlanesRegion();
+
+    void turnedStreamsAreDeliveredUpright_data();
+    void turnedStreamsAreDeliveredUpright();
+    void readsTheStreamPlayersShow_data();
+    void readsTheStreamPlayersShow();
 
 private:
     QTemporaryDir m_dir;
@@ -330,6 +380,91 @@ void TestVideoDecoder::lumaRegionIsTheLockedPlanesRegion()
     QString error;
     QVERIFY(r.sample->takeLumaRegion(QRect(5000, 5000, 10, 10), &error).isNull());
     QVERIFY(!error.isEmpty());
+}
+
+void TestVideoDecoder::turnedStreamsAreDeliveredUpright_data()
+{
+    QTest::addColumn<QString>("name");
+    // The 854 x 480 video stored turned, with the display matrix that turns it back.
+    QTest::newRow("a quarter clockwise (a phone's portrait)") << "rotated90_854x480";
+    QTest::newRow("a half") << "rotated180_854x480";
+    QTest::newRow("three quarters") << "rotated270_854x480";
+}
+
+// Frames, sizes and regions are those of the picture players show: the same as the unturned
+// original's, but for the second encoding's small differences. Read unturned (or turned the
+// wrong way), the subtitle band holds the side or the top of the picture instead.
+void TestVideoDecoder::turnedStreamsAreDeliveredUpright()
+{
+    QFETCH(QString, name);
+    const QString original = TestSupport::fixture("latin_854x480.mp4");
+    const QString turned = TestSupport::fixture(name + ".mp4");
+    QSize size;
+    std::unique_ptr<VideoSample> want = sampleAt(original, 30);
+    std::unique_ptr<VideoSample> got = sampleAt(turned, 30, &size);
+    QVERIFY(want && got);
+    QCOMPARE(size, QSize(854, 480));
+    const QImage wantPicture = lockedLuma(*want);
+    const QImage gotPicture = lockedLuma(*got);
+    QCOMPARE(gotPicture.size(), QSize(854, 480));
+    const double whole = meanDifference(gotPicture, wantPicture);
+    QVERIFY2(whole < 3, qPrintable(QString::number(whole)));
+    // Chroma turned with it: the background's U and V (about 147 and 112) where they belong.
+    const auto buffer = got->lock();
+    QVERIFY(buffer);
+    const uchar *pixel = buffer->data + qsizetype(buffer->stride) * (480 + 480 / 8) + 2 * (854 / 16);
+    QVERIFY2(qAbs(pixel[0] - 147) <= 4 && qAbs(pixel[1] - 112) <= 4, qPrintable(QStringLiteral("%1 %2").arg(pixel[0]).arg(pixel[1])));
+    got->unlock();
+
+    // The subtitle band ("Hello World" at 1.2 s) cut straight from the decoded picture.
+    const QRect band(40, 380, 774, 80);
+    std::unique_ptr<VideoSample> cropped = sampleAt(turned, 30);
+    QVERIFY(cropped);
+    QString error;
+    const QImage part = cropped->takeLumaRegion(band, &error);
+    QVERIFY2(!part.isNull(), qPrintable(error));
+    const QImage wantPart = wantPicture.copy(band);
+    const double inBand = meanDifference(part, wantPart);
+    QVERIFY2(inBand < 4, qPrintable(QString::number(inBand)));
+    // The band holds the text: it differs from the picture a frame without subtitles has there.
+    std::unique_ptr<VideoSample> empty = sampleAt(original, 5);
+    QVERIFY(empty);
+    QVERIFY(meanDifference(wantPart, lockedLuma(*empty).copy(band)) > 3 * inBand + 2);
+}
+
+void TestVideoDecoder::readsTheStreamPlayersShow_data()
+{
+    QTest::addColumn<QString>("file");
+    // A blank 160 x 90 stream of one second comes first in both.
+    QTest::newRow("the default stream (mp4)") << "smallfirst_854x480.mp4";
+    QTest::newRow("the largest stream, none marked (Matroska)") << "smallfirst_854x480.mkv";
+}
+
+// The small first stream is passed over: every frame of the 854 x 480 video is read, the same
+// as from the file that holds it alone (the stream was copied, not encoded again).
+void TestVideoDecoder::readsTheStreamPlayersShow()
+{
+    QFETCH(QString, file);
+    auto main = createVideoDecoder();
+    auto both = createVideoDecoder();
+    QVERIFY(main->open(TestSupport::fixture("latin_854x480.mp4")));
+    QString error;
+    QVERIFY2(both->open(TestSupport::fixture(file), &error), qPrintable(error));
+    QCOMPARE(both->currentMediaType()->frameSize, QSize(854, 480));
+    int frames = 0;
+    for (;;) {
+        VideoReadResult a = main->readSample();
+        VideoReadResult b = both->readSample();
+        QVERIFY(a.ok && b.ok);
+        QCOMPARE(b.endOfStream, a.endOfStream);
+        if (a.endOfStream)
+            break;
+        QCOMPARE(b.timestamp, a.timestamp);
+        if (frames % 50 == 30)
+            QVERIFY(lockedLuma(*b.sample) == lockedLuma(*a.sample));
+        ++frames;
+    }
+    QCOMPARE(frames, 250);
 }
 
 QTEST_GUILESS_MAIN(TestVideoDecoder)
