@@ -212,12 +212,15 @@ void TaskListWidgetsClass::exportAll(int mode)
     for (const Job &job : std::as_const(jobs)) {
         QString error;
         const QString text = job.task ? (mode == 0 ? job.task->getSrtText() : job.task->getTxtText()) : QString();
-        if (job.task && Quorvin::writeTextFile(job.target, text, &error)) {
+        // Times an SRT reader cannot read as written: that task's file is not written.
+        const QString problem = job.task && mode == 0 ? job.task->srtExportProblem() : QString();
+        if (job.task && problem.isEmpty() && Quorvin::writeTextFile(job.target, text, &error)) {
             job.task->outputPath = job.target;
             ++written;
         } else {
-            qCWarning(lcTasks) << "subtitle export failed:" << job.target << error;
-            notWritten.append(job.task ? job.task->fileName : QFileInfo(job.target).fileName());
+            qCWarning(lcTasks) << "subtitle export failed:" << job.target << error << problem;
+            notWritten.append(job.task ? job.task->fileName + (problem.isEmpty() ? QString() : QStringLiteral("：") + problem)
+                                       : QFileInfo(job.target).fileName());
         }
     }
 
