@@ -273,7 +273,16 @@ QList<SrtEntry> parseSrtText(QStringView text, int *skipped)
 
         qint64 start = 0;
         qint64 stop = 0;
-        const LineKind kind = classify(line, &start, &stop);
+        LineKind kind = classify(line, &start, &stop);
+        // A text line may start like a time ("12:30:00 train"): only where a block can start
+        // (after a blank line or a number line, or at the start of the file) is a line that
+        // starts so without an arrow taken for a damaged time line.
+        if (kind == LineKind::BadTime && !line.contains(QLatin1String("-->"))) {
+            const bool blockCanStart = pending.isEmpty() ? !inBlock
+                                                         : pending.last().blank || isDigitsOnly(pending.last().text);
+            if (!blockCanStart)
+                kind = LineKind::Other;
+        }
         if (kind == LineKind::Other) {
             pending.append({line, isBlank(line)});
             continue;

@@ -194,6 +194,10 @@ private slots:
             << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nBefore\n2\nxx:00:03,000 --> 00:00:04,000\nLost\n"
                           "3\n00:00:05,000 --> 00:00:06,000\nAfter\n")
             << neighbours << 1;
+        // A text line that starts like a time, right under its time line, is text.
+        QTest::newRow("text starting like a time")
+            << QByteArray("1\n00:00:01,000 --> 00:00:02,000\n12:30:00 train\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n")
+            << QList<SrtEntry>{entry(1, 1000, 2000, "12:30:00 train"), entry(2, 3000, 4000, "B")} << 0;
         QTest::newRow("two-line text, positions after the time")
             << QByteArray("7 extra\n00:00:01,000 --> 00:00:02,000 X1:10 X2:20\nfirst line\nsecond line\n\n")
             << QList<SrtEntry>{entry(7, 1000, 2000, "first line\nsecond line")} << 0;
