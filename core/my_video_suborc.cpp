@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "constants/constants.h"
@@ -516,30 +517,86 @@ QString My_video_subORC::exportTextOf(const My_sub_ok &line) const
 
 QString My_video_subORC::getExportText(bool txt) const { return txt ? getTxtText() : getSrtText(); }
 
+namespace {
+
+// The subtitles in order of their start (those starting together keep their list order): every
+// reader shows a file so, and some drop a cue that starts before the one written above it.
+QList<const My_sub_ok *> inStartOrder(const QList<My_sub_ok> &results)
+{
+    QList<const My_sub_ok *> ordered;
+    ordered.reserve(results.size());
+    for (const My_sub_ok &line : results)
+        ordered.append(&line);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const My_sub_ok *a, const My_sub_ok *b) { return a->intime < b->intime; });
+    return ordered;
+}
+
+// A cue every reader reads as written: both times in 0 .. 99:59:59,999 and the end after the start.
+bool writableTimes(const My_sub_ok &line)
+{
+    return !SRTQTime::srtText(line.intime).isEmpty() && !SRTQTime::srtText(line.outtime).isEmpty()
+           && line.outtime > line.intime;
+}
+
+// A time as the user reads it, hours unbounded (for times that cannot be written).
+QString anyTimeText(qint64 ms)
+{
+    if (ms < 0)
+        return ms == std::numeric_limits<qint64>::min() ? QStringLiteral("-∞") : QLatin1Char('-') + anyTimeText(-ms);
+    return QStringLiteral("%1:%2:%3,%4")
+        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
 QString My_video_subORC::getSrtText() const
 {
-    static const QString kFormat = QStringLiteral("hh:mm:ss,zzz");
     QString srt;
     int number = 1;
-    for (const My_sub_ok &line : results) {
+    for (const My_sub_ok *line : inStartOrder(results)) {
         // A cue without text (a subtitle inserted and left empty, a layout without its
         // translation) shows nothing, and a reader takes the next block for its text.
-        const QString text = exportTextOf(line);
+        const QString text = exportTextOf(*line);
         if (text.isEmpty())
             continue;
+        // Times a reader cannot read, or reads otherwise, are never written: the exports check
+        // srtExportProblem first and refuse.
+        if (!writableTimes(*line))
+            continue;
         srt += QString::number(number++) + QLatin1Char('\n');
-        srt += SRTQTime(line.intime).toString(kFormat) + QLatin1String(" --> ") + SRTQTime(line.outtime).toString(kFormat)
+        srt += SRTQTime::srtText(line->intime) + QLatin1String(" --> ") + SRTQTime::srtText(line->outtime)
                + QLatin1Char('\n');
         srt += text + QLatin1Char('\n');
     }
     return srt;
 }
 
+QString My_video_subORC::srtExportProblem() const
+{
+    for (const My_sub_ok *line : inStartOrder(results)) {
+        if (exportTextOf(*line).isEmpty() || writableTimes(*line))
+            continue;
+        const QString which = QCoreApplication::translate("My_video_subORC", "字幕「%1」（%2 --> %3）")
+                                  .arg(line->text.trimmed().left(30), anyTimeText(line->intime),
+                                       anyTimeText(line->outtime));
+        if (line->outtime <= line->intime)
+            return QCoreApplication::translate("My_video_subORC", "%1的结束时间不晚于开始时间，SRT 不能这样写。请先改正它的时间。")
+                .arg(which);
+        return QCoreApplication::translate("My_video_subORC", "%1的时间超出 00:00:00,000 到 99:59:59,999，SRT 写不下。请先改正它的时间。")
+            .arg(which);
+    }
+    return QString();
+}
+
 QString My_video_subORC::getTxtText() const
 {
     QString txt;
-    for (const My_sub_ok &line : results)
-        txt += exportTextOf(line);
+    for (const My_sub_ok *line : inStartOrder(results))
+        txt += exportTextOf(*line);
     return txt;
 }
 

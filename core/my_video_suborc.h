@@ -139,6 +139,9 @@ public:
     // Texts; see the .cpp for the formats. Line breaks are "\n".
     QString getExportText(bool txt) const;
     QString getSrtText() const;
+    // Why the subtitles cannot be written as SRT (a time past 99:59:59,999, an end not after its
+    // start); empty when they can. Exports check it and refuse with this reason.
+    QString srtExportProblem() const;
     QString getTxtText() const;
     QString getInfoText() const;
     QPixmap getThumbnail() const;

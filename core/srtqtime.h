@@ -16,4 +16,13 @@ public:
     bool fromString(const QString &text);
     // Milliseconds of the time; the null time counts every part as -1 (-3 661 001).
     qint64 toMs() const;
+
+    // The longest time an SRT file holds: two digits of hours.
+    static constexpr qint64 kMaxSrtMs = 100LL * 3600 * 1000 - 1;
+    // "hh:mm:ss,zzz" of `ms` for 0 .. 99:59:59,999 (times past a day included); an empty text
+    // outside that range. Any thread.
+    static QString srtText(qint64 ms);
+    // Parses "hh:mm:ss,zzz" with hours 00 to 99 and minutes and seconds below 60; false leaves
+    // `ms` unchanged. Any thread.
+    static bool parseSrtText(const QString &text, qint64 *ms);
 };

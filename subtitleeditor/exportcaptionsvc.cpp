@@ -50,7 +50,8 @@ void ExportCaptionsVC::refreshPreview()
 {
     if (!task)
         return;
-    m_ui->textEdit->setText(task->getExportText(subtitleType == 1));
+    // Plain text, whatever the subtitles hold: "<i>" and "&lt;" are written as they stand.
+    m_ui->textEdit->setPlainText(task->getExportText(subtitleType == 1));
 }
 
 void ExportCaptionsVC::onLayoutClicked(QAbstractButton *button)
@@ -84,6 +85,17 @@ void ExportCaptionsVC::onTypeClicked(QAbstractButton *button)
     refreshPreview();
 }
 
+bool ExportCaptionsVC::refuseUnwritableTimes()
+{
+    if (subtitleType != 0 || !task)
+        return false;
+    const QString problem = task->srtExportProblem();
+    if (problem.isEmpty())
+        return false;
+    Quorvin::showMessage(this, QMessageBox::Warning, tr("导出失败！"), problem);
+    return true;
+}
+
 void ExportCaptionsVC::copyText()
 {
     const QString text = m_ui->textEdit->toPlainText();
@@ -91,6 +103,8 @@ void ExportCaptionsVC::copyText()
         Quorvin::showMessage(this, QMessageBox::Warning, tr("导出失败！"), tr("内容为空"));
         return;
     }
+    if (refuseUnwritableTimes())
+        return;
     QGuiApplication::clipboard()->setText(text);
     showToast(tr("拷贝完成"));
 }
@@ -107,6 +121,8 @@ void ExportCaptionsVC::saveFile()
         Quorvin::showMessage(this, QMessageBox::Warning, tr("导出失败！"), tr("内容为空"));
         return;
     }
+    if (refuseUnwritableTimes())
+        return;
     const bool txt = subtitleType == 1;
     QString path = Quorvin::getSaveFileName(this, txt ? tr("保存txt文件") : tr("保存srt文件"), QString(),
                                                   txt ? tr("Files (*.txt)") : tr("Files (*.srt)"));

@@ -43,6 +43,10 @@ private slots:
     void saveFile();
 
 private:
+    // An SRT whose times a reader cannot read as written is not copied or saved: the reason is
+    // shown and true returned.
+    bool refuseUnwritableTimes();
+
     Ui::ExportCaptionsVCClass *m_ui = nullptr;
     QPointer<My_video_subORC> task;
 };

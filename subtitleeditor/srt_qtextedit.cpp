@@ -5,6 +5,8 @@
 SRT_QTextEdit::SRT_QTextEdit(QWidget *parent)
     : QTextEdit(parent)
 {
+    // Subtitle text is plain text: pasted or dropped rich text comes in as its plain text.
+    setAcceptRichText(false);
 }
 
 void SRT_QTextEdit::keyPressEvent(QKeyEvent *event)

@@ -17,12 +17,10 @@ namespace {
 
 const QString kGreenBorder = QStringLiteral("border: 1px solid rgb(0, 85, 0);\nborder-radius: 3px;");
 const QString kRedBorder = QStringLiteral("border: 1px solid red;\nborder-radius: 3px;");
-const QString kTimeFormat = QStringLiteral("hh:mm:ss,zzz");
-constexpr qint64 kDayMs = 24LL * 3600 * 1000;  // subtitle times are times of day
-
+// Subtitle times run to the longest an SRT file holds (99:59:59,999), past a day too.
 QString timeText(qint64 ms)
 {
-    return SRTQTime(ms).toString(kTimeFormat);
+    return SRTQTime::srtText(ms);
 }
 
 }  // namespace
@@ -40,7 +38,8 @@ SRTCustomItem::SRTCustomItem(My_video_subORC *t, QString id)
 
     m_ui->lineEdit->setText(timeText(line->intime));
     m_ui->lineEdit_2->setText(timeText(line->outtime));
-    m_ui->textEdit->setText(line->text);
+    // Subtitle text is plain text: "<i>" shows and stays as written.
+    m_ui->textEdit->setPlainText(line->text);
 
     // One validator for both fields; it checks characters only, the parse checks the form.
     auto *validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9:,]+$")), this);
@@ -51,7 +50,7 @@ SRTCustomItem::SRTCustomItem(My_video_subORC *t, QString id)
 
     translationLanguage = t->translationLanguages.value(0);
     if (!translationLanguage.isEmpty()) {
-        m_ui->textEdit_2->setText(line->translations.value(translationLanguage));
+        m_ui->textEdit_2->setPlainText(line->translations.value(translationLanguage));
         connect(m_ui->textEdit_2, &QTextEdit::textChanged, this, &SRTCustomItem::applyTranslation);
     }
 
@@ -114,12 +113,11 @@ void SRTCustomItem::applyTime(QLineEdit *field, bool start)
         field->setToolTip(reason);
         QToolTip::showText(field->mapToGlobal(QPoint(100, 0)), reason, field);
     };
-    SRTQTime time;
-    if (field->text().isEmpty() || !time.fromString(field->text())) {
+    qint64 ms = 0;
+    if (field->text().isEmpty() || !SRTQTime::parseSrtText(field->text(), &ms)) {
         refuse(tr("error format '00:00:00,000'"));
         return;
     }
-    const qint64 ms = time.toMs();
     if (!line) {
         field->setStyleSheet(kGreenBorder);
         field->setToolTip(QString());
@@ -129,23 +127,32 @@ void SRTCustomItem::applyTime(QLineEdit *field, bool start)
         // A start typed beyond the end moves the subtitle: the end follows by the subtitle's
         // length, so that a subtitle can be moved by editing its start alone.
         qint64 end = line->outtime;
-        if (ms > line->outtime) {
-            end = ms + std::max<qint64>(0, line->outtime - line->intime);
-            if (end >= kDayMs) {
-                refuse(tr("结束时间不能超过 23:59:59,999"));
+        if (ms >= line->outtime) {
+            end = ms + std::max<qint64>(1, line->outtime - line->intime);
+            if (end > SRTQTime::kMaxSrtMs) {
+                refuse(tr("结束时间不能超过 99:59:59,999"));
                 return;
             }
         }
+        const bool moved = ms != line->intime;
         line->intime = ms;
         line->outtime = end;
         m_ui->lineEdit_2->setText(timeText(end));
         // The end field now shows a stored time again: an earlier refusal there no longer holds.
         m_ui->lineEdit_2->setStyleSheet(kGreenBorder);
         m_ui->lineEdit_2->setToolTip(QString());
+        field->setStyleSheet(kGreenBorder);
+        field->setToolTip(QString());
+        // The list keeps its rows in order of their start: it moves this one (later, not inside
+        // this field's own signal).
+        if (moved)
+            emit startTimeChanged(uuid);
+        return;
     } else {
-        // A subtitle that would end before it starts is exported as such and never shown.
-        if (ms < line->intime) {
-            refuse(tr("结束时间不能早于开始时间"));
+        // A subtitle that would end before it starts, or with it, is never shown and no SRT
+        // reader reads it as written.
+        if (ms <= line->intime) {
+            refuse(tr("结束时间必须晚于开始时间"));
             return;
         }
         line->outtime = ms;

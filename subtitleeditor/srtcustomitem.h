@@ -41,6 +41,8 @@ signals:
     void setVideoPosition(qlonglong time);
     void del_obj(QString uuid);
     void add_obj(QString uuid);
+    // The subtitle's start time was changed through this row.
+    void startTimeChanged(QString uuid);
 
 private slots:
     void applyStartTime();
@@ -50,9 +52,9 @@ private slots:
     void seekToMiddle();
 
 private:
-    // Parses the field and writes the time into intime or outtime; a start beyond the end moves
-    // the end by the subtitle's length. A refused value (no valid "hh:mm:ss,zzz", an end before
-    // the start, an end past a day) puts the stored time back into the field, with a red border
+    // Parses the field and writes the time into intime or outtime; a start at or beyond the end
+    // moves the end by the subtitle's length. A refused value (no valid "hh:mm:ss,zzz", an end not
+    // after the start, an end past 99:59:59,999) puts the stored time back into the field, with a red border
     // and the reason as its tool tip.
     void applyTime(QLineEdit *field, bool start);
     void insertCurrentTime(QLineEdit *field);

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 SRTQListWidget::SRTQListWidget(QWidget *parent)
     : QListWidget(parent)
 {
@@ -81,7 +83,18 @@ SRTCustomItem *SRTQListWidget::createRow(const QString &uuid)
     connect(row, &SRTCustomItem::setVideoPosition, this, &SRTQListWidget::setVideoPosition);
     connect(row, &SRTCustomItem::add_obj, this, &SRTQListWidget::insertAfter);
     connect(row, &SRTCustomItem::del_obj, this, &SRTQListWidget::removeSubtitle);
+    // Queued: the move replaces the row widget that sends the signal.
+    connect(row, &SRTCustomItem::startTimeChanged, this, &SRTQListWidget::moveToStartOrder, Qt::QueuedConnection);
     return row;
+}
+
+// The position at which a subtitle starting at `start` goes so that the results stay in start
+// order: after every subtitle that starts no later.
+static int startOrderPosition(const QList<My_sub_ok> &results, qint64 start)
+{
+    const auto at = std::upper_bound(results.cbegin(), results.cend(), start,
+                                     [](qint64 s, const My_sub_ok &line) { return s < line.intime; });
+    return int(at - results.cbegin());
 }
 
 void SRTQListWidget::insertAfter(QString uuid)
@@ -90,22 +103,70 @@ void SRTQListWidget::insertAfter(QString uuid)
         return;
     QMutexLocker locker(&mutex);
     const int i = subtitleIndex(task, uuid);
+    // The new subtitle fills the gap after this one, up to the next start; where there is no gap
+    // (the next one starts earlier, or overlaps) it lasts 3 s: an end before the start would be
+    // neither shown nor exportable.
     My_sub_ok line;
     line.intime = task->results.at(i).outtime;
-    line.outtime = i + 1 < task->results.size() ? task->results.at(i + 1).intime : line.intime + 3000;
-    task->results.insert(i + 1, line);
-    rowToSelect = i + 1;
+    const qint64 nextStart = i + 1 < task->results.size() ? task->results.at(i + 1).intime : -1;
+    line.outtime = nextStart > line.intime ? nextStart : line.intime + 3000;
+    // Kept in start order: right after this row, unless overlapping subtitles start before it ends.
+    int at = i + 1;
+    if (std::is_sorted(task->results.cbegin(), task->results.cend(),
+                       [](const My_sub_ok &a, const My_sub_ok &b) { return a.intime < b.intime; }))
+        at = std::max(i + 1, startOrderPosition(task->results, line.intime));
+    task->results.insert(at, line);
+    rowToSelect = at;
 
     SRTCustomItem *row = createRow(line.uuid);
     auto *item = new QListWidgetItem;
     item->setSizeHint(row->size());
-    insertItem(i + 1, item);
+    insertItem(at, item);
     setItemWidget(item, row);
-    for (int r = i + 1; r < count(); ++r)
+    for (int r = at; r < count(); ++r)
         if (SRTCustomItem *w = rowWidget(r))
             w->refreshIndex();
     update();
-    setCurrentRow(i + 1);
+    setCurrentRow(at);
+}
+
+void SRTQListWidget::moveToStartOrder(QString uuid)
+{
+    if (!task || !findSubtitle(task, uuid))
+        return;
+    QMutexLocker locker(&mutex);
+    const int from = subtitleIndex(task, uuid);
+    My_sub_ok line = task->results.takeAt(from);
+    // Among the others, in start order when they are (a project saved unsorted stays so around it).
+    int to = from;
+    if (std::is_sorted(task->results.cbegin(), task->results.cend(),
+                       [](const My_sub_ok &a, const My_sub_ok &b) { return a.intime < b.intime; }))
+        to = startOrderPosition(task->results, line.intime);
+    task->results.insert(to, line);
+    if (to == from)
+        return;
+    rowToSelect = to;
+
+    // The row that changed goes with its item; a new one is made at its new place.
+    if (QListWidgetItem *it = item(from)) {
+        if (QWidget *w = itemWidget(it)) {
+            removeItemWidget(it);
+            w->hide();
+            w->deleteLater();
+        }
+        delete takeItem(from);
+    }
+    SRTCustomItem *row = createRow(uuid);
+    auto *item = new QListWidgetItem;
+    item->setSizeHint(row->size());
+    insertItem(to, item);
+    setItemWidget(item, row);
+    for (int r = std::min(from, to); r <= std::max(from, to) && r < count(); ++r)
+        if (SRTCustomItem *w = rowWidget(r))
+            w->refreshIndex();
+    // The edited row stays the one selected, and in sight.
+    setCurrentRow(to);
+    scrollToItem(item, QAbstractItemView::EnsureVisible);
 }
 
 void SRTQListWidget::removeSubtitle(QString uuid)

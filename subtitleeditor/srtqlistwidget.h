@@ -51,6 +51,9 @@ protected:
 private slots:
     void insertAfter(QString uuid);
     void removeSubtitle(QString uuid);
+    // After a row's start time changed: moves the subtitle and its row to their place in start
+    // order, the row staying selected and in sight.
+    void moveToStartOrder(QString uuid);
 
 private:
     SRTCustomItem *createRow(const QString &uuid);

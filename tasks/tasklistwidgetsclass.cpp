@@ -215,14 +215,17 @@ void TaskListWidgetsClass::exportAll(int mode)
     for (const Job &job : std::as_const(jobs)) {
         QString error;
         const QString text = job.task ? (mode == 0 ? job.task->getSrtText() : job.task->getTxtText()) : QString();
-        if (job.task && Quorvin::writeTextFile(job.target, text, &error)) {
+        // Times an SRT reader cannot read as written: that task's file is not written.
+        const QString problem = job.task && mode == 0 ? job.task->srtExportProblem() : QString();
+        if (job.task && problem.isEmpty() && Quorvin::writeTextFile(job.target, text, &error)) {
             job.task->outputPath = job.target;
             ++written;
         } else {
-            qCWarning(lcTasks) << "subtitle export failed:" << job.target << error;
-            // The name and why it was not written (a full disk, a read-only file...).
+            qCWarning(lcTasks) << "subtitle export failed:" << job.target << error << problem;
+            // The name and why it was not written (times SRT cannot hold, a full disk, a read-only file...).
             const QString name = job.task ? job.task->fileName : QFileInfo(job.target).fileName();
-            notWritten.append(error.isEmpty() ? name : tr("%1：%2").arg(name, error));
+            const QString reason = problem.isEmpty() ? error : problem;
+            notWritten.append(reason.isEmpty() ? name : tr("%1：%2").arg(name, reason));
         }
     }
 

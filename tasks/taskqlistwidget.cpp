@@ -277,13 +277,25 @@ void TaskQListWidget::exportSelected(int mode)
     if (tasks.isEmpty())
         return;
     QPointer<My_video_subORC> task = tasks.first();
+    if (mode == 0) {
+        const QString problem = task->srtExportProblem();
+        if (!problem.isEmpty()) {
+            Quorvin::showMessage(this, QMessageBox::Warning, tr("导出失败！"), problem);
+            return;
+        }
+    }
     const QString text = mode == 0 ? task->getSrtText() : task->getTxtText();
-    const QString proposed = QFileInfo(task->fileName).baseName();
-    const QString path = mode == 0
-                             ? Quorvin::getSaveFileName(this, tr("保存srt文件"), proposed, QStringLiteral("Files (*.srt)"))
-                             : Quorvin::getSaveFileName(this, tr("保存txt文件"), proposed, QStringLiteral("Files (*.txt)"));
+    const QString extension = mode == 0 ? QStringLiteral(".srt") : QStringLiteral(".txt");
+    // The video's name with the type's extension ("film.2024.mp4" gives "film.2024.srt").
+    const QString proposed = QFileInfo(task->fileName).completeBaseName() + extension;
+    QString path = mode == 0
+                       ? Quorvin::getSaveFileName(this, tr("保存srt文件"), proposed, QStringLiteral("Files (*.srt)"))
+                       : Quorvin::getSaveFileName(this, tr("保存txt文件"), proposed, QStringLiteral("Files (*.txt)"));
     if (path.isEmpty())
         return;
+    // The file chooser does not add the chosen type's extension by itself on every desktop.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += extension;
     QString error;
     if (!Quorvin::writeTextFile(path, text, &error))
         Quorvin::showMessage(this, QMessageBox::Warning, tr("导出失败！"), tr("无法写入文件 %1：%2").arg(path, error));

@@ -167,6 +167,9 @@ private:
     void stopSubPosAnalysis();
     // Places the subtitles read from `path` among the task's by their start and reports.
     void finishSrtImport(const QString &path, const SrtFileRead &read);
+    // Reads `path` on a pool thread in `encoding` (empty: told from the bytes), then
+    // finishSrtImport; the import button is disabled and the busy indicator may turn meanwhile.
+    void readSrtForImport(const QString &path, const QString &encoding);
 
 public:
     // Traditional to simplified Chinese, phrase by phrase (a phrase may change its length).

@@ -11,6 +11,7 @@
 #include <QFutureWatcher>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsVideoItem>
 #include <QMenu>
 #include <QMouseEvent>
@@ -266,13 +267,13 @@ void VideoQtWidgets::showSubtitleAt(qint64 pos)
 {
     if (!task)
         return;
+    // Overlapping subtitles (two speakers) are all shown, one under the other in start order.
+    QStringList shown;
     for (const My_sub_ok &line : std::as_const(task->results)) {
-        if (line.intime <= pos && pos <= line.outtime) {
-            m_ui->label_4->setText(line.text);
-            return;
-        }
+        if (line.intime <= pos && pos <= line.outtime)
+            shown.append(line.text);
     }
-    m_ui->label_4->setText(QString());
+    m_ui->label_4->setText(shown.join(QLatin1Char('\n')));
 }
 
 // --- import and menu ---
@@ -284,7 +285,11 @@ void VideoQtWidgets::importSrtFile()
     const QString path = Quorvin::getOpenFileName(this, tr("添加SRT字幕文件"), QString(), tr("Files (*.srt)"));
     if (path.isEmpty() || !task)
         return;
+    readSrtForImport(path, QString());
+}
 
+void VideoQtWidgets::readSrtForImport(const QString &path, const QString &encoding)
+{
     // Read on a pool thread: a large file takes a while, and the window stays usable meanwhile.
     // The watcher goes with the window; a read still running then ends on its own, unused.
     importRunning = true;
@@ -301,10 +306,16 @@ void VideoQtWidgets::importSrtFile()
     auto *busy = new QTimer(watcher);  // shows the indicator once the read takes longer than a moment
     busy->setSingleShot(true);
     connect(busy, &QTimer::timeout, this, [this] {
+        if (!importRunning)
+            return;
         importIndicator->show();
         importIndicator->startAnimation();
     });
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, busy, path] {
+        // The timer must stop here: the report below runs a modal box, whose event loop would
+        // still fire it (the watcher and its timer are only deleted after that loop), and the
+        // indicator would then turn for good beside the buttons.
+        busy->stop();
         const SrtFileRead read = watcher->result();
         watcher->deleteLater();
         importIndicator->stopAnimation();
@@ -319,7 +330,8 @@ void VideoQtWidgets::importSrtFile()
     } else {
         busy->start(importBusyDelayMs);
     }
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path] { return readSrtFile(path); }));
+    watcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(), [path, encoding] { return readSrtFile(path, encoding); }));
 }
 
 void VideoQtWidgets::finishSrtImport(const QString &path, const SrtFileRead &read)
@@ -331,16 +343,54 @@ void VideoQtWidgets::finishSrtImport(const QString &path, const SrtFileRead &rea
                              tr("无法读取字幕文件 %1：%2").arg(QDir::toNativeSeparators(path), read.error));
         return;
     }
+    // The bytes are not UTF-8 and the detector could not tell their encoding for sure: the user
+    // chooses among the likely ones, each shown with a line of the file read in it; the file is
+    // then read again in the one chosen. 取消 imports nothing.
+    if (read.encodingUncertain && !read.candidates.isEmpty()) {
+        QString text = tr("无法确定文件 %1 的文字编码，请选择：").arg(QFileInfo(path).fileName());
+        QList<Quorvin::ChoiceButton> buttons;
+        for (qsizetype i = 0; i < read.candidates.size(); ++i) {
+            text += QLatin1Char('\n') + read.candidates.at(i) + QStringLiteral("：") + read.samples.value(i);
+            buttons.append({read.candidates.at(i), QMessageBox::AcceptRole, QMessageBox::NoButton});
+        }
+        buttons.append({tr("取消"), QMessageBox::RejectRole, QMessageBox::NoButton});
+        const int choice = Quorvin::showChoice(this, QMessageBox::Question, tr("选择文字编码"), text, buttons, 0);
+        if (choice < 0 || choice >= read.candidates.size() || !task)
+            return;
+        readSrtForImport(path, read.candidates.at(choice));
+        return;
+    }
     const QList<SrtEntry> &entries = read.entries;
     if (entries.isEmpty()) {
-        Quorvin::showMessage(this, QMessageBox::Warning, tr("错误"), tr("没有字幕内容"),
-                             QMessageBox::Ok);
+        QString text = tr("没有字幕内容");
+        if (read.skipped > 0)
+            text += QLatin1Char('\n') + tr("跳过 %1 条无法读取的字幕块").arg(read.skipped);
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("错误"), text, QMessageBox::Ok);
         return;
     }
 
-    // The imported subtitles take their places by start time among the task's: each goes before
-    // the first subtitle of the task that starts later, after those that start at the same time.
-    // One pass over both lists.
+    // Importing into a task that has subtitles: the same file twice would double every one.
+    bool replace = false;
+    if (!task->results.isEmpty()) {
+        const int answer = Quorvin::showChoice(
+            this, QMessageBox::Question, tr("导入SRT字幕"),
+            tr("当前任务已有 %1 条字幕。要用导入的 %2 条替换它们，还是添加到其中？")
+                .arg(task->results.size())
+                .arg(entries.size()),
+            {{tr("替换"), QMessageBox::DestructiveRole, QMessageBox::NoButton},
+             {tr("添加"), QMessageBox::AcceptRole, QMessageBox::NoButton},
+             {tr("取消"), QMessageBox::RejectRole, QMessageBox::NoButton}},
+            1);
+        if (answer != 0 && answer != 1)
+            return;
+        if (!task)
+            return;
+        replace = answer == 0;
+    }
+
+    // The entries come sorted by start; added ones take their places by start time among the
+    // task's: each goes before the first subtitle of the task that starts later, after those that
+    // start at the same time. One pass over both lists.
     QList<My_sub_ok> imported;
     imported.reserve(entries.size());
     int beyondEnd = 0;
@@ -357,26 +407,32 @@ void VideoQtWidgets::finishSrtImport(const QString &path, const SrtFileRead &rea
     std::stable_sort(imported.begin(), imported.end(),
                      [](const My_sub_ok &a, const My_sub_ok &b) { return a.intime < b.intime; });
     QList<My_sub_ok> placed;
-    placed.reserve(task->results.size() + imported.size());
-    qsizetype next = 0;
-    for (const My_sub_ok &existing : std::as_const(task->results)) {
-        while (next < imported.size() && imported.at(next).intime < existing.intime)
+    if (replace) {
+        placed = imported;
+    } else {
+        placed.reserve(task->results.size() + imported.size());
+        qsizetype next = 0;
+        for (const My_sub_ok &existing : std::as_const(task->results)) {
+            while (next < imported.size() && imported.at(next).intime < existing.intime)
+                placed.append(imported.at(next++));
+            placed.append(existing);
+        }
+        while (next < imported.size())
             placed.append(imported.at(next++));
-        placed.append(existing);
     }
-    while (next < imported.size())
-        placed.append(imported.at(next++));
     task->results = placed;
     m_ui->listWidget->refreshList();
 
-    QString report = tr("已导入 %1 条字幕").arg(entries.size());
+    QString report = tr("已导入 %1 条字幕（编码：%2）").arg(entries.size()).arg(read.encoding);
     if (read.skipped > 0)
-        report += QLatin1Char('\n') + tr("跳过 %1 条：开始时间早于上一条的结束时间").arg(read.skipped);
+        report += QLatin1Char('\n') + tr("跳过 %1 条无法读取的字幕块").arg(read.skipped);
+    if (read.replaced > 0)
+        report += QLatin1Char('\n') + tr("%1 个字符无法按 %2 解码，显示为 \uFFFD").arg(read.replaced).arg(read.encoding);
     if (beyondEnd > 0)
         report += QLatin1Char('\n') + tr("其中 %1 条开始于视频结束（%2）之后，播放时不会显示")
                                          .arg(beyondEnd)
                                          .arg(timeText(task->duration));
-    const bool warn = read.skipped > 0 || beyondEnd > 0;
+    const bool warn = read.skipped > 0 || beyondEnd > 0 || read.replaced > 0;
     Quorvin::showMessage(this, warn ? QMessageBox::Warning : QMessageBox::Information, tr("导入SRT字幕"), report);
 }
 

@@ -631,6 +631,18 @@
         <source>播放被中断：%1</source>
         <translation>Playback was interrupted: %1</translation>
     </message>
+    <message>
+        <source>字幕「%1」（%2 --&gt; %3）</source>
+        <translation>The subtitle "%1" (%2 --&gt; %3)</translation>
+    </message>
+    <message>
+        <source>%1的结束时间不晚于开始时间，SRT 不能这样写。请先改正它的时间。</source>
+        <translation>%1 does not end after it starts; SRT cannot hold that. Correct its times first.</translation>
+    </message>
+    <message>
+        <source>%1的时间超出 00:00:00,000 到 99:59:59,999，SRT 写不下。请先改正它的时间。</source>
+        <translation>%1 has a time outside 00:00:00,000 to 99:59:59,999, which SRT cannot hold. Correct its times first.</translation>
+    </message>
 </context>
 <context>
     <name>OcrModelCheck</name>
@@ -1047,10 +1059,6 @@ then enter it in the graphics hardware position.
         <translation>error format &apos;00:00:00,000&apos;</translation>
     </message>
     <message>
-        <source>结束时间不能早于开始时间</source>
-        <translation>The end cannot be earlier than the start</translation>
-    </message>
-    <message>
         <source>插入当前时间点</source>
         <translation>Insert current time</translation>
     </message>
@@ -1059,8 +1067,12 @@ then enter it in the graphics hardware position.
         <translation>Recognise the current frame</translation>
     </message>
     <message>
-        <source>结束时间不能超过 23:59:59,999</source>
-        <translation>The end time cannot be later than 23:59:59,999</translation>
+        <source>结束时间不能超过 99:59:59,999</source>
+        <translation>The end time cannot be later than 99:59:59,999</translation>
+    </message>
+    <message>
+        <source>结束时间必须晚于开始时间</source>
+        <translation>The end must be later than the start</translation>
     </message>
 </context>
 <context>
@@ -1896,14 +1908,6 @@ The following videos are being recognised; their time range was not changed
         <translation>Cannot read the subtitle file %1: %2</translation>
     </message>
     <message>
-        <source>已导入 %1 条字幕</source>
-        <translation>%1 subtitles imported</translation>
-    </message>
-    <message>
-        <source>跳过 %1 条：开始时间早于上一条的结束时间</source>
-        <translation>%1 skipped: they start before the previous one ends</translation>
-    </message>
-    <message>
         <source>导入SRT字幕</source>
         <translation>Import SRT subtitles</translation>
     </message>
@@ -1938,6 +1942,38 @@ The following videos are being recognised; their time range was not changed
     <message>
         <source>删除</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>无法确定文件 %1 的文字编码，请选择：</source>
+        <translation>The text encoding of %1 cannot be told for sure. Choose one:</translation>
+    </message>
+    <message>
+        <source>选择文字编码</source>
+        <translation>Choose the Text Encoding</translation>
+    </message>
+    <message>
+        <source>跳过 %1 条无法读取的字幕块</source>
+        <translation>Skipped %1 damaged subtitle blocks</translation>
+    </message>
+    <message>
+        <source>当前任务已有 %1 条字幕。要用导入的 %2 条替换它们，还是添加到其中？</source>
+        <translation>This task already has %1 subtitles. Replace them with the %2 imported ones, or add those to them?</translation>
+    </message>
+    <message>
+        <source>替换</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>已导入 %1 条字幕（编码：%2）</source>
+        <translation>Imported %1 subtitles (encoding: %2)</translation>
+    </message>
+    <message>
+        <source>%1 个字符无法按 %2 解码，显示为 �</source>
+        <translation>%1 characters could not be read as %2 and show as �</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "core/my_video_suborc.h"
 #include "subtitlelines.h"
 
+
 namespace {
 
 using TestSupport::line;
@@ -76,15 +77,67 @@ private slots:
         QCOMPARE(task.getExportText(true), txt);
     }
 
+    // Every export is in start order, whatever the list order (a subtitle moved by its start,
+    // an old project), and times past a day are written as they are, up to 99 hours; times no
+    // reader reads as written are refused with the subtitle named.
+    void exportTimes_data()
+    {
+        QTest::addColumn<QList<My_sub_ok>>("lines");
+        QTest::addColumn<QString>("srt");
+        QTest::addColumn<QString>("txt");
+        QTest::addColumn<QString>("problem");  // a part of the reason; empty: no refusal
+        QTest::newRow("moved by its start: written in start order")
+            << QList<My_sub_ok>{line(5000, 6000, "one"), line(4640, 5500, "two")}
+            << "1\n00:00:04,640 --> 00:00:05,500\ntwo\n\n2\n00:00:05,000 --> 00:00:06,000\none\n\n"
+            << "two\none\n" << QString();
+        QTest::newRow("overlapping cues both written")
+            << QList<My_sub_ok>{line(1000, 5000, "A"), line(2000, 3000, "B")}
+            << "1\n00:00:01,000 --> 00:00:05,000\nA\n\n2\n00:00:02,000 --> 00:00:03,000\nB\n\n"
+            << "A\nB\n" << QString();
+        QTest::newRow("past a day, within 99 hours")
+            << QList<My_sub_ok>{line(25LL * 3600000, 25LL * 3600000 + 1500, "late")}
+            << "1\n25:00:00,000 --> 25:00:01,500\nlate\n\n" << "late\n" << QString();
+        QTest::newRow("100 hours refused")
+            << QList<My_sub_ok>{line(1000, 2000, "fine"), line(100LL * 3600000, 100LL * 3600000 + 1000, "too late")}
+            << "1\n00:00:01,000 --> 00:00:02,000\nfine\n\n" << "fine\ntoo late\n"
+            << QStringLiteral("字幕「too late」（100:00:00,000 --> 100:00:01,000）");
+        QTest::newRow("end before start refused")
+            << QList<My_sub_ok>{line(7000, 5000, "reversed")} << QString() << "reversed\n"
+            << QStringLiteral("字幕「reversed」（00:00:07,000 --> 00:00:05,000）的结束时间不晚于开始时间");
+        QTest::newRow("end equal to start refused")
+            << QList<My_sub_ok>{line(7000, 7000, "none")} << QString() << "none\n"
+            << QStringLiteral("结束时间不晚于开始时间");
+        // A cue without text is not written, so its times do not matter.
+        QTest::newRow("empty cue with reversed times not in the way")
+            << QList<My_sub_ok>{line(7000, 5000, " "), line(8000, 9000, "ok")}
+            << "1\n00:00:08,000 --> 00:00:09,000\nok\n\n" << "ok\n" << QString();
+    }
+    void exportTimes()
+    {
+        QFETCH(QList<My_sub_ok>, lines);
+        QFETCH(QString, srt);
+        QFETCH(QString, txt);
+        QFETCH(QString, problem);
+        My_video_subORC task;
+        task.results = lines;
+        QCOMPARE(task.getSrtText(), srt);
+        QCOMPARE(task.getTxtText(), txt);
+        const QString reason = task.srtExportProblem();
+        if (problem.isEmpty())
+            QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        else
+            QVERIFY2(reason.contains(problem), qPrintable(reason));
+    }
+
     void textIsTrimmedAndKeptLiterally()
     {
         My_video_subORC task;
         task.results = {line(0, 999, "  100%1 done %2 %%\n"), line(1000, 2000, " "),
                         line(86399999, 86400000, "two\nlines")};
-        // The blank subtitle gives no block; the numbers stay consecutive. The last end is 24 h:
-        // not a time of day, so its text is empty.
+        // The blank subtitle gives no block; the numbers stay consecutive. The last end is 24 h,
+        // written as such (an empty time would make every reader merge the block into the one before).
         QCOMPARE(task.getSrtText(), QStringLiteral("1\n00:00:00,000 --> 00:00:00,999\n100%1 done %2 %%\n\n"
-                                                   "2\n23:59:59,999 --> \ntwo\nlines\n\n"));
+                                                   "2\n23:59:59,999 --> 24:00:00,000\ntwo\nlines\n\n"));
         QCOMPARE(task.getTxtText(), QStringLiteral("100%1 done %2 %%\ntwo\nlines\n"));
         task.translationLanguages = {"en"};
         task.results[0].translations.insert("en", "%1%2");

@@ -33,12 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QFile file(g_file->fileName());
         if (!file.open(mode))
             std::abort();
-        const QList<SrtEntry> entries = parseSrtFile(&file);
-        qint64 lastEnd = 0;
+        int skipped = -1;
+        const QList<SrtEntry> entries = parseSrtFile(&file, &skipped);
+        if (skipped < 0)
+            std::abort();
+        qint64 lastStart = 0;
         for (const SrtEntry &e : entries) {
-            if (e.startMs < lastEnd || e.startMs < 0 || e.endMs < 0)
-                std::abort();  // blocks in file order, none starting before the last one ended
-            lastEnd = e.endMs;
+            if (e.startMs < lastStart || e.startMs < 0 || e.endMs < 0)
+                std::abort();  // blocks in start order, with times a file can hold
+            lastStart = e.startMs;
         }
     }
     return 0;

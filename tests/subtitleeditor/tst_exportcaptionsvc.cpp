@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "core/my_video_suborc.h"
 #include "subtitleeditor/exportcaptionsvc.h"
@@ -71,13 +71,13 @@ class tst_ExportCaptionsVC : public QObject
     void bind(ExportCaptionsVC &dialog, My_video_subORC &task)
     {
         // The preview fills 100 ms after binding, also when there is nothing to show.
-        QSignalSpy filled(preview(dialog), &QTextEdit::textChanged);
+        QSignalSpy filled(preview(dialog), &QPlainTextEdit::textChanged);
         dialog.setTask(&task);
         dialog.show();
         QTRY_VERIFY(filled.size() > 0);
         QVERIFY(!preview(dialog)->toPlainText().isEmpty() || task.results.isEmpty());
     }
-    static QTextEdit *preview(ExportCaptionsVC &d) { return d.findChild<QTextEdit *>("textEdit"); }
+    static QPlainTextEdit *preview(ExportCaptionsVC &d) { return d.findChild<QPlainTextEdit *>("textEdit"); }
     template <typename T>
     static T *child(ExportCaptionsVC &d, const char *name)
     {
@@ -192,6 +192,77 @@ private slots:
         for (const char *name : {"only_translations_radioButton", "translation_below_radioButton",
                                  "translation_above_radioButton"})
             QVERIFY(!child<QRadioButton>(dialog, name)->isEnabled());
+    }
+
+    // Subtitle text is plain text: tags and entities are previewed, copied and saved as they
+    // stand, also when the first subtitle starts with one.
+    void tagsAreWrittenAsTheyStand_data()
+    {
+        QTest::addColumn<bool>("txt");
+        QTest::newRow("txt") << true;
+        QTest::newRow("srt") << false;
+    }
+    void tagsAreWrittenAsTheyStand()
+    {
+        QFETCH(bool, txt);
+        My_video_subORC task;
+        task.results = {line(1000, 2000, QStringLiteral("<i>Hello</i>"), QString()),
+                        line(3000, 4000, QStringLiteral("<font color=\"red\">a &lt; b</font>"), QString())};
+        ExportCaptionsVC dialog;
+        bind(dialog, task);
+        if (txt)
+            child<QRadioButton>(dialog, "subtitle_type_txt_radioButton")->click();
+        const QString expected = task.getExportText(txt);
+        QVERIFY(expected.contains(QStringLiteral("<i>Hello</i>\n")));
+        QVERIFY(expected.contains(QStringLiteral("<font color=\"red\">a &lt; b</font>\n")));
+        QCOMPARE(preview(dialog)->toPlainText(), expected);
+        m_savePath = m_dir.filePath(QStringLiteral("tags.") + (txt ? "txt" : "srt"));
+        ToastCloser toasts;
+        child<QPushButton>(dialog, "save_pushButton")->click();
+        QFile file(m_savePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), QString(expected).replace(QLatin1String("\n"), QLatin1String("\r\n")));
+        QVERIFY(TestScreenshot::save(dialog, QStringLiteral("exportcaptionsvc_tags_") + (txt ? "txt" : "srt")));
+    }
+
+    // An SRT whose times no reader reads as written (25 hours is fine, 100 hours and an end
+    // before its start are not) is neither copied nor saved: the reason is shown.
+    void unwritableTimesAreRefused_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::newRow("save, 100 hours") << "save_pushButton" << 100LL * 3600000 << 100LL * 3600000 + 500;
+        QTest::newRow("copy, reversed") << "copy_pushButton" << 5000LL << 4000LL;
+        QTest::newRow("save, reversed") << "save_pushButton" << 5000LL << 4000LL;
+    }
+    void unwritableTimesAreRefused()
+    {
+        QFETCH(QString, button);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        My_video_subORC task;
+        task.results = {line(25LL * 3600000, 25LL * 3600000 + 1000, QStringLiteral("day two"), QString()),
+                        line(start, end, QStringLiteral("bad"), QString())};
+        ExportCaptionsVC dialog;
+        bind(dialog, task);
+        QVERIFY(preview(dialog)->toPlainText().contains(QStringLiteral("25:00:00,000 --> 25:00:01,000")));
+        m_savePath = m_dir.filePath(QStringLiteral("refused.srt"));
+        QFile::remove(m_savePath);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        child<QPushButton>(dialog, button.toLatin1())->click();
+        QCOMPARE(m_requests.size(), 1);
+        QCOMPARE(m_requests.at(0).kind, Quorvin::DialogRequest::Message);
+        QCOMPARE(m_requests.at(0).title, QStringLiteral("导出失败！"));
+        QVERIFY2(m_requests.at(0).text.contains(QStringLiteral("字幕「bad」")), qPrintable(m_requests.at(0).text));
+        QVERIFY(!QFile::exists(m_savePath));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        // The plain text has no times: it is written.
+        child<QRadioButton>(dialog, "subtitle_type_txt_radioButton")->click();
+        m_savePath = m_dir.filePath(QStringLiteral("refused.txt"));
+        ToastCloser toasts;
+        child<QPushButton>(dialog, "save_pushButton")->click();
+        QVERIFY(QFile::exists(m_savePath));
     }
 
     void copyTakesTheEditedPreview()

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "core/my_video_suborc.h"
+#include "core/srtqtime.h"
 #include "subtitleeditor/playerframesource.h"
 #include "subtitleeditor/srt_qtextedit.h"
 #include "subtitleeditor/srtcustomitem.h"
@@ -92,13 +93,13 @@ private slots:
         QCOMPARE(f.row(0)->lineEdit->text(), QStringLiteral("00:00:00,000"));
         QCOMPARE(f.row(0)->lineEdit_2->text(), QStringLiteral("00:00:01,500"));
         QCOMPARE(f.row(2)->index_label->text(), QStringLiteral("2"));
-        // Italic markup shows formatted; the first typed character writes back the plain text.
-        QCOMPARE(f.row(1)->textEdit->toPlainText(), QStringLiteral("Hello"));
+        // Subtitle text is plain text: markup shows as written and stays in what is written back.
+        QCOMPARE(f.row(1)->textEdit->toPlainText(), QStringLiteral("<i>Hello</i>"));
         QTextCursor c = f.row(1)->textEdit->textCursor();
         c.movePosition(QTextCursor::End);
         f.row(1)->textEdit->setTextCursor(c);
         QTest::keyClicks(f.row(1)->textEdit, QStringLiteral("!"));
-        QCOMPARE(f.task.results.at(1).text, QStringLiteral("Hello!"));
+        QCOMPARE(f.task.results.at(1).text, QStringLiteral("<i>Hello</i>!"));
         QCOMPARE(f.list.currentRow(), 0);
         TestScreenshot::save(&f.list, QStringLiteral("subtitle_rows"));
     }
@@ -117,14 +118,18 @@ private slots:
         QTest::newRow("end, empty") << false << "" << qint64(1000) << qint64(2000) << format;
         QTest::newRow("start, minutes out of range") << true << "00:61:00,000" << qint64(1000) << qint64(2000) << format;
         QTest::newRow("end before start is refused")
-            << false << "00:00:00,500" << qint64(1000) << qint64(2000) << QStringLiteral("结束时间不能早于开始时间");
-        QTest::newRow("end equal to start") << false << "00:00:01,000" << qint64(1000) << qint64(1000) << "";
-        QTest::newRow("start equal to end") << true << "00:00:02,000" << qint64(2000) << qint64(2000) << "";
+            << false << "00:00:00,500" << qint64(1000) << qint64(2000) << QStringLiteral("结束时间必须晚于开始时间");
+        // A subtitle of no length is never shown, and no SRT reader reads it as written.
+        QTest::newRow("end equal to start is refused")
+            << false << "00:00:01,000" << qint64(1000) << qint64(2000) << QStringLiteral("结束时间必须晚于开始时间");
+        QTest::newRow("start equal to end moves the end") << true << "00:00:02,000" << qint64(2000) << qint64(3000) << "";
         // A start beyond the end moves the subtitle, keeping its length.
         QTest::newRow("start just after the end moves the end") << true << "00:00:02,001" << qint64(2001) << qint64(3001) << "";
         QTest::newRow("start far after the end") << true << "01:00:00,000" << qint64(3600000) << qint64(3601000) << "";
-        QTest::newRow("moved end would pass a day")
-            << true << "23:59:59,500" << qint64(1000) << qint64(2000) << QStringLiteral("结束时间不能超过 23:59:59,999");
+        // Times run past a day (a long recording), up to what an SRT file holds.
+        QTest::newRow("start past a day") << true << "25:00:00,000" << qint64(90000000) << qint64(90001000) << "";
+        QTest::newRow("moved end would pass 99 hours")
+            << true << "99:59:59,500" << qint64(1000) << qint64(2000) << QStringLiteral("结束时间不能超过 99:59:59,999");
     }
 
     void timeEdit()
@@ -238,13 +243,47 @@ private slots:
         QCOMPARE(task.results.at(0).translations.value("en"), expected);
     }
 
+    // A subtitle moved by its start takes its place in start order in the list and the task,
+    // and its row stays the one selected, in sight; the export follows the same order.
+    void startEditKeepsStartOrder()
+    {
+        QList<My_sub_ok> lines;
+        for (int i = 0; i < 40; ++i)
+            lines.append(line(1000 + i * 2000, 2000 + i * 2000, QStringLiteral("line %1").arg(i)));
+        Fixture f(lines);
+        const QString moved = f.task.results.at(0).uuid;
+        QLineEdit *start = f.row(0)->lineEdit;
+        start->setFocus();
+        start->selectAll();
+        QTest::keyClicks(start, QStringLiteral("00:01:10,500"));  // between line 34 (69 s) and line 35 (71 s)
+        QTest::keyClick(start, Qt::Key_Return);
+        QTRY_COMPARE(SRTQListWidget::subtitleIndex(&f.task, moved), 34);
+        for (int i = 1; i < f.task.results.size(); ++i)
+            QVERIFY(f.task.results.at(i - 1).intime <= f.task.results.at(i).intime);
+        QCOMPARE(f.list.count(), 40);
+        QCOMPARE(f.list.currentRow(), 34);
+        QCOMPARE(f.list.rowWidget(34)->uuid, moved);
+        QCOMPARE(f.row(34)->lineEdit->text(), QStringLiteral("00:01:10,500"));
+        QCOMPARE(f.row(34)->textEdit->toPlainText(), QStringLiteral("line 0"));
+        for (int r = 0; r < 40; ++r)
+            QCOMPARE(f.row(r)->index_label->text(), QString::number(r));
+        const QRect shown = f.list.visualItemRect(f.list.item(34));
+        QVERIFY(f.list.viewport()->rect().intersects(shown));
+        QVERIFY(f.task.getSrtText().startsWith(QStringLiteral("1\n00:00:03,000 --> 00:00:04,000\nline 1\n")));
+        TestScreenshot::save(&f.list, QStringLiteral("subtitle_rows_resorted"));
+    }
+
     void insertAfter_data()
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<qint64>("newIn");
         QTest::addColumn<qint64>("newOut");
-        QTest::newRow("after the last row: 3000 ms long") << 2 << qint64(9000) << qint64(12000);
-        QTest::newRow("successor starts before this end: kept as is") << 0 << qint64(7000) << qint64(5000);
+        QTest::addColumn<int>("at");
+        QTest::newRow("after the last row: 3000 ms long") << 2 << qint64(9000) << qint64(12000) << 3;
+        QTest::newRow("gap to the successor: filled") << 1 << qint64(8000) << qint64(8500) << 2;
+        // An end before the start would be neither shown nor exported: 3000 ms, and the new
+        // subtitle goes to its place in start order, after the overlapping successor.
+        QTest::newRow("successor starts before this end: 3000 ms, in start order") << 0 << qint64(7000) << qint64(10000) << 2;
     }
 
     void insertAfter()
@@ -252,17 +291,18 @@ private slots:
         QFETCH(int, row);
         QFETCH(qint64, newIn);
         QFETCH(qint64, newOut);
+        QFETCH(int, at);
         Fixture f({line(1000, 7000, "a"), line(5000, 8000, "b"), line(8500, 9000, "c")});
         f.row(row)->addpushButton->click();
         QCOMPARE(f.task.results.size(), 4);
-        QCOMPARE(f.task.results.at(row + 1).intime, newIn);
-        QCOMPARE(f.task.results.at(row + 1).outtime, newOut);
-        QVERIFY(f.task.results.at(row + 1).text.isEmpty());
+        QCOMPARE(f.task.results.at(at).intime, newIn);
+        QCOMPARE(f.task.results.at(at).outtime, newOut);
+        QVERIFY(f.task.results.at(at).text.isEmpty());
         QCOMPARE(f.list.count(), 4);
-        QCOMPARE(f.list.currentRow(), row + 1);
+        QCOMPARE(f.list.currentRow(), at);
         for (int r = 0; r < 4; ++r)
             QCOMPARE(f.row(r)->index_label->text(), QString::number(r));
-        QCOMPARE(f.row(row + 1)->lineEdit->text(), SRTQTimeText(newIn));
+        QCOMPARE(f.row(at)->lineEdit->text(), SRTQTimeText(newIn));
     }
 
     void deleteFirstOfThree()
@@ -436,10 +476,7 @@ private slots:
     }
 
 private:
-    static QString SRTQTimeText(qint64 ms)
-    {
-        return QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("hh:mm:ss,zzz"));
-    }
+    static QString SRTQTimeText(qint64 ms) { return SRTQTime::srtText(ms); }
 };
 
 QTEST_MAIN(tst_SRTQListWidget)

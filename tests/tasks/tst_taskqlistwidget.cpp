@@ -452,12 +452,19 @@ private slots:
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().title, caption);
         QCOMPARE(asked.first().filter, filter);
-        QCOMPARE(asked.first().directory, QStringLiteral("a1"));
+        const QString extension = mode == 0 ? QStringLiteral(".srt") : QStringLiteral(".txt");
+        QCOMPARE(asked.first().directory, QStringLiteral("a1") + extension);
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QCOMPARE(bytes, expected);  // UTF-8, no byte-order mark, CR LF
         QVERIFY(list.tasks[1]->outputPath.isEmpty());
+        // A name chosen without an extension is saved with the type's.
+        const QString bare = m_dir.filePath(QStringLiteral("bare_%1").arg(mode));
+        QFile::remove(bare + extension);
+        dialogs.paths = {{bare}};
+        view.exportSelected(mode);
+        QVERIFY(QFile::exists(bare + extension));
     }
 
     // A row export that cannot be written tells the user why, and writes nothing.

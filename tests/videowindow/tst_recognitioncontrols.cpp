@@ -283,8 +283,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("before every line") << qint64(999) << "";
         QTest::newRow("at a start") << qint64(1000) << "A";
-        QTest::newRow("overlap: the earlier in the list") << qint64(1700) << "A";
-        QTest::newRow("exactly at an end") << qint64(2000) << "A";
+        QTest::newRow("overlap: both, in start order") << qint64(1700) << "A\nB";
+        QTest::newRow("exactly at an end") << qint64(2000) << "A\nB";
         QTest::newRow("after the first ends") << qint64(2001) << "B";
         QTest::newRow("in a gap") << qint64(3500) << "";
         QTest::newRow("last line's end") << qint64(5000) << "C\nsecond";
@@ -322,14 +322,16 @@ private slots:
         file.write("1\r\n00:00:01,000 --> 00:00:01,500\r\n你好\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nTwo\r\nlines\r\n\r\n"
                    "3\r\n00:00:12,000 --> 00:00:13,000\r\nPast the end");
         file.close();
+        m_choice = 1;  // 添加
         QVERIFY(importFile(*w, srt));
-        QCOMPARE(m_requests.size(), 2);
+        QCOMPARE(m_requests.size(), 3);
         QCOMPARE(m_requests[0].kind, Quorvin::DialogRequest::OpenFileName);
         QCOMPARE(m_requests[0].title, QStringLiteral("添加SRT字幕文件"));
         QCOMPARE(m_requests[0].filter, QStringLiteral("Files (*.srt)"));
-        QCOMPARE(m_requests[1].text,
-                 QStringLiteral("已导入 3 条字幕\n其中 1 条开始于视频结束（00:00:10,000）之后，播放时不会显示"));
-        QCOMPARE(m_requests[1].icon, QMessageBox::Warning);
+        QCOMPARE(m_requests[1].customButtons, (QStringList{"替换", "添加", "取消"}));
+        QCOMPARE(m_requests[2].text,
+                 QStringLiteral("已导入 3 条字幕（编码：UTF-8）\n其中 1 条开始于视频结束（00:00:10,000）之后，播放时不会显示"));
+        QCOMPARE(m_requests[2].icon, QMessageBox::Warning);
         QStringList order;
         for (const My_sub_ok &l : std::as_const(task->results))
             order << QStringLiteral("%1-%2 %3").arg(l.intime).arg(l.outtime).arg(l.text);
@@ -372,7 +374,138 @@ private slots:
         QVERIFY(!indicator->isVisible());
         QVERIFY(!indicator->isAnimated());
         QCOMPARE(m_requests.size(), 2);
-        QVERIFY2(m_requests[1].text.startsWith(QStringLiteral("已导入 10 条字幕")), qPrintable(m_requests[1].text));
+        QVERIFY2(m_requests[1].text.startsWith(QStringLiteral("已导入 2000 条字幕")), qPrintable(m_requests[1].text));
+        w->close();
+    }
+
+    // A read faster than the indicator's delay, reported by a box that runs its own event loop
+    // for longer than the delay (as a modal box does): the indicator neither shows nor turns
+    // afterwards, and the buttons beside it keep their places.
+    void busyIndicatorStopsAfterAQuickImport()
+    {
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->setStoredState(My_video_subORC::Finished);
+        auto w = openWindow(task.get());
+        w->setImportBusyDelay(50);
+        auto *button = w->findChild<QPushButton *>(QStringLiteral("add_srtfile_button"));
+        auto *menuButton = w->findChild<QToolButton *>(QStringLiteral("toolButton"));
+        QVERIFY(menuButton);
+        const QPoint menuAt = menuButton->pos();
+        QTemporaryDir dir;
+        const QString srt = dir.filePath(QStringLiteral("quick.srt"));
+        QFile file(srt);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:01,000 --> 00:00:02,000\nquick\n");
+        file.close();
+        Quorvin::setDialogHandler([this, srt](const Quorvin::DialogRequest &r) {
+            m_requests << r;
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            a.paths = QStringList{srt};
+            if (r.kind == Quorvin::DialogRequest::Message)
+                QTest::qWait(400);  // the box's own event loop
+            return a;
+        });
+        const auto restore = qScopeGuard([this] { initTestCase(); });
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "importSrtFile"));
+        QVERIFY(QTest::qWaitFor([this] { return m_requests.size() == 2; }, 60000));
+        QVERIFY(button->isEnabled());
+        QTest::qWait(200);
+        auto *indicator = w->findChild<QProgressIndicator *>(QStringLiteral("importIndicator"));
+        QVERIFY(indicator);
+        QVERIFY(!indicator->isVisible());
+        QVERIFY(!indicator->isAnimated());
+        QCOMPARE(menuButton->pos(), menuAt);
+        QCOMPARE(task->results.size(), 1);
+        w->close();
+    }
+
+    // Importing into a task that has subtitles asks: replace them, add to them, or cancel.
+    void importAsksReplaceOrAdd_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("replace") << 0 << QStringList{"new"};
+        QTest::newRow("add") << 1 << QStringList{"new", "kept"};
+        QTest::newRow("cancel") << 2 << QStringList{"kept"};
+        QTest::newRow("box closed") << -1 << QStringList{"kept"};
+    }
+    void importAsksReplaceOrAdd()
+    {
+        QFETCH(int, choice);
+        QFETCH(QStringList, texts);
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        task->results = {line(5000, 6000, QStringLiteral("kept"))};
+        auto w = openWindow(task.get());
+        QTemporaryDir dir;
+        const QString srt = dir.filePath(QStringLiteral("again.srt"));
+        QFile file(srt);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:01,000 --> 00:00:02,000\nnew\n");
+        file.close();
+        m_choice = choice;
+        QVERIFY(importFile(*w, srt));
+        QVERIFY(m_requests.size() >= 2);
+        QCOMPARE(m_requests[1].customButtons, (QStringList{"替换", "添加", "取消"}));
+        QStringList got;
+        for (const My_sub_ok &l : std::as_const(task->results))
+            got << l.text;
+        QCOMPARE(got, texts);
+        QCOMPARE(m_requests.size(), choice == 0 || choice == 1 ? 3 : 2);
+        w->close();
+    }
+
+    // A file whose encoding the detector cannot tell for sure: the likely encodings are offered,
+    // each with a line of the file read in it; the one chosen gives the text, and 取消 imports
+    // nothing.
+    void importAsksForTheEncoding_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("an encoding chosen") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void importAsksForTheEncoding()
+    {
+        QFETCH(bool, cancel);
+        auto task = openTask(QStringLiteral("latin_854x480"));
+        QVERIFY(task);
+        auto w = openWindow(task.get());
+        QTemporaryDir dir;
+        const QString srt = dir.filePath(QStringLiteral("cafe.srt"));
+        QFile file(srt);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:01,000 --> 00:00:02,000\nUn caf\xe9 cr\xe8me\n");
+        file.close();
+        int asked = -1;
+        Quorvin::setDialogHandler([this, srt, cancel, &asked](const Quorvin::DialogRequest &r) {
+            m_requests << r;
+            Quorvin::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            a.paths = QStringList{srt};
+            if (!r.customButtons.isEmpty()) {
+                asked = m_requests.size() - 1;
+                a.choice = cancel ? r.customButtons.indexOf(QStringLiteral("取消"))
+                                  : r.customButtons.indexOf(QStringLiteral("windows-1252"));
+            }
+            return a;
+        });
+        const auto restore = qScopeGuard([this] { initTestCase(); });
+        QVERIFY(importFile(*w, srt));
+        if (!cancel)
+            QVERIFY(QTest::qWaitFor([this] { return m_requests.size() == 3; }, 60000));
+        QVERIFY(asked == 1);
+        QVERIFY(m_requests[1].customButtons.contains(QStringLiteral("windows-1252")));
+        QVERIFY(m_requests[1].text.contains(QStringLiteral("windows-1252：Un café crème")));
+        if (cancel) {
+            QCOMPARE(m_requests.size(), 2);
+            QVERIFY(task->results.isEmpty());
+        } else {
+            QCOMPARE(task->results.size(), 1);
+            QCOMPARE(task->results.first().text, QStringLiteral("Un café crème"));
+            QVERIFY(m_requests[2].text.contains(QStringLiteral("编码：windows-1252")));
+        }
         w->close();
     }
 
@@ -406,10 +539,10 @@ private slots:
         QTest::addColumn<bool>("folder");
         QTest::addColumn<int>("added");
         QTest::addColumn<QString>("report");
-        QTest::newRow("out-of-order blocks")
-            << QByteArray("1\n00:00:05,000 --> 00:00:06,000\nA\n\n2\n00:00:01,000 --> 00:00:02,000\nB\n\n"
+        QTest::newRow("a damaged block")
+            << QByteArray("1\n00:00:05,000 --> 00:00:06,000\nA\n\n2\n00:00:01.00 --> 00:00:02,000\nB\n\n"
                           "3\n00:00:07,000 --> 00:00:08,000\nC\n\n")
-            << false << 2 << QStringLiteral("已导入 2 条字幕\n跳过 1 条：开始时间早于上一条的结束时间");
+            << false << 2 << QStringLiteral("已导入 2 条字幕（编码：UTF-8）\n跳过 1 条无法读取的字幕块");
         QTest::newRow("a folder chosen") << QByteArray() << true << 0 << QStringLiteral("无法读取字幕文件");
     }
     void importReports()
@@ -431,12 +564,13 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
+        m_choice = 1;  // 添加, when asked
         QVERIFY(importFile(*w, srt));
         QCOMPARE(task->results.size(), 1 + added);
-        QCOMPARE(m_requests.size(), 2);
-        QCOMPARE(m_requests[1].kind, Quorvin::DialogRequest::Message);
-        QVERIFY2(m_requests[1].text.startsWith(report), qPrintable(m_requests[1].text));
-        QCOMPARE(m_requests[1].icon, QMessageBox::Warning);
+        QCOMPARE(m_requests.size(), added > 0 ? 3 : 2);
+        QCOMPARE(m_requests.last().kind, Quorvin::DialogRequest::Message);
+        QVERIFY2(m_requests.last().text.startsWith(report), qPrintable(m_requests.last().text));
+        QCOMPARE(m_requests.last().icon, QMessageBox::Warning);
         w->close();
     }
 
