@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 
@@ -340,7 +341,9 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const SpeechWindow::Sound 
             prompt += text;
             My_sub_ok line;
             line.intime = t0 * 10 + offset;
-            line.outtime = t1 * 10 + offset;
+            // The library can close a segment where it opens (at a window's end): such a line would
+            // have no duration, which no subtitle file can hold, so it lasts one timestamp step.
+            line.outtime = std::max(t1, t0 + 1) * 10 + offset;
             line.text = text.trimmed();
             lines.append(line);
         }
