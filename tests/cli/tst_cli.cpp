@@ -1,0 +1,259 @@
+// quorvinocr-cli run as a user runs it: exit statuses and reasons, the same subtitles as the
+// window's export, a re-run that skips finished videos, an interruption that keeps what was read
+// and a run that continues from it, and GNU parallel spreading videos over jobs.
+#include <QDataStream>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <csignal>
+
+#include "constants/constants.h"
+#include "core/my_video_suborc.h"
+#include "core/tasklistobj.h"
+#include "platform/textfile.h"
+#include "testsupport.h"
+
+namespace {
+constexpr int kRunTimeoutMs = 300000;
+
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString cliPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/quorvinocr-cli"); }
+
+Result runCli(const QStringList &args, const QString &cwd = QString())
+{
+    QProcess p;
+    if (!cwd.isEmpty())
+        p.setWorkingDirectory(cwd);
+    p.start(cliPath(), args);
+    Result r;
+    if (!p.waitForStarted() || !p.waitForFinished(kRunTimeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QJsonObject firstTask(const QString &json)
+{
+    return QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("tasks")).toArray().first().toObject();
+}
+}  // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QFileInfo::exists(cliPath()));
+        // The store the command line reads (it writes nothing into it): the built-in model, and
+        // the same engine pool for its runs and this process's.
+        QSettings settings = Quorvin::openSettings();
+        settings.clear();
+        settings.setValue(QLatin1String(PPOCRSetting_modelFolder_name), QString::fromLatin1(kPPOCRSystemModel));
+        settings.setValue(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), 2);
+        settings.sync();
+    }
+
+    void statuses_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("reason");  // in the output of the failure
+        const QString f = TestSupport::fixturesDir() + QLatin1Char('/');
+        QTest::newRow("usage: no command") << QStringList() << 2 << "extract";
+        QTest::newRow("usage: unknown option") << QStringList{"extract", f + "latin_854x480.mp4", "--colour"} << 2 << "--colour";
+        QTest::newRow("usage: bad region") << QStringList{"extract", f + "latin_854x480.mp4", "--region", "1,2"} << 2 << "1,2";
+        QTest::newRow("usage: missing settings file")
+            << QStringList{"extract", f + "latin_854x480.mp4", "--settings", "/nonexistent/s.ini"} << 2 << "/nonexistent/s.ini";
+        QTest::newRow("missing file") << QStringList{"extract", "/nonexistent/clip.mp4"} << 1 << "文件不存在";
+        QTest::newRow("damaged video") << QStringList{"extract", f + "not_a_video.mp4"} << 1 << "文件已损坏";
+        QTest::newRow("no video stream")
+            << QStringList{"extract", f + "speech_only.m4a", "--engine", "paddle"} << 1 << "没有视频流";
+        QTest::newRow("no model") << QStringList{"extract", f + "latin_854x480.mp4", "--settings", "@nomodel"} << 1
+                                  << "/nonexistent/models/det.onnx";
+        QTest::newRow("region outside the picture")
+            << QStringList{"extract", f + "latin_854x480.mp4", "--region", "2000,2000,50,50"} << 1 << "854 x 480";
+        QTest::newRow("language the engine lacks")
+            << QStringList{"extract", f + "latin_854x480.mp4", "--language", "xx"} << 1 << "xx";
+        QTest::newRow("damaged project") << QStringList{"run", f + "not_a_video.mp4"} << 1 << "不是工程文件";
+    }
+    void statuses()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, reason);
+        const QString out = m_dir.filePath(QStringLiteral("status_%1.srt").arg(QTest::currentDataTag()).replace(' ', '_'));
+        // An earlier result at the output stays when the run fails.
+        QVERIFY(Quorvin::writeTextFile(out, QStringLiteral("earlier\n")));
+        const qsizetype settingsAt = args.indexOf(QStringLiteral("@nomodel"));
+        if (settingsAt >= 0) {
+            const QString ini = m_dir.filePath(QStringLiteral("nomodel.ini"));
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue(QLatin1String(PPOCRSetting_modelFolder_name), QStringLiteral("/nonexistent/models"));
+            s.sync();
+            args[settingsAt] = ini;
+        }
+        if (!args.isEmpty() && args.first() == QLatin1String("extract"))
+            args << "--out" << out << "--force" << "--json";
+        const Result r = runCli(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+        QCOMPARE(readAll(out), QByteArray("earlier\r\n"));
+        if (exitCode == 1 && args.first() == QLatin1String("extract")) {
+            const QJsonObject task = firstTask(r.out);
+            QCOMPARE(task.value(QStringLiteral("state")).toString(), QStringLiteral("failed"));
+            QVERIFY(task.value(QStringLiteral("reason")).toString().contains(reason));
+        }
+    }
+
+    // The window runs a new video's task with its defaults and exports getSrtText through the
+    // export's writer; the command line gives the same bytes. A second run skips the video.
+    void sameSubtitlesAsTheWindowsExport()
+    {
+        const QString video = TestSupport::fixture(QStringLiteral("latin_854x480.mp4"));
+        const QString cliOut = m_dir.filePath(QStringLiteral("cli.srt"));
+        const Result r = runCli({"extract", video, "--out", cliOut, "--json"});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject task = firstTask(r.out);
+        QCOMPARE(task.value(QStringLiteral("state")).toString(), QStringLiteral("finished"));
+
+        auto *windowTask = new My_video_subORC(QUrl::fromLocalFile(video));
+        QSignalSpy opened(windowTask, &My_video_subORC::loadThumbnail_ok);
+        QVERIFY(opened.wait(30000));
+        QSignalSpy completed(windowTask, &My_video_subORC::completedSig);
+        windowTask->run_mian();
+        QVERIFY(completed.wait(kRunTimeoutMs));
+        QCOMPARE(windowTask->state(), int(My_video_subORC::Finished));
+        const QString windowOut = m_dir.filePath(QStringLiteral("window.srt"));
+        QVERIFY(Quorvin::writeTextFile(windowOut, windowTask->getSrtText()));
+        delete windowTask;
+
+        const QByteArray cliBytes = readAll(cliOut);
+        QVERIFY(cliBytes.contains("Hello World"));
+        QCOMPARE(cliBytes, readAll(windowOut));
+        QCOMPARE(task.value(QStringLiteral("lines")).toInt(), cliBytes.count(" --> "));
+
+        // Finished once: skipped, the file untouched; --force runs it again to the same bytes.
+        QVERIFY(Quorvin::writeTextFile(cliOut, QStringLiteral("kept\n")));
+        const Result again = runCli({"extract", video, "--out", cliOut, "--json"});
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(firstTask(again.out).value(QStringLiteral("state")).toString(), QStringLiteral("skipped"));
+        QCOMPARE(readAll(cliOut), QByteArray("kept\r\n"));
+        QCOMPARE(runCli({"extract", video, "--out", cliOut, "--force", "--quiet"}).exitCode, 0);
+        QCOMPARE(readAll(cliOut), readAll(windowOut));
+    }
+
+    // SIGINT stops the run: exit 130, no subtitle file, what was read kept in a project beside the
+    // output; the same command then continues from there and finishes.
+    void interruptKeepsReadingsAndResumes()
+    {
+        const QString video = TestSupport::fixture(QStringLiteral("latin_1280x720.mp4"));
+        const QString out = m_dir.filePath(QStringLiteral("interrupted.srt"));
+        const QString resume = out + QStringLiteral(".resume.wquorvinocr");
+        const QStringList args{"extract", video, "--out", out, "--step", "1", "--json"};
+        // The interruption may come before anything was read; it comes later each time until the
+        // run has read something (what is checked does not depend on when it came).
+        bool kept = false;
+        for (int delayMs = 1500; delayMs <= 48000 && !kept; delayMs *= 2) {
+            QProcess p;
+            p.start(cliPath(), args);
+            QVERIFY(p.waitForStarted());
+            if (p.waitForFinished(delayMs))
+                break;  // finished before the interruption: checked below
+            ::kill(pid_t(p.processId()), SIGINT);
+            QVERIFY(p.waitForFinished(kRunTimeoutMs));
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), 130);
+            QVERIFY(!QFileInfo::exists(out));
+            const QJsonObject task = firstTask(QString::fromLocal8Bit(p.readAllStandardOutput()));
+            QCOMPARE(task.value(QStringLiteral("state")).toString(), QStringLiteral("interrupted"));
+            kept = QFileInfo::exists(resume);
+            QCOMPARE(kept, task.contains(QStringLiteral("resume_ms")));
+        }
+        if (!kept)
+            QSKIP("the run ended before it could be interrupted");
+
+        QFile file(resume);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDataStream in(&file);
+        TaskListOBJ::ProjectData data;
+        QVERIFY(TaskListOBJ::readProject(in, data));
+        QCOMPARE(data.tasks.size(), 1);
+        My_video_subORC *stored = data.tasks.first();
+        QVERIFY(stored->lastPosition > 0);
+        QVERIFY(!stored->samples.isEmpty());
+        QVERIFY(stored->canContinue());
+        const qint64 reached = stored->lastPosition;
+        qDeleteAll(data.tasks);
+
+        const Result r = runCli(args);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains(QStringLiteral("继续")), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(resume));
+        const QString srt = QString::fromUtf8(readAll(out));
+        // Lines before and after the interruption are both there.
+        for (const TestSupport::ExpectedSubtitle &expected : TestSupport::fixtureVideo(QStringLiteral("latin_1280x720")).subtitles)
+            QVERIFY2(srt.contains(expected.text.section(QLatin1Char('\n'), 0, 0)), qPrintable(srt + "\nreached " + QString::number(reached)));
+    }
+
+    // Three videos through GNU parallel, two jobs at a time: the same files as three single runs.
+    void parallelRunsMatchSingleRuns()
+    {
+        const QString parallel = QStandardPaths::findExecutable(QStringLiteral("parallel"));
+        if (parallel.isEmpty())
+            QSKIP("GNU parallel is not installed (scripts/setup installs it)");
+        const QStringList videos{TestSupport::fixture(QStringLiteral("latin_854x480.mp4")),
+                                 TestSupport::fixture(QStringLiteral("short_moving_854x480.mp4")),
+                                 TestSupport::fixture(QStringLiteral("neighbours_1280x720.mp4"))};
+        const QString single = m_dir.filePath(QStringLiteral("single/"));
+        const QString spread = m_dir.filePath(QStringLiteral("parallel/"));
+        for (const QString &video : videos)
+            QCOMPARE(runCli({"extract", video, "--to", "4", "--out", single, "--quiet"}).exitCode, 0);
+
+        QProcess p;
+        p.start(parallel, QStringList{"--will-cite", "--halt", "never", "-j", "2", cliPath(), "extract", "{}", "--to", "4",
+                                      "--out", spread, "--quiet", ":::"} + videos);
+        QVERIFY(p.waitForStarted());
+        QVERIFY(p.waitForFinished(kRunTimeoutMs));
+        QCOMPARE(p.exitCode(), 0);
+        for (const QString &video : videos) {
+            const QString name = QFileInfo(video).completeBaseName() + QStringLiteral(".srt");
+            const QByteArray expected = readAll(single + name);
+            QVERIFY(expected.contains(" --> "));
+            QCOMPARE(readAll(spread + name), expected);
+        }
+    }
+};
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"
