@@ -1,7 +1,9 @@
 // quorvinocr-cli run as a user runs it: exit statuses and reasons, the same subtitles as the
 // window's export, a re-run that skips finished videos, an interruption that keeps what was read
 // and a run that continues from it, and GNU parallel spreading videos over jobs.
+#include <QBuffer>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,17 +144,25 @@ private slots:
     {
         const QString video = TestSupport::fixture(QStringLiteral("latin_854x480.mp4"));
         const QString cliOut = m_dir.filePath(QStringLiteral("cli.srt"));
+        QElapsedTimer clock;
+        clock.start();
         const Result r = runCli({"extract", video, "--out", cliOut, "--json"});
+        const qint64 cliMs = clock.elapsed();
         QCOMPARE(r.exitCode, 0);
         const QJsonObject task = firstTask(r.out);
         QCOMPARE(task.value(QStringLiteral("state")).toString(), QStringLiteral("finished"));
 
+        clock.restart();
         auto *windowTask = new My_video_subORC(QUrl::fromLocalFile(video));
         QSignalSpy opened(windowTask, &My_video_subORC::loadThumbnail_ok);
         QVERIFY(opened.wait(30000));
         QSignalSpy completed(windowTask, &My_video_subORC::completedSig);
         windowTask->run_mian();
         QVERIFY(completed.wait(kRunTimeoutMs));
+        // For a person reading the log: the whole command (start, models, run, writing) against
+        // the same run inside this process. Not checked: it depends on the machine's load.
+        qInfo("command line %lld ms (its task %.0f ms), in-process run %lld ms", cliMs,
+              task.value(QStringLiteral("seconds")).toDouble() * 1000, clock.elapsed());
         QCOMPARE(windowTask->state(), int(My_video_subORC::Finished));
         const QString windowOut = m_dir.filePath(QStringLiteral("window.srt"));
         QVERIFY(Quorvin::writeTextFile(windowOut, windowTask->getSrtText()));
@@ -224,6 +234,64 @@ private slots:
         // Lines before and after the interruption are both there.
         for (const TestSupport::ExpectedSubtitle &expected : TestSupport::fixtureVideo(QStringLiteral("latin_1280x720")).subtitles)
             QVERIFY2(srt.contains(expected.text.section(QLatin1Char('\n'), 0, 0)), qPrintable(srt + "\nreached " + QString::number(reached)));
+    }
+
+    // --region auto: the subtitle-area analysis picks the band in the lower part of the picture,
+    // the command says which, and the run reads the subtitles there.
+    void autoRegion()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("auto.srt"));
+        const Result r = runCli({"extract", TestSupport::fixture(QStringLiteral("latin_854x480.mp4")), "--region", "auto",
+                                 "--to", "4", "--out", out, "--json"});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject task = firstTask(r.out);
+        const QStringList region = task.value(QStringLiteral("region")).toString().split(QLatin1Char(','));
+        QCOMPARE(region.size(), 4);
+        QVERIFY2(region.at(1).toInt() >= 240, qPrintable(task.value(QStringLiteral("region")).toString()));
+        QVERIFY(r.err.contains(task.value(QStringLiteral("region")).toString()));
+        const QByteArray srt = readAll(out);
+        QVERIFY(srt.contains("Hello World"));
+        QVERIFY(!srt.contains("QTV"));  // the logo stands above the band
+    }
+
+    // run: the project's ready task runs as in the window's batch, its subtitles go into --out,
+    // and the project is saved with the task finished.
+    void runsAProjectAndSavesIt()
+    {
+        const QString video = TestSupport::fixture(QStringLiteral("latin_854x480.mp4"));
+        const QString project = m_dir.filePath(QStringLiteral("one.wquorvinocr"));
+        {
+            TaskListOBJ list;
+            auto *task = new My_video_subORC(QUrl::fromLocalFile(video));
+            QSignalSpy opened(task, &My_video_subORC::loadThumbnail_ok);
+            QVERIFY(opened.wait(30000));
+            task->setoutTimeRange(4000);
+            list.appendTask(task);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QDataStream out(&buffer);
+            out << list;
+            QVERIFY(Quorvin::replaceFile(project, bytes));
+        }
+        const QString folder = m_dir.filePath(QStringLiteral("project-out"));
+        const Result r = runCli({"run", project, "--out", folder, "--json"});
+        QCOMPARE(r.exitCode, 0);
+        const QString srt = folder + QStringLiteral("/latin_854x480.srt");
+        QCOMPARE(firstTask(r.out).value(QStringLiteral("output")).toString(), srt);
+        QVERIFY(readAll(srt).contains("Hello World"));
+
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDataStream in(&file);
+        TaskListOBJ::ProjectData data;
+        QVERIFY(TaskListOBJ::readProject(in, data));
+        QCOMPARE(data.tasks.size(), 1);
+        QCOMPARE(data.tasks.first()->state(), int(My_video_subORC::Finished));
+        QCOMPARE(data.tasks.first()->outputPath, srt);
+        QCOMPARE(data.tasks.first()->timeRange_out, qint64(4000));
+        QVERIFY(!data.tasks.first()->results.isEmpty());
+        qDeleteAll(data.tasks);
     }
 
     // Three videos through GNU parallel, two jobs at a time: the same files as three single runs.
