@@ -60,8 +60,14 @@ qint64 interruptKeepingReadings(My_video_subORC &task)
     const bool running = task.state() == My_video_subORC::Running;
     const qint64 reached = task.lastPosition;
     task.stop_slots();  // the run ends now, as cancelled, with its completedSig
-    if (!running || !resumable(task) || reached <= task.timeRange_in || reached >= task.timeRange_out)
+    if (!running)
         return -1;
+    if (!resumable(task) || reached <= task.timeRange_in || reached >= task.timeRange_out) {
+        // Nothing to continue from: the task waits to run again from its start, as a task the
+        // user never ran (a cancelled one would wait for the user to reset it).
+        task.setStoredState(My_video_subORC::Ready);
+        return -1;
+    }
     // A stop starts the next run from the in point; an interruption is not the user's choice to
     // start again, so the task is left as a run that failed part-way: it continues from `reached`
     // and keeps the samples read before it.

@@ -29,7 +29,7 @@ bool resumable(const My_video_subORC &task);
 // Stops the task's run as the window's stop does, then keeps what the run read: the samples and
 // the position reached, as a run that failed part-way keeps them, so that the next run (the
 // window's or the command's) continues from there. Returns that position (ms), or -1 when the run
-// has nothing to resume (speech, or nothing read yet).
+// has nothing to resume (speech, or nothing read yet): the task is then ready to run again.
 qint64 interruptKeepingReadings(My_video_subORC &task);
 
 // Writes the project file of `list` whole, as the window saves a project. False with `error`.

@@ -17,6 +17,8 @@
 #include <QUrl>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 
 #include "constants/constants.h"
 #include "core/my_video_suborc.h"
@@ -58,6 +60,39 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A project of one new task of `video` with the window's defaults, changed by `adjust`.
+bool writeProject(const QString &project, const QString &video, const std::function<void(My_video_subORC &)> &adjust)
+{
+    TaskListOBJ list;
+    auto *task = new My_video_subORC(QUrl::fromLocalFile(video));
+    list.appendTask(task);
+    QSignalSpy opened(task, &My_video_subORC::loadThumbnail_ok);
+    if (!opened.wait(30000))
+        return false;
+    adjust(*task);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    out << list;
+    return Quorvin::replaceFile(project, bytes);
+}
+
+// The one task of a project file; null when it does not read.
+std::unique_ptr<My_video_subORC> readOneTask(const QString &project)
+{
+    QFile file(project);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    QDataStream in(&file);
+    TaskListOBJ::ProjectData data;
+    if (!TaskListOBJ::readProject(in, data) || data.tasks.size() != 1) {
+        qDeleteAll(data.tasks);
+        return nullptr;
+    }
+    return std::unique_ptr<My_video_subORC>(data.tasks.first());
 }
 
 QJsonObject firstTask(const QString &json)
@@ -194,12 +229,14 @@ private slots:
         // The interruption may come before anything was read; it comes later each time until the
         // run has read something (what is checked does not depend on when it came).
         bool kept = false;
-        for (int delayMs = 1500; delayMs <= 48000 && !kept; delayMs *= 2) {
+        for (int delayMs = 1500; delayMs <= 60000 && !kept; delayMs = delayMs * 3 / 2) {
             QProcess p;
             p.start(cliPath(), args);
             QVERIFY(p.waitForStarted());
-            if (p.waitForFinished(delayMs))
-                break;  // finished before the interruption: checked below
+            if (p.waitForFinished(delayMs)) {
+                qInfo("%s", p.readAllStandardError().constData());
+                break;  // finished before the interruption
+            }
             ::kill(pid_t(p.processId()), SIGINT);
             QVERIFY(p.waitForFinished(kRunTimeoutMs));
             QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -260,20 +297,7 @@ private slots:
     {
         const QString video = TestSupport::fixture(QStringLiteral("latin_854x480.mp4"));
         const QString project = m_dir.filePath(QStringLiteral("one.wquorvinocr"));
-        {
-            TaskListOBJ list;
-            auto *task = new My_video_subORC(QUrl::fromLocalFile(video));
-            QSignalSpy opened(task, &My_video_subORC::loadThumbnail_ok);
-            QVERIFY(opened.wait(30000));
-            task->setoutTimeRange(4000);
-            list.appendTask(task);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            QDataStream out(&buffer);
-            out << list;
-            QVERIFY(Quorvin::replaceFile(project, bytes));
-        }
+        QVERIFY(writeProject(project, video, [](My_video_subORC &task) { task.setoutTimeRange(4000); }));
         const QString folder = m_dir.filePath(QStringLiteral("project-out"));
         const Result r = runCli({"run", project, "--out", folder, "--json"});
         QCOMPARE(r.exitCode, 0);
@@ -281,17 +305,54 @@ private slots:
         QCOMPARE(firstTask(r.out).value(QStringLiteral("output")).toString(), srt);
         QVERIFY(readAll(srt).contains("Hello World"));
 
-        QFile file(project);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QDataStream in(&file);
-        TaskListOBJ::ProjectData data;
-        QVERIFY(TaskListOBJ::readProject(in, data));
-        QCOMPARE(data.tasks.size(), 1);
-        QCOMPARE(data.tasks.first()->state(), int(My_video_subORC::Finished));
-        QCOMPARE(data.tasks.first()->outputPath, srt);
-        QCOMPARE(data.tasks.first()->timeRange_out, qint64(4000));
-        QVERIFY(!data.tasks.first()->results.isEmpty());
-        qDeleteAll(data.tasks);
+        const std::unique_ptr<My_video_subORC> saved = readOneTask(project);
+        QVERIFY(saved);
+        QCOMPARE(saved->state(), int(My_video_subORC::Finished));
+        QCOMPARE(saved->outputPath, srt);
+        QCOMPARE(saved->timeRange_out, qint64(4000));
+        QVERIFY(!saved->results.isEmpty());
+    }
+
+    // SIGINT stops the project's batch: exit 130, the project saved with the task's readings and
+    // its resume position; the next run continues it to the end.
+    void interruptedProjectKeepsReadingsAndResumes()
+    {
+        const QString project = m_dir.filePath(QStringLiteral("interrupted.wquorvinocr"));
+        const QString folder = m_dir.filePath(QStringLiteral("interrupted-out"));
+        QVERIFY(writeProject(project, TestSupport::fixture(QStringLiteral("latin_1280x720.mp4")),
+                             [](My_video_subORC &task) { task.setFrameNumber_orc(1); }));
+        bool kept = false;
+        for (int delayMs = 1500; delayMs <= 60000 && !kept; delayMs = delayMs * 3 / 2) {
+            QProcess p;
+            p.start(cliPath(), {"run", project, "--out", folder, "--json"});
+            QVERIFY(p.waitForStarted());
+            if (p.waitForFinished(delayMs)) {
+                qInfo("%s", p.readAllStandardError().constData());
+                break;
+            }
+            ::kill(pid_t(p.processId()), SIGINT);
+            QVERIFY(p.waitForFinished(kRunTimeoutMs));
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), 130);
+            const std::unique_ptr<My_video_subORC> saved = readOneTask(project);
+            QVERIFY(saved);
+            QVERIFY(saved->state() != My_video_subORC::Finished);
+            kept = saved->state() == My_video_subORC::Error && saved->lastPosition > 0;
+            if (kept) {
+                QVERIFY(saved->canContinue());
+                QVERIFY(!saved->samples.isEmpty());
+            }
+        }
+        if (!kept)
+            QSKIP("the run ended before it could be interrupted");
+        const Result r = runCli({"run", project, "--out", folder, "--json"});
+        QCOMPARE(r.exitCode, 0);
+        const std::unique_ptr<My_video_subORC> saved = readOneTask(project);
+        QVERIFY(saved);
+        QCOMPARE(saved->state(), int(My_video_subORC::Finished));
+        const QByteArray srt = readAll(folder + QStringLiteral("/latin_1280x720.srt"));
+        QVERIFY(srt.contains("Hello World"));
+        QVERIFY(srt.contains("Good night"));
     }
 
     // Three videos through GNU parallel, two jobs at a time: the same files as three single runs.
