@@ -1,5 +1,6 @@
 // Program entry: the application object with its version, the interface language, the icon, the
-// first-start defaults, the main window, and the update check two seconds into the event loop.
+// first-start defaults, the main window with the files named on the command line, and the update
+// check two seconds into the event loop.
 #include <QApplication>
 #include <QIcon>
 #include <QSettings>
@@ -38,6 +39,11 @@ int main(int argc, char *argv[])
 
     MainWindow *window = MainWindow::instance();
     window->show();
+    // Files named on the command line (the desktop's "open with", a double-clicked project), once
+    // the window is up: reading them waits in nested event loops.
+    const QStringList files = app.arguments().mid(1);
+    if (!files.isEmpty())
+        QTimer::singleShot(0, window, [window, files] { Quorvin::openCommandLineFiles(window->taskListPage, files); });
     const int code = app.exec();
     // A batch still running when the event loop ends (the window closed through other means than
     // its close question) is stopped, and every worker of the tasks is waited for, before the

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QSettings>
 #include <QTranslator>
 
 #include "constants/constants.h"
+#include "tasks/tasklistwidgetsclass.h"
 #include "widgets/userdialogs.h"
 
 namespace Quorvin {
@@ -45,6 +47,33 @@ bool checkSettingsWritable(QSettings &settings)
                     .arg(QDir::toNativeSeparators(settings.fileName())),
                 QMessageBox::Ok);
     return false;
+}
+
+void openCommandLineFiles(TaskListWidgetsClass &page, const QStringList &paths)
+{
+    QString project;
+    QStringList media;
+    QStringList missing;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            missing.append(path);
+        } else if (info.suffix().compare(QLatin1String("wquorvinocr"), Qt::CaseInsensitive) == 0) {
+            if (project.isEmpty())
+                project = info.absoluteFilePath();
+        } else {
+            media.append(info.absoluteFilePath());
+        }
+    }
+    // The project replaces the list: it goes first, so that the files named with it stay.
+    if (!project.isEmpty())
+        page.loadProject(project);
+    if (!media.isEmpty())
+        page.addFiles(media);
+    if (!missing.isEmpty())
+        showMessage(nullptr, QMessageBox::Warning, QCoreApplication::translate("Startup", "警告"),
+                    QCoreApplication::translate("Startup", "以下文件不存在：") + QLatin1Char('\n') + missing.join(QLatin1Char('\n')),
+                    QMessageBox::Ok);
 }
 
 }  // namespace Quorvin

@@ -3,8 +3,11 @@
 //
 // GUI thread, before the main window is made.
 
+#include <QStringList>
+
 class QSettings;
 class QTranslator;
+class TaskListWidgetsClass;
 
 namespace Quorvin {
 
@@ -21,5 +24,12 @@ bool installQtTranslation(QTranslator &translator, QSettings &settings);
 // Writes `settings` out; when the store cannot be written, tells the user once with a warning
 // box (changed settings would be lost at the end of the run). Returns false in that case.
 bool checkSettingsWritable(QSettings &settings);
+
+// Opens the files named on the program's command line (a desktop's "open with", a double click on
+// a project) as the task list page's own actions do: the first project file (".wquorvinocr") is
+// opened as the open-project menu opens the chosen file, then the other files are added as tasks,
+// as files dropped on the page are (files that cannot be read are named in the page's message).
+// Files that do not exist are named in a warning. Waits in nested event loops while files are read.
+void openCommandLineFiles(TaskListWidgetsClass &page, const QStringList &paths);
 
 }  // namespace Quorvin

@@ -879,6 +879,273 @@ then enter it in the graphics hardware position.
     </message>
 </context>
 <context>
+    <name>QuorvinCli</name>
+    <message>
+        <source>选项 %1 缺少值</source>
+        <translation>The option %1 needs a value</translation>
+    </message>
+    <message>
+        <source>缺少命令（extract 或 run）</source>
+        <translation>A command is missing (extract or run)</translation>
+    </message>
+    <message>
+        <source>未知的命令：%1</source>
+        <translation>Unknown command: %1</translation>
+    </message>
+    <message>
+        <source>区域应为 x,y,宽,高（非负整数，宽高大于0）或 auto：%1</source>
+        <translation>The region must be x,y,width,height (non-negative integers, width and height above 0) or auto: %1</translation>
+    </message>
+    <message>
+        <source>时间应为秒数或 时:分:秒[.毫秒]：%1</source>
+        <translation>A time must be seconds or h:mm:ss[.ms]: %1</translation>
+    </message>
+    <message>
+        <source>引擎应为 paddle、second 或 speech：%1</source>
+        <translation>The engine must be paddle, second or speech: %1</translation>
+    </message>
+    <message>
+        <source>语言不能为空</source>
+        <translation>The language must not be empty</translation>
+    </message>
+    <message>
+        <source>帧间隔应为1到1000之间的数：%1</source>
+        <translation>The frame step must be a number from 1 to 1000: %1</translation>
+    </message>
+    <message>
+        <source>格式应为 srt 或 txt：%1</source>
+        <translation>The format must be srt or txt: %1</translation>
+    </message>
+    <message>
+        <source>输出位置不能为空</source>
+        <translation>The output must not be empty</translation>
+    </message>
+    <message>
+        <source>并行任务数应为正整数：%1</source>
+        <translation>The number of jobs must be a positive integer: %1</translation>
+    </message>
+    <message>
+        <source>未知的选项：%1</source>
+        <translation>Unknown option: %1</translation>
+    </message>
+    <message>
+        <source>缺少工程文件</source>
+        <translation>The project file is missing</translation>
+    </message>
+    <message>
+        <source>缺少视频文件</source>
+        <translation>No video file was given</translation>
+    </message>
+    <message>
+        <source>run 只接受一个工程文件</source>
+        <translation>run takes one project file</translation>
+    </message>
+    <message>
+        <source>run 运行工程中任务自己的设置，不接受识别选项</source>
+        <translation>run uses the settings of the project&apos;s own tasks and takes no recognition options</translation>
+    </message>
+    <message>
+        <source>结束时间必须晚于开始时间</source>
+        <translation>The end time must be after the start time</translation>
+    </message>
+    <message>
+        <source>语音识别没有识别区域</source>
+        <translation>Speech recognition has no recognition region</translation>
+    </message>
+    <message>
+        <source>用法：
+  quorvinocr-cli extract 视频... [选项]
+  quorvinocr-cli run 工程文件 [--out 文件夹] [--format srt|txt] [--json] [--quiet]
+
+extract 的选项：
+  --region x,y,宽,高 | auto   识别区域（画面像素）；auto：分析字幕所在的区域
+  --from 时间, --to 时间       识别的时间范围（秒，或 时:分:秒[.毫秒]）
+  --engine paddle|second|speech  识别引擎
+  --language 语言代码          识别语言
+  --step N                     帧间隔
+  --format srt|txt             输出格式（默认 srt）
+  --out 文件或文件夹           输出位置（默认在视频旁边）
+  --jobs N                     同时处理的视频数
+  --force                      已有输出的视频也重新识别
+共同的选项：
+  --settings 文件              使用这个设置文件，而不是程序的设置
+  --json                       结束时输出机器可读的汇总
+  --quiet                      只输出错误
+
+退出码：0 全部完成，1 有任务失败，2 用法错误，130 被中断。
+</source>
+        <translation>Usage:
+  quorvinocr-cli extract VIDEO... [options]
+  quorvinocr-cli run PROJECT [--out FOLDER] [--format srt|txt] [--json] [--quiet]
+
+Options of extract:
+  --region x,y,w,h | auto   recognition region (picture pixels); auto: find the subtitle area
+  --from TIME, --to TIME    time range to recognise (seconds, or h:mm:ss[.ms])
+  --engine paddle|second|speech  recognition engine
+  --language TAG            recognition language
+  --step N                  frame step
+  --format srt|txt          output format (srt by default)
+  --out FILE-or-FOLDER      where the output goes (beside the video by default)
+  --jobs N                  videos processed at once
+  --force                   recognise videos whose output exists as well
+Common options:
+  --settings FILE           use this settings file instead of the program&apos;s settings
+  --json                    print a machine-readable summary at the end
+  --quiet                   print errors only
+
+Exit status: 0 all finished, 1 a task failed, 2 usage error, 130 interrupted.
+</translation>
+    </message>
+    <message>
+        <source>剩余 %1</source>
+        <translation>%1 left</translation>
+    </message>
+    <message>
+        <source>剩余 --:--:--</source>
+        <translation>--:--:-- left</translation>
+    </message>
+    <message>
+        <source>完成：%1 -&gt; %2（%3 条字幕，%4 秒）</source>
+        <translation>Finished: %1 -&gt; %2 (%3 subtitles, %4 s)</translation>
+    </message>
+    <message>
+        <source>跳过：%1（%2）</source>
+        <translation>Skipped: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>失败：%1：%2</source>
+        <translation>Failed: %1: %2</translation>
+    </message>
+    <message>
+        <source>中断：%1（%2）</source>
+        <translation>Interrupted: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹：%1</source>
+        <translation>The folder cannot be made: %1</translation>
+    </message>
+    <message>
+        <source>在 %1 处中断</source>
+        <translation>Interrupted at %1</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>The file does not exist</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
+        <source>输出文件已存在，用 --force 重新识别</source>
+        <translation>The output exists already; --force recognises the video again</translation>
+    </message>
+    <message>
+        <source>不是视频或音频文件，或者文件已损坏</source>
+        <translation>Not a video or sound file, or the file is damaged</translation>
+    </message>
+    <message>
+        <source>文件没有视频流，不能做文字识别（可用 --engine speech）</source>
+        <translation>The file has no video stream and cannot be read by OCR (--engine speech can be used)</translation>
+    </message>
+    <message>
+        <source>文件没有音频流，不能做语音识别</source>
+        <translation>The file has no audio stream and cannot be transcribed</translation>
+    </message>
+    <message>
+        <source>开始时间 %1 不在视频内（时长 %2）</source>
+        <translation>The start time %1 is not inside the video (duration %2)</translation>
+    </message>
+    <message>
+        <source>%1：从 %2 继续上次中断的识别</source>
+        <translation>%1: continuing the interrupted recognition from %2</translation>
+    </message>
+    <message>
+        <source>文件无法读取</source>
+        <translation>The file cannot be read</translation>
+    </message>
+    <message>
+        <source>%1：自动选择的字幕区域 %2</source>
+        <translation>%1: subtitle region chosen automatically: %2</translation>
+    </message>
+    <message>
+        <source>引擎不支持语言 %1（可用：%2）</source>
+        <translation>The engine does not support the language %1 (available: %2)</translation>
+    </message>
+    <message>
+        <source>任务不能运行</source>
+        <translation>The task cannot run</translation>
+    </message>
+    <message>
+        <source>写入 %1 失败：%2</source>
+        <translation>Writing %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>识别失败</source>
+        <translation>The recognition failed</translation>
+    </message>
+    <message>
+        <source>开始识别前被中断</source>
+        <translation>Interrupted before the recognition began</translation>
+    </message>
+    <message>
+        <source>分析字幕区域时被中断</source>
+        <translation>Interrupted while analysing the subtitle region</translation>
+    </message>
+    <message>
+        <source>已中断，没有可以继续的位置</source>
+        <translation>Interrupted; there is no position to continue from</translation>
+    </message>
+    <message>
+        <source>已中断；保存识别进度失败：%1</source>
+        <translation>Interrupted; keeping the progress failed: %1</translation>
+    </message>
+    <message>
+        <source>已中断，识别到 %1；识别进度保存在 %2，再次运行同一命令会从这里继续</source>
+        <translation>Interrupted at %1; the progress is kept in %2, and running the same command again continues from there</translation>
+    </message>
+    <message>
+        <source>设置文件不存在：%1</source>
+        <translation>The settings file does not exist: %1</translation>
+    </message>
+    <message>
+        <source>设置文件无法读取：%1</source>
+        <translation>The settings file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>另一个视频的输出也是 %1，用不同的 --out 分开</source>
+        <translation>Another video&apos;s output is %1 too; separate them with different --out folders</translation>
+    </message>
+    <message>
+        <source>未开始</source>
+        <translation>Not started</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件夹</source>
+        <translation>A temporary folder cannot be made</translation>
+    </message>
+    <message>
+        <source>识别引擎池只够 %1 个视频同时运行</source>
+        <translation>The engine pool allows only %1 videos at once</translation>
+    </message>
+    <message>
+        <source>不是工程文件，或者文件已损坏，未能打开</source>
+        <translation>Not a project file, or the file is damaged; it was not opened</translation>
+    </message>
+    <message>
+        <source>工程中没有就绪的任务</source>
+        <translation>The project has no ready task</translation>
+    </message>
+    <message>
+        <source>未运行</source>
+        <translation>Not run</translation>
+    </message>
+    <message>
+        <source>保存工程失败，原文件未改动：%1</source>
+        <translation>Saving the project failed, the file was left as it was: %1</translation>
+    </message>
+</context>
+<context>
     <name>RegisterWndow</name>
     <message>
         <source>注册</source>
@@ -1180,6 +1447,10 @@ then enter it in the graphics hardware position.
 设置文件：%1</source>
         <translation>The settings cannot be saved; changes made in this run will be lost when the program ends.
 Settings file: %1</translation>
+    </message>
+    <message>
+        <source>以下文件不存在：</source>
+        <translation>These files do not exist:</translation>
     </message>
 </context>
 <context>

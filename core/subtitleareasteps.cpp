@@ -1,6 +1,6 @@
-#include "videowindow/subtitleareasteps.h"
+#include "core/subtitleareasteps.h"
 
-#include "videowindow/videowindowlogging.h"
+#include "core/corelogging.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,7 +189,7 @@ QRect dominantBox(const QList<BoxGroup> &groups, int tolerance)
 QRect inflateAndClampRect(const QRect &r, double factor, const QSize &bounds)
 {
     if ((r.width() == 0 && r.height() == 0) || bounds.width() < 1 || bounds.height() < 1) {
-        qCWarning(lcVideoWindow) << "inflateAndClampRect: Invalid input rect or boundary size.";
+        qCWarning(lcCore) << "inflateAndClampRect: Invalid input rect or boundary size.";
         return QRect();
     }
     const int w = r.width();

@@ -1,4 +1,4 @@
-#include "videowindow/subtitleareaanalysis.h"
+#include "core/subtitleareaanalysis.h"
 
 #include <QFutureWatcher>
 #include <QMutex>
@@ -18,8 +18,8 @@
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/textdetector.h"
 #include "platform/videoframegrabber.h"
-#include "videowindow/subtitleareasteps.h"
-#include "videowindow/videowindowlogging.h"
+#include "core/subtitleareasteps.h"
+#include "core/corelogging.h"
 
 namespace {
 // Canvas of the detector's batch path for one sampled frame (width x height).
@@ -164,12 +164,12 @@ SubtitleAreaAnalysis::Result SubtitleAreaAnalysis::runWorker(const std::shared_p
         if (!grabber.open(shared->path, &error)) {
             result.outcome = Outcome::Failed;
             result.message = tr("无法读取视频文件：%1").arg(shared->path);
-            qCWarning(lcVideoWindow) << "字幕区域分析:" << error;
+            qCWarning(lcCore) << "字幕区域分析:" << error;
             return result;
         }
         const qint64 d = grabber.durationMs();
         if (d / kSampleCount == 0 && d > 0)
-            qCWarning(lcVideoWindow) << "视频时长过短，每帧间隔不足1ms。将尝试每隔1ms取帧。";
+            qCWarning(lcCore) << "视频时长过短，每帧间隔不足1ms。将尝试每隔1ms取帧。";
         const QList<qint64> times = sampleTimes(
             d, [](quint64 upper) { return QRandomGenerator64::global()->bounded(upper + 1); });
 
@@ -182,7 +182,7 @@ SubtitleAreaAnalysis::Result SubtitleAreaAnalysis::runWorker(const std::shared_p
             const qint64 t = times.at(i);
             QImage image = grabber.frameAt(t);
             if (image.isNull()) {
-                qCWarning(lcVideoWindow) << "字幕区域分析: 在时间点" << t << "ms 无法获取有效帧。";
+                qCWarning(lcCore) << "字幕区域分析: 在时间点" << t << "ms 无法获取有效帧。";
                 continue;
             }
             image = image.convertToFormat(QImage::Format_ARGB32);
@@ -199,7 +199,7 @@ SubtitleAreaAnalysis::Result SubtitleAreaAnalysis::runWorker(const std::shared_p
             sample.time = t;
             for (const QRect &box : found.front())
                 sample.boxes.append(record.mapToSource(box));
-            qCDebug(lcVideoWindow) << "字幕区域分析:" << t << "ms" << sample.boxes;
+            qCDebug(lcCore) << "字幕区域分析:" << t << "ms" << sample.boxes;
             samples.append(sample);
         }
         if (shared->cancelled) {
@@ -207,7 +207,7 @@ SubtitleAreaAnalysis::Result SubtitleAreaAnalysis::runWorker(const std::shared_p
             return result;
         }
         const SubtitleBandChoice choice = chooseSubtitleBand(samples, frameSize);
-        qCDebug(lcVideoWindow) << "字幕区域分析: 候选" << choice.candidates << "区域" << choice.region;
+        qCDebug(lcCore) << "字幕区域分析: 候选" << choice.candidates << "区域" << choice.region;
         switch (choice.verdict) {
         case SubtitleBandChoice::Verdict::Found:
             result.outcome = Outcome::Found;
