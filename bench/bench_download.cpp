@@ -23,20 +23,11 @@
 #include "app/downloadtool.h"
 #include "app/httptestserver.h"
 #include "guistall.h"
+#include "processstatus.h"
 
 namespace {
 
-qint64 statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
+using Quorvin::Test::statusKb;
 
 void resetPeakMemory()
 {

@@ -27,6 +27,7 @@
 #include "app/downloadlistwidgetsclass.h"
 #include "app/downloadtool.h"
 #include "httptestserver.h"
+#include "processstatus.h"
 #include "screenshot.h"
 #include "testsupport.h"
 #include "whispermodel.h"
@@ -38,18 +39,7 @@ const QByteArray kSmall = TestWhisperModel::modelBytes({2, " lo", 1});
 // The size note of kBody, as the pages write it ("(7.8MB)").
 const QString kBodyNote = QStringLiteral("(%1MB)").arg(kBody.size() / 1e6, 0, 'f', 1);
 
-// A figure of /proc/self/status (kB).
-qint64 statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
+using Quorvin::Test::statusKb;
 // The bytes the GUI thread (the process's first thread) has written through system calls.
 qint64 guiThreadWrittenBytes()
 {
