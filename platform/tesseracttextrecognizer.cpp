@@ -17,6 +17,7 @@
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
+#include <leptonica/allheaders.h>
 
 #include <algorithm>
 #include <map>
@@ -325,8 +326,18 @@ private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
 };
 
+// Leptonica, under Tesseract, prints its complaints about the images Tesseract hands it ("invalid
+// box" for an empty region, and the like) on standard error for every frame. They tell the user
+// nothing: they go to the layer's diagnostics instead.
+void leptonicaMessage(const char *message)
+{
+    qCDebug(lcPlatform).noquote() << "Leptonica:" << QString::fromLocal8Bit(message).trimmed();
+}
+
 std::shared_ptr<TextRecognizer> loadRecognizer(const QString &dir, const InstalledLanguage &language)
 {
+    static std::once_flag quietLeptonica;
+    std::call_once(quietLeptonica, [] { leptSetStderrHandler(leptonicaMessage); });
     try {
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         if (api->Init(QFile::encodeName(dir).constData(), language.data.toUtf8().constData(), tesseract::OEM_DEFAULT) != 0) {
