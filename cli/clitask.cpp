@@ -72,6 +72,13 @@ qint64 interruptKeepingReadings(My_video_subORC &task)
     // start again, so the task is left as a run that failed part-way: it continues from `reached`
     // and keeps the samples read before it.
     task.lastPosition = reached;
+    // Like a run that failed part-way, the task holds the lines of what it read: the resumed run
+    // keeps those before its resume position as they are and merges only what it reads after.
+    QList<My_sub_ok> lines = task.mergeSamples(task.samples);
+    if (task.smartFilter)
+        lines = task.filterByPosition(lines);
+    if (!lines.isEmpty())
+        task.results = lines;
     task.setStoredState(My_video_subORC::Error);
     task.info = QuorvinCli::tr("在 %1 处中断").arg(QTime::fromMSecsSinceStartOfDay(int(reached % 86400000)).toString(QStringLiteral("hh:mm:ss")));
     return reached;

@@ -32,10 +32,13 @@ void speechLibraryLog(ggml_log_level level, const char *text, void *)
         line.chop(1);
     if (line.isEmpty())
         return;
-    const char *levelName = level == GGML_LOG_LEVEL_ERROR  ? "error"
-                            : level == GGML_LOG_LEVEL_WARN ? "warning"
-                                                           : "info";
-    qCDebug(lcEngines).noquote() << "speech library" << levelName << line;
+    // Its own lines name their function ("whisper_print_timings: ..."); errors and warnings are
+    // marked, since they share the debug output with the rest.
+    if (level == GGML_LOG_LEVEL_ERROR || level == GGML_LOG_LEVEL_WARN)
+        qCDebug(lcEngines).noquote() << (level == GGML_LOG_LEVEL_ERROR ? "speech library error:" : "speech library warning:")
+                                     << line;
+    else
+        qCDebug(lcEngines).noquote() << line;
 }
 [[maybe_unused]] const bool kSpeechLibraryLogRouted = [] {
     whisper_log_set(&speechLibraryLog, nullptr);
