@@ -140,6 +140,33 @@ void whenVisible(QWidget *w, std::function<void()> act)
 
 }  // namespace
 
+
+namespace {
+
+// Runs "导出全部" (SRT) of `page` in a child process whose files may not grow past 1,000
+// bytes: the system kills it part-way through a write. Its wait status, -1 when the child
+// could not be made or waited for.
+int exportAllKilledPartWay(TaskListWidgetsClass &page)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        alarm(60);  // a child that somehow does not end is ended
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limited{};
+        getrlimit(RLIMIT_FSIZE, &limited);
+        limited.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        page.exportAll(0);
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child ? status : -1;
+}
+
+}  // namespace
+
 class tst_TaskListWidgetsClass : public QObject
 {
     Q_OBJECT
@@ -608,20 +635,8 @@ private slots:
         page.taskList()->appendTask(finishedTask(QStringLiteral("/one/a.mp4"), longLine));
         page.taskList()->appendTask(finishedTask(QStringLiteral("/one/c.mp4"), longLine));
 
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            alarm(60);  // a child that somehow does not end is ended
-            std::signal(SIGXFSZ, SIG_DFL);
-            rlimit limited{};
-            getrlimit(RLIMIT_FSIZE, &limited);
-            limited.rlim_cur = 1000;
-            setrlimit(RLIMIT_FSIZE, &limited);
-            page.exportAll(0);
-            _exit(0);
-        }
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
+        const int status = exportAllKilledPartWay(page);
+        QVERIFY(status != -1);
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), SIGXFSZ);
         const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -658,20 +673,8 @@ private slots:
             TaskListWidgetsClass page;
             page.taskList()->appendTask(finishedTask(QStringLiteral("/one/a.mp4"), longLine));
             dialogs.paths = {{out}};
-            const pid_t child = fork();
-            QVERIFY(child >= 0);
-            if (child == 0) {
-                alarm(60);  // a child that somehow does not end is ended
-                std::signal(SIGXFSZ, SIG_DFL);
-                rlimit limited{};
-                getrlimit(RLIMIT_FSIZE, &limited);
-                limited.rlim_cur = 1000;
-                setrlimit(RLIMIT_FSIZE, &limited);
-                page.exportAll(0);
-                _exit(0);
-            }
-            int status = 0;
-            QCOMPARE(waitpid(child, &status, 0), child);
+            const int status = exportAllKilledPartWay(page);
+            QVERIFY(status != -1);
             QVERIFY(WIFSIGNALED(status));
         }
         const auto parts = [&out] {
