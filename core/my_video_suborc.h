@@ -47,6 +47,7 @@
 
 #include "core/mediaopenqueue.h"
 #include "core/my_sub.h"
+#include "core/tasksubtitles.h"
 #include "engines/myidentification_engine.h"
 
 class QThread;
@@ -151,6 +152,12 @@ public:
     void setTranslation(QString language, QJsonObject texts);
     QString getTranslationInfo() const;
 
+    // The timed subtitle lines: every change goes through this interface (the run, the editor,
+    // the import, the translation) and is followed by its `changed` signal.
+    TaskSubtitles &subtitles() { return m_subtitles; }
+    const TaskSubtitles &subtitles() const { return m_subtitles; }
+    const QList<My_sub_ok> &results() const { return m_subtitles.lines(); }
+
     // Called when an OCR run completes; both work on copies.
     QList<My_sub_ok> mergeSamples(QList<My_sub> samples) const;
     QList<My_sub_ok> filterByPosition(QList<My_sub_ok> lines) const;
@@ -173,10 +180,10 @@ public:
     QStringList languages{QStringLiteral("en")};
     QRect cropRect;             // recognition region, frame pixels
     QList<My_sub> samples;      // per-frame samples of the last run, in arrival order
-    QList<My_sub_ok> results;   // timed subtitle lines
-    // The user's last stop request, kept in the task record. The workers do not read it: each run
-    // gives its workers a stop request of its own (see run_mian).
-    std::atomic_bool stopFlag{false};
+    // The timed subtitle lines come here in the record: see subtitles().
+    // Whether the user's last word to the task was a stop, kept in the task record. A record
+    // field only: each run gives its workers a stop request of its own (TaskRun).
+    bool stopFlag = false;
     int engineType = WinOCR_engine;  // an enumIdentification_engine, or 0 or 3 from old task records
     bool isMultilingualTr = false;
     QString sourceLanguage = QStringLiteral("auto");
@@ -233,7 +240,7 @@ signals:
     void previewReady(QString text, QImage image);
     void previewFailed(QString reason);
 
-    // --- the PaddleOCR engine, made on first need (my_video_suborc_run.cpp) ---
+    // --- the PaddleOCR engine, made on first need (my_video_suborc_engine.cpp) ---
 public:
     // GUI thread. Queues the making and loading of the engine on the global thread pool unless
     // that has been done or queued, and returns at once: true when `ppocr` is already set.
@@ -253,9 +260,9 @@ public:
     // Whether a worker of an ended run still runs, or waits to be deleted. Such a worker has been
     // told to stop and reports nothing more to the task.
     bool workersWindingDown() const;
-    struct PreviewResult;  // what one recognition of requestPreview gave (my_video_suborc_run.cpp)
+    struct PreviewResult;  // what one recognition of requestPreview gave (my_video_suborc_engine.cpp)
 
-    // --- runs (my_video_suborc_run.cpp) ---
+    // --- runs (my_video_suborc.cpp; the run itself is TaskRun) ---
 public:
     // Held around each use of `ppocr`: the frame worker of a player-driven run, the preview and
     // the subtitle-area analysis share the engine, which serves one caller at a time. It lives
@@ -269,7 +276,7 @@ public slots:
     // GUI thread. Starts a run of a task that can run (canContinue) and returns at once; the run
     // ends with completedSig. Any other task only gets "状态不是就绪" in `info` and `err`.
     void run_mian();
-    // GUI thread. Sets `stopFlag`; an active run ends at once in state 5 (cancelled), with its
+    // GUI thread. Records the stop (`stopFlag`); an active run ends at once in state 5 (cancelled), with its
     // completedSig, whatever its workers are doing.
     void stop_slots();
     // GUI thread. Recognises the part `cropRect` of a frame of the video window's player (video
@@ -303,6 +310,7 @@ private:
     void onOcrEngineLoaded();
     void adoptOcrEngine();
 
+    TaskSubtitles m_subtitles{this};
     int m_state = New;  // TaskState; see TaskRun::setState
     void setState(int state);
 

@@ -400,7 +400,7 @@ QList<My_sub_ok> TaskRun::linesOfRun() const
     // edited them since: they stay, and only what this run read is merged after them.
     const qint64 from = m_runFrom;
     QList<My_sub_ok> lines;
-    for (const My_sub_ok &line : std::as_const(m_task.results)) {
+    for (const My_sub_ok &line : m_task.results()) {
         if (line.intime < from)
             lines.append(line);
     }
@@ -411,7 +411,7 @@ QList<My_sub_ok> TaskRun::linesOfRun() const
     }
     QList<My_sub_ok> fresh = merged(read);
     if (fresh.isEmpty())
-        return m_task.results;  // nothing new was read: the lines stay as they are
+        return m_task.results();  // nothing new was read: the lines stay as they are
     // A subtitle shown across the resume position was cut there by the failure: its two halves
     // are one line again.
     if (!lines.isEmpty() && !fresh.isEmpty() && lines.last().text.trimmed() == fresh.first().text.trimmed()
@@ -792,7 +792,7 @@ void TaskRun::onSpeechFinished(QList<My_sub_ok> lines)
         line.intime += m_task.timeRange_in;
         line.outtime += m_task.timeRange_in;
     }
-    m_task.results = lines;
+    m_task.subtitles().replace(lines);
     endRun();
 }
 
@@ -819,7 +819,7 @@ void TaskRun::endRun()
         const bool anySubtitle = std::any_of(lines.cbegin(), lines.cend(),
                                              [](const My_sub_ok &line) { return !line.text.trimmed().isEmpty(); });
         if (completed || anySubtitle)
-            m_task.results = lines;
+            m_task.subtitles().replace(lines);
     }
     if (completed && path != RunPath::None) {
         m_task.lastPosition = 0;  // the whole range was read

@@ -96,8 +96,8 @@ private slots:
         QCOMPARE(task.state(), 3);
         QCOMPARE(task.cropRect, QRect(10, 20, 300, 60));
         QCOMPARE(task.samples.size(), 1);
-        QCOMPARE(task.results.size(), 1);
-        QCOMPARE(task.results[0].translations.value("en"), QStringLiteral("B"));
+        QCOMPARE(task.results().size(), 1);
+        QCOMPARE(task.results()[0].translations.value("en"), QStringLiteral("B"));
         QCOMPARE(task.engineType, int(PPOCR_engine));
         QVERIFY(task.loadedFromProject);
         if (version == 2) {
@@ -124,7 +124,7 @@ private slots:
         QFETCH(bool, clears);
         My_video_subORC task;
         task.samples = {sampleA()};
-        task.results = {lineA()};
+        task.subtitles().replace({lineA()});
         task.lastPosition = 4200;
         if (setter == "in") {
             task.setInTimeRange(1500);
@@ -138,7 +138,7 @@ private slots:
         }
         QCOMPARE(task.samples.isEmpty(), clears);
         QCOMPARE(task.lastPosition, clears ? 0 : 4200);
-        QCOMPARE(task.results.size(), 1);  // the subtitles stay in every case
+        QCOMPARE(task.results().size(), 1);  // the subtitles stay in every case
     }
 
     void videoBecomesReadyPaddleOcrTask()
@@ -213,8 +213,8 @@ private slots:
         QCOMPARE(task.timeRange_in, 1000);
         QCOMPARE(task.timeRange_out, 2000);
         QCOMPARE(task.cropRect, QRect(10, 20, 300, 60));
-        QCOMPARE(task.results.size(), 1);
-        QCOMPARE(task.results[0].text, QStringLiteral("A"));
+        QCOMPARE(task.results().size(), 1);
+        QCOMPARE(task.results()[0].text, QStringLiteral("A"));
         QCOMPARE(task.samples.size(), 1);
         QCOMPARE(task.engineType, int(PPOCR_engine));
         QCOMPARE(task.languages, QStringList{"other"});  // the PaddleOCR engine's one language
@@ -233,7 +233,7 @@ private slots:
         QVERIFY(waitOpened(task));
         task.setStoredState(My_video_subORC::Cancelled);
         task.samples = {sampleA()};
-        task.results = {lineA()};
+        task.subtitles().replace({lineA()});
         task.lastPosition = 3000;
         task.progress = 0.7f;
         task.timeRange_in = 1000;
@@ -249,7 +249,7 @@ private slots:
         task.resetTask();
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
         QVERIFY(task.samples.isEmpty());
-        QVERIFY(task.results.isEmpty());
+        QVERIFY(task.results().isEmpty());
         QCOMPARE(task.lastPosition, 0);
         QCOMPARE(task.progress, 0.0f);
         // Where the subtitles are stays: the region and the time range.

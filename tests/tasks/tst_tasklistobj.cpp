@@ -164,11 +164,11 @@ private slots:
         QCOMPARE(tags, (QList<int>{0, 1, 2}));
         for (My_video_subORC *task : list.tasks) {
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
-            QVERIFY2(!task->results.isEmpty(), qPrintable(task->raw_path));
+            QVERIFY2(!task->results().isEmpty(), qPrintable(task->raw_path));
         }
         // The region is the whole frame, so a line may hold the logo beside the first subtitle.
-        QVERIFY(hasLine(paddle->results, QStringLiteral("Hello World")));
-        QVERIFY(hasLine(second->results, QStringLiteral("Hello World")));
+        QVERIFY(hasLine(paddle->results(), QStringLiteral("Hello World")));
+        QVERIFY(hasLine(second->results(), QStringLiteral("Hello World")));
     }
 
     // A project saved while a task runs holds it as running; opened again, the task is ready to
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(ints(one), QList<int>{0});
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QVERIFY(task->samples.size() > savedSamples);
-        QVERIFY(hasLine(task->results, QStringLiteral("Hello World")));
+        QVERIFY(hasLine(task->results(), QStringLiteral("Hello World")));
         // The run went on from where the saved one was: no sample before that was read twice.
         QList<qint64> times;
         for (const My_sub &s : std::as_const(task->samples))
@@ -302,7 +302,7 @@ private slots:
             for (qint64 t : std::as_const(everyFrame))
                 QVERIFY2(read.contains(t), qPrintable(QStringLiteral("snapshot %1: the frame at %2 ms was never read").arg(i).arg(t)));
             QString why;
-            QVERIFY2(RunTest::sameLines(task->results, RunTest::expectedIn(video, 0, video.durationMs), &why), qPrintable(why));
+            QVERIFY2(RunTest::sameLines(task->results(), RunTest::expectedIn(video, 0, video.durationMs), &why), qPrintable(why));
         }
     }
 
@@ -312,10 +312,10 @@ private slots:
         QVERIFY(addReady(list, "latin_854x480.mp4"));
         QVERIFY(addReady(list, "latin_1280x720.mp4", 10000));
         QVERIFY(addReady(list, "latin_854x480.mp4"));
-        list.tasks[0]->results = {};
+        list.tasks[0]->subtitles().replace({});
         My_sub_ok previous;
         previous.text = QStringLiteral("from an earlier run");
-        list.tasks[1]->results = {previous};
+        list.tasks[1]->subtitles().replace({previous});
 
         QSignalSpy completed(&list, &TaskListOBJ::completedSig);
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
@@ -329,8 +329,8 @@ private slots:
         QCOMPARE(ints(one), QList<int>{0});
         QCOMPARE(list.tasks[0]->state(), int(My_video_subORC::Finished));
         QCOMPARE(list.tasks[1]->state(), int(My_video_subORC::Cancelled));
-        QCOMPARE(list.tasks[1]->results.size(), 1);
-        QCOMPARE(list.tasks[1]->results.first().text, previous.text);
+        QCOMPARE(list.tasks[1]->results().size(), 1);
+        QCOMPARE(list.tasks[1]->results().first().text, previous.text);
         QCOMPARE(list.tasks[2]->state(), int(My_video_subORC::Ready));
     }
 
@@ -402,7 +402,7 @@ private slots:
         played->frameNumber_orc = 1;
         My_sub_ok previous;
         previous.text = QStringLiteral("from an earlier run");
-        played->results = {previous};
+        played->subtitles().replace({previous});
         TaskQListWidget view;
         view.setTaskList(&list);
         view.rebuildItems();
@@ -435,8 +435,8 @@ private slots:
         QCOMPARE(playedCompleted.count(), 1);
         QCOMPARE(ints(one), (QList<int>{0, 1}));
         QCOMPARE(played->state(), state);
-        QCOMPARE(played->results.size(), 1);  // the stopped run leaves the earlier lines
-        QCOMPARE(played->results.first().text, previous.text);
+        QCOMPARE(played->results().size(), 1);  // the stopped run leaves the earlier lines
+        QCOMPARE(played->results().first().text, previous.text);
         // The player is let go once the run is over; one still there must not play.
         QVERIFY(!played->player || played->player->playbackState() != QMediaPlayer::PlayingState);
         QCOMPARE(next->state(), int(My_video_subORC::Finished));
