@@ -145,6 +145,7 @@ My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
     winOcr = new WinOcrEngine;
     m_ocrEngine = std::make_shared<LazyOcrEngine>();
     m_run = new TaskRun(*this);
+    connectRun();
     connect(this, &My_video_subORC::ocrEngineReady, this, &My_video_subORC::onOcrEngineReadyForPreview);
     // Once a run is over the player goes (queued: the run's own handlers may still be on the stack).
     // The heap is trimmed after every run: a decoder run frees hundreds of MiB of frames and
@@ -490,7 +491,69 @@ void My_video_subORC::run_mian()
         return;
     }
     stopFlag = false;
-    m_run->start();
+    TaskRunInput input;
+    input.params.path = raw_path;
+    input.params.region = cropRect;
+    input.params.in = timeRange_in;
+    input.params.out = timeRange_out;
+    input.params.frameStep = frameNumber_orc;
+    input.params.engineType = runEngineType();
+    input.params.language = languages.value(0);
+    input.params.vad = vad;
+    input.params.winOcr = winOcr;
+    input.params.ppocr = ppocr;
+    input.params.ppocrMutex = &ppocrMutex;
+    input.storedEngineType = engineType;
+    input.state = m_state;
+    input.resumeAt = lastPosition;
+    input.samples = samples;
+    input.lines = &m_subtitles;
+    input.picture = pictureSize();
+    input.filterWidth = videoSize.width();
+    input.smartFilter = smartFilter;
+    input.duration = duration;
+    m_run->start(input);
+}
+
+// What the run says while it goes on shows at once; what it collected comes back as it ends.
+void My_video_subORC::connectRun()
+{
+    connect(m_run, &TaskRun::stateSet, this, &My_video_subORC::setState);
+    connect(m_run, &TaskRun::progressSet, this, [this](float f, bool announce) {
+        progress = f;
+        if (announce)
+            emit progress_updata(f);
+    });
+    connect(m_run, &TaskRun::failureText, this, [this](const QString &text) {
+        info = text;
+        emit err(info);
+    });
+    connect(m_run, &TaskRun::notice, this, &My_video_subORC::err);
+    connect(m_run, &TaskRun::positionReached, this, [this](qint64 ms) { lastPosition = ms; });
+    connect(m_run, &TaskRun::questionNeeded, this, [this](TaskRun::Question question) {
+        if (question == TaskRun::Question::OcrModel)
+            askOcrModelQuestion();
+        else
+            askSpeechModelQuestion();
+    });
+    connect(m_run, &TaskRun::ended, this, &My_video_subORC::applyRunResult);
+}
+
+void My_video_subORC::applyRunResult(const TaskRunResult &result)
+{
+    lastPosition = result.resumeAt;
+    if (result.samplesTaken)
+        samples = result.samples;
+    if (result.linesReplaced)
+        m_subtitles.replace(result.lines);
+    if (result.failureOver)
+        info.clear();
+    emit completedSig();
+}
+
+QList<My_sub> My_video_subORC::currentSamples() const
+{
+    return m_run->isActive() ? m_run->collectedSamples() : samples;
 }
 
 void My_video_subORC::stop_slots()
@@ -722,7 +785,7 @@ QDataStream &operator<<(QDataStream &out, const My_video_subORC &task)
         << task.timeRange_out << task.lastPosition;
     out << task.progress;  // a float, written in the stream's double precision (8 bytes)
     out << task.outputPath << task.duration << qint32(task.state()) << task.frameNumber_orc << task.info
-        << task.languages << task.cropRect << task.samples << task.results() << task.stopFlag
+        << task.languages << task.cropRect << task.currentSamples() << task.results() << task.stopFlag
         << qint32(task.engineType) << task.isMultilingualTr << task.sourceLanguage << task.translationLanguages
         << qint32(task.exportMode) << task.reservedBytes << task.vad << task.smartFilter;
     return out;

@@ -6,8 +6,10 @@
 // Threads: lives on the GUI thread, and every member function is called there. Workers report
 // through queued signals; the workers of a run share only the run's stop request, by address.
 //
-// Runs: the task's run (TaskRun, the task's child) starts each run, takes its workers' reports and
-// ends it exactly once, with completedSig; it is the only writer of the state. Stop ends the
+// Runs: the task's run (TaskRun, the task's child) starts each run from the settings the task
+// hands it (TaskRunInput), takes its workers' reports and ends it exactly once; the task applies
+// the one result it hands back (TaskRunResult) and says completedSig. The run is the only writer
+// of the state. Stop ends the
 // active run at once (its workers are told to stop and wind down on their own), and a run that
 // failed or was stopped leaves the previous subtitles as they were.
 //
@@ -54,15 +56,11 @@ class QThread;
 class QVideoFrame;
 class QVideoSink;
 class GetVideoThumbnail;
-class Whisper_bin_GPU_strategy;
 class PPOCR_onnx_strategy;
 class WinOcrEngine;
-class FrameCache;
-class FrameDataRandThread;
-class DecodedFrameSource;
-class MMFVideoDcode;
 class LazyOcrEngine;
 class TaskRun;
+struct TaskRunResult;
 template<typename T>
 class QFutureWatcher;
 template <typename T>
@@ -179,7 +177,9 @@ public:
     QString info;               // last error or status text
     QStringList languages{QStringLiteral("en")};
     QRect cropRect;             // recognition region, frame pixels
-    QList<My_sub> samples;      // per-frame samples of the last run, in arrival order
+    // Per-frame samples of the last run, in arrival order; a run that goes on collects its own
+    // (currentSamples) and hands them back as it ends.
+    QList<My_sub> samples;
     // The timed subtitle lines come here in the record: see subtitles().
     // Whether the user's last word to the task was a stop, kept in the task record. A record
     // field only: each run gives its workers a stop request of its own (TaskRun).
@@ -201,17 +201,11 @@ public:
     QVideoSink *videoSink = nullptr;  // the player's child; null with it
     QSize videoSize;                  // invalid until read
     MyIdentification_engine identification{this};
-    Whisper_bin_GPU_strategy *speech = nullptr;  // made by the first speech run
     // The task's PaddleOCR engine once its load has ended (loaded or not; see `loaded`, `status`);
     // null before. GUI thread only: other threads get it from ocrEngineHolder(). Owned by the
     // holder, one per task for the task's life.
     PPOCR_onnx_strategy *ppocr = nullptr;
     WinOcrEngine *winOcr = nullptr;
-    FrameCache *frameCache = nullptr;            // of the active player-driven run only
-    FrameDataRandThread *frameThread = nullptr;  // of the active player-driven run only
-    // The frames of the active second-engine run, decoded from the file into `frameCache`.
-    DecodedFrameSource *frameSource = nullptr;
-    MMFVideoDcode *decoder = nullptr;            // of the active decoder run only
     QPixmap thumbnail;
     bool loadedFromProject = false;
     bool fileMissing = false;
@@ -260,6 +254,14 @@ public:
     // Whether a worker of an ended run still runs, or waits to be deleted. Such a worker has been
     // told to stop and reports nothing more to the task.
     bool workersWindingDown() const;
+    // The task's run: what it has collected and which workers it holds, read only.
+    const TaskRun &run() const { return *m_run; }
+    // The samples as the task's record holds them now: the active run's, else `samples`.
+    QList<My_sub> currentSamples() const;
+    // Makes the player and loads the file unless it has been; true when the player can seek and
+    // play now, false when the caller goes on once the player's status has settled (the run's
+    // onMediaSettled).
+    bool ensurePlayerMedia();
     struct PreviewResult;  // what one recognition of requestPreview gave (my_video_suborc_engine.cpp)
 
     // --- runs (my_video_suborc.cpp; the run itself is TaskRun) ---
@@ -292,8 +294,9 @@ public slots:
     void requestPreview(const QImage &frame);
 
 private:
-    friend class TaskRun;  // the run: the only writer of the state, and of the run's workers
     TaskRun *m_run = nullptr;  // the task's child, made by the constructor
+    void connectRun();
+    void applyRunResult(const TaskRunResult &result);
     void askOcrModelQuestion();
     void askSpeechModelQuestion();
     // The preview off the GUI thread (requestPreview).
@@ -331,10 +334,6 @@ private:
     // A loaded player holds a decoding pipeline (tens of MiB, a dozen threads, open files), and
     // most open tasks never play: it is made when needed and let go when not.
     void releasePlayer();
-    // Makes the player and loads the file unless it has been; true when the player can seek and
-    // play now, false when the caller goes on once the player's status has settled
-    // (onMediaStatusChanged).
-    bool ensurePlayerMedia();
     qint64 m_pendingSeek = -1;  // ms; a seek asked for while the media loads
 };
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "constants/constants.h"
+#include "core/taskrun.h"
 #include "core/getvideothumbnail.h"
 #include "core/my_video_suborc.h"
 #include "engines/winocrengine.h"
@@ -43,7 +44,7 @@ private slots:
         QVERIFY(!task.stopFlag);
         QVERIFY(task.winOcr);
         QVERIFY(!task.player && !task.videoSink);  // made when a run or a seek needs them
-        QVERIFY(!task.ppocr && !task.speech);
+        QVERIFY(!task.ppocr && !task.run().hasSpeechWorker());
     }
 
     void recordWrittenByteExact()
@@ -163,7 +164,7 @@ private slots:
         QVERIFY(task.identification.enabledTypes.contains(1));  // it has a sound track too
         QCOMPARE(task.identification.type, 4);
         QVERIFY(!task.ppocr);  // made when a run, preview or analysis first needs it
-        QVERIFY(!task.speech);  // made by the first speech run
+        QVERIFY(!task.run().hasSpeechWorker());  // made by the first speech run
         QVERIFY(!task.loadedFromProject);
     }
 

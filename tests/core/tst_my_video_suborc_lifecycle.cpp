@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "core/taskrun.h"
 #include "core/framecache.h"
 #include "core/mmfvideodcode.h"
 #include "core/tasklistobj.h"
@@ -59,7 +60,7 @@ QList<My_sub> staleSamples()
 QList<My_sub> samplesRead(const My_video_subORC &task)
 {
     QList<My_sub> read;
-    for (const My_sub &s : task.samples) {
+    for (const My_sub &s : task.currentSamples()) {
         if (s.texts != QStringList{kStaleText})
             read.append(s);
     }
@@ -217,7 +218,7 @@ private slots:
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
         QTRY_VERIFY_WITH_TIMEOUT(!samplesRead(*task).isEmpty(), kRunTimeoutMs);
-        const QString folder = task->frameCache->folderPath();
+        const QString folder = task->run().frameFolder();
         task->resetTask();
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Ready));
@@ -249,7 +250,7 @@ private slots:
         QCOMPARE(task->state(), int(My_video_subORC::Running));
         if (engineType != Whisper_engine)
             QTRY_VERIFY_WITH_TIMEOUT(!samplesRead(*task).isEmpty(), kRunTimeoutMs);
-        const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
+        const QString folder = task->run().frameFolder();
         QCOMPARE(folder.isEmpty(), engineType != WinOCR_engine);
         task.reset();
         // The run's workers are not waited for: the folder goes with the frame worker's end.

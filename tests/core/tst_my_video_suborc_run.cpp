@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "core/taskrun.h"
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
 #include "runtestsupport.h"
@@ -114,8 +115,8 @@ private slots:
         task->run_mian();
         // The decoder's check comes once the task's engine has loaded on its worker; the player
         // that takes over may fail on the missing file before the run has made its frame cache.
-        QTRY_VERIFY_WITH_TIMEOUT(task->frameCache || !completed.isEmpty(), 60000);
-        const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
+        QTRY_VERIFY_WITH_TIMEOUT(!task->run().frameFolder().isEmpty() || !completed.isEmpty(), 60000);
+        const QString folder = task->run().frameFolder();
         QVERIFY(!completed.isEmpty() || completed.wait(kRunTimeoutMs));
         QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY(!task->info.isEmpty());

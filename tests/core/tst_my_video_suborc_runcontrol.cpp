@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/taskrun.h"
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
 #include "core/userquestion.h"
@@ -111,7 +112,7 @@ private slots:
         QVERIFY(!completed.wait(800));
         QCOMPARE(task.state(), int(My_video_subORC::Finished));
         QCOMPARE(task.results().size(), 1);
-        QVERIFY(task.frameCache == nullptr);
+        QVERIFY(task.run().frameFolder().isEmpty());
     }
 
     void runsThatCannotStartEndInError_data()
@@ -222,9 +223,9 @@ private slots:
         task->run_mian();
         QCOMPARE(task->state(), int(My_video_subORC::Running));
         if (waitForSamples)
-            QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!task->currentSamples().isEmpty(), kRunTimeoutMs);
         // The player-driven run's temporary folder, which lives as long as the run.
-        const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
+        const QString folder = task->run().frameFolder();
         QCOMPARE(folder.isEmpty(), engineType != WinOCR_engine);
         task->stop_slots();
         // Stop ends the run at once, whatever its workers are doing.

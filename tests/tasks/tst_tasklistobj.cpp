@@ -187,11 +187,11 @@ private slots:
             task->setCropRect(QRect(0, 330, 854, 150));
             task->run_mian();
             QCOMPARE(task->state(), int(My_video_subORC::Running));
-            QTRY_VERIFY_WITH_TIMEOUT(task->samples.size() >= 10, kRunTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(task->currentSamples().size() >= 10, kRunTimeoutMs);
             QDataStream out(&project, QIODevice::WriteOnly);
             out << list;
             savedAt = task->lastPosition;
-            savedSamples = task->samples.size();
+            savedSamples = task->currentSamples().size();
             QVERIFY(savedAt > 0);
             task->stop_slots();
         }
@@ -256,13 +256,13 @@ private slots:
             clock.start();
             while (completed.count() == 0 && clock.elapsed() < kRunTimeoutMs) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                if (task->samples.size() == seen || task->state() != My_video_subORC::Running)
+                if (task->currentSamples().size() == seen || task->state() != My_video_subORC::Running)
                     continue;
-                seen = task->samples.size();
+                seen = task->currentSamples().size();
                 Snapshot snapshot;
                 QDataStream out(&snapshot.project, QIODevice::WriteOnly);
                 out << list;
-                for (const My_sub &sample : std::as_const(task->samples))
+                for (const My_sub &sample : task->currentSamples())
                     snapshot.received.insert(sample.time);
                 snapshots.append(snapshot);
             }

@@ -1021,14 +1021,14 @@ private slots:
         QVERIFY(child<QDockWidget>(w, "dockWidget")->isVisible());
         QCOMPARE(task->timeRange_in, in);
         QCOMPARE(task->timeRange_out, out);
-        QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty() || completed.count() > 0, RunTest::kRunTimeoutMs);
-        const auto samplesBefore = task->samples.size();
+        QTRY_VERIFY_WITH_TIMEOUT(!task->currentSamples().isEmpty() || completed.count() > 0, RunTest::kRunTimeoutMs);
+        const auto samplesBefore = task->currentSamples().size();
         // However fast the run goes, it may have ended by now on some machine: the key only
         // means something to a task that still runs.
         if (task->state() == My_video_subORC::Running) {
             QTest::keyClick(w, Qt::Key_I);  // the range of a running task stays
             QCOMPARE(task->timeRange_in, in);
-            QVERIFY(task->samples.size() >= samplesBefore);
+            QVERIFY(task->currentSamples().size() >= samplesBefore);
         } else {
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
         }
