@@ -3,6 +3,7 @@
 #include "core/mediaopenqueue.h"
 #include "core/my_video_suborc.h"
 #include "core/srtqtime.h"
+#include "core/videoframeconverter.h"
 #include "subtitleeditor/exportcaptionsvc.h"
 #include "subtitleeditor/srtfindvc.h"
 #include "subtitleeditor/srtqlistwidget.h"
@@ -10,13 +11,13 @@
 #include "ui_videoqtwidgets.h"
 #include "videowindow/cropitem.h"
 #include "videowindow/myslider.h"
+#include "videowindow/videopictureitem.h"
 #include "videowindow/videowindowlogging.h"
 
 #include <QAudioOutput>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGraphicsScene>
-#include <QGraphicsVideoItem>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMediaFormat>
@@ -27,6 +28,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <QVideoSink>
 
 #include <algorithm>
 #include <atomic>
@@ -155,10 +157,10 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     connect(m_ui->horizontalSlider, &MySlider::nowTimeUpdate, this, &VideoQtWidgets::onNowTimeUpdate);
 
     scene = new QGraphicsScene(this);
-    videoItem = new QGraphicsVideoItem;
-    // The item is sized to the upright picture (fitVideoItem): the player shows a phone's video
-    // turned upright, but keeps the item's box in the stored, unturned proportions.
-    videoItem->setAspectRatioMode(Qt::IgnoreAspectRatio);
+    // The window converts the player's frames itself and paints them (showFrame): Qt's own
+    // conversion shows red as orange under a real display. The item is sized to the upright
+    // picture (fitVideoItem).
+    videoItem = new VideoPictureItem;
     m_ui->graphicsView->setScene(scene);
     scene->addItem(videoItem);
 
@@ -262,13 +264,40 @@ void VideoQtWidgets::makePlayer()
         audioOutput = new QAudioOutput;
         audioOutput->setVolume(0);
         player->setAudioOutput(audioOutput);
-        player->setVideoOutput(videoItem);
+        sink = new QVideoSink;
+        frameConverter = std::make_unique<VideoFrameConverter>();
+        connect(sink, &QVideoSink::videoFrameChanged, this, &VideoQtWidgets::showFrame);
+        player->setVideoOutput(sink);
         // Setting the source opens the file on this thread: a file that has become a FIFO or a
         // device would block the window for good. Such a file shows no picture.
         if (MediaOpenQueue::isOpenable(task->raw_path))
             player->setSource(QUrl::fromLocalFile(task->raw_path));
         player->play();  // muted until the first frames have been shown
     });
+}
+
+void VideoQtWidgets::showFrame(const QVideoFrame &frame)
+{
+    if (closed || !frame.isValid())
+        return;
+    shownFrame = frame;
+    convertShownFrame();
+}
+
+void VideoQtWidgets::convertShownFrame()
+{
+    if (!videoItem || !frameConverter || !shownFrame.isValid())
+        return;
+    // At the size it is shown: painting is then a copy, and a 4K frame is not kept whole.
+    const QSize box = videoItem->pixelSize(m_ui->graphicsView->devicePixelRatioF());
+    if (box.isEmpty())
+        return;
+    videoItem->setPicture(frameConverter->toImage(shownFrame, box));
+}
+
+QImage VideoQtWidgets::shownFrameImage() const
+{
+    return VideoFrameConverter::convert(shownFrame);
 }
 
 void VideoQtWidgets::placeWithin(const QRect &available)
@@ -589,6 +618,7 @@ void VideoQtWidgets::fitVideoItem()
     // The scene is the video item's box: a region dragged beyond it does not scroll the view.
     scene->setSceneRect(QRectF(QPointF(0, 0), videoItem->size()));
     rescaleCropItem();
+    convertShownFrame();
 }
 
 // --- the dock's dialogs ----------------------------------------------------------------------
@@ -650,6 +680,9 @@ void VideoQtWidgets::releaseMedia()
         delete player;
         player = nullptr;
     }
+    delete sink;
+    sink = nullptr;
+    shownFrame = QVideoFrame();
     if (videoItem) {
         if (scene)
             scene->removeItem(videoItem);

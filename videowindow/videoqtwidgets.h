@@ -20,6 +20,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QVideoFrame>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -30,10 +31,11 @@
 
 class QAudioOutput;
 class QGraphicsScene;
-class QGraphicsVideoItem;
 class QMediaPlayer;
 class QVideoSink;
 class CropItem;
+class VideoFrameConverter;
+class VideoPictureItem;
 class My_video_subORC;
 class SrtFindVC;
 class QProgressIndicator;
@@ -84,6 +86,10 @@ public:
     // Read by tests and by the other half of the window.
     My_video_subORC *boundTask() const;
     QMediaPlayer *mediaPlayer() const { return player; }
+    // The sink the player hands its frames to (null before the player is made and once closed).
+    QVideoSink *videoSink() const { return sink; }
+    // The picture item and the frame it shows, converted by the window (null before a frame).
+    VideoPictureItem *pictureItem() const { return videoItem; }
     // The first frames have been shown and the region and range placed from the task.
     bool isInitialised() const { return initialised; }
 
@@ -152,6 +158,12 @@ private:
     void fitVideoItem();
     // Makes the player, its outputs and source in two steps, and starts the muted first frames.
     void makePlayer();
+    // A frame from the player: kept, and converted at the picture item's size for it to show.
+    void showFrame(const QVideoFrame &frame);
+    // The shown frame converted again at the picture item's current size.
+    void convertShownFrame();
+    // The shown frame as the recognition sees it: upright, full size, in its true colours.
+    QImage shownFrameImage() const;
     // Brings the paused player back to the start after the first frames (retried a few times).
     void rewindWhenSettled(int attempts);
     // Every seek the window makes for the user (slider, keys, subtitle rows).
@@ -180,7 +192,10 @@ private:
 
     QMediaPlayer *player = nullptr;           // owned, no Qt parent, made after setTask
     QAudioOutput *audioOutput = nullptr;      // owned, no Qt parent
-    QGraphicsVideoItem *videoItem = nullptr;  // owned (scene item)
+    QVideoSink *sink = nullptr;               // owned, no Qt parent; the player's video output
+    VideoPictureItem *videoItem = nullptr;    // owned (scene item)
+    QVideoFrame shownFrame;                   // the last frame of the player, shared with the sink
+    std::unique_ptr<VideoFrameConverter> frameConverter;  // the shown frames' conversion
     CropItem *cropItem = nullptr;             // owned (scene item)
     QGraphicsScene *scene = nullptr;          // child of the window
     QRect itemRect{0, 0, 0, 0};               // video item box at the last mapping, scene px

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QGraphicsScene>
-#include <QGraphicsVideoItem>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -108,20 +107,11 @@ class TestRecognitionControls : public QObject
     }
 
     // The window's video sink, and a wait until the player has placed its first frames.
-    static QVideoSink *sinkOf(VideoQtWidgets &w)
-    {
-        auto *view = w.findChild<QGraphicsView *>(QStringLiteral("graphicsView"));
-        if (!view || !view->scene())
-            return nullptr;
-        for (QGraphicsItem *item : view->scene()->items())
-            if (auto *video = dynamic_cast<QGraphicsVideoItem *>(item))
-                return video->videoSink();
-        return nullptr;
-    }
+    static QVideoSink *sinkOf(VideoQtWidgets &w) { return w.videoSink(); }
     static bool showFrameAt(VideoQtWidgets &w, qint64 ms)
     {
         // The window makes its player on the event loop's next turns.
-        QTest::qWaitFor([&w] { return w.mediaPlayer() != nullptr; }, 30000);
+        QTest::qWaitFor([&w] { return w.mediaPlayer() != nullptr && w.videoSink() != nullptr; }, 30000);
         QMediaPlayer *player = w.mediaPlayer();
         QVideoSink *sink = sinkOf(w);
         if (!player || !sink)

@@ -12,7 +12,6 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QGraphicsScene>
-#include <QGraphicsVideoItem>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +41,7 @@
 #include "testsupport.h"
 #include "videowindow/cropitem.h"
 #include "videowindow/myslider.h"
+#include "videowindow/videopictureitem.h"
 #include "videowindow/videoqtwidgets.h"
 #include "screenshot.h"
 #include "subtitlelines.h"
@@ -104,10 +104,10 @@ class tst_VideoQtWidgets : public QObject
                 return crop;
         return nullptr;
     }
-    static QGraphicsVideoItem *videoItemOf(VideoQtWidgets *w)
+    static VideoPictureItem *videoItemOf(VideoQtWidgets *w)
     {
         for (QGraphicsItem *item : w->findChild<QGraphicsView *>("graphicsView")->scene()->items())
-            if (auto *video = dynamic_cast<QGraphicsVideoItem *>(item))
+            if (auto *video = dynamic_cast<VideoPictureItem *>(item))
                 return video;
         return nullptr;
     }
@@ -165,7 +165,7 @@ private slots:
         QVERIFY(task);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
-        QGraphicsVideoItem *video = videoItemOf(w);
+        VideoPictureItem *video = videoItemOf(w);
         video->setSize(QSizeF(960, 540));
         task->cropRect = QRect(200, 100, 400, 200);
         w->cropRectToView();
