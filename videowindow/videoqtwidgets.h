@@ -5,11 +5,12 @@
 // task's subtitle list against the playing video. Every choice is written into the task at once;
 // the window holds no copy that would need saving, and it never starts a run itself.
 //
-// Threads: GUI thread only. The subtitle-area analysis and the preview leave it: the analysis
-// reads the task's file on a worker of its own and never moves the window's player.
+// Threads: GUI thread only. The player, the subtitle-area analysis and the preview leave it: the
+// player plays and converts its frames on a thread of its own (WindowPlayer), the analysis reads
+// the task's file on a worker of its own and never moves the window's player.
 //
 // Ownership: the task list owns the task; the window holds it through a guarded pointer and
-// closes itself when the task is destroyed. The window owns its player, audio output, video item
+// closes itself when the task is destroyed. The window owns its player (with its thread), picture item
 // and region item. A closed window deletes itself (WA_DeleteOnClose), its player with it.
 //
 // The definitions are split in two: videoqtwidgets.cpp (player, keys, region mapping, range,
@@ -29,13 +30,10 @@
 #include <memory>
 #include <string>
 
-class QAudioOutput;
 class QGraphicsScene;
-class QMediaPlayer;
-class QVideoSink;
 class CropItem;
-class VideoFrameConverter;
 class VideoPictureItem;
+class WindowPlayer;
 class My_video_subORC;
 class SrtFindVC;
 class QProgressIndicator;
@@ -85,11 +83,11 @@ public:
 
     // Read by tests and by the other half of the window.
     My_video_subORC *boundTask() const;
-    QMediaPlayer *mediaPlayer() const { return player; }
-    // The sink the player hands its frames to (null before the player is made and once closed).
-    QVideoSink *videoSink() const { return sink; }
-    // The picture item and the frame it shows, converted by the window (null before a frame).
+    WindowPlayer *mediaPlayer() const { return player; }
+    // The picture item, which shows the player's frames as the window converted them.
     VideoPictureItem *pictureItem() const { return videoItem; }
+    // The frame the player showed last (invalid before the first and once closed).
+    QVideoFrame shownFrame() const;
     // The first frames have been shown and the region and range placed from the task.
     bool isInitialised() const { return initialised; }
 
@@ -158,10 +156,8 @@ private:
     void fitVideoItem();
     // Makes the player, its outputs and source in two steps, and starts the muted first frames.
     void makePlayer();
-    // A frame from the player: kept, and converted at the picture item's size for it to show.
-    void showFrame(const QVideoFrame &frame);
-    // The shown frame converted again at the picture item's current size.
-    void convertShownFrame();
+    // The player converts its frames at the picture item's size in device pixels.
+    void updatePictureSize();
     // The shown frame as the recognition sees it: upright, full size, in its true colours.
     QImage shownFrameImage() const;
     // Brings the paused player back to the start after the first frames (retried a few times).
@@ -190,12 +186,8 @@ public:
 private:
     Ui::VideoQtWidgetsClass *m_ui = nullptr;
 
-    QMediaPlayer *player = nullptr;           // owned, no Qt parent, made after setTask
-    QAudioOutput *audioOutput = nullptr;      // owned, no Qt parent
-    QVideoSink *sink = nullptr;               // owned, no Qt parent; the player's video output
+    WindowPlayer *player = nullptr;           // owned, no Qt parent, made after setTask
     VideoPictureItem *videoItem = nullptr;    // owned (scene item)
-    QVideoFrame shownFrame;                   // the last frame of the player, shared with the sink
-    std::unique_ptr<VideoFrameConverter> frameConverter;  // the shown frames' conversion
     CropItem *cropItem = nullptr;             // owned (scene item)
     QGraphicsScene *scene = nullptr;          // child of the window
     QRect itemRect{0, 0, 0, 0};               // video item box at the last mapping, scene px
