@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QGraphicsScene>
-#include <QGraphicsVideoItem>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -36,6 +35,7 @@
 #include "engines/ppocr_onnx_strategy.h"
 #include "widgets/userdialogs.h"
 #include "videowindow/videoqtwidgets.h"
+#include "videowindow/windowplayer.h"
 #include "widgets/qprogressindicator.h"
 #include "menuchooser.h"
 #include "messageboxcloser.h"
@@ -107,24 +107,13 @@ class TestRecognitionControls : public QObject
         return w.findChild<QComboBox *>(QStringLiteral("LanguagescomboBox"))->currentData().toString();
     }
 
-    // The window's video sink, and a wait until the player has placed its first frames.
-    static QVideoSink *sinkOf(VideoQtWidgets &w)
-    {
-        auto *view = w.findChild<QGraphicsView *>(QStringLiteral("graphicsView"));
-        if (!view || !view->scene())
-            return nullptr;
-        for (QGraphicsItem *item : view->scene()->items())
-            if (auto *video = dynamic_cast<QGraphicsVideoItem *>(item))
-                return video->videoSink();
-        return nullptr;
-    }
+    // A wait until the window's player has placed its first frames and shows the one at `ms`.
     static bool showFrameAt(VideoQtWidgets &w, qint64 ms)
     {
         // The window makes its player on the event loop's next turns.
         QTest::qWaitFor([&w] { return w.mediaPlayer() != nullptr; }, 30000);
-        QMediaPlayer *player = w.mediaPlayer();
-        QVideoSink *sink = sinkOf(w);
-        if (!player || !sink)
+        WindowPlayer *player = w.mediaPlayer();
+        if (!player)
             return false;
         // The window plays muted until its first frames are placed, then stands paused.
         if (!QTest::qWaitFor([&w] { return w.isInitialised(); }, 30000)
@@ -134,8 +123,8 @@ class TestRecognitionControls : public QObject
         for (int attempt = 0; attempt < 5; ++attempt) {
             player->setPosition(ms);
             const bool shown = QTest::qWaitFor(
-                [sink, ms] {
-                    const QVideoFrame frame = sink->videoFrame();
+                [&w, ms] {
+                    const QVideoFrame frame = w.shownFrame();
                     return frame.isValid() && frame.startTime() >= 0 && qAbs(frame.startTime() / 1000 - ms) <= 100;
                 },
                 3000);
