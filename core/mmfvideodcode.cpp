@@ -1,6 +1,7 @@
 #include "core/mmfvideodcode.h"
 
 #include "constants/constants.h"
+#include "core/heaptrim.h"
 #include "core/subtitlechange.h"
 #include "core/subtitlesegment.h"
 #include "engines/ocrsessionthreads.h"
@@ -218,6 +219,9 @@ bool MMFVideoDcode::makeEngines(QThreadPool &pool)
     // no part. A run stopped meanwhile loads no further engine: quick start and stop cycles
     // would otherwise pile up whole pools of models (and their threads) that no frame will ever
     // use.
+    // The engines' weights and arenas are freed by the pool's threads at the end of the run:
+    // they must go back to the system then, not stay in those threads' arenas.
+    Quorvin::keepLargeBlocksReturnable();
     QList<PPOCR_onnx_strategy *> engines;
     for (int i = 0; i < poolSize; ++i)
         engines.append(new PPOCR_onnx_strategy(nullptr));
