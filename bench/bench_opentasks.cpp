@@ -244,12 +244,8 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
     // Warnings (files that cannot be added, version notes) are answered at once.
     Quorvin::setDialogHandler([](const Quorvin::DialogRequest &) { return Quorvin::DialogAnswer{}; });
 
-    // The main window at its task list page, as the program shows it.
-    MainWindow *window = MainWindow::instance();
-    window->resize(1100, 700);
-    window->show();
-    TaskListWidgetsClass &page = window->taskListPage;
-    wait(500);
+    // The project file (seconds of writing for a thousand finished tasks) or the files, made
+    // before the window shows: the outside pinger measures the window, not this preparation.
     QStringList paths;
     QString projectPath;
     if (scenario == QLatin1String("page-project")) {
@@ -269,6 +265,12 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
             paths << copy;
         }
     }
+    // The main window at its task list page, as the program shows it.
+    MainWindow *window = MainWindow::instance();
+    window->resize(1100, 700);
+    window->show();
+    TaskListWidgetsClass &page = window->taskListPage;
+    wait(500);
     const long rssBefore = statusValue("VmRSS:");
     // Both calls return at once; the page says when the tasks are in the list.
     bool listed = false;
@@ -293,6 +295,7 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
     while (opened < added && timer.elapsed() < 900000)
         wait(20);
     const qint64 allRead = timer.elapsed();
+    const qint64 longestWhileReading = stalls.longestMs();
     // Scrolling through the rows and back, as a user looks through the list.
     TaskQListWidget *view = page.listView();
     for (int row = 0; row < view->count(); row += std::max(1, view->count() / 20)) {
@@ -301,9 +304,10 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
     }
     view->scrollToTop();
     wait(100);
-    std::printf("%-12s %5d: longest GUI-thread stall %lld ms (%lld ms until listed); listed after %lld ms, "
-                "%d of %d read after %lld ms; resident %.1f MiB (%.1f before), %ld threads [%s]\n",
-                qPrintable(scenario), count, stalls.longestMs(), longestWhileAdding, callMs, std::min(opened, count),
+    std::printf("%-12s %5d: longest GUI-thread stall %lld ms (%lld ms until listed, %lld ms until the files were read); "
+                "listed after %lld ms, %d of %d read after %lld ms; resident %.1f MiB (%.1f before), %ld threads [%s]\n",
+                qPrintable(scenario), count, stalls.longestMs(), longestWhileAdding, longestWhileReading, callMs,
+                std::min(opened, count),
                 added, allRead, statusValue("VmRSS:") / 1024.0, rssBefore / 1024.0,
                 statusValue("Threads:"), qPrintable(QGuiApplication::platformName()));
     std::fflush(stdout);
