@@ -313,6 +313,27 @@ private slots:
         }
     }
 
+    // A stop that comes while the end of a task is being reported (the automatic save's question
+    // is open then, and the user presses Stop): the next task does not start.
+    void stopWhileATaskEndIsReported()
+    {
+        TaskListOBJ list;
+        My_video_subORC *first = addReady(list, "latin_854x480.mp4", 1000);
+        My_video_subORC *second = addReady(list, "latin_854x480.mp4", 1000);
+        QVERIFY(first && second);
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        QSignalSpy ended(&list, &TaskListOBJ::completedSig);
+        connect(&list, &TaskListOBJ::completeOneSig, &list, &TaskListOBJ::stopTasks);
+        list.runTasks();
+        QVERIFY(list.batchRunning());  // returns at once
+        QVERIFY(ended.wait(kRunTimeoutMs));
+        QVERIFY(!list.batchRunning());
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ints(one), QList<int>{0});
+        QCOMPARE(first->state(), int(My_video_subORC::Finished));
+        QCOMPARE(second->state(), int(My_video_subORC::Ready));
+    }
+
     void stopDuringTheSecondTask()
     {
         TaskListOBJ list;

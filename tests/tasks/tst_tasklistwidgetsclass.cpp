@@ -468,6 +468,46 @@ private slots:
         TestScreenshot::save(&page, QStringLiteral("tasklist_rows"));
     }
 
+    // "开始" returns at once: the batch goes on from the event loop, and its end clears `running`.
+    void runButtonReturnsWhileTheBatchRuns()
+    {
+        TaskListWidgetsClass page;
+        page.show();
+        QVERIFY(addReady(page, {QStringLiteral("latin_854x480.mp4")}, 1000));
+        QSignalSpy ended(page.taskList(), &TaskListOBJ::completedSig);
+        QSignalSpy running(&page, &TaskListWidgetsClass::runningChanged);
+        button(page, "runpushButton")->click();
+        QVERIFY(page.isRunning());
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(ended.wait(kRunTimeoutMs));
+        QVERIFY(!page.isRunning());
+        QCOMPARE(running.count(), 2);
+        QCOMPARE(page.taskList()->tasks.first()->state(), int(My_video_subORC::Finished));
+    }
+
+    // A project is read after loadProject returned; a second one asked for meanwhile is refused
+    // and the first still arrives, once.
+    void secondProjectRefusedWhileOneIsRead()
+    {
+        DialogRecorder dialogs;
+        const QString path = writeProject(QStringLiteral("first.wquorvinocr"), {finishedTask(fixture("latin_854x480.mp4"))});
+        const QString other = writeProject(QStringLiteral("second.wquorvinocr"), {finishedTask(fixture("latin_854x480.mp4")),
+                                                                                 finishedTask(fixture("latin_1280x720.mp4"))});
+        TaskListWidgetsClass page;
+        QSignalSpy loaded(&page, &TaskListWidgetsClass::projectLoaded);
+        QVERIFY(page.loadProject(path));
+        QVERIFY(!page.loadProject(other));
+        QVERIFY(loaded.wait(kReadyTimeoutMs));
+        TestSupport::waitForNothingMore();
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QCOMPARE(page.projectPath, path);
+        QCOMPARE(page.taskList()->tasks.size(), 1);
+        QVERIFY(page.loadProject(other));  // the read is over: the next one goes
+        QVERIFY(loaded.wait(kReadyTimeoutMs));
+        QCOMPARE(page.taskList()->tasks.size(), 2);
+    }
+
     void stopMidBatch()
     {
         TaskListWidgetsClass page;
