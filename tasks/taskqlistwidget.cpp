@@ -445,6 +445,7 @@ void TaskQListWidget::showAttributeChooser()
     if (chooserBoxes.isEmpty())
         buildChooser();
     chooser.setModal(true);
+    // QDialog::exec: the modal chooser's own event loop, until the user has picked what to paste.
     chooser.exec();
 }
 
