@@ -10,7 +10,7 @@
 // read into the picture alone changes with it, and the merge drops it). A segment that only continues the one before
 // (full, and the next frame a repeat) takes over its reading without reading. Frame files are
 // deleted once taken. It ends by itself on the end marker (a frame at or past the out point) or
-// when it sees its run's stop request, and when the task sets `done` and closes the cache.
+// when it sees its run's stop request or finds the cache closed and empty.
 //
 // Threads: the task fills the members on the GUI thread before start(); run() and every signal
 // happen on the worker thread, and the task receives them queued. The object is deleted by the
@@ -49,7 +49,7 @@ public:
     qint64 in = 0;                         // ms
     qint64 out = 0;                        // ms
     std::atomic_bool *stopFlag = nullptr;  // the run's stop request; polled before each frame
-    std::atomic_bool done{false};          // set by the task (or the worker itself) to end the loop
+    std::atomic_bool done{false};          // set by the worker itself when its loop ends
 
     // Frames read with the engine in the current or last run. Any thread may read it.
     std::atomic_int framesRecognised{0};

@@ -619,9 +619,9 @@ private slots:
         });
         poll.start(50);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
-        poll.stop();
         QCOMPARE(offered, (QStringList{QStringLiteral("删除所有字幕内容"), QStringLiteral("繁体转简体")}));
-        QCOMPARE(toast, QStringLiteral("转换完成"));
+        QTRY_COMPARE(toast, QStringLiteral("转换完成"));  // shown as the menu's action returns
+        poll.stop();
         QCOMPARE(task->results.size(), 3);
         QCOMPARE(task->results[0].text, QStringLiteral("繁体中文字幕 No.1"));
         QCOMPARE(task->results[0].translations.value(QStringLiteral("zh")), QStringLiteral("乾燥"));
@@ -646,7 +646,7 @@ private slots:
         });
         poll.start(50);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
-        QCOMPARE(toast, QStringLiteral("转换完成"));
+        QTRY_COMPARE(toast, QStringLiteral("转换完成"));
         QVERIFY(task->results.isEmpty());
         w->close();
     }
