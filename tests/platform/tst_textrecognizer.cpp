@@ -11,6 +11,9 @@
 #include "platform/textrecognizer.h"
 #include "textimage.h"
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 using TestSupport::textImage;
@@ -157,6 +160,33 @@ private slots:
         painter.strokePath(path, QPen(Qt::black, 4));
         painter.fillPath(path, Qt::white);
         return image;
+    }
+
+    // Recognitions run side by side, each on an instance of its own, and read as one at a time
+    // does; a limit of one serialises them again.
+    void recognitionsSideBySide()
+    {
+        const std::shared_ptr<Quorvin::TextRecognizer> recognizer = Quorvin::createTextRecognizer(QStringLiteral("en-US"));
+        QVERIFY(recognizer);
+        const QList<QImage> images{textImage({"Hello World"}), textImage({"Good night", "See you"}),
+                                   subtitleOverBars(QStringLiteral("Which boat is yours?"), 40)};
+        QList<QList<QStringList>> alone;
+        for (const QImage &image : images)
+            alone.append(recognizer->recognize(image));
+        for (int limit : {4, 1}) {
+            recognizer->setMaxParallel(limit);
+            QList<QImage> many;
+            for (int i = 0; i < 12; ++i)
+                many.append(images.at(i % images.size()));
+            QList<QList<QStringList>> read(many.size());
+            std::vector<std::thread> threads;
+            for (int i = 0; i < many.size(); ++i)
+                threads.emplace_back([&, i] { read[i] = recognizer->recognize(many.at(i)); });
+            for (std::thread &t : threads)
+                t.join();
+            for (int i = 0; i < read.size(); ++i)
+                QCOMPARE(read.at(i), alone.at(i % images.size()));
+        }
     }
 
     void linesOfWords_data()
