@@ -225,17 +225,17 @@ void FrameDataRandThread::readJob(Job &job)
     previous.reset();
     // The first reading holds for the whole segment over a picture that stands still (the
     // recogniser reads the same pixels the same way), or when it reads nothing where no
-    // subtitle stands; else up to three are voted on, or every frame is read when they are
-    // not of one subtitle. Over the picture alone, readings that are not of one text are
-    // what the recogniser makes of the picture, different in every frame: the frames read
-    // keep their own, and no further frame is read (it reads nothing). After a stop no more
-    // is read.
+    // subtitle stands; else up to three are voted on, or the segment splits into parts where
+    // neighbouring readings are not of one subtitle. Over the picture alone, readings that
+    // are not of one text are what the recogniser makes of the picture, different in every
+    // frame: the frames read keep their own, and no further frame is read (the frames
+    // between get nothing). After a stop no more is read.
     QImage image;
     while (segment.nextFrame(&image, nullptr) && (segment.framesRead() == 0 || !*stopFlag)) {
         const QStringList lines = recognize(image);
         const bool holds = segment.framesRead() == 0 && (job.withoutStrokes ? lines.isEmpty() : !job.pictureMoves);
         segment.addReading(lines, {});
-        if (holds || (job.withoutStrokes && segment.readsEachFrame()))
+        if (holds || (job.withoutStrokes && segment.splitsIntoParts()))
             segment.finishReading();
     }
     segment.finishReading();

@@ -6,8 +6,10 @@
 // end marker), a few of its frames are read with the task's engine and voted on, and every frame
 // gets the voted lines. One reading does when the picture behind stands still. A row of frames
 // without subtitle strokes (each stored) makes a segment too, whose first reading holds when it
-// reads nothing; when it reads something, every frame is read and keeps its own reading (what is
-// read into the picture alone changes with it, and the merge drops it). A segment that only continues the one before
+// reads nothing; when it reads something, its readings are voted on, and readings that are not of
+// one text end the reading with each frame read keeping its own (what is read into the picture
+// alone changes with it, and the merge drops it). A segment of subtitle frames whose neighbouring
+// readings disagree splits into parts, each voted on (SubtitleSegment). A segment that only continues the one before
 // (full, and the next frame a repeat) takes over its reading without reading. Frame files are
 // deleted once taken. It ends by itself on the end marker (a frame at or past the out point) or
 // when it sees its run's stop request, and when the task sets `done` and closes the cache.
