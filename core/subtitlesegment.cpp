@@ -154,14 +154,23 @@ int SubtitleSegment::nextIndex() const
         return partFrames().value(0, -1);
     if (decided())
         return -1;
-    // The middle frame, then those a sixth of the segment in from either end: away from its
-    // first and last frames, where a subtitle may still be coming or already going.
-    const int n = int(m_frames.size());
-    for (int i : {n / 2, n / 6, 5 * n / 6}) {
+    for (int i : votePositions()) {
         if (!m_frames[i].read)
             return i;
     }
     return -1;
+}
+
+QList<int> SubtitleSegment::votePositions() const
+{
+    // The middle frame, then those a sixth of the segment in from either end: away from its
+    // first and last frames, where a subtitle may still be coming or already going. Once three
+    // readings all differ, those a third in from either end as well.
+    const int n = int(m_frames.size());
+    QList<int> out{n / 2, n / 6, 5 * n / 6};
+    if (m_readings.size() >= kMaxReadings)
+        out << n / 3 << 2 * n / 3;
+    return out;
 }
 
 QList<int> SubtitleSegment::upcoming() const
@@ -173,8 +182,7 @@ QList<int> SubtitleSegment::upcoming() const
         return partFrames();
     if (decided())
         return out;
-    const int n = int(m_frames.size());
-    for (int i : {n / 2, n / 6, 5 * n / 6}) {
+    for (int i : votePositions()) {
         if (!m_frames[i].read && !out.contains(i))
             out.append(i);
     }
@@ -237,12 +245,15 @@ bool SubtitleSegment::decided() const
 {
     if (m_readings.size() < 2)
         return false;
+    // Two of the first three readings agree; or, once those three all differ (each reading of the
+    // subtitle is then nearly a toss-up between its misreadings), three of five.
+    const int votes = m_readings.size() > kMaxReadings ? kMaxUncertainReadings : kMaxReadings;
     QHash<QString, int> counts;
     for (const Reading &r : m_readings) {
-        if (++counts[r.lines.join(QLatin1Char('\n'))] * 2 > kMaxReadings)
+        if (++counts[r.lines.join(QLatin1Char('\n'))] * 2 > votes)
             return true;
     }
-    return m_readings.size() >= kMaxReadings;
+    return m_readings.size() >= kMaxUncertainReadings;
 }
 
 bool SubtitleSegment::oneSubtitle(const QString &a, const QString &b)

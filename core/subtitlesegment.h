@@ -6,9 +6,11 @@
 // A single frame's reading can be wrong in a character or two where the picture behind the text
 // moves (a texture, specks of a busy picture): frames of one subtitle then read differently, and
 // samples that differ split or lose the subtitle when they are merged. Reading every frame until
-// two agree costs a recognition per frame over such a picture; a vote over at most three
-// readings (the middle frame, and those a sixth of the segment in from either end) costs at most
-// three, and gives every frame the same text.
+// two agree costs a recognition per frame over such a picture; a vote over three readings (the
+// middle frame, and those a sixth of the segment in from either end) costs three, and gives every
+// frame the same text. When those three all differ, a character may be misread in a good share
+// of the frames, and two of three readings can share the misreading: two more (a third in from
+// either end) are read, and the vote is over five.
 //
 // Readings that are not of one subtitle (one reads nothing where another reads a line, or two
 // lines have less than half their text in common) show that the change test missed a change
@@ -37,6 +39,8 @@ class SubtitleSegment
 public:
     // Readings of one segment that are voted on.
     static constexpr int kMaxReadings = 3;
+    // Readings voted on when the first kMaxReadings all differ.
+    static constexpr int kMaxUncertainReadings = 5;
     // Frames of a segment at most (see isFull).
     static constexpr int kMaxFrames = 16;
 
@@ -60,7 +64,8 @@ public:
 
     // Reading starts once every frame has been added.
     // The next frame to read, or false when the reading is over: the middle one, then those a
-    // sixth of the segment in from its start and from its end, until the vote is decided; once
+    // sixth of the segment in from its start and from its end (and a third in, when those three
+    // readings all differ), until the vote is decided; once
     // the readings turn out not to be of one subtitle, both ends and then the frames that halve
     // each stretch between neighbouring readings that disagree. `time` gets its time.
     bool nextFrame(QImage *frame, qint64 *time) const;
@@ -134,6 +139,8 @@ private:
     bool m_split = false;
 
     bool decided() const;
+    // The frames a vote reads, in order.
+    QList<int> votePositions() const;
     QString textOf(int index) const;
     // The frames read and recognised, in time order.
     QList<int> anchors() const;

@@ -58,8 +58,8 @@ private slots:
     }
 
     // The frames read, in order: the middle one, then those a sixth in from the start and from
-    // the end; no more than the segment has. Readings of one subtitle that all differ leave the
-    // vote to decide.
+    // the end, and, when those three readings all differ, those a third in from either end; no
+    // more than the segment has. Readings of one subtitle that all differ leave the vote to decide.
     void framesRead_data()
     {
         QTest::addColumn<int>("frames");
@@ -67,9 +67,9 @@ private slots:
         QTest::newRow("one frame") << 1 << QList<int>{0};
         QTest::newRow("two frames") << 2 << QList<int>{1, 0};
         QTest::newRow("three frames") << 3 << QList<int>{1, 0, 2};
-        QTest::newRow("seven frames") << 7 << QList<int>{3, 1, 5};
-        QTest::newRow("eight frames") << 8 << QList<int>{4, 1, 6};
-        QTest::newRow("a full one") << int(SubtitleSegment::kMaxFrames) << QList<int>{8, 2, 13};
+        QTest::newRow("seven frames") << 7 << QList<int>{3, 1, 5, 2, 4};
+        QTest::newRow("eight frames") << 8 << QList<int>{4, 1, 6, 2, 5};
+        QTest::newRow("a full one") << int(SubtitleSegment::kMaxFrames) << QList<int>{8, 2, 13, 5, 10};
     }
     void framesRead()
     {
@@ -81,7 +81,7 @@ private slots:
         QList<int> got;
         QImage frame;
         qint64 time = -1;
-        const QStringList readings{"Good night", "Good nighf", "Gcod night"};
+        const QStringList readings{"Good night", "Good nighf", "Gcod night", "Good niqht", "Goodnight"};
         while (s.nextFrame(&frame, &time)) {
             QCOMPARE(time, numberOf(frame) * 160);
             got.append(numberOf(frame));
@@ -93,6 +93,28 @@ private slots:
         SubtitleSegment::Reading last;
         QVERIFY(s.readingOf(frames - 1, &last));
         QCOMPARE(last.lines, QStringList{"Good night"});  // voted, or the first of two
+    }
+
+    // Over a busy picture a character of a subtitle may read wrong in a third of its frames, with
+    // other specks read into some readings: the first three readings all differ, and two of them
+    // have the wrong character. Two more readings decide it.
+    void threeReadingsThatAllDifferReadTwoMore()
+    {
+        SubtitleSegment s = segmentOf(15);
+        const QHash<int, QStringList> readings{{7, {"Fragtal line 1 behind the words"}},
+                                               {2, {"Fragtal line 1 behind the words", "门真"}},
+                                               {12, {"Fractal line 1 behind the words"}},
+                                               {5, {"Fractal line 1 behind the words"}},
+                                               {10, {"Fractal line 1 behind the words"}}};
+        QList<int> read;
+        QImage frame;
+        while (s.nextFrame(&frame, nullptr)) {
+            read.append(numberOf(frame));
+            s.addReading(readings.value(numberOf(frame)), {});
+        }
+        QCOMPARE(read, (QList<int>{7, 2, 12, 5, 10}));
+        QVERIFY(!s.splitsIntoParts());
+        QCOMPARE(s.result().lines, QStringList{"Fractal line 1 behind the words"});
     }
 
     // Two readings that agree decide the vote; a frame that could not be read takes no part in
@@ -181,18 +203,19 @@ private slots:
     }
 
     // Over a busy picture the first and last frames of one subtitle may read far apart while each
-    // is close to the middle one: neighbours agree, so the segment is one subtitle with the voted
-    // text, and no further frame is read.
+    // is close to the ones between: neighbours agree, so the segment is one subtitle with the
+    // voted text, and no frame beyond the vote's five is read.
     void driftingReadingsStayOneSubtitle()
     {
         SubtitleSegment s = segmentOf(12);
-        const QHash<int, QString> readings{{6, "abcdefgh"}, {2, "abcdWXYZ"}, {10, "QRSTefgh"}};
+        const QHash<int, QString> readings{
+            {6, "abcdefgh"}, {2, "abcdWXYZ"}, {10, "QRSTefgh"}, {4, "abcdeXYZ"}, {8, "QRcdefgh"}};
         QImage frame;
         while (s.nextFrame(&frame, nullptr))
             s.addReading({readings.value(numberOf(frame))}, {});
         QVERIFY(!SubtitleSegment::oneSubtitle(readings[2], readings[10]));
         QVERIFY(!s.splitsIntoParts());
-        QCOMPARE(s.framesRead(), 3);
+        QCOMPARE(s.framesRead(), 5);
         for (int i = 0; i < 12; ++i) {
             SubtitleSegment::Reading r;
             QVERIFY(s.readingOf(i, &r));
