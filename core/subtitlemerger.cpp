@@ -231,6 +231,10 @@ QList<My_sub_ok> SubtitleMerger::mergeSamples(QList<My_sub> samples)
             }
         }
     }
+    // The last line too: one read only in a last sample that has the time of the one before
+    // (a damaged record) would end where it starts.
+    if (!lines.isEmpty() && lines.last().outtime <= lines.last().intime)
+        lines.removeLast();
     return lines;
 }
 

@@ -109,6 +109,11 @@ private slots:
         QTest::newRow("last subtitle read once, in the last sample")
             << run(0, 4, "aaaa") + run(400, 1, "bbbb") << QStringList{"0-400 aaaa", "400-500 bbbb"};
         QTest::newRow("one subtitle to the end") << run(0, 5, "aaaa") << QStringList{"0-500 aaaa"};
+        // A last sample at the time of the one before (a damaged record) would give a line that
+        // ends where it starts: none.
+        QTest::newRow("last sample at the time of the one before")
+            << QList<My_sub>{sample(0, {"aaaa"}), sample(500, {"aaaa"}), sample(500, {"bbbb"})}
+            << QStringList{"0-500 aaaa"};
         QTest::newRow("read once before the end, then nothing")
             << run(0, 4, "aaaa") + run(400, 1, "bbbb") + run(500, 3, "") << QStringList{"0-400 aaaa"};
         // The end reaches past the last 'A' by one frame interval.
