@@ -411,12 +411,12 @@ void MMFVideoDcode::readSegment(PPOCR_onnx_strategy *engine, const QRect &region
         const bool mayHold = first && (segment.withoutStrokes || (!segment.busyPicture && !segment.pictureMoves));
         if (!ahead.contains(i)) {
             // The frames the segment will surely ask for next are read alongside, by engines
-            // that are idle meanwhile: every frame once each frame is read, else as many as a
+            // that are idle meanwhile: every frame a split asks for, else as many as a
             // vote needs at least (two readings). A first reading that may hold is read alone.
             QList<int> batch{i};
             if (!mayHold) {
                 const QList<int> next = frames.upcoming();
-                const qsizetype sure = frames.readsEachFrame() ? next.size() : qMax(1, 2 - frames.readings());
+                const qsizetype sure = frames.splitsIntoParts() ? next.size() : qMax(1, 2 - frames.readings());
                 for (int j : next.mid(0, sure)) {
                     if (j != i && !ahead.contains(j))
                         batch.append(j);
