@@ -1,7 +1,5 @@
 #include "account/resetpassworddialog.h"
 
-#include <QPointer>
-
 #include "account/accountinput.h"
 #include "account/usermodule.h"
 #include "widgets/userdialogs.h"
@@ -41,8 +39,7 @@ bool ResetpasswordDialog::checkInput()
 
 void ResetpasswordDialog::setWaiting(bool waiting)
 {
-    // The requests wait in a local event loop: a second press meanwhile would start a second
-    // wait inside the first.
+    // One request at a time: a second press meanwhile would have two answers arrive for one.
     m_ui->send_email_pushButton->setEnabled(!waiting);
     m_ui->register_pushButton->setEnabled(!waiting);
 }
@@ -51,18 +48,17 @@ void ResetpasswordDialog::onSendCodeClicked()
 {
     if (!checkInput())
         return;
-    QString message;
-    QPointer<ResetpasswordDialog> alive(this);
     setWaiting(true);
-    const int result = userModule->getResetPasswordCode(m_ui->email_lineEdit->text(), message);
-    if (!alive)
-        return;
-    setWaiting(false);
-    if (result != 0)
-        Quorvin::showMessage(this, QMessageBox::Warning, tr("验证码发送失败"),
-                             tr("验证码发送失败") + QStringLiteral("\n\n") + message);
-    else
-        Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("验证码发送成功"));
+    // The dialog is the receiver: an answer that comes after it went reaches nobody.
+    connect(userModule, &UserModule::resetPasswordCodeFinished, this, [this](int result, const QString &message) {
+        setWaiting(false);
+        if (result != 0)
+            Quorvin::showMessage(this, QMessageBox::Warning, tr("验证码发送失败"),
+                                 tr("验证码发送失败") + QStringLiteral("\n\n") + message);
+        else
+            Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("验证码发送成功"));
+    }, Qt::SingleShotConnection);
+    userModule->getResetPasswordCode(m_ui->email_lineEdit->text());
 }
 
 void ResetpasswordDialog::onResetClicked()
@@ -73,18 +69,16 @@ void ResetpasswordDialog::onResetClicked()
         showFault(tr("邮箱验证码不能为空"));
         return;
     }
-    QString message;
-    QPointer<ResetpasswordDialog> alive(this);
     setWaiting(true);
-    const int result = userModule->resetPassword(m_ui->email_lineEdit->text(), m_ui->password_lineEdit->text(),
-                                                 m_ui->emailCode_lineEdit->text(), message);
-    if (!alive)
-        return;
-    setWaiting(false);
-    if (result != 0) {
-        Quorvin::showMessage(this, QMessageBox::Critical, tr("重置失败"), tr("重置失败") + QStringLiteral("\n\n") + message);
-        return;
-    }
-    Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("重置成功"));
-    accept();
+    connect(userModule, &UserModule::resetPasswordFinished, this, [this](int result, const QString &message) {
+        setWaiting(false);
+        if (result != 0) {
+            Quorvin::showMessage(this, QMessageBox::Critical, tr("重置失败"), tr("重置失败") + QStringLiteral("\n\n") + message);
+            return;
+        }
+        Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("重置成功"));
+        accept();
+    }, Qt::SingleShotConnection);
+    userModule->resetPassword(m_ui->email_lineEdit->text(), m_ui->password_lineEdit->text(),
+                              m_ui->emailCode_lineEdit->text());
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Resets a forgotten password with a code mailed to the account's address. Both requests wait
-// for their answer (UserModule::waitTimeout()) with the dialog's buttons disabled. GUI thread only.
+// Resets a forgotten password with a code mailed to the account's address. While a request waits
+// for its answer (at most UserModule::waitTimeout()) the dialog's buttons are disabled; the answer
+// comes through the client's signal. GUI thread only.
 
 #include <QDialog>
 

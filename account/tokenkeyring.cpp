@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -97,20 +96,6 @@ void TokenKeyring::finishRead(quint64 generation, const QString &token)
         return;  // a late answer after the guard ran out
     m_reading = false;
     emit readFinished(token);
-}
-
-void TokenKeyring::waitForRead()
-{
-    if (!m_reading)
-        return;
-    QEventLoop loop;
-    connect(this, &TokenKeyring::readFinished, &loop, &QEventLoop::quit);
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(kGuardMs);
-    if (m_reading)
-        loop.exec();
 }
 
 void TokenKeyring::write(const QString &token)

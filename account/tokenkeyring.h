@@ -10,8 +10,6 @@
 #include <QObject>
 #include <QString>
 
-class QEventLoop;
-
 class TokenKeyring : public QObject
 {
     Q_OBJECT
@@ -28,8 +26,6 @@ public:
     // none, no keyring, or an error). Does nothing while a read is pending.
     void startRead();
     bool isReading() const { return m_reading; }
-    // Waits (processing events) until a pending read has finished or the guard ran out.
-    void waitForRead();
 
     // Stores the token; an empty token deletes the stored one. Without a keyring: nothing.
     void write(const QString &token);

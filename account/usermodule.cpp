@@ -1,7 +1,6 @@
 #include "account/usermodule.h"
 
 #include <QCryptographicHash>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -272,10 +271,15 @@ UserModule::Answer UserModule::parseAnswer(const QByteArray &body)
     return answer;
 }
 
-void UserModule::ensureTokenLoaded()
+bool UserModule::deferUntilTokenLoaded(std::function<void()> call)
 {
-    if (m_keyring && m_keyring->isReading())
-        m_keyring->waitForRead();
+    // Without a keyring service no stored token can come: nothing to wait for.
+    if (!m_keyring || !m_keyring->isReading() || !TokenKeyring::keyringAvailable())
+        return false;
+    // Connected after the handler that takes the token in, so the call sees it; the keyring's
+    // guard ends the read within its limit, answer or not.
+    connect(m_keyring, &TokenKeyring::readFinished, this, [call = std::move(call)] { call(); }, Qt::SingleShotConnection);
+    return true;
 }
 
 bool UserModule::isLoggedIn() const { return loggedIn; }
@@ -325,77 +329,70 @@ void UserModule::getRegisterCode(QString username, QString email)
     emit start_qProgressSig();
 }
 
-int UserModule::waitForAnswer(QNetworkReply *reply, QString &errorMessage)
+void UserModule::answerWhenDone(QNetworkReply *reply, void (UserModule::*outcome)(int, QString))
 {
-    bool done = false;
-    QString failure;
-    QByteArray body;
-    QEventLoop loop;
+    // The reply's own time limit: an abort finishes the reply at once, with its error.
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, [reply] {
+        qCDebug(lcAccount) << "account request timed out:" << reply->url().path();
+        abortReply(reply, tr("请求超时"));
+    });
     // Runs after the router (which the manager connected first) and reads what this call needs
-    // before anything can delete the reply.
-    connect(reply, &QNetworkReply::finished, &loop, [&] {
-        done = true;
-        failure = replyFailure(reply);
-        if (failure.isEmpty() && reply->isOpen())
-            body = reply->readAll();
-        loop.quit();
-    });
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-        if (!done) {
-            qCDebug(lcAccount) << "account request timed out:" << reply->url().path();
-            abortReply(reply, tr("请求超时"));  // finishes the reply at once, with its error
+    // before the reply is deleted.
+    connect(reply, &QNetworkReply::finished, this, [this, reply, timer, outcome] {
+        timer->stop();
+        const QString failure = replyFailure(reply);
+        reply->deleteLater();
+        if (!failure.isEmpty()) {
+            emit (this->*outcome)(-1, failure);
+            return;
         }
-        loop.quit();
+        const Answer answer = parseAnswer(reply->isOpen() ? reply->readAll() : QByteArray());
+        if (answer.valid && answer.code == 0)
+            emit (this->*outcome)(0, QString());
+        else
+            emit (this->*outcome)(-1, answer.msg);
     });
-    timer.start(m_waitMs);
-    if (!done)
-        loop.exec();
-    reply->deleteLater();
-
-    if (!done || !failure.isEmpty()) {
-        errorMessage = done ? failure : tr("请求超时");
-        return -1;
-    }
-    const Answer answer = parseAnswer(body);
-    if (answer.valid && answer.code == 0)
-        return 0;
-    errorMessage = answer.msg;
-    return -1;
+    timer->start(m_waitMs);
 }
 
-int UserModule::getResetPasswordCode(QString email, QString &errorMessage)
+void UserModule::getResetPasswordCode(QString email)
 {
     if (email.isEmpty()) {
-        errorMessage = tr("email is Empty");
-        return -1;
+        emit resetPasswordCodeFinished(-1, tr("email is Empty"));
+        return;
     }
-    if (m_inert)
-        return -1;
+    if (m_inert) {
+        emit resetPasswordCodeFinished(-1, QString());
+        return;
+    }
     QJsonObject body{{QStringLiteral("email"), email}};
-    return waitForAnswer(send(Operation::ResetCode, "POST", body, false, 0), errorMessage);
+    answerWhenDone(send(Operation::ResetCode, "POST", body, false, 0), &UserModule::resetPasswordCodeFinished);
 }
 
-int UserModule::resetPassword(QString email, QString password, QString mailcode, QString &errorMessage)
+void UserModule::resetPassword(QString email, QString password, QString mailcode)
 {
     if (email.isEmpty() || password.isEmpty() || mailcode.isEmpty()) {
-        errorMessage = tr("email or password or mailcode is Empty");
-        return -1;
+        emit resetPasswordFinished(-1, tr("email or password or mailcode is Empty"));
+        return;
     }
-    if (m_inert)
-        return -1;
+    if (m_inert) {
+        emit resetPasswordFinished(-1, QString());
+        return;
+    }
     QJsonObject body{{QStringLiteral("email"), email},
                      {QStringLiteral("password"), password},
                      {QStringLiteral("mailcode"), mailcode}};
-    return waitForAnswer(send(Operation::NewPassword, "PATCH", body, false, 0), errorMessage);
+    answerWhenDone(send(Operation::NewPassword, "PATCH", body, false, 0), &UserModule::resetPasswordFinished);
 }
 
 void UserModule::tokenRefresh()
 {
     if (m_inert)
         return;
-    ensureTokenLoaded();
+    if (deferUntilTokenLoaded([this] { tokenRefresh(); }))
+        return;
     if (token.isEmpty()) {
         emit getUserInfoFailure(QStringLiteral(" "));
         return;
@@ -411,7 +408,8 @@ void UserModule::getUserInfo()
 {
     if (m_inert)
         return;
-    ensureTokenLoaded();
+    if (deferUntilTokenLoaded([this] { getUserInfo(); }))
+        return;
     if (token.isEmpty()) {
         emit getUserInfoFailure(QStringLiteral(" "));
         return;
@@ -433,7 +431,8 @@ void UserModule::signOut()
 void UserModule::requestTranslation(QString format_type, QString source_language, QString target_language,
                                     QJsonObject source_text)
 {
-    ensureTokenLoaded();
+    if (deferUntilTokenLoaded([=] { requestTranslation(format_type, source_language, target_language, source_text); }))
+        return;
     if (token.isEmpty()) {
         emit translationCompleted(false, 4, tr("没有token"), QJsonObject());
         return;
@@ -474,6 +473,8 @@ void UserModule::requestTranslation(QString format_type, QString source_language
 void UserModule::showLoginDialog()
 {
     LoginWindow window;
+    // A modal dialog: QDialog::exec runs its own event loop until the window is closed, which is
+    // what the callers (a request refused for want of a log-in) wait for.
     window.exec();
 }
 

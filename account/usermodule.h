@@ -2,7 +2,7 @@
 // The one client of the account and translation web service: log-in, sign-up with a mailed
 // code, the two steps of a password reset, token refresh, account information, local sign-out
 // and the translation of a task's subtitles. Outcomes arrive as pairs of signals named after
-// the operation; the two password-reset calls wait for their answer and return 0 or -1.
+// the operation; the two password-reset calls answer with a result of 0 or -1 and a message.
 //
 // Threads: created by instance() on the GUI thread and used there only; every reply, handler
 // and signal runs on the GUI thread. The client lives until the program ends.
@@ -15,6 +15,8 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
 
 class QNetworkReply;
 class QNetworkRequest;
@@ -47,10 +49,10 @@ public:
     void login(QString email, QString password);
     void emailRegister(QString username, QString email, QString mailcode, QString password, QString invite);
     void getRegisterCode(QString username, QString email);
-    // Wait up to waitTimeout() for the answer while processing events; 0 on success, -1 with
-    // `errorMessage` set on failure.
-    int getResetPasswordCode(QString email, QString &errorMessage);
-    int resetPassword(QString email, QString password, QString mailcode, QString &errorMessage);
+    // Return at once; resetPasswordCodeFinished / resetPasswordFinished follow (at once for bad
+    // input) with 0 on success, or -1 and a readable message, at most waitTimeout() later.
+    void getResetPasswordCode(QString email);
+    void resetPassword(QString email, QString password, QString mailcode);
     void tokenRefresh();
     void getUserInfo();
     void signOut();
@@ -100,6 +102,8 @@ signals:
     void UpdataDataSig();
     void start_qProgressSig();
     void end_qProgressSig();
+    void resetPasswordCodeFinished(int result, QString errorMessage);
+    void resetPasswordFinished(int result, QString errorMessage);
 
 public slots:
     // Every reply of the client passes here first. Log-in, sign-up and its code report every
@@ -134,9 +138,13 @@ private:
     QNetworkRequest makeRequest(Operation op, bool withToken, int transferTimeoutMs) const;
     QNetworkReply *send(Operation op, const QByteArray &verb, const QJsonObject &body, bool withToken,
                         int transferTimeoutMs);
-    int waitForAnswer(QNetworkReply *reply, QString &errorMessage);
-    // Waits for the token read from the keyring at start, when it has not finished yet.
-    void ensureTokenLoaded();
+    // Emits `outcome` once the reply of a password-reset call has finished, or fails it after
+    // waitTimeout().
+    void answerWhenDone(QNetworkReply *reply, void (UserModule::*outcome)(int, QString));
+    // While the token read from the keyring at start has not finished: `call` runs once it has
+    // (the request is made then, with the token read) and true is returned. False at once
+    // otherwise.
+    bool deferUntilTokenLoaded(std::function<void()> call);
     void adoptToken(const QString &token);
     static bool usableToken(const QString &token);
 

@@ -1,6 +1,5 @@
 #include "app/downloadtool.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -362,6 +362,14 @@ void DownloadTool::dropTransfer()
     m_transfer = nullptr;
 }
 
+QString DownloadTool::defaultSaveDir()
+{
+    // The program's own folder is read-only once installed; the user's data folder is always
+    // theirs to write.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return (data.isEmpty() ? QDir::tempPath() : data) + QStringLiteral("/downloads");
+}
+
 void DownloadTool::startDownload()
 {
     dropTransfer();  // a transfer of this tool still open is replaced
@@ -374,7 +382,7 @@ void DownloadTool::startDownload()
     if (fileName.isEmpty())
         fileName = defaultFileName;
     if (saveDir.isEmpty())
-        saveDir = QCoreApplication::applicationDirPath() + QStringLiteral("/tmp");
+        saveDir = defaultSaveDir();
     if (!QFileInfo(saveDir).isDir())
         QDir().mkpath(saveDir);
     m_targetPath = saveDir + QLatin1Char('/') + fileName;

@@ -27,7 +27,12 @@ public:
     // piece written and hashed at once.
     static constexpr qint64 kReadBufferBytes = 1 << 20;
 
-    // Opens saveDir/<file name of the URL> (emptied) and sends the request. When that cannot be
+    // The folder a download without a folder of its own goes to: "downloads" in the user's data
+    // folder of the program (the temporary folder when there is none).
+    static QString defaultSaveDir();
+
+    // Opens saveDir/<file name of the URL> (emptied; without one, defaultSaveDir) and sends the
+    // request. When that cannot be
     // done (an invalid URL, a file that cannot be created), emits sigDownloadFailed at once.
     // The settings below are taken at this call.
     void startDownload();

@@ -40,13 +40,13 @@ int main(int argc, char *argv[])
     MainWindow *window = MainWindow::instance();
     window->show();
     // Files named on the command line (the desktop's "open with", a double-clicked project), once
-    // the window is up: reading them waits in nested event loops.
+    // the window is up: they are read off the GUI thread and added as each read reports.
     const QStringList files = app.arguments().mid(1);
     if (!files.isEmpty())
         QTimer::singleShot(0, window, [window, files] { Quorvin::openCommandLineFiles(window->taskListPage, files); });
     const int code = app.exec();
-    // A batch still running when the event loop ends (the window closed through other means than
-    // its close question) is stopped, and every worker of the tasks is waited for, before the
+    // A batch still running when the event loop ends (the loop was left through other means than
+    // the window's close) is stopped, and every worker of the tasks is waited for, before the
     // process ends.
     MainWindow::shutDown();
     return code;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -21,7 +20,6 @@
 namespace {
 MainWindow *s_instance = nullptr;
 // How often a confirmed close looks whether the stopped batch has ended.
-constexpr int kStopPollMs = 50;
 }  // namespace
 
 MainWindow *MainWindow::instance(QWidget *parent)
@@ -79,8 +77,9 @@ MainWindow::MainWindow(QWidget *parent)
     connectActions();
     setWindowTitle(tr("Zelvane视频字幕提取(Quorvin OCR)"));
 
-    m_stopWatch.setInterval(kStopPollMs);
-    connect(&m_stopWatch, &QTimer::timeout, this, &MainWindow::closeWhenBatchHasStopped);
+    // Taken up in a later turn of the event loop, not on the stack of the batch's end.
+    connect(&taskListPage, &TaskListWidgetsClass::runningChanged, this, &MainWindow::closeWhenBatchHasStopped,
+            Qt::QueuedConnection);
     s_instance = this;
     // The first video window would otherwise start the media backend on the GUI thread.
     VideoQtWidgets::prepareMediaBackend();
@@ -175,23 +174,22 @@ void MainWindow::closeEvent(QCloseEvent *event)
     };
     if (m_closeAfterStop) {
         // Confirmed already: the window goes once the stopped batch has ended.
-        if (taskListPage.running) {
+        if (taskListPage.isRunning()) {
             event->ignore();
             return;
         }
         m_closeAfterStop = false;
-        m_stopWatch.stop();
         unsetCursor();
         acceptClose();
         return;
     }
-    if (!taskListPage.running) {
+    if (!taskListPage.isRunning()) {
         acceptClose();
         return;
     }
     const QMessageBox::StandardButton answer = Quorvin::showMessage(
         this, QMessageBox::Question, tr("确认"), tr("正在运行！确定要关闭吗？"), QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes || !taskListPage.running) {
+    if (answer != QMessageBox::Yes || !taskListPage.isRunning()) {
         // A batch that ended while the question was open needs no stop: the close stands.
         if (answer == QMessageBox::Yes)
             acceptClose();
@@ -200,7 +198,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     taskListPage.stopAll();
-    if (!taskListPage.running) {
+    if (!taskListPage.isRunning()) {
         acceptClose();
         return;
     }
@@ -208,7 +206,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // the program end while they still run. The window closes as soon as the batch reports it.
     m_closeAfterStop = true;
     setCursor(Qt::BusyCursor);
-    m_stopWatch.start();
     event->ignore();
 }
 
@@ -223,9 +220,8 @@ void MainWindow::closeOtherWindows()
 
 void MainWindow::closeWhenBatchHasStopped()
 {
-    if (taskListPage.running)
+    if (!m_closeAfterStop || taskListPage.isRunning())
         return;
-    m_stopWatch.stop();
     close();
 }
 
@@ -239,17 +235,17 @@ void MainWindow::shutDown()
 
 void MainWindow::stopBatchAndWait()
 {
-    if (!taskListPage.running)
+    if (!taskListPage.isRunning())
         return;
-    taskListPage.stopAll();
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(kStopPollMs);
-    connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-        if (!taskListPage.running)
-            loop.quit();
+    // The application's event loop has ended (this is called after QApplication::exec returned):
+    // it runs once more, at the top of the program's stack and not nested in anything, until the
+    // batch reports its end.
+    const QMetaObject::Connection ended = connect(&taskListPage, &TaskListWidgetsClass::runningChanged, qApp, [](bool running) {
+        if (!running)
+            QCoreApplication::exit(0);
     });
-    poll.start();
-    if (taskListPage.running)
-        loop.exec();
+    taskListPage.stopAll();
+    if (taskListPage.isRunning())
+        QApplication::exec();
+    disconnect(ended);
 }

@@ -36,8 +36,9 @@ public:
     void selectNavigation(int current);
 
     // When a batch runs: stops it and returns once it has ended (the stopped task's workers
-    // included), running the event loop meanwhile. Used when the program ends by other means
-    // than this window's close question.
+    // included), running the application's event loop again meanwhile. Only once that loop has
+    // returned (the program ends by other means than this window's close question); it is never
+    // entered from inside an event loop.
     void stopBatchAndWait();
     // The end of the program: stops a running batch, waits for it, and deletes the window with
     // its tasks. A stopped run's worker may go on by itself for a while (a decoder still loading
@@ -72,5 +73,4 @@ private:
 
     Ui::MainWindow *ui;
     bool m_closeAfterStop = false;  // the user confirmed closing; the batch is stopping
-    QTimer m_stopWatch;             // polls the task list's `running` until the batch has ended
 };

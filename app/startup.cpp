@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QSettings>
 #include <QTranslator>
 
@@ -65,15 +66,35 @@ void openCommandLineFiles(TaskListWidgetsClass &page, const QStringList &paths)
             media.append(info.absoluteFilePath());
         }
     }
-    // The project replaces the list: it goes first, so that the files named with it stay.
-    if (!project.isEmpty())
-        page.loadProject(project);
-    if (!media.isEmpty())
-        page.addFiles(media);
-    if (!missing.isEmpty())
-        showMessage(nullptr, QMessageBox::Warning, QCoreApplication::translate("Startup", "警告"),
-                    QCoreApplication::translate("Startup", "以下文件不存在：") + QLatin1Char('\n') + missing.join(QLatin1Char('\n')),
-                    QMessageBox::Ok);
+    // Each step starts when the one before it has reported its end; none waits. The project
+    // replaces the list: it goes first, so that the files named with it stay.
+    QPointer<TaskListWidgetsClass> guarded(&page);
+    const auto warnMissing = [missing] {
+        if (!missing.isEmpty())
+            showMessage(nullptr, QMessageBox::Warning, QCoreApplication::translate("Startup", "警告"),
+                        QCoreApplication::translate("Startup", "以下文件不存在：") + QLatin1Char('\n') + missing.join(QLatin1Char('\n')),
+                        QMessageBox::Ok);
+    };
+    const auto addMedia = [guarded, media, warnMissing] {
+        if (!guarded)
+            return;
+        if (media.isEmpty()) {
+            warnMissing();
+            return;
+        }
+        QObject::connect(guarded.data(), &TaskListWidgetsClass::filesAdded, guarded.data(), warnMissing, Qt::SingleShotConnection);
+        guarded->addFiles(media);
+    };
+    if (project.isEmpty()) {
+        addMedia();
+        return;
+    }
+    const QMetaObject::Connection loaded =
+        QObject::connect(&page, &TaskListWidgetsClass::projectLoaded, &page, [addMedia](bool) { addMedia(); }, Qt::SingleShotConnection);
+    if (!page.loadProject(project)) {
+        QObject::disconnect(loaded);
+        addMedia();
+    }
 }
 
 }  // namespace Quorvin

@@ -29,7 +29,8 @@ bool checkSettingsWritable(QSettings &settings);
 // a project) as the task list page's own actions do: the first project file (".wquorvinocr") is
 // opened as the open-project menu opens the chosen file, then the other files are added as tasks,
 // as files dropped on the page are (files that cannot be read are named in the page's message).
-// Files that do not exist are named in a warning. Waits in nested event loops while files are read.
+// Files that do not exist are named in a warning, once the others are in. Returns at once: each
+// step starts when the page reports the end of the one before it.
 void openCommandLineFiles(TaskListWidgetsClass &page, const QStringList &paths);
 
 }  // namespace Quorvin

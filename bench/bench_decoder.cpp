@@ -2,6 +2,8 @@
 //
 //   bench_decoder [video.mp4 [fractal.mp4]]
 //   bench_decoder --fractal [fractal.mp4]
+//   bench_decoder --scrolling [scrolling.mp4]
+//   bench_decoder --help
 //
 // Without an argument, or when the file does not exist yet, it makes (there) a 60-second 1080p H.264 video with a subtitle every 3 seconds
 // (ffmpeg drawtext). Region: the bottom band (0, 900, 1920 x 180); step 4. For pool sizes 1, 2, 4
@@ -362,6 +364,34 @@ int main(int argc, char **argv)
     Bench::usePrivateSettings(work.path());
 
     // --fractal [fractal.mp4], --scrolling [scrolling.mp4], or [video.mp4 [fractal.mp4 [scrolling.mp4]]].
+    const QStringList args = app.arguments().mid(1);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::printf("usage: bench_decoder [video.mp4 [fractal.mp4 [scrolling.mp4]]]\n"
+                    "       bench_decoder --fractal [fractal.mp4]\n"
+                    "       bench_decoder --scrolling [scrolling.mp4]\n"
+                    "  video.mp4      the 1080p clip of the pool-size table (made there when missing)\n"
+                    "  fractal.mp4    the busy-background clip (made there when missing)\n"
+                    "  scrolling.mp4  the scrolling-texture clip (made there when missing)\n"
+                    "  --fractal      the busy-background clip alone\n"
+                    "  --scrolling    the scrolling-texture clip alone\n"
+                    "  -h, --help     this text\n"
+                    "Exit status 0 when every check passes, 2 when one fails.\n");
+        return 0;
+    }
+    {
+        const bool one = !args.isEmpty() && (args.first() == QLatin1String("--fractal") || args.first() == QLatin1String("--scrolling"));
+        const QStringList paths = one ? args.mid(1) : args;
+        for (const QString &arg : paths) {
+            if (arg.startsWith(QLatin1Char('-'))) {
+                std::fprintf(stderr, "bench_decoder: unknown option %s (see --help)\n", qPrintable(arg));
+                return 1;
+            }
+        }
+        if (paths.size() > (one ? 1 : 3)) {
+            std::fprintf(stderr, "bench_decoder: too many paths (see --help)\n");
+            return 1;
+        }
+    }
     const bool fractalOnly = argc > 1 && qstrcmp(argv[1], "--fractal") == 0;
     const bool scrollingOnly = argc > 1 && qstrcmp(argv[1], "--scrolling") == 0;
     const QString fractal = argc > 2 ? QString::fromLocal8Bit(argv[2]) : work.filePath("bench_fractal_720p_30s.mp4");

@@ -26,8 +26,9 @@
 // The two delete scenarios print the longest call that deletes a task and the longest event the
 // GUI thread delivered while the deleted tasks' workers wound down.
 // The page scenarios show the main window at its task list page, make the call the user's action
-// makes (loadProject, addFiles) and print the longest stall of the GUI thread while the call runs
-// and the tasks open (GuiStallMeter), and how long the call took. Their project records are of
+// makes (loadProject, addFiles; both return at once) and print the longest stall of the GUI
+// thread until the page has listed the tasks and while they open (GuiStallMeter), and how long
+// the listing took. Their project records are of
 // finished tasks with 300 subtitle lines each, as a project of done work holds: records without
 // lines read a hundred times faster and hid seconds of parsing. They run on whatever platform
 // QT_QPA_PLATFORM names (offscreen by default); bench/xwindow-stalls runs them in a real X window
@@ -243,12 +244,8 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
     // Warnings (files that cannot be added, version notes) are answered at once.
     Quorvin::setDialogHandler([](const Quorvin::DialogRequest &) { return Quorvin::DialogAnswer{}; });
 
-    // The main window at its task list page, as the program shows it.
-    MainWindow *window = MainWindow::instance();
-    window->resize(1100, 700);
-    window->show();
-    TaskListWidgetsClass &page = window->taskListPage;
-    wait(500);
+    // The project file (seconds of writing for a thousand finished tasks) or the files, made
+    // before the window shows: the outside pinger measures the window, not this preparation.
     QStringList paths;
     QString projectPath;
     if (scenario == QLatin1String("page-project")) {
@@ -268,7 +265,17 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
             paths << copy;
         }
     }
+    // The main window at its task list page, as the program shows it.
+    MainWindow *window = MainWindow::instance();
+    window->resize(1100, 700);
+    window->show();
+    TaskListWidgetsClass &page = window->taskListPage;
+    wait(500);
     const long rssBefore = statusValue("VmRSS:");
+    // Both calls return at once; the page says when the tasks are in the list.
+    bool listed = false;
+    QObject::connect(&page, &TaskListWidgetsClass::projectLoaded, &page, [&listed] { listed = true; });
+    QObject::connect(&page, &TaskListWidgetsClass::filesAdded, &page, [&listed] { listed = true; });
     GuiStallMeter stalls;
     stalls.reset();
     QElapsedTimer timer;
@@ -277,6 +284,8 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
         page.loadProject(projectPath);
     else
         page.addFiles(paths);
+    while (!listed && timer.elapsed() < 900000)
+        wait(5);
     const qint64 callMs = timer.elapsed();
     const qint64 longestWhileAdding = stalls.longestMs();
     int opened = 0;
@@ -286,6 +295,7 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
     while (opened < added && timer.elapsed() < 900000)
         wait(20);
     const qint64 allRead = timer.elapsed();
+    const qint64 longestWhileReading = stalls.longestMs();
     // Scrolling through the rows and back, as a user looks through the list.
     TaskQListWidget *view = page.listView();
     for (int row = 0; row < view->count(); row += std::max(1, view->count() / 20)) {
@@ -294,9 +304,10 @@ int runPageScenario(const QString &scenario, int count, const QString &video, co
     }
     view->scrollToTop();
     wait(100);
-    std::printf("%-12s %5d: longest GUI-thread stall %lld ms (%lld ms while the call ran); the call took %lld ms, "
-                "%d of %d read after %lld ms; resident %.1f MiB (%.1f before), %ld threads [%s]\n",
-                qPrintable(scenario), count, stalls.longestMs(), longestWhileAdding, callMs, std::min(opened, count),
+    std::printf("%-12s %5d: longest GUI-thread stall %lld ms (%lld ms until listed, %lld ms until the files were read); "
+                "listed after %lld ms, %d of %d read after %lld ms; resident %.1f MiB (%.1f before), %ld threads [%s]\n",
+                qPrintable(scenario), count, stalls.longestMs(), longestWhileAdding, longestWhileReading, callMs,
+                std::min(opened, count),
                 added, allRead, statusValue("VmRSS:") / 1024.0, rssBefore / 1024.0,
                 statusValue("Threads:"), qPrintable(QGuiApplication::platformName()));
     std::fflush(stdout);

@@ -1,14 +1,16 @@
 // Resident memory of one task over many runs: start-and-stop cycles (a run stopped once it has
-// recognised its first frames) or complete runs, on the PaddleOCR decoder path and on the second
+// recognised its first frames) and complete runs, on the PaddleOCR decoder path and on the second
 // engine's path. Memory a run leaves behind shows as growth from cycle to cycle; what stays after
 // the task is deleted is held by something that outlives tasks.
 //
-//   bench_runcycles [--path decoder|second|both] [--complete] [--cycles N] [video.mp4]
+//   bench_runcycles [--path decoder|second|both] [--runs stop|complete|both] [--cycles N] [video.mp4]
 //
 // Without a video, or when the file does not exist yet, it makes (there) a 20-second 720p H.264
-// video with subtitles at the bottom (ffmpeg drawtext). Figures: the resident size (VmRSS) before
-// the first run, after 5 runs, after the last one, and after the task is deleted; each read after
-// malloc_trim, so that what the allocator merely keeps cached is not counted.
+// video with subtitles at the bottom (ffmpeg drawtext). Figures, for each path and kind of run
+// (one task each, one after the other in this process): the resident size (VmRSS) before the
+// first run, after 1 and 5 runs, after the last one, and after the task is deleted, each read
+// after malloc_trim, so that what the allocator merely keeps cached is not counted; and the
+// highest resident size during the runs (VmHWM).
 //
 // The settings are kept in a temporary folder: the user's own are never read or written.
 
@@ -46,13 +48,29 @@ constexpr int kRunWaitMs = 600000;
 void usage(FILE *to)
 {
     std::fprintf(to,
-                 "usage: bench_runcycles [--path decoder|second|both] [--complete] [--cycles N] [video.mp4]\n"
+                 "usage: bench_runcycles [--path decoder|second|both] [--runs stop|complete|both] [--cycles N]\n"
+                 "                       [video.mp4]\n"
                  "  --path      which run path to cycle (default both): the PaddleOCR decoder path, the\n"
                  "              second engine's path\n"
-                 "  --complete  run each run to its end instead of stopping it after its first frames\n"
+                 "  --runs      runs stopped after their first frames, runs to their end, or both kinds\n"
+                 "              one after the other (default both)\n"
+                 "  --complete  the same as --runs complete\n"
                  "  --cycles N  runs per path (default 50; figures after 5 and after N)\n"
                  "  video.mp4   the video (made there when missing; default a 20 s 720p clip in a\n"
                  "              temporary folder)\n");
+}
+
+// A figure of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
+double statusMiB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
 }
 
 // MiB resident, after handing the allocator's free memory back.
@@ -61,14 +79,15 @@ double residentMiB()
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
+    return statusMiB("VmRSS:");
+}
+
+// Makes VmHWM start again from the resident size of now.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 // Runs the event loop until `done` holds or `ms` have passed; whether it holds.
@@ -123,6 +142,7 @@ bool benchPath(const QString &video, bool secondEngine, bool complete, int cycle
 {
     const char *name = secondEngine ? "second engine" : "PaddleOCR decoder";
     const double before = residentMiB();
+    resetPeak();
     auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(video));
     bool opened = false;
     QObject::connect(task.get(), &My_video_subORC::loadThumbnail_ok, task.get(), [&opened] { opened = true; });
@@ -150,9 +170,10 @@ bool benchPath(const QString &video, bool secondEngine, bool complete, int cycle
             std::fflush(stdout);
         }
     }
+    const double peak = statusMiB("VmHWM:");
     task.reset();
     calmDown();
-    std::printf("  task deleted          %7.1f MiB\n", residentMiB());
+    std::printf("  task deleted          %7.1f MiB\n  highest during runs   %7.1f MiB\n", residentMiB(), peak);
     std::fflush(stdout);
     return true;
 }
@@ -166,7 +187,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     QString path = QStringLiteral("both");
-    bool complete = false;
+    QString runs = QStringLiteral("both");
     int cycles = 50;
     QString video;
     for (int i = 0; i < arguments.size(); ++i) {
@@ -176,7 +197,14 @@ int main(int argc, char **argv)
             return 0;
         }
         if (a == QLatin1String("--complete")) {
-            complete = true;
+            runs = QStringLiteral("complete");
+        } else if (a == QLatin1String("--runs") && i + 1 < arguments.size()) {
+            runs = arguments[++i];
+            if (runs != QLatin1String("stop") && runs != QLatin1String("complete") && runs != QLatin1String("both")) {
+                std::fprintf(stderr, "unknown kind of runs: %s\n", qPrintable(runs));
+                usage(stderr);
+                return 1;
+            }
         } else if (a == QLatin1String("--path") && i + 1 < arguments.size()) {
             path = arguments[++i];
             if (path != QLatin1String("decoder") && path != QLatin1String("second") && path != QLatin1String("both")) {
@@ -219,9 +247,13 @@ int main(int argc, char **argv)
         }
     }
     bool ok = true;
-    if (path != QLatin1String("second"))
-        ok = benchPath(video, false, complete, cycles) && ok;
-    if (path != QLatin1String("decoder"))
-        ok = benchPath(video, true, complete, cycles) && ok;
+    for (const bool complete : {false, true}) {
+        if (runs == QLatin1String(complete ? "stop" : "complete"))
+            continue;
+        if (path != QLatin1String("second"))
+            ok = benchPath(video, false, complete, cycles) && ok;
+        if (path != QLatin1String("decoder"))
+            ok = benchPath(video, true, complete, cycles) && ok;
+    }
     return ok ? 0 : 2;
 }

@@ -3,6 +3,7 @@
 //
 //   bench_secondengine [video.mp4]
 //   bench_secondengine --busy [folder]
+//   bench_secondengine --help
 //
 // Without an argument, or when the file does not exist yet, it makes (there) a 60-second 720p
 // H.264 video with 20 white outlined subtitles of 2.4 s, one every 3 s (ffmpeg drawtext). The
@@ -11,8 +12,9 @@
 // each run's wall time, the share of the clip's length it took, the samples and the subtitles.
 //
 // With --busy: the fractal and scrolling-texture clips of bench_decoder (made in the folder when
-// missing), each read once by the second engine straight from the decoded frames, as a run reads
-// them: the frames the recogniser read (its calls), the samples, the wall time and the subtitles.
+// missing), each read by the second engine straight from the decoded frames, as a run reads
+// them, with one engine and with one engine per core: the frames the recogniser read (its calls),
+// the samples, the wall time, the peak memory so far and the subtitles (the same both ways).
 //
 // The settings are kept in a temporary folder: the user's own are never read or written.
 
@@ -38,7 +40,10 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -171,6 +176,14 @@ BusyOutcome runBusy(const QString &video, qint64 lengthMs)
     return outcome;
 }
 
+// The peak resident memory of the process so far, MiB.
+double peakMiB()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
 int benchBusy(const QString &folder)
 {
     struct Clip
@@ -198,20 +211,34 @@ int benchBusy(const QString &folder)
                 return 1;
             }
         }
-        const BusyOutcome o = runBusy(video, clip.lengthMs);
-        if (!o.ok)
-            return 2;
-        const QList<My_sub_ok> lines = SubtitleMerger::mergeSamples(o.samples);
-        int exact = 0;
-        for (int i = 1; i <= clip.count; ++i) {
-            for (const My_sub_ok &l : lines)
-                exact += l.text == QString::fromLatin1(clip.pattern).arg(i);
+        // One recognition at a time, then as many as the cores (the engine pool's setting).
+        QString linesAlone;
+        for (int engines : {1, QThread::idealThreadCount()}) {
+            Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, engines);
+            const BusyOutcome o = runBusy(video, clip.lengthMs);
+            if (!o.ok)
+                return 2;
+            const QList<My_sub_ok> lines = SubtitleMerger::mergeSamples(o.samples);
+            int exact = 0;
+            for (int i = 1; i <= clip.count; ++i) {
+                for (const My_sub_ok &l : lines)
+                    exact += l.text == QString::fromLatin1(clip.pattern).arg(i);
+            }
+            std::printf("%s %s, %d engine%s: %d of %lld frames read, %.1f s for %.0f s of video, peak %.0f MiB, "
+                        "%lld lines, %d of %d subtitles exact\n",
+                        clip.label, qPrintable(video), engines, engines == 1 ? "" : "s", o.read,
+                        qlonglong(o.samples.size()), o.seconds, clip.lengthMs / 1000.0, peakMiB(),
+                        qlonglong(lines.size()), exact, clip.count);
+            std::printf("  %s\n", qPrintable(describe(lines)));
+            std::fflush(stdout);
+            // The engines read the same frames the same way, side by side or not.
+            if (engines == 1) {
+                linesAlone = describe(lines);
+            } else if (describe(lines) != linesAlone) {
+                std::printf("DIFFERENT from one engine\n");
+                return 3;
+            }
         }
-        std::printf("%s %s: %d of %lld frames read, %.1f s for %.0f s of video, %lld lines, %d of %d subtitles exact\n",
-                    clip.label, qPrintable(video), o.read, qlonglong(o.samples.size()), o.seconds, clip.lengthMs / 1000.0,
-                    qlonglong(lines.size()), exact, clip.count);
-        std::printf("  %s\n", qPrintable(describe(lines)));
-        std::fflush(stdout);
     }
     return 0;
 }
@@ -229,10 +256,32 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     Bench::usePrivateSettings(work.path());
 
-    if (argc > 1 && qstrcmp(argv[1], "--busy") == 0)
-        return benchBusy(argc > 2 ? QString::fromLocal8Bit(argv[2]) : work.path());
+    const QStringList args = app.arguments().mid(1);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::printf("usage: bench_secondengine [video.mp4]\n"
+                    "       bench_secondengine --busy [folder]\n"
+                    "  video.mp4     the clip to read (made there when missing: 60 s of 720p with 20 subtitles)\n"
+                    "  --busy        the fractal and scrolling-texture clips, with one engine and with one per core\n"
+                    "  folder        where those clips are (made there when missing)\n"
+                    "  -h, --help    this text\n");
+        return 0;
+    }
+    const bool busy = !args.isEmpty() && args.first() == QLatin1String("--busy");
+    const QStringList rest = busy ? args.mid(1) : args;
+    for (const QString &arg : rest) {
+        if (arg.startsWith(QLatin1Char('-'))) {
+            std::fprintf(stderr, "bench_secondengine: unknown option %s (see --help)\n", qPrintable(arg));
+            return 1;
+        }
+    }
+    if (rest.size() > 1) {
+        std::fprintf(stderr, "bench_secondengine: one path at most (see --help)\n");
+        return 1;
+    }
+    if (busy)
+        return benchBusy(rest.isEmpty() ? work.path() : rest.first());
 
-    const QString video = argc > 1 ? QString::fromLocal8Bit(argv[1]) : work.filePath("bench_720p_60s.mp4");
+    const QString video = !rest.isEmpty() ? rest.first() : work.filePath("bench_720p_60s.mp4");
     if (!QFileInfo::exists(video)) {
         std::printf("making %s ...\n", qPrintable(video));
         std::fflush(stdout);

@@ -154,7 +154,12 @@ int ProjectRun::exec()
     connect(&m_list, &TaskListOBJ::completeOneSig, this, &ProjectRun::onTaskCompleted);
     if (!m_batch.isEmpty() && !m_interrupted) {
         m_running = true;
+        // The batch starts its tasks one after another and says when it has ended.
+        QEventLoop batch;
+        connect(&m_list, &TaskListOBJ::completedSig, &batch, &QEventLoop::quit);
         m_list.runTasks();
+        if (m_list.batchRunning())
+            batch.exec();
         m_running = false;
     }
 

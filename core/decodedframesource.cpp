@@ -45,7 +45,7 @@ void DecodedFrameSource::run()
     qCWarning(lcCore).noquote() << failure;
     emit readFailed(failure, from);
     if (cache)
-        cache->pushEnd(out + 50);
+        cache->pushEnd(out + FrameCache::kEndMarkerAfterMs);
 }
 
 void DecodedFrameSource::read()
@@ -63,7 +63,7 @@ void DecodedFrameSource::read()
             if (media.opened && !media.hasVideo) {
                 qCWarning(lcCore).noquote() << error;
                 emit readFailed(error, from);
-                cache->pushEnd(out + 50);
+                cache->pushEnd(out + FrameCache::kEndMarkerAfterMs);
                 return;
             }
         }
@@ -135,5 +135,5 @@ void DecodedFrameSource::read()
         qCWarning(lcCore).noquote() << failure;
         emit readFailed(failure, qMax(lastTime, from));
     }
-    cache->pushEnd(qMax(out, lastTime) + 50);
+    cache->pushEnd(qMax(out, lastTime) + FrameCache::kEndMarkerAfterMs);
 }

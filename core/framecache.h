@@ -66,6 +66,9 @@ public:
     // The producer's thread. Queues the end marker at `time`, without a similarity test and without writing
     // a file (the marker's path is empty). Always true.
     bool pushEnd(qint64 time);
+    // How far after the last frame (or the range's end) a producer puts the end marker, in ms:
+    // the marker's time closes the last subtitle, which must end after the frame that showed it.
+    static constexpr qint64 kEndMarkerAfterMs = 50;
 
     // Worker thread. The next queued frame, waiting while the queue is empty; nothing once the
     // cache is closed and empty. The end marker comes with an empty path.

@@ -5,13 +5,56 @@
 #include <QFile>
 #include <QImage>
 #include <QMutexLocker>
+#include <QSettings>
+#include <QThreadPool>
+#include <QWaitCondition>
 
 #include <exception>
+#include <stdexcept>
 
+#include "constants/constants.h"
 #include "core/framecache.h"
 #include "engines/enumidentification_engine.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/winocrengine.h"
+
+// A complete segment, read on the reader pool while the worker goes on taking frames. The worker
+// reports the segments in the order they were complete, each once its reading is over.
+struct FrameDataRandThread::Job
+{
+    SubtitleSegment segment;
+    bool withoutStrokes = false;
+    bool pictureMoves = false;
+    // The segment before, when this one only continues its subtitle: its reading, once over, is
+    // taken over instead of reading. Let go once taken.
+    std::shared_ptr<Job> previous;
+
+    QMutex mutex;
+    QWaitCondition finished;
+    bool done = false;      // the reading is over (whatever became of it)
+    QString failure;        // the recogniser threw: the run fails with this
+    bool held = false;
+    SubtitleSegment::Reading heldReading;
+
+    void publish()
+    {
+        QMutexLocker lock(&mutex);
+        held = segment.heldReading(&heldReading);
+        done = true;
+        finished.wakeAll();
+    }
+    void waitDone()
+    {
+        QMutexLocker lock(&mutex);
+        while (!done)
+            finished.wait(&mutex);
+    }
+    bool isDone()
+    {
+        QMutexLocker lock(&mutex);
+        return done;
+    }
+};
 
 FrameDataRandThread::FrameDataRandThread(QObject *parent) : QThread(parent) {}
 
@@ -46,6 +89,11 @@ void FrameDataRandThread::run()
         failure = tr("画面识别失败");
     }
     qCWarning(lcCore).noquote() << failure;
+    // No reading may outlive the loop: they use this worker's engines.
+    if (m_readers)
+        m_readers->waitForDone();
+    m_jobs.clear();
+    m_lastJob.reset();
     done = true;
     emit runFailed(failure);
     emit completedSig();
@@ -57,12 +105,27 @@ void FrameDataRandThread::loop()
     m_segment = SubtitleSegment();
     m_continues = false;
     m_withoutStrokes = false;
-    m_lastHeld = false;
+    m_jobs.clear();
+    m_lastJob.reset();
+    // The second engine reads segments side by side, one per engine instance, as many as the
+    // PaddleOCR pool has engines (the same setting). The PaddleOCR engine of this path is one
+    // engine, held around each recognition: one segment at a time.
+    int readers = 1;
+    if (engineType == WinOCR_engine && winOcr) {
+        readers = qMax(1, Quorvin::openSettings()
+                              .value(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), kDefaultMaxThreadCount)
+                              .toInt());
+        winOcr->setMaxParallel(readers);
+    }
+    m_readers = std::make_unique<QThreadPool>();
+    m_readers->setMaxThreadCount(readers);
+    m_maxPending = readers + 2;
     while (!done) {
         qCDebug(lcCore) << "开始运行多线程";
         if (!stopFlag)
             break;
         if (*stopFlag) {
+            reportAll();
             emit cancelSig(0);
             done = true;
             return;
@@ -76,7 +139,8 @@ void FrameDataRandThread::loop()
         if ((frame->path.isEmpty() && !frame->repeat) || frame->time >= out) {
             // The end marker (queued without a file), also when the media ended before `out`:
             // the segment it ends is complete.
-            reportSegment();
+            readSegment();
+            reportAll();
             if (*stopFlag) {
                 emit cancelSig(0);
                 done = true;
@@ -93,7 +157,8 @@ void FrameDataRandThread::loop()
         const bool joinsBarePicture = !frame->repeat && frame->withoutStrokes && m_withoutStrokes;
         if ((!frame->repeat && !joinsBarePicture) || m_segment.isFull() || m_segment.isEmpty()) {
             const bool continues = !m_segment.isEmpty() && (frame->repeat || joinsBarePicture);
-            reportSegment();
+            readSegment();
+            reportReady();
             m_continues = continues;
             m_withoutStrokes = !frame->repeat && frame->withoutStrokes;
         }
@@ -108,41 +173,83 @@ void FrameDataRandThread::loop()
             image = QImage(frame->path);  // a file that cannot be read gives an empty image
             QFile::remove(frame->path);
         }
-        // A continuation that takes over a reading needs no image.
-        m_segment.addFrame(frame->time, m_continues && m_lastHeld ? QImage() : image);
+        m_segment.addFrame(frame->time, image);
     }
+    // A closed cache or a missing stop flag ends the loop: what is being read is still reported.
+    reportAll();
     qCDebug(lcCore) << "多线程结束";
 }
 
-void FrameDataRandThread::reportSegment()
+void FrameDataRandThread::readSegment()
 {
     if (m_segment.isEmpty())
         return;
-    if (m_continues && m_lastHeld) {
-        m_segment.reuse(m_lastReading);
-    } else {
-        // The first reading holds for the whole segment over a picture that stands still (the
-        // recogniser reads the same pixels the same way), or when it reads nothing where no
-        // subtitle stands; else up to three are voted on, or every frame is read when they are
-        // not of one subtitle. Over the picture alone, readings that are not of one text are
-        // what the recogniser makes of the picture, different in every frame: the frames read
-        // keep their own, and no further frame is read (it reads nothing). After a stop no more
-        // is read.
-        QImage image;
-        while (m_segment.nextFrame(&image, nullptr) && (m_segment.framesRead() == 0 || !*stopFlag)) {
-            const QStringList lines = recognize(image);
-            const bool holds = m_segment.framesRead() == 0 && (m_withoutStrokes ? lines.isEmpty() : !m_pictureMoves);
-            m_segment.addReading(lines, {});
-            if (holds || (m_withoutStrokes && m_segment.readsEachFrame()))
-                m_segment.finishReading();
+    auto job = std::make_shared<Job>();
+    job->segment = std::move(m_segment);
+    job->withoutStrokes = m_withoutStrokes;
+    job->pictureMoves = m_pictureMoves;
+    if (m_continues)
+        job->previous = m_lastJob;
+    m_lastJob = job;
+    m_jobs.push_back(job);
+    // Tasks start in the order they were handed over: the segment a continuation waits for is
+    // being read already, or was.
+    m_readers->start([this, job] {
+        try {
+            readJob(*job);
+        } catch (const std::exception &e) {
+            job->failure = tr("画面识别失败：%1").arg(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            job->failure = tr("画面识别失败");
+        }
+        job->publish();
+    });
+    m_segment = SubtitleSegment();
+    m_continues = false;
+    m_firstRepeat = QImage();
+    m_pictureMoves = false;
+}
+
+void FrameDataRandThread::readJob(Job &job)
+{
+    SubtitleSegment &segment = job.segment;
+    std::shared_ptr<Job> previous = std::move(job.previous);
+    if (previous) {
+        previous->waitDone();
+        QMutexLocker lock(&previous->mutex);
+        if (previous->held) {
+            segment.reuse(previous->heldReading);
+            return;
         }
     }
-    m_segment.finishReading();
-    m_lastHeld = m_segment.heldReading(&m_lastReading);
-    const QList<qint64> times = m_segment.times();
+    previous.reset();
+    // The first reading holds for the whole segment over a picture that stands still (the
+    // recogniser reads the same pixels the same way), or when it reads nothing where no
+    // subtitle stands; else up to three are voted on, or the segment splits into parts where
+    // neighbouring readings are not of one subtitle. Over the picture alone, readings that
+    // are not of one text are what the recogniser makes of the picture, different in every
+    // frame: the frames read keep their own, and no further frame is read (the frames
+    // between get nothing). After a stop no more is read.
+    QImage image;
+    while (segment.nextFrame(&image, nullptr) && (segment.framesRead() == 0 || !*stopFlag)) {
+        const QStringList lines = recognize(image);
+        const bool holds = segment.framesRead() == 0 && (job.withoutStrokes ? lines.isEmpty() : !job.pictureMoves);
+        segment.addReading(lines, {});
+        if (holds || (job.withoutStrokes && segment.splitsIntoParts()))
+            segment.finishReading();
+    }
+    segment.finishReading();
+}
+
+void FrameDataRandThread::report(Job &job)
+{
+    job.waitDone();
+    if (!job.failure.isEmpty())
+        throw std::runtime_error(job.failure.toLocal8Bit().toStdString());
+    const QList<qint64> times = job.segment.times();
     for (int i = 0; i < times.size(); ++i) {
         SubtitleSegment::Reading reading;
-        m_segment.readingOf(i, &reading);  // a frame not read after a stop reads nothing
+        job.segment.readingOf(i, &reading);  // a frame not read after a stop reads nothing
         emit progress_updataSig(float(double(times.at(i) - in) / double(out - in)));
         My_sub sample;
         sample.time = times.at(i);
@@ -151,10 +258,27 @@ void FrameDataRandThread::reportSegment()
         emit addTextSig(sample);
         qCDebug(lcCore) << "读出" << sample.time << "内容：" << sample.texts;
     }
-    m_segment = SubtitleSegment();
-    m_continues = false;
-    m_firstRepeat = QImage();
-    m_pictureMoves = false;
+}
+
+void FrameDataRandThread::reportReady()
+{
+    // Those read already, in order; and, while more segments are being read than the readers
+    // can take (they hold their frames' images), the oldest as soon as it is read.
+    while (!m_jobs.empty() && (m_jobs.front()->isDone() || qsizetype(m_jobs.size()) > m_maxPending)) {
+        const std::shared_ptr<Job> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        report(*job);
+    }
+}
+
+void FrameDataRandThread::reportAll()
+{
+    while (!m_jobs.empty()) {
+        const std::shared_ptr<Job> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        report(*job);
+    }
+    m_lastJob.reset();
 }
 
 QStringList FrameDataRandThread::recognize(const QImage &image)

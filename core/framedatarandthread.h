@@ -6,14 +6,21 @@
 // end marker), a few of its frames are read with the task's engine and voted on, and every frame
 // gets the voted lines. One reading does when the picture behind stands still. A row of frames
 // without subtitle strokes (each stored) makes a segment too, whose first reading holds when it
-// reads nothing; when it reads something, every frame is read and keeps its own reading (what is
-// read into the picture alone changes with it, and the merge drops it). A segment that only continues the one before
+// reads nothing; when it reads something, its readings are voted on, and readings that are not of
+// one text end the reading with each frame read keeping its own (what is read into the picture
+// alone changes with it, and the merge drops it). A segment of subtitle frames whose neighbouring
+// readings disagree splits into parts, each voted on (SubtitleSegment). A segment that only continues the one before
 // (full, and the next frame a repeat) takes over its reading without reading. Frame files are
 // deleted once taken. It ends by itself on the end marker (a frame at or past the out point) or
-// when it sees its run's stop request, and when the task sets `done` and closes the cache.
+// when it sees its run's stop request or finds the cache closed and empty.
+//
+// Complete segments are read side by side on a pool of readers of the worker's own (as many as
+// the second engine may run recognitions at once, the PaddleOCR pool's setting; one for the
+// PaddleOCR engine of this path), and reported in order.
 //
 // Threads: the task fills the members on the GUI thread before start(); run() and every signal
-// happen on the worker thread, and the task receives them queued. The object is deleted by the
+// happen on the worker thread, and the task receives them queued; recognitions run on the
+// worker's readers, all finished before run() returns. The object is deleted by the
 // task only after its thread has finished; it is never terminated.
 
 #include <QImage>
@@ -21,12 +28,15 @@
 #include <QThread>
 
 #include <atomic>
+#include <deque>
+#include <memory>
 
 #include "core/my_sub.h"
 #include "core/subtitlesegment.h"
 #include "core/runparams.h"
 
 class FrameCache;
+class QThreadPool;
 class WinOcrEngine;
 class PPOCR_onnx_strategy;
 
@@ -49,7 +59,7 @@ public:
     qint64 in = 0;                         // ms
     qint64 out = 0;                        // ms
     std::atomic_bool *stopFlag = nullptr;  // the run's stop request; polled before each frame
-    std::atomic_bool done{false};          // set by the task (or the worker itself) to end the loop
+    std::atomic_bool done{false};          // set by the worker itself when its loop ends
 
     // Frames read with the engine in the current or last run. Any thread may read it.
     std::atomic_int framesRecognised{0};
@@ -70,20 +80,32 @@ protected:
     void run() override;
 
 private:
+    struct Job;
     void loop();
-    // Reads the segment being filled and reports its frames; it then holds no frame. Worker thread.
-    void reportSegment();
+    // Hands the segment being filled to the reader pool; it then holds no frame. Worker thread.
+    void readSegment();
+    // Reads a segment (reader pool).
+    void readJob(Job &job);
+    // Reports the frames of a segment once it is read; throws when its recogniser did. Worker thread.
+    void report(Job &job);
+    // Reports the segments read so far, in order (and waits for the oldest while too many are
+    // being read); reportAll waits for every one. Worker thread.
+    void reportReady();
+    void reportAll();
     QStringList recognize(const QImage &image);
 
     // Worker thread: the segment being filled; whether it continues the one before (whose
-    // reading, if it holds one, is in m_lastReading); the first of its repeats' regions and
+    // reading, if it holds one, it takes over); the first of its repeats' regions and
     // whether a later one shows another picture (the stored frame went through JPEG and is
     // left out of that comparison).
     SubtitleSegment m_segment;
     bool m_continues = false;
     bool m_withoutStrokes = false;
-    bool m_lastHeld = false;
-    SubtitleSegment::Reading m_lastReading;
+    // The segments handed to the readers and not reported yet, in order; the last handed over.
+    std::deque<std::shared_ptr<Job>> m_jobs;
+    std::shared_ptr<Job> m_lastJob;
+    std::unique_ptr<QThreadPool> m_readers;
+    qsizetype m_maxPending = 1;
     QImage m_firstRepeat;
     bool m_pictureMoves = false;
 };

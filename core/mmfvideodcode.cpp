@@ -1,6 +1,7 @@
 #include "core/mmfvideodcode.h"
 
 #include "constants/constants.h"
+#include "core/heaptrim.h"
 #include "core/subtitlechange.h"
 #include "core/subtitlesegment.h"
 #include "engines/ocrsessionthreads.h"
@@ -218,6 +219,9 @@ bool MMFVideoDcode::makeEngines(QThreadPool &pool)
     // no part. A run stopped meanwhile loads no further engine: quick start and stop cycles
     // would otherwise pile up whole pools of models (and their threads) that no frame will ever
     // use.
+    // The engines' weights and arenas are freed by the pool's threads at the end of the run:
+    // they must go back to the system then, not stay in those threads' arenas.
+    Quorvin::keepLargeBlocksReturnable();
     QList<PPOCR_onnx_strategy *> engines;
     for (int i = 0; i < poolSize; ++i)
         engines.append(new PPOCR_onnx_strategy(nullptr));
@@ -407,12 +411,12 @@ void MMFVideoDcode::readSegment(PPOCR_onnx_strategy *engine, const QRect &region
         const bool mayHold = first && (segment.withoutStrokes || (!segment.busyPicture && !segment.pictureMoves));
         if (!ahead.contains(i)) {
             // The frames the segment will surely ask for next are read alongside, by engines
-            // that are idle meanwhile: every frame once each frame is read, else as many as a
+            // that are idle meanwhile: every frame a split asks for, else as many as a
             // vote needs at least (two readings). A first reading that may hold is read alone.
             QList<int> batch{i};
             if (!mayHold) {
                 const QList<int> next = frames.upcoming();
-                const qsizetype sure = frames.readsEachFrame() ? next.size() : qMax(1, 2 - frames.readings());
+                const qsizetype sure = frames.splitsIntoParts() ? next.size() : qMax(1, 2 - frames.readings());
                 for (int j : next.mid(0, sure)) {
                     if (j != i && !ahead.contains(j))
                         batch.append(j);

@@ -863,11 +863,11 @@ bool repairTaskRecord(qint16 version, My_video_subORC &task)
         task.cropRect = QRect();
         intact = false;
     }
-    if (task.engineType < 0 || task.engineType > 4) {
+    if (task.engineType < 0 || task.engineType > PPOCR_engine) {
         task.engineType = PPOCR_engine;
         intact = false;
     }
-    if (task.exportMode < 0 || task.exportMode > 3) {
+    if (task.exportMode < int(ExportLayout::Raw) || task.exportMode > int(ExportLayout::TranslationAbove)) {
         task.exportMode = 0;
         intact = false;
     }

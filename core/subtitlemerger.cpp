@@ -140,8 +140,26 @@ QList<My_sub_ok> SubtitleMerger::mergeSamples(QList<My_sub> samples)
         }
     }
 
+    // A subtitle still on screen when the video ends is seen in its last few samples: the run of
+    // samples like the last one is its group, so that the last sample counts and a subtitle read
+    // twice at the end (or only in the last sample) is kept rather than lost with the sample
+    // that belongs to no group above.
+    qsizetype tailStart = n - 1;
+    while (tailStart > 0) {
+        const double r = similarity(joined(samples[tailStart - 1]), joined(samples[tailStart]));
+        if (r < kGroupThreshold)  // NaN (two empty texts) continues the run
+            break;
+        --tailStart;
+    }
+    while (!groups.isEmpty() && (groups.last().size() == 0 || groups.last().last >= tailStart)) {
+        if (groups.last().size() > 0)
+            tailStart = std::min(tailStart, groups.last().first);
+        groups.removeLast();
+    }
+    groups.append(Group{tailStart, n - 1});
+
     for (const Group &g : std::as_const(groups)) {
-        if (g.size() < 2)
+        if (g.size() < 2 && g.last != n - 1)
             continue;
         QString all;
         for (qsizetype i = g.first; i <= g.last; ++i)
@@ -171,7 +189,7 @@ QList<My_sub_ok> SubtitleMerger::mergeSamples(QList<My_sub> samples)
         while (m > 0 && continues(samples[m], samples[m - 1]))
             --m;
         qsizetype j = g.last;
-        // The last sample is never looked at: it belongs to no group.
+        // The forward extension stops before the last sample, which only the last group holds.
         while (j < n - 2 && continues(samples[j], samples[j + 1]))
             ++j;
 
@@ -213,6 +231,10 @@ QList<My_sub_ok> SubtitleMerger::mergeSamples(QList<My_sub> samples)
             }
         }
     }
+    // The last line too: one read only in a last sample that has the time of the one before
+    // (a damaged record) would end where it starts.
+    if (!lines.isEmpty() && lines.last().outtime <= lines.last().intime)
+        lines.removeLast();
     return lines;
 }
 

@@ -32,6 +32,7 @@ public:
     static double similarity(const QString &a, const QString &b);
 
     // Samples in any order -> subtitle lines in time order. Fewer than two samples give nothing.
+    // A subtitle on screen at the end is kept when read at least twice, or once in the last sample.
     static QList<My_sub_ok> mergeSamples(QList<My_sub> samples);
 
     // Keeps, in each line, the text lines whose boxes have the usual height and centre; videoWidth

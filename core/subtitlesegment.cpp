@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -149,41 +150,93 @@ int SubtitleSegment::nextIndex() const
 {
     if (m_finished || m_frames.isEmpty())
         return -1;
-    if (m_eachFrame) {
-        for (int i = 0; i < m_frames.size(); ++i) {
-            if (!m_frames[i].read)
-                return i;
-        }
-        return -1;
-    }
+    if (m_split)
+        return partFrames().value(0, -1);
     if (decided())
         return -1;
-    // The middle frame, then those a sixth of the segment in from either end: away from its
-    // first and last frames, where a subtitle may still be coming or already going.
-    const int n = int(m_frames.size());
-    for (int i : {n / 2, n / 6, 5 * n / 6}) {
+    for (int i : votePositions()) {
         if (!m_frames[i].read)
             return i;
     }
     return -1;
 }
 
+QList<int> SubtitleSegment::votePositions() const
+{
+    // The middle frame, then those a sixth of the segment in from either end: away from its
+    // first and last frames, where a subtitle may still be coming or already going. Once three
+    // readings all differ, those a third in from either end as well.
+    const int n = int(m_frames.size());
+    QList<int> out{n / 2, n / 6, 5 * n / 6};
+    if (m_readings.size() >= kMaxReadings)
+        out << n / 3 << 2 * n / 3;
+    return out;
+}
+
 QList<int> SubtitleSegment::upcoming() const
 {
     QList<int> out;
-    if (m_finished || m_frames.isEmpty() || (!m_eachFrame && decided()))
+    if (m_finished || m_frames.isEmpty())
         return out;
-    const int n = int(m_frames.size());
-    if (m_eachFrame) {
-        for (int i = 0; i < n; ++i) {
-            if (!m_frames[i].read)
-                out.append(i);
-        }
+    if (m_split)
+        return partFrames();
+    if (decided())
         return out;
-    }
-    for (int i : {n / 2, n / 6, 5 * n / 6}) {
+    for (int i : votePositions()) {
         if (!m_frames[i].read && !out.contains(i))
             out.append(i);
+    }
+    return out;
+}
+
+QString SubtitleSegment::textOf(int index) const
+{
+    return m_frames[index].reading.lines.join(QLatin1Char('\n'));
+}
+
+QList<int> SubtitleSegment::anchors() const
+{
+    QList<int> out;
+    for (int i = 0; i < m_frames.size(); ++i) {
+        if (m_frames[i].read && m_frames[i].recognised)
+            out.append(i);
+    }
+    return out;
+}
+
+QList<int> SubtitleSegment::partFrames() const
+{
+    // Both ends first: a change the change test missed may lie before the first frame read or
+    // after the last. Then, between each two neighbouring readings that disagree, the unread
+    // frame nearest the middle (halving the stretch where the change lies, until the two are
+    // next to each other). Each of these is read whatever the others read.
+    QList<int> out;
+    const int n = int(m_frames.size());
+    for (int edge : {0, n - 1}) {
+        if (!m_frames[edge].read && !out.contains(edge))
+            out.append(edge);
+    }
+    const QList<int> read = anchors();
+    for (int k = 1; k < read.size(); ++k) {
+        const int lo = read[k - 1];
+        const int hi = read[k];
+        if (oneSubtitle(textOf(lo), textOf(hi)))
+            continue;
+        const int mid = (lo + hi) / 2;
+        for (int d = 0; mid - d > lo || mid + d < hi; ++d) {
+            const int below = mid - d;
+            const int above = mid + d;
+            if (below > lo && !m_frames[below].read) {
+                if (!out.contains(below))
+                    out.append(below);
+                break;
+            }
+            if (above < hi && !m_frames[above].read) {
+                if (!out.contains(above))
+                    out.append(above);
+                break;
+            }
+        }
     }
     return out;
 }
@@ -192,12 +245,15 @@ bool SubtitleSegment::decided() const
 {
     if (m_readings.size() < 2)
         return false;
+    // Two of the first three readings agree; or, once those three all differ (each reading of the
+    // subtitle is then nearly a toss-up between its misreadings), three of five.
+    const int votes = m_readings.size() > kMaxReadings ? kMaxUncertainReadings : kMaxReadings;
     QHash<QString, int> counts;
     for (const Reading &r : m_readings) {
-        if (++counts[r.lines.join(QLatin1Char('\n'))] * 2 > kMaxReadings)
+        if (++counts[r.lines.join(QLatin1Char('\n'))] * 2 > votes)
             return true;
     }
-    return m_readings.size() >= kMaxReadings;
+    return m_readings.size() >= kMaxUncertainReadings;
 }
 
 bool SubtitleSegment::oneSubtitle(const QString &a, const QString &b)
@@ -230,14 +286,16 @@ void SubtitleSegment::addReading(const QStringList &lines, const QList<QRect> &b
     f.recognised = recognised;
     f.reading = {lines, boxes};
     ++m_read;
-    if (!recognised || m_eachFrame)
+    if (!recognised || m_split)
         return;
-    const QString text = lines.join(QLatin1Char('\n'));
-    for (const Reading &r : std::as_const(m_readings)) {
-        if (!oneSubtitle(r.lines.join(QLatin1Char('\n')), text))
-            m_eachFrame = true;
-    }
     m_readings.append(f.reading);
+    // Readings are compared with their neighbours in time only: over a busy picture the first and
+    // the last frame of one subtitle may read far apart while each is close to the one between.
+    const QList<int> read = anchors();
+    for (int k = 1; k < read.size(); ++k) {
+        if (!oneSubtitle(textOf(read[k - 1]), textOf(read[k])))
+            m_split = true;
+    }
 }
 
 void SubtitleSegment::finishReading()
@@ -250,13 +308,13 @@ void SubtitleSegment::finishReading()
 void SubtitleSegment::reuse(const Reading &reading)
 {
     m_readings = {reading};
-    m_eachFrame = false;
+    m_split = false;
     finishReading();
 }
 
 bool SubtitleSegment::heldReading(Reading *reading) const
 {
-    if (m_eachFrame || m_readings.isEmpty())
+    if (m_split || m_readings.isEmpty())
         return false;
     *reading = result();
     return true;
@@ -276,40 +334,86 @@ bool SubtitleSegment::pictureMoved(const QImage &a, const QImage &b)
     return qint64(cv::countNonZero(difference)) * kMovedShare > qint64(a.width()) * a.height();
 }
 
-SubtitleSegment::Reading SubtitleSegment::result() const
+SubtitleSegment::Reading SubtitleSegment::votedReading(const QList<Reading> &readings)
 {
-    if (m_readings.isEmpty())
+    if (readings.isEmpty())
         return {};
     QStringList texts;
-    for (const Reading &r : m_readings)
+    for (const Reading &r : readings)
         texts.append(r.lines.join(QLatin1Char('\n')));
     const QString voted = vote(texts);
     Reading out;
     out.lines = voted.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const qsizetype same = texts.indexOf(voted);
     if (same >= 0) {
-        out.boxes = m_readings[same].boxes;
+        out.boxes = readings[same].boxes;
     } else {
         QList<Text> all;
         for (const QString &t : texts)
             all.append(codePoints(t));
-        out.boxes = m_readings[medoid(all)].boxes;
+        out.boxes = readings[medoid(all)].boxes;
     }
     return out;
+}
+
+SubtitleSegment::Reading SubtitleSegment::result() const
+{
+    return votedReading(m_readings);
+}
+
+SubtitleSegment::Reading SubtitleSegment::partReading(const QList<int> &part) const
+{
+    // At most kMaxReadings readings, spread over the part as over a segment (those nearest its
+    // middle and a sixth in from either end): the halving reads frames next to its ends, where a
+    // subtitle may be coming or going, and they must not outvote the rest. In time order.
+    const int first = part.first();
+    const int span = part.last() - first;
+    QList<int> chosen;
+    for (int target : {first + span / 2, first + span / 6, first + 5 * span / 6}) {
+        int best = -1;
+        for (int i : part) {
+            if (!chosen.contains(i) && (best < 0 || std::abs(i - target) < std::abs(best - target)))
+                best = i;
+        }
+        if (best >= 0)
+            chosen.append(best);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    QList<Reading> readings;
+    for (int i : std::as_const(chosen))
+        readings.append(m_frames[i].reading);
+    return votedReading(readings);
 }
 
 bool SubtitleSegment::readingOf(int index, Reading *reading) const
 {
     if (index < 0 || index >= m_frames.size() || m_readings.isEmpty())
         return false;
-    const Frame &f = m_frames[index];
-    if (!m_eachFrame) {
+    if (!m_split) {
         *reading = result();
         return true;
     }
-    if (!f.read || !f.recognised)
+    // The part the frame lies in: a run of readings, each of one subtitle with the next. A frame
+    // between two readings that disagree, or beyond the first or last reading, belongs to none
+    // (the reading ended before it was found out).
+    const QList<int> read = anchors();
+    QList<int> part;
+    bool found = false;
+    for (int k = 0; k < read.size(); ++k) {
+        if (k > 0 && !oneSubtitle(textOf(read[k - 1]), textOf(read[k]))) {
+            if (found)
+                break;
+            part.clear();
+        } else if (k > 0 && read[k - 1] < index && index < read[k]) {
+            found = true;
+        }
+        part.append(read[k]);
+        if (read[k] == index)
+            found = true;
+    }
+    if (!found)
         return false;
-    *reading = f.reading;
+    *reading = partReading(part);
     return true;
 }
 

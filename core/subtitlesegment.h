@@ -6,14 +6,20 @@
 // A single frame's reading can be wrong in a character or two where the picture behind the text
 // moves (a texture, specks of a busy picture): frames of one subtitle then read differently, and
 // samples that differ split or lose the subtitle when they are merged. Reading every frame until
-// two agree costs a recognition per frame over such a picture; a vote over at most three
-// readings (the middle frame, and those a sixth of the segment in from either end) costs at most
-// three, and gives every frame the same text.
+// two agree costs a recognition per frame over such a picture; a vote over three readings (the
+// middle frame, and those a sixth of the segment in from either end) costs three, and gives every
+// frame the same text. When those three all differ, a character may be misread in a good share
+// of the frames, and two of three readings can share the misreading: two more (a third in from
+// either end) are read, and the vote is over five.
 //
 // Readings that are not of one subtitle (one reads nothing where another reads a line, or two
 // lines have less than half their text in common) show that the change test missed a change
-// within the segment: then every frame is read and keeps its own reading. Misreadings over a
-// moving picture stay above that: a character or two wrong, a speck read into the line.
+// within the segment. Only readings next to each other in time are compared: over a busy picture
+// the readings of one subtitle may drift apart from its first frame to its last, and each is still
+// close to its neighbour. Where two neighbouring readings disagree, the frames between them are
+// halved until the change is found, and both ends of the segment are read; the segment is then
+// parts of readings that agree, each voted on over at most kMaxReadings of them, and every frame
+// of a part given its text.
 //
 // A segment keeps the images of all its frames until they are read; its maker ends it at
 // kMaxFrames frames (isFull) and goes on with a new one, so that it holds a bounded number.
@@ -33,6 +39,8 @@ class SubtitleSegment
 public:
     // Readings of one segment that are voted on.
     static constexpr int kMaxReadings = 3;
+    // Readings voted on when the first kMaxReadings all differ.
+    static constexpr int kMaxUncertainReadings = 5;
     // Frames of a segment at most (see isFull).
     static constexpr int kMaxFrames = 16;
 
@@ -56,14 +64,17 @@ public:
 
     // Reading starts once every frame has been added.
     // The next frame to read, or false when the reading is over: the middle one, then those a
-    // sixth of the segment in from its start and from its end, until the vote is decided; every frame not read yet once the readings turn out
-    // not to be of one subtitle. `time` gets its time.
+    // sixth of the segment in from its start and from its end (and a third in, when those three
+    // readings all differ), until the vote is decided; once
+    // the readings turn out not to be of one subtitle, both ends and then the frames that halve
+    // each stretch between neighbouring readings that disagree. `time` gets its time.
     bool nextFrame(QImage *frame, qint64 *time) const;
     // The index of the frame nextFrame gives; -1 when the reading is over.
     int nextIndex() const;
     // The frames the reading will ask for next, in that order, as far as the readings so far
-    // tell (a reading may still decide the vote, or show that every frame must be read): the
-    // vote's frames not read yet, or every frame not read yet once each frame is read.
+    // tell (a reading may still decide the vote, or show that the segment splits): the vote's
+    // frames not read yet, or, once it splits, the ends and halving frames (each of them is read,
+    // whatever the others read).
     QList<int> upcoming() const;
     // The image and time of frame `index` (a null image once it was read).
     QImage frameImage(int index) const { return m_frames.value(index).image; }
@@ -77,10 +88,10 @@ public:
     // see heldReading); frees the images.
     void reuse(const Reading &reading);
     // The reading that holds for every frame of the segment, for a segment that continues it:
-    // false when there is none (no frame was recognised, or each frame keeps its own).
+    // false when there is none (no frame was recognised, or the segment split into parts).
     bool heldReading(Reading *reading) const;
-    // Whether the readings were not of one subtitle, so that each frame keeps its own.
-    bool readsEachFrame() const { return m_eachFrame; }
+    // Whether the readings were not of one subtitle, so that the segment splits into parts.
+    bool splitsIntoParts() const { return m_split; }
     // Frames read so far, recognised or not; and those recognised.
     int framesRead() const { return m_read; }
     int readings() const { return int(m_readings.size()); }
@@ -89,8 +100,9 @@ public:
     // them share, else a character-level vote (see vote()). Its boxes are those of a reading
     // with the voted lines, or of the reading closest to them. Empty without a reading.
     Reading result() const;
-    // The reading frame `index` gets: the segment's result, or its own when each frame is read;
-    // false when it has none (not recognised, or no frame of the segment was).
+    // The reading frame `index` gets: the segment's result, or that of its part when the segment
+    // split; false when it has none (no frame of the segment was recognised, or the frame lies
+    // between two parts, or beyond the readings, when the reading ended early).
     bool readingOf(int index, Reading *reading) const;
 
     // Two readings with less in common than this (SubtitleMerger::similarity) are of two subtitles.
@@ -124,7 +136,17 @@ private:
     QList<Reading> m_readings;  // those voted on
     int m_read = 0;
     bool m_finished = false;
-    bool m_eachFrame = false;
+    bool m_split = false;
 
     bool decided() const;
+    // The frames a vote reads, in order.
+    QList<int> votePositions() const;
+    QString textOf(int index) const;
+    // The frames read and recognised, in time order.
+    QList<int> anchors() const;
+    // The frames to read once the segment splits (see upcoming).
+    QList<int> partFrames() const;
+    // The vote of a part (frames read and recognised, in time order).
+    Reading partReading(const QList<int> &part) const;
+    static Reading votedReading(const QList<Reading> &readings);
 };

@@ -1,15 +1,14 @@
 #include "core/tasklistobj.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
@@ -25,6 +24,9 @@ TaskListOBJ::TaskListOBJ(QObject *parent) : QObject(parent) {}
 
 TaskListOBJ::~TaskListOBJ()
 {
+    // The running task's signals would reach the batch while this object is half gone.
+    dropRunConnections();
+    m_batchRunning = false;
     const QList<My_video_subORC *> owned = std::exchange(tasks, {});
     qDeleteAll(owned);
 }
@@ -46,7 +48,7 @@ bool TaskListOBJ::addFile(QUrl url)
 My_video_subORC *TaskListOBJ::takeTask(int index)
 {
     // The runner counts by position: whatever stood behind the removed task moves up a place.
-    if (m_runPosition >= 0 && index <= m_runPosition)
+    if (m_batchRunning && m_runPosition >= 0 && index <= m_runPosition)
         --m_runPosition;
     return tasks.takeAt(index);
 }
@@ -64,72 +66,99 @@ void TaskListOBJ::replaceTasks(const QList<My_video_subORC *> &newTasks)
     qDeleteAll(old);
 }
 
-bool TaskListOBJ::probeMedia(QUrl url)
+QFuture<bool> TaskListOBJ::probeMedia(const QUrl &url)
 {
     const QString path = url.toLocalFile();
     // A FIFO would block whoever opens it until a writer comes, a device never ends: neither is
     // read at all.
     if (!QFileInfo(path).isFile())
-        return false;
-    // Read from the container on a pool thread, as the task reads it once added; the nested loop
-    // keeps the window going meanwhile.
-    QFutureWatcher<Quorvin::MediaSummary> watcher;
-    QEventLoop loop;
-    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([path] { return Quorvin::summarizeMediaFile(path, QSize()); }));
-    QTimer::singleShot(kProbeTimeoutMs, &loop, &QEventLoop::quit);
-    if (!watcher.isFinished())
-        loop.exec();
-    if (!watcher.isFinished())
-        return false;  // left to end on its thread
-    const Quorvin::MediaSummary media = watcher.result();
-    return media.opened && (media.hasAudio || media.hasVideo) && media.durationMs != 0;
+        return QtFuture::makeReadyFuture(false);
+    // Read from the container on a pool thread, as the task reads it once added.
+    return QtConcurrent::run([path] {
+        const Quorvin::MediaSummary media = Quorvin::summarizeMediaFile(path, QSize());
+        return media.opened && (media.hasAudio || media.hasVideo) && media.durationMs != 0;
+    });
 }
 
 void TaskListOBJ::runTasks()
 {
-    QPointer<TaskListOBJ> self(this);
+    if (m_batchRunning)
+        return;
+    m_batchRunning = true;
     stopRequested = false;
-    const quint64 generation = m_generation;
-    for (m_runPosition = 0; m_runPosition < tasks.size(); ++m_runPosition) {
-        const int i = m_runPosition;
-        // A guarded pointer: the task may be deleted (row removed, project opened) while the
-        // runner waits for it; its destruction then ends the wait, and it is not touched again.
-        QPointer<My_video_subORC> task = tasks.at(i);
+    m_batchGeneration = m_generation;
+    runFrom(0);
+}
+
+void TaskListOBJ::runFrom(int position)
+{
+    for (m_runPosition = position; m_runPosition < tasks.size(); ++m_runPosition) {
+        My_video_subORC *task = tasks.at(m_runPosition);
         if (!task->canContinue())
             continue;
-
-        QEventLoop loop;
-        bool completed = false;
-        const QList<QMetaObject::Connection> connections{
-            connect(this, &TaskListOBJ::stopSig, task.data(), &My_video_subORC::stop_slots),
-            connect(task.data(), &My_video_subORC::progress_updata, this, [this, i](float) { emit progress_updataSig(i); }),
-            connect(task.data(), &My_video_subORC::completedSig, &loop, [&] {
-                completed = true;
-                loop.quit();
-            }),
-            connect(task.data(), &QObject::destroyed, &loop, &QEventLoop::quit),
+        // The run's end (or the task's deletion: row removed, project opened) is taken up in a
+        // later turn of the event loop, never on the stack of the signal that reported it: the
+        // task is still finishing its run there, and the next run must not start inside it.
+        const quint64 step = ++m_step;
+        const auto ended = [this, step] {
+            QMetaObject::invokeMethod(this, [this, step] { taskEnded(step); }, Qt::QueuedConnection);
         };
-
-        task->run_mian();
-        if (task && !completed)  // a run may end before run_mian returns
-            loop.exec();
-        if (!self)
-            return;  // the list itself was deleted meanwhile
-        for (const QMetaObject::Connection &c : connections)
-            disconnect(c);
-
-        if (m_generation != generation)
-            break;  // another project replaced the list: its tasks are not this batch's
-        if (stopRequested)
-            break;
-        if (!task || !tasks.contains(task.data()))
-            continue;  // removed while it ran (deleted, or stopping to be deleted): not completed;
-                       // takeTask moved the position back
-        emit completeOneSig(m_runPosition);  // rows in front of it may have been removed meanwhile
+        m_runningTask = task;
+        m_runConnections = {
+            connect(this, &TaskListOBJ::stopSig, task, &My_video_subORC::stop_slots),
+            connect(task, &My_video_subORC::progress_updata, this, [this](float) { emit progress_updataSig(m_runPosition); }),
+            connect(task, &My_video_subORC::completedSig, this, ended),
+            connect(task, &QObject::destroyed, this, ended),
+        };
+        task->run_mian();  // may complete before it returns: the queued step follows anyway
+        return;
     }
+    endBatch();
+}
+
+void TaskListOBJ::taskEnded(quint64 step)
+{
+    if (!m_batchRunning || step != m_step)
+        return;  // a second report of the same run (completed, then deleted)
+    ++m_step;
+    dropRunConnections();
+    const QPointer<My_video_subORC> task = std::exchange(m_runningTask, nullptr);
+    // Another project replaced the list (its tasks are not this batch's), or a stop came.
+    if (m_generation != m_batchGeneration || stopRequested) {
+        endBatch();
+        return;
+    }
+    if (task && tasks.contains(task.data())) {
+        QPointer<TaskListOBJ> self(this);
+        emit completeOneSig(m_runPosition);  // rows in front of it may have been removed meanwhile
+        // The receivers may ask the user (the automatic save's question): the list may have been
+        // deleted, replaced or stopped meanwhile.
+        if (!self || !m_batchRunning)
+            return;
+        if (m_generation != m_batchGeneration || stopRequested) {
+            endBatch();
+            return;
+        }
+    }
+    // A task removed while it ran (deleted, or stopping to be deleted) did not complete; takeTask
+    // moved the position back, so the task that took its place runs next.
+    runFrom(m_runPosition + 1);
+}
+
+void TaskListOBJ::endBatch()
+{
+    dropRunConnections();
+    m_runningTask = nullptr;
+    m_batchRunning = false;
     m_runPosition = -1;
     emit completedSig();
+}
+
+void TaskListOBJ::dropRunConnections()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_runConnections))
+        disconnect(c);
+    m_runConnections.clear();
 }
 
 void TaskListOBJ::stopTasks()
@@ -148,7 +177,7 @@ bool TaskListOBJ::readProject(QDataStream &in, ProjectData &data, QString *error
     return true;
 }
 
-bool TaskListOBJ::readProjectFile(const QString &path, ProjectData &data, QString *error)
+void TaskListOBJ::readProjectFile(const QString &path, QObject *context, ProjectRead done)
 {
     struct Outcome
     {
@@ -157,15 +186,28 @@ bool TaskListOBJ::readProjectFile(const QString &path, ProjectData &data, QStrin
         QString error;
     };
     if (!QFileInfo(path).isFile()) {
-        if (error)
-            *error = QStringLiteral("not a regular file");
-        return false;
+        ProjectData none;
+        done(false, none, QStringLiteral("not a regular file"));
+        return;
     }
     QThread *const guiThread = QThread::currentThread();
-    QFutureWatcher<Outcome> watcher;
-    QEventLoop loop;
-    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([path, guiThread] {
+    auto *watcher = new QFutureWatcher<Outcome>(context);
+    auto taken = std::make_shared<bool>(false);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, taken, done = std::move(done)] {
+        *taken = true;
+        watcher->deleteLater();
+        Outcome outcome = watcher->result();
+        if (!outcome.ok) {
+            done(false, outcome.data, outcome.error);
+            return;
+        }
+        for (My_video_subORC *task : std::as_const(outcome.data.tasks))
+            task->loadVideo(task->raw_path);
+        done(true, outcome.data, QString());
+    });
+    // The context went before the read ended: nobody takes the tasks, which are deleted on the
+    // thread they were handed to once the read is over.
+    QFuture<Outcome> read = QtConcurrent::run([path, guiThread] {
         Outcome outcome;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -189,21 +231,12 @@ bool TaskListOBJ::readProjectFile(const QString &path, ProjectData &data, QStrin
         qCDebug(lcCore) << "project read:" << outcome.data.tasks.size() << "tasks in" << readMs << "ms, handed over in"
                         << timer.elapsed() << "ms";
         return outcome;
-    }));
-    if (!watcher.isFinished())
-        loop.exec();
-    // The loop also ends when the application quits; the read is short then, and waited for.
-    watcher.waitForFinished();
-    Outcome outcome = watcher.result();
-    if (!outcome.ok) {
-        if (error)
-            *error = outcome.error;
-        return false;
-    }
-    data = outcome.data;
-    for (My_video_subORC *task : std::as_const(data.tasks))
-        task->loadVideo(task->raw_path);
-    return true;
+    });
+    QObject::connect(watcher, &QObject::destroyed, QCoreApplication::instance(), [read, taken]() mutable {
+        if (!*taken)
+            read.then(QCoreApplication::instance(), [](const Outcome &outcome) { qDeleteAll(outcome.data.tasks); });
+    });
+    watcher->setFuture(read);
 }
 
 bool TaskListOBJ::readProjectRecords(QDataStream &in, ProjectData &data, QString *error)

@@ -24,6 +24,7 @@
 #include "core/mmfvideodcode.h"
 #include "core/my_video_suborc.h"
 #include "core/subtitlemerger.h"
+#include "core/videoframeconverter.h"
 #include "engines/enumidentification_engine.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/whisper_bin_gpu_strategy.h"
@@ -694,7 +695,8 @@ void TaskRun::onPlayerFrame(const QVideoFrame &frame)
     const qint64 slot = time / FrameCache::kRepeatSpacingMs;
     if (m_lastFrameTime >= 0 && slot == m_lastFrameTime / FrameCache::kRepeatSpacingMs)
         return;
-    const QImage part = partOf(frame.toImage(), m_params.region);
+    // Converted by the program, not by QVideoFrame::toImage: see videoframeconverter.h.
+    const QImage part = partOf(VideoFrameConverter::convert(frame), m_params.region);
     if (part.width() <= 0 || part.height() <= 0)
         return;
     m_lastFrameTime = time;

@@ -61,12 +61,16 @@ void setOcrSessionThreads(Ort::SessionOptions &options)
         options.SetIntraOpNumThreads(requested);
         options.SetInterOpNumThreads(1);
         options.AddConfigEntry(kOrtSessionOptionsConfigAllowIntraOpSpinning, "0");
+        // And an arena of its own, which goes with the session at the end of the run. The
+        // shared arena never gives memory back: the weights and tensors of a whole pool reading
+        // side by side stayed resident in it for good, after the run, its engines and its task
+        // were gone (ten engines over 768 x 960 records: about 800 MiB).
     } else {
         // A task engine: the shared pool. Ten detector sessions with pools of their own held 72
         // threads; on the shared pool they hold none.
         options.DisablePerSessionThreads();
+        options.AddConfigEntry(kOrtSessionOptionsConfigUseEnvAllocators, "1");
     }
-    options.AddConfigEntry(kOrtSessionOptionsConfigUseEnvAllocators, "1");
     // The planned memory pattern kept about 110 MiB more per detector (768 x 960 input) resident
     // between runs, with no measurable gain in speed; a pool holds several engines.
     options.DisableMemPattern();

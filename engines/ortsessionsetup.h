@@ -21,9 +21,9 @@ Ort::Env &sharedOrtEnv();
 
 // Settings of one OCR session. With an override from OcrSessionThreadsScope on the calling thread
 // (the decoder's engine pool, whose engines run side by side) the session keeps a small intra-op
-// pool of its own with that many threads; otherwise it runs on the shared environment's pool. In
-// both cases it allocates from the shared arena, one operator runs at a time and idle workers
-// sleep rather than spin.
+// pool of its own with that many threads and an arena of its own (freed with the session);
+// otherwise it runs on the shared environment's pool and allocates from the shared arena. In both
+// cases one operator runs at a time and idle workers sleep rather than spin.
 void setOcrSessionThreads(Ort::SessionOptions &options);
 
 // Model paths are UTF-8 file names on this platform.

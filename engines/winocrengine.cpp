@@ -34,6 +34,7 @@ QString WinOcrEngine::setLanguage(QString tag)
     std::shared_ptr<Quorvin::TextRecognizer> previous;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        made->setMaxParallel(m_maxParallel);
         previous.swap(engine);
         engine = std::move(made);
     }
@@ -100,6 +101,14 @@ QString WinOcrEngine::joinWords(const QStringList &words)
         text += word;
     }
     return text;
+}
+
+void WinOcrEngine::setMaxParallel(int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_maxParallel = std::max(1, count);
+    if (engine)
+        engine->setMaxParallel(m_maxParallel);
 }
 
 QStringList WinOcrEngine::recognize(QImage image)

@@ -41,6 +41,10 @@ public:
     // recognised. Any thread.
     QStringList recognize(QImage image);
 
+    // How many recognitions may run at once on the held recogniser and on those held later (at
+    // least one; one until set): each runs on an engine instance of its own. Any thread.
+    void setMaxParallel(int count);
+
     // The words of one line as one text: one blank between two words, except next to writing
     // that puts no blank between words (Chinese, Japanese kana, Thai, ..., and their full-width
     // punctuation) where the other side is no letter of a space-separated script: "Hello"
@@ -59,4 +63,5 @@ public:
 private:
     std::mutex m_mutex;  // guards `engine` (the reference, not the recogniser)
     std::shared_ptr<Quorvin::TextRecognizer> engine;
+    int m_maxParallel = 1;  // guarded by m_mutex
 };

@@ -1,6 +1,9 @@
-// The text recogniser on Tesseract. Each recogniser owns one TessBaseAPI, which is not
-// thread-safe, so its recognize() is serialised by its own mutex; loading an engine costs
-// 60-250 ms and tens of megabytes, so a recogniser is shared while anyone still holds it.
+// The text recogniser on Tesseract. A TessBaseAPI is not thread-safe: each recogniser keeps a
+// pool of them, one per recognition running at once, up to the limit its holder sets (the run's
+// engine count); a caller beyond that waits for one to be free. Instances are made when first
+// needed from the same language data (the word lists are shared between them by Tesseract's own
+// cache); loading one costs 60-250 ms and tens of megabytes, so a recogniser is shared while
+// anyone still holds it.
 
 #include "platform/textrecognizer.h"
 
@@ -20,6 +23,7 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -255,77 +259,6 @@ QString englishWord(const QString &word)
     return word;
 }
 
-class TesseractTextRecognizer final : public TextRecognizer
-{
-public:
-    TesseractTextRecognizer(QString tag, std::unique_ptr<tesseract::TessBaseAPI> api)
-        : m_tag(std::move(tag)), m_english(m_tag.startsWith(QLatin1String("en-"))), m_api(std::move(api))
-    {
-    }
-    ~TesseractTextRecognizer() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_api->End();
-    }
-
-    QString languageTag() const override { return m_tag; }
-
-    QList<QStringList> recognize(const QImage &image) override
-    {
-        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-        if (rgba.isNull() || rgba.width() < 1 || rgba.height() < 1)
-            return {};
-        std::lock_guard<std::mutex> lock(m_mutex);
-        QList<QStringList> lines;
-        try {
-            const cv::Mat pixels(rgba.height(), rgba.width(), CV_8UC4, const_cast<uchar *>(rgba.constBits()),
-                                 size_t(rgba.bytesPerLine()));
-            cv::Mat gray;
-            cv::cvtColor(pixels, gray, cv::COLOR_RGBA2GRAY);
-            const cv::Mat prepared = preparedForRecognition(gray);
-            m_api->SetImage(prepared.data, prepared.cols, prepared.rows, 1, int(prepared.step));
-            if (m_api->Recognize(nullptr) != 0) {
-                qCWarning(lcPlatform) << "Tesseract could not recognise an image of" << rgba.size() << "in" << m_tag;
-                m_api->Clear();
-                return {};
-            }
-            std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
-            if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
-                do {
-                    QStringList words;
-                    do {
-                        if (!it->Empty(tesseract::RIL_WORD)) {
-                            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-                            QString word = QString::fromUtf8(text.get()).trimmed();
-                            if (m_english)
-                                word = englishWord(word);
-                            if (!word.isEmpty())
-                                words.append(word);
-                        }
-                    } while (!it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)
-                             && it->Next(tesseract::RIL_WORD));
-                    if (!words.isEmpty())
-                        lines.append(words);
-                } while (it->Next(tesseract::RIL_TEXTLINE));
-            }
-        } catch (const std::exception &e) {
-            qCWarning(lcPlatform) << "Tesseract failed:" << e.what();
-            lines.clear();
-        } catch (...) {
-            qCWarning(lcPlatform) << "Tesseract failed";
-            lines.clear();
-        }
-        m_api->Clear();
-        return lines;
-    }
-
-private:
-    const QString m_tag;
-    const bool m_english;  // words get the English corrections of englishWord()
-    std::mutex m_mutex;  // guards m_api: one thread at a time
-    std::unique_ptr<tesseract::TessBaseAPI> m_api;
-};
-
 // Leptonica, under Tesseract, prints its complaints about the images Tesseract hands it ("invalid
 // box" for an empty region, and the like) on standard error for every frame. They tell the user
 // nothing: they go to the layer's diagnostics instead.
@@ -334,14 +267,16 @@ void leptonicaMessage(const char *message)
     qCDebug(lcPlatform).noquote() << "Leptonica:" << QString::fromLocal8Bit(message).trimmed();
 }
 
-std::shared_ptr<TextRecognizer> loadRecognizer(const QString &dir, const InstalledLanguage &language)
+// A Tesseract instance for `data` from `dir`, set up to read a prepared subtitle band; nullptr
+// when the data cannot be loaded.
+std::unique_ptr<tesseract::TessBaseAPI> makeApi(const QString &dir, const QString &data)
 {
     static std::once_flag quietLeptonica;
     std::call_once(quietLeptonica, [] { leptSetStderrHandler(leptonicaMessage); });
     try {
         auto api = std::make_unique<tesseract::TessBaseAPI>();
-        if (api->Init(QFile::encodeName(dir).constData(), language.data.toUtf8().constData(), tesseract::OEM_DEFAULT) != 0) {
-            qCWarning(lcPlatform) << "Tesseract could not load" << language.data << "from" << dir;
+        if (api->Init(QFile::encodeName(dir).constData(), data.toUtf8().constData(), tesseract::OEM_DEFAULT) != 0) {
+            qCWarning(lcPlatform) << "Tesseract could not load" << data << "from" << dir;
             return nullptr;
         }
         // Video frames carry no resolution; a fixed one keeps Tesseract from estimating it (and
@@ -351,11 +286,150 @@ std::shared_ptr<TextRecognizer> loadRecognizer(const QString &dir, const Install
         // standard error for every frame of a run; load errors above are still reported.
         api->SetVariable("debug_file", "/dev/null");
         api->SetPageSegMode(tesseract::PSM_AUTO);
-        return std::make_shared<TesseractTextRecognizer>(language.tag, std::move(api));
+        return api;
     } catch (...) {
-        qCWarning(lcPlatform) << "Tesseract could not load" << language.data;
+        qCWarning(lcPlatform) << "Tesseract could not load" << data;
         return nullptr;
     }
+}
+
+class TesseractTextRecognizer final : public TextRecognizer
+{
+public:
+    TesseractTextRecognizer(QString tag, QString dir, QString data, std::unique_ptr<tesseract::TessBaseAPI> api)
+        : m_tag(std::move(tag)), m_english(m_tag.startsWith(QLatin1String("en-"))), m_dir(std::move(dir)),
+          m_data(std::move(data))
+    {
+        m_idle.push_back(std::move(api));
+        m_instances = 1;
+    }
+    ~TesseractTextRecognizer() override
+    {
+        // Every holder is gone, so no recognition is running: all instances are idle.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const std::unique_ptr<tesseract::TessBaseAPI> &api : m_idle)
+            api->End();
+    }
+
+    QString languageTag() const override { return m_tag; }
+
+    void setMaxParallel(int count) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_limit = std::max(1, count);
+        m_changed.notify_all();
+    }
+
+    QList<QStringList> recognize(const QImage &image) override
+    {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        if (rgba.isNull() || rgba.width() < 1 || rgba.height() < 1)
+            return {};
+        std::unique_ptr<tesseract::TessBaseAPI> api = take();
+        if (!api)
+            return {};
+        QList<QStringList> lines;
+        try {
+            const cv::Mat pixels(rgba.height(), rgba.width(), CV_8UC4, const_cast<uchar *>(rgba.constBits()),
+                                 size_t(rgba.bytesPerLine()));
+            cv::Mat gray;
+            cv::cvtColor(pixels, gray, cv::COLOR_RGBA2GRAY);
+            const cv::Mat prepared = preparedForRecognition(gray);
+            api->SetImage(prepared.data, prepared.cols, prepared.rows, 1, int(prepared.step));
+            if (api->Recognize(nullptr) != 0) {
+                qCWarning(lcPlatform) << "Tesseract could not recognise an image of" << rgba.size() << "in" << m_tag;
+            } else {
+                lines = linesOf(api.get());
+            }
+        } catch (const std::exception &e) {
+            qCWarning(lcPlatform) << "Tesseract failed:" << e.what();
+            lines.clear();
+        } catch (...) {
+            qCWarning(lcPlatform) << "Tesseract failed";
+            lines.clear();
+        }
+        api->Clear();
+        giveBack(std::move(api));
+        return lines;
+    }
+
+private:
+    QList<QStringList> linesOf(tesseract::TessBaseAPI *api) const
+    {
+        QList<QStringList> lines;
+        std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+        if (!it || it->Empty(tesseract::RIL_TEXTLINE))
+            return lines;
+        do {
+            QStringList words;
+            do {
+                if (!it->Empty(tesseract::RIL_WORD)) {
+                    std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+                    QString word = QString::fromUtf8(text.get()).trimmed();
+                    if (m_english)
+                        word = englishWord(word);
+                    if (!word.isEmpty())
+                        words.append(word);
+                }
+            } while (!it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) && it->Next(tesseract::RIL_WORD));
+            if (!words.isEmpty())
+                lines.append(words);
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+        return lines;
+    }
+
+    // An idle instance; a new one while fewer than the limit exist, else waits for one. nullptr
+    // when none can be made at all.
+    std::unique_ptr<tesseract::TessBaseAPI> take()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            if (!m_idle.empty()) {
+                std::unique_ptr<tesseract::TessBaseAPI> api = std::move(m_idle.back());
+                m_idle.pop_back();
+                return api;
+            }
+            if (m_instances < m_limit) {
+                ++m_instances;
+                lock.unlock();
+                std::unique_ptr<tesseract::TessBaseAPI> made = makeApi(m_dir, m_data);
+                lock.lock();
+                if (made)
+                    return made;
+                // Loading failed (memory, a removed file): no more instances than work.
+                --m_instances;
+                m_limit = std::max(1, m_instances);
+                if (m_instances == 0)
+                    return nullptr;
+                continue;
+            }
+            m_changed.wait(lock);
+        }
+    }
+    void giveBack(std::unique_ptr<tesseract::TessBaseAPI> api)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_idle.push_back(std::move(api));
+        m_changed.notify_one();
+    }
+
+    const QString m_tag;
+    const bool m_english;  // words get the English corrections of englishWord()
+    const QString m_dir;
+    const QString m_data;
+    std::mutex m_mutex;  // guards the pool below
+    std::condition_variable m_changed;  // an instance was given back, or the limit changed
+    std::vector<std::unique_ptr<tesseract::TessBaseAPI>> m_idle;
+    int m_instances = 0;  // made, idle or in use
+    int m_limit = 1;
+};
+
+std::shared_ptr<TextRecognizer> loadRecognizer(const QString &dir, const InstalledLanguage &language)
+{
+    std::unique_ptr<tesseract::TessBaseAPI> api = makeApi(dir, language.data);
+    if (!api)
+        return nullptr;
+    return std::make_shared<TesseractTextRecognizer>(language.tag, dir, language.data, std::move(api));
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ struct RecognizerLanguage
     QString displayName;  // in the user's interface language
 };
 
-// One recogniser for one language. Any thread may call recognize(); calls on one recogniser are
-// serialised inside it, so a recogniser may be shared between holders and threads.
+// One recogniser for one language. Any thread may call recognize(); up to maxParallel calls run
+// at once (each on an engine instance of its own), further ones wait, so a recogniser may be
+// shared between holders and threads.
 class TextRecognizer
 {
 public:
@@ -32,6 +33,11 @@ public:
     // each line as its words in reading order. Blocks while recognising. Never throws: an error
     // gives an empty list and a debug message.
     virtual QList<QStringList> recognize(const QImage &image) = 0;
+
+    // How many recognitions may run at once (at least one; one until set). Instances are made
+    // as they are needed, so a limit never used costs nothing. Holders sharing the recogniser
+    // share the limit: the last one set holds.
+    virtual void setMaxParallel(int count) = 0;
 };
 
 // The languages recognisers can be made for, sorted by tag. Reads the installed language data

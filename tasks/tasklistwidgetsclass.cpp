@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -15,6 +16,9 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <memory>
+#include <utility>
 
 #include "constants/constants.h"
 #include "core/my_video_suborc.h"
@@ -78,10 +82,10 @@ TaskListWidgetsClass::TaskListWidgetsClass(QWidget *parent)
     connect(taskListObj, &TaskListOBJ::progress_updataSig, m_ui->listWidget, &TaskQListWidget::refreshItems);
     connect(taskListObj, &TaskListOBJ::completedSig, this, [this] {
         m_ui->listWidget->refreshItems();
-        running = false;
         m_batchSaveAnswer.reset();
         if (m_ui->Cancel_pIndicator->isVisible())
             m_ui->Cancel_pIndicator->hide();
+        setRunning(false);
     });
     connect(taskListObj, &TaskListOBJ::completeOneSig, this, [this](int) { autoSaveProject(); });
     connect(m_ui->listWidget, &TaskQListWidget::editpushButt, this, [this](int index) {
@@ -147,18 +151,61 @@ void TaskListWidgetsClass::chooseFiles()
 
 void TaskListWidgetsClass::addFiles(const QStringList &paths)
 {
-    QStringList accepted;
-    QStringList refused;
+    QStringList candidates;
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        if (info.isDir() || !info.exists())
-            continue;
-        // The probe waits in a nested event loop; the page stays usable meanwhile.
-        if (taskListObj->probeMedia(QUrl::fromLocalFile(path)))
-            accepted.append(path);
-        else
-            refused.append(path);
+        if (!info.isDir() && info.exists())
+            candidates.append(path);
     }
+    // Each file is probed on a pool thread; the page takes the answers here as they come. A probe
+    // that has not answered within the limit counts as refused (its read is left to end).
+    struct Probe
+    {
+        QStringList paths;
+        QList<QFuture<bool>> answers;
+        int pending = 0;
+    };
+    auto probe = std::make_shared<Probe>();
+    probe->paths = candidates;
+    auto *job = new QObject(this);  // the probe's watchers and timer go with it
+    const auto finish = [this, probe, job] {
+        if (probe->pending < 0)
+            return;
+        probe->pending = -1;
+        QStringList accepted;
+        QStringList refused;
+        for (int i = 0; i < probe->paths.size(); ++i) {
+            const QFuture<bool> &answer = probe->answers.at(i);
+            if (answer.isFinished() && answer.result())
+                accepted.append(probe->paths.at(i));
+            else
+                refused.append(probe->paths.at(i));
+        }
+        job->deleteLater();
+        addProbedFiles(accepted, refused);
+    };
+    for (const QString &path : std::as_const(candidates)) {
+        const QFuture<bool> answer = TaskListOBJ::probeMedia(QUrl::fromLocalFile(path));
+        probe->answers.append(answer);
+        if (answer.isFinished())
+            continue;
+        ++probe->pending;
+        auto *watcher = new QFutureWatcher<bool>(job);
+        connect(watcher, &QFutureWatcherBase::finished, job, [probe, finish] {
+            if (probe->pending > 0 && --probe->pending == 0)
+                finish();
+        });
+        watcher->setFuture(answer);
+    }
+    if (probe->pending == 0) {
+        finish();
+        return;
+    }
+    QTimer::singleShot(TaskListOBJ::kProbeTimeoutMs, job, finish);
+}
+
+void TaskListWidgetsClass::addProbedFiles(const QStringList &accepted, const QStringList &refused)
+{
     qCDebug(lcTasks) << "添加的媒体文件, 可以添加:" << accepted << "不能读取, 未添加:" << refused;
 
     for (const QString &path : std::as_const(accepted))
@@ -174,6 +221,7 @@ void TaskListWidgetsClass::addFiles(const QStringList &paths)
         Quorvin::showMessage(this, QMessageBox::Warning, tr("以下文件不能导入"), text, QMessageBox::Ok);
     }
     showListOrDropZone();
+    emit filesAdded();
 }
 
 void TaskListWidgetsClass::exportAll(int mode)
@@ -244,21 +292,29 @@ void TaskListWidgetsClass::exportAll(int mode)
 
 void TaskListWidgetsClass::startBatch()
 {
-    if (!running)
+    if (!m_running)
         m_batchSaveAnswer.reset();  // a new batch asks again
     if (!taskListObj->tasks.isEmpty())
         autoSaveProject();
     else
         Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"), tr("列表为空,先添加文件"), QMessageBox::Yes);
-    if (running)
+    if (m_running)
         return;  // pressed again during a batch
-    running = true;
-    emit runSig();  // runs the whole batch; completedSig has cleared `running` by the time it returns
+    setRunning(true);
+    emit runSig();  // starts the batch and returns; its completedSig clears `running`
+}
+
+void TaskListWidgetsClass::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    emit runningChanged(running);
 }
 
 void TaskListWidgetsClass::stopBatch()
 {
-    if (!running)
+    if (!m_running)
         return;
     emit stopSig();
     m_ui->Cancel_pIndicator->show();
@@ -353,44 +409,50 @@ void TaskListWidgetsClass::openProject()
 
 bool TaskListWidgetsClass::loadProject(const QString &path)
 {
-    const auto refuse = [&](const QString &why) {
-        qCDebug(lcTasks) << "工程文件不能读取" << path << why;
-        Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"),
-                             tr("不是工程文件，或者文件已损坏，未能打开") + QLatin1Char('\n') + path, QMessageBox::Ok);
-        return false;
-    };
-    // One project read at a time: the read waits in a nested loop, where the button can be
-    // pressed again.
+    // One project read at a time: the button can be pressed again while the file is read.
     if (m_readingProject)
         return false;
     // Read completely into tasks of their own first, off this thread (the window goes on); the
-    // tasks in use are deleted only after that.
-    QPointer<TaskListWidgetsClass> self(this);
+    // tasks in use are deleted only after that. The read's tasks go with the page when it goes
+    // first.
     m_readingProject = true;
-    TaskListOBJ::ProjectData data;
-    QString error;
-    const bool read = TaskListOBJ::readProjectFile(path, data, &error);
-    if (!self) {
-        qDeleteAll(data.tasks);  // the page went while the file was read
-        return false;
-    }
-    m_readingProject = false;
-    if (!read)
-        return refuse(error);
+    TaskListOBJ::readProjectFile(path, this, [this, path](bool ok, TaskListOBJ::ProjectData &data, const QString &error) {
+        takeProject(path, ok, std::exchange(data.tasks, {}), data.version, error);
+    });
+    return true;
+}
 
-    if (data.version != taskListObj->projectVersion)
+void TaskListWidgetsClass::takeProject(const QString &path, bool ok, QList<My_video_subORC *> tasks, qint16 version,
+                                       const QString &error)
+{
+    m_readingProject = false;
+    if (!ok) {
+        qCDebug(lcTasks) << "工程文件不能读取" << path << error;
+        Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"),
+                             tr("不是工程文件，或者文件已损坏，未能打开") + QLatin1Char('\n') + path, QMessageBox::Ok);
+        emit projectLoaded(false);
+        return;
+    }
+    if (version != taskListObj->projectVersion) {
+        // The box runs the event loop: the page may go meanwhile, and the tasks with it.
+        QPointer<TaskListWidgetsClass> self(this);
         Quorvin::showMessage(this, QMessageBox::Warning, tr("警告"),
                              tr("工程版本和本软件版本不一致，可能打不开") + QLatin1Char('\n') + tr("工程版本号:")
-                                 + QString::number(data.version),
+                                 + QString::number(version),
                              QMessageBox::Yes);
-
-    // A running batch ends here: the runner never touches the deleted tasks nor runs the new ones.
-    taskListObj->replaceTasks(data.tasks);
+        if (!self) {
+            qDeleteAll(tasks);
+            return;
+        }
+    }
+    // A running batch ends once the list is replaced: the runner never touches the deleted tasks
+    // nor runs the new ones.
+    taskListObj->replaceTasks(tasks);
     projectPath = path;
     m_ui->listWidget->rebuildItems();
     showListOrDropZone();
     refreshLater();
-    return true;
+    emit projectLoaded(true);
 }
 
 bool TaskListWidgetsClass::autoSaveProject()

@@ -3,8 +3,8 @@
 // and deleting files, exporting every finished task, opening and saving projects, and starting
 // and stopping the batch. It owns the task list (TaskListOBJ) and its view. GUI thread only.
 //
-// While a batch runs, the run button's handler waits inside runSig() (the runner's nested event
-// loops); every other button, key and drop keeps working meanwhile.
+// Nothing here waits: the run button starts the batch and returns, files are probed and the
+// project file read on pool threads, and each reports its end through a signal.
 
 #include <QSettings>
 #include <QString>
@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <optional>
 
+class My_video_subORC;
 class TaskListOBJ;
 class TaskQListWidget;
 namespace Ui {
@@ -29,19 +30,20 @@ public:
     void stopAll();
 
     void chooseFiles();
-    // Probes the files and adds those the media player can open; folders and missing paths are
-    // skipped, refused files listed in a warning.
+    // Probes the files on pool threads and returns at once; then adds those the media player
+    // can open (folders and missing paths skipped, refused files listed in a warning) and emits
+    // filesAdded.
     void addFiles(const QStringList &paths);
     void exportAll(int mode);  // 0 SRT, 1 plain text
     void startBatch();
     void stopBatch();
     void openEditor(int index);
 
-    // The project file. saveProject: true when a file was written. loadProject: true when the
-    // file was read and replaced the list; a file that does not read completely is refused with
-    // a warning and the list stays as it was. The file is read on a pool thread while loadProject
-    // waits in a nested loop (the window goes on meanwhile); false at once while another project
-    // is being read.
+    // The project file. saveProject: true when a file was written. loadProject starts reading
+    // the file on a pool thread and returns at once: true when the read started, false while
+    // another project is being read. projectLoaded(true) follows once the file was read and
+    // replaced the list; a file that does not read completely is refused with a warning,
+    // projectLoaded(false), and the list stays as it was.
     bool saveProject(bool showSuccess);
     // Saves the project to a file the user chooses, whether or not it has one already; that
     // file becomes the project's. True when a file was written.
@@ -54,13 +56,19 @@ public:
     TaskQListWidget *listView() const;
     Ui::TaskListWidgetsClassClass *form() const { return m_ui; }
 
-    bool running = false;  // a batch is running
+    // Whether a batch runs: from the run button until the batch's end. runningChanged follows
+    // each change.
+    bool isRunning() const { return m_running; }
+    void setRunning(bool running);
     QString projectPath;   // the current project file; null until one was saved or opened
     QString outputFolder;  // the folder of the last export of all tasks
 
 signals:
     void runSig();
     void stopSig();
+    void runningChanged(bool running);
+    void filesAdded();
+    void projectLoaded(bool ok);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -73,9 +81,14 @@ protected:
 private:
     // The answer to the automatic-saving question in the running batch; empty when not asked yet.
     std::optional<bool> m_batchSaveAnswer;
-    bool m_readingProject = false;  // a project file is being read (loadProject waits for it)
+    bool m_running = false;
+    bool m_readingProject = false;  // a project file is being read
 
     void showListOrDropZone();
+    // The end of addFiles: adds the accepted files and lists the refused ones.
+    void addProbedFiles(const QStringList &accepted, const QStringList &refused);
+    // The end of loadProject's read.
+    void takeProject(const QString &path, bool ok, QList<My_video_subORC *> tasks, qint16 version, const QString &error);
     bool writeProject(bool showSuccess, bool chooseFile);
     void refreshLater();
 

@@ -111,14 +111,35 @@ void TaskQListWidget::buildVisibleRows()
         first = 0;
     if (last < 0)
         last = count() - 1;
-    // A page beyond each end, so that scrolling by a page shows built rows.
-    const int page = std::max(1, last - first + 1);
-    first = std::max(0, first - page);
-    last = std::min(count() - 1, last + page);
     for (int r = first; r <= last; ++r) {
         if (!builtRowWidget(r))
             buildRowWidget(r);
     }
+    // A page beyond each end too, so that scrolling by a page shows built rows; those are built
+    // a few at a time in later turns of the event loop (a row widget takes milliseconds, and a
+    // jump through a long list would otherwise hold the window for a few dozen of them).
+    const int page = std::max(1, last - first + 1);
+    m_neighbours = {std::max(0, first - page), std::min(count() - 1, last + page)};
+    buildNeighboursLater();
+}
+
+void TaskQListWidget::buildNeighboursLater()
+{
+    if (m_neighboursPending)
+        return;
+    m_neighboursPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_neighboursPending = false;
+        int built = 0;
+        for (int r = m_neighbours.first; r <= m_neighbours.second && r < count() && built < kRowsPerTurn; ++r) {
+            if (builtRowWidget(r))
+                continue;
+            buildRowWidget(r);
+            ++built;
+        }
+        if (built == kRowsPerTurn)
+            buildNeighboursLater();
+    });
 }
 
 void TaskQListWidget::resizeEvent(QResizeEvent *event)
@@ -424,6 +445,7 @@ void TaskQListWidget::showAttributeChooser()
     if (chooserBoxes.isEmpty())
         buildChooser();
     chooser.setModal(true);
+    // QDialog::exec: the modal chooser's own event loop, until the user has picked what to paste.
     chooser.exec();
 }
 

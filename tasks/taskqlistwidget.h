@@ -9,6 +9,7 @@
 #include <QList>
 #include <QListWidget>
 #include <QMutex>
+#include <QPair>
 #include <QPointer>
 
 #include <functional>
@@ -87,9 +88,12 @@ private:
     // The row widget of a row if it has been built; null otherwise.
     TaskCustomItem *builtRowWidget(int row) const;
     TaskCustomItem *buildRowWidget(int row);
-    // Builds the widgets of the rows in view (and a few beyond), later when called again and again.
+    // Builds the widgets of the rows in view now, and of a page beyond each end a few per turn of
+    // the event loop; later when called again and again.
     void buildVisibleRowsLater();
     void buildVisibleRows();
+    void buildNeighboursLater();
+    static constexpr int kRowsPerTurn = 3;
     // The size of a row, from one row built for the purpose.
     QSize rowSize();
 
@@ -97,6 +101,8 @@ private:
     QList<QPointer<My_video_subORC>> m_rowTasks;  // the task of each row, in row order
     QSize m_rowSize;
     bool m_buildPending = false;
+    bool m_neighboursPending = false;
+    QPair<int, int> m_neighbours{0, -1};  // rows to build beyond the view, first and last
     QMutex mutex;  // held while the rows are rebuilt
     int rowToRestore = 0;
 };

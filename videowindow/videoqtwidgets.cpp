@@ -3,6 +3,7 @@
 #include "core/mediaopenqueue.h"
 #include "core/my_video_suborc.h"
 #include "core/srtqtime.h"
+#include "core/videoframeconverter.h"
 #include "subtitleeditor/exportcaptionsvc.h"
 #include "subtitleeditor/srtfindvc.h"
 #include "subtitleeditor/srtqlistwidget.h"
@@ -10,18 +11,16 @@
 #include "ui_videoqtwidgets.h"
 #include "videowindow/cropitem.h"
 #include "videowindow/myslider.h"
+#include "videowindow/videopictureitem.h"
+#include "videowindow/windowplayer.h"
 #include "videowindow/videowindowlogging.h"
 
-#include <QAudioOutput>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGraphicsScene>
-#include <QGraphicsVideoItem>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMediaFormat>
-#include <QMediaMetaData>
-#include <QMediaPlayer>
 #include <QPen>
 #include <QShortcut>
 #include <QThreadPool>
@@ -155,10 +154,9 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     connect(m_ui->horizontalSlider, &MySlider::nowTimeUpdate, this, &VideoQtWidgets::onNowTimeUpdate);
 
     scene = new QGraphicsScene(this);
-    videoItem = new QGraphicsVideoItem;
-    // The item is sized to the upright picture (fitVideoItem): the player shows a phone's video
-    // turned upright, but keeps the item's box in the stored, unturned proportions.
-    videoItem->setAspectRatioMode(Qt::IgnoreAspectRatio);
+    // The player's thread converts its frames and the item paints them: Qt's own conversion shows
+    // red as orange under a real display. The item is sized to the upright picture (fitVideoItem).
+    videoItem = new VideoPictureItem;
     m_ui->graphicsView->setScene(scene);
     scene->addItem(videoItem);
 
@@ -225,9 +223,8 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     connect(m_ui->JtoolButton, &QAbstractButton::clicked, this, &VideoQtWidgets::slowDown);
 
     setFocus();
-    // The player comes on the next turns of the event loop: the window shows at once, and the
-    // media backend's set-up (its first start in the program loads and scans its plug-ins) is
-    // cut in steps between which the window gets on with its events.
+    // The player comes on the next turn of the event loop, once the media backend has started:
+    // the window shows at once.
     QTimer::singleShot(0, this, &VideoQtWidgets::makePlayer);
 
     const struct
@@ -254,21 +251,37 @@ void VideoQtWidgets::makePlayer()
         QTimer::singleShot(kBackendPollMs, this, &VideoQtWidgets::makePlayer);
         return;
     }
-    player = new QMediaPlayer;
-    connect(player, &QMediaPlayer::positionChanged, this, &VideoQtWidgets::onPositionChanged);
-    QTimer::singleShot(0, this, [this] {
-        if (closed || !player || audioOutput || !task)
-            return;
-        audioOutput = new QAudioOutput;
-        audioOutput->setVolume(0);
-        player->setAudioOutput(audioOutput);
-        player->setVideoOutput(videoItem);
-        // Setting the source opens the file on this thread: a file that has become a FIFO or a
-        // device would block the window for good. Such a file shows no picture.
-        if (MediaOpenQueue::isOpenable(task->raw_path))
-            player->setSource(QUrl::fromLocalFile(task->raw_path));
-        player->play();  // muted until the first frames have been shown
+    // The player sets up its playback on its own thread (the first of the program takes a second
+    // or two there); this thread only sends it commands and takes its reports and pictures.
+    player = new WindowPlayer;
+    connect(player, &WindowPlayer::positionChanged, this, &VideoQtWidgets::onPositionChanged);
+    connect(player, &WindowPlayer::pictureChanged, this, [this](const QImage &picture) {
+        if (videoItem && !closed)
+            videoItem->setPicture(picture);
     });
+    player->setVolume(0);
+    updatePictureSize();
+    // Opening a file that has become a FIFO or a device would block the player's thread for good,
+    // and the window's end with it (it waits for that thread). Such a file shows no picture.
+    if (MediaOpenQueue::isOpenable(task->raw_path))
+        player->setSource(task->raw_path);
+    player->play();  // muted until the first frames have been shown
+}
+
+void VideoQtWidgets::updatePictureSize()
+{
+    if (player && videoItem)
+        player->setPictureSize(videoItem->pixelSize(m_ui->graphicsView->devicePixelRatioF()));
+}
+
+QVideoFrame VideoQtWidgets::shownFrame() const
+{
+    return player ? player->currentFrame() : QVideoFrame();
+}
+
+QImage VideoQtWidgets::shownFrameImage() const
+{
+    return VideoFrameConverter::convert(shownFrame());
 }
 
 void VideoQtWidgets::placeWithin(const QRect &available)
@@ -332,15 +345,17 @@ void VideoQtWidgets::onPositionChanged(qint64 pos)
         }
         slider->update();
         // Back to the start while still playing, then pause: a seek made while the pause is
-        // completing waits in the media backend for the pause (about 0.3 s), on this thread.
+        // completing waits in the media backend for the pause (about 0.3 s).
         rewindPending = true;
         player->setPosition(0);
         player->pause();
         // The output's scale is 0..1: 50 is full volume.
-        audioOutput->setVolume(50.0);
+        player->setVolume(50.0f);
         rewindWhenSettled(10);
         return;  // the rewind reported the start
     }
+    if (rewindPending && pos < 100)
+        rewindPending = false;  // the opening rewind has arrived
     if (duration > 0)
         m_ui->horizontalSlider->setNowFraction(double(pos) / duration);
     m_ui->horizontalSlider->update();
@@ -515,7 +530,7 @@ QSize VideoQtWidgets::videoResolution() const
     if (task)
         size = task->videoSize;
     if (!size.isValid() && player)
-        size = player->metaData().value(QMediaMetaData::Resolution).toSize();
+        size = player->resolution();
     return size.isValid() ? size : QSize(0, 0);
 }
 
@@ -589,6 +604,7 @@ void VideoQtWidgets::fitVideoItem()
     // The scene is the video item's box: a region dragged beyond it does not scroll the view.
     scene->setSceneRect(QRectF(QPointF(0, 0), videoItem->size()));
     rescaleCropItem();
+    updatePictureSize();
 }
 
 // --- the dock's dialogs ----------------------------------------------------------------------
@@ -646,8 +662,7 @@ void VideoQtWidgets::releaseMedia()
     // Each is released exactly once; the references are cleared as they go. The player first,
     // so that it stops and lets go of its output before the item goes.
     if (player) {
-        player->stop();
-        delete player;
+        delete player;  // stops it and ends its thread
         player = nullptr;
     }
     if (videoItem) {
@@ -662,6 +677,4 @@ void VideoQtWidgets::releaseMedia()
         delete cropItem;
         cropItem = nullptr;
     }
-    delete audioOutput;
-    audioOutput = nullptr;
 }

@@ -5,11 +5,12 @@
 // task's subtitle list against the playing video. Every choice is written into the task at once;
 // the window holds no copy that would need saving, and it never starts a run itself.
 //
-// Threads: GUI thread only. The subtitle-area analysis and the preview leave it: the analysis
-// reads the task's file on a worker of its own and never moves the window's player.
+// Threads: GUI thread only. The player, the subtitle-area analysis and the preview leave it: the
+// player plays and converts its frames on a thread of its own (WindowPlayer), the analysis reads
+// the task's file on a worker of its own and never moves the window's player.
 //
 // Ownership: the task list owns the task; the window holds it through a guarded pointer and
-// closes itself when the task is destroyed. The window owns its player, audio output, video item
+// closes itself when the task is destroyed. The window owns its player (with its thread), picture item
 // and region item. A closed window deletes itself (WA_DeleteOnClose), its player with it.
 //
 // The definitions are split in two: videoqtwidgets.cpp (player, keys, region mapping, range,
@@ -20,6 +21,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QVideoFrame>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -28,12 +30,10 @@
 #include <memory>
 #include <string>
 
-class QAudioOutput;
 class QGraphicsScene;
-class QGraphicsVideoItem;
-class QMediaPlayer;
-class QVideoSink;
 class CropItem;
+class VideoPictureItem;
+class WindowPlayer;
 class My_video_subORC;
 class SrtFindVC;
 class QProgressIndicator;
@@ -83,7 +83,11 @@ public:
 
     // Read by tests and by the other half of the window.
     My_video_subORC *boundTask() const;
-    QMediaPlayer *mediaPlayer() const { return player; }
+    WindowPlayer *mediaPlayer() const { return player; }
+    // The picture item, which shows the player's frames as the window converted them.
+    VideoPictureItem *pictureItem() const { return videoItem; }
+    // The frame the player showed last (invalid before the first and once closed).
+    QVideoFrame shownFrame() const;
     // The first frames have been shown and the region and range placed from the task.
     bool isInitialised() const { return initialised; }
 
@@ -152,6 +156,10 @@ private:
     void fitVideoItem();
     // Makes the player, its outputs and source in two steps, and starts the muted first frames.
     void makePlayer();
+    // The player converts its frames at the picture item's size in device pixels.
+    void updatePictureSize();
+    // The shown frame as the recognition sees it: upright, full size, in its true colours.
+    QImage shownFrameImage() const;
     // Brings the paused player back to the start after the first frames (retried a few times).
     void rewindWhenSettled(int attempts);
     // Every seek the window makes for the user (slider, keys, subtitle rows).
@@ -178,9 +186,8 @@ public:
 private:
     Ui::VideoQtWidgetsClass *m_ui = nullptr;
 
-    QMediaPlayer *player = nullptr;           // owned, no Qt parent, made after setTask
-    QAudioOutput *audioOutput = nullptr;      // owned, no Qt parent
-    QGraphicsVideoItem *videoItem = nullptr;  // owned (scene item)
+    WindowPlayer *player = nullptr;           // owned, no Qt parent, made after setTask
+    VideoPictureItem *videoItem = nullptr;    // owned (scene item)
     CropItem *cropItem = nullptr;             // owned (scene item)
     QGraphicsScene *scene = nullptr;          // child of the window
     QRect itemRect{0, 0, 0, 0};               // video item box at the last mapping, scene px

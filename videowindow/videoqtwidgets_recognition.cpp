@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGraphicsVideoItem>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
@@ -183,15 +182,15 @@ void VideoQtWidgets::onLanguagesHelpClicked()
 
 bool VideoQtWidgets::recognizeCurrentFrame(QImage *outImage, QString *outText)
 {
-    if (!task || !videoItem || !videoItem->videoSink())
+    if (!task || !videoItem)
         return false;
-    QImage frame = videoItem->videoSink()->videoFrame().toImage();
+    QImage frame = shownFrameImage();
     return task->preview_ORC_V2(&frame, outText, outImage);
 }
 
 void VideoQtWidgets::previewCurrentFrame()
 {
-    if (!task || !videoItem || !videoItem->videoSink())
+    if (!task || !videoItem)
         return;
     // Recognised on a worker (with the engine's load first, when need be): the window goes on
     // meanwhile. One preview at a time; its outcome comes once, to this window.
@@ -231,7 +230,7 @@ void VideoQtWidgets::previewCurrentFrame()
         m_ui->Previewlabel->setText(tr("预览识别失败") + QLatin1Char('\n') + reason);
     });
     m_ui->Preview_pushButton->setEnabled(false);
-    task->requestPreview(videoItem->videoSink()->videoFrame().toImage());
+    task->requestPreview(shownFrameImage());
 }
 
 void VideoQtWidgets::showPreviewToolTip()

@@ -1,6 +1,5 @@
 #include "widgets/showtoast.h"
 
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -20,10 +19,5 @@ void showToast(const QString &text)
         if (box)
             box->close();
     });
-    QEventLoop loop;
-    QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QObject::connect(box, &QMessageBox::finished, &loop, &QEventLoop::quit);
     box->show();
-    if (box)
-        loop.exec();
 }

@@ -69,6 +69,8 @@ QMessageBox::StandardButton showMessage(QWidget *parent, QMessageBox::Icon icon,
     fitTitle(box, title);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    // A modal question: QMessageBox::exec runs its own event loop until it is answered, and the
+    // caller goes on with the answer. (A self-closing note that needs no answer is a toast.)
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -141,7 +143,7 @@ int showChoice(QWidget *parent, QMessageBox::Icon icon, const QString &title, co
     // that ignores Escape and its close button traps the user.
     if (rejectIndex >= 0)
         box.setEscapeButton(added.at(rejectIndex));
-    box.exec();
+    box.exec();  // modal, as above: the caller waits for the choice
     const int pressed = added.indexOf(box.clickedButton());
     return pressed >= 0 ? pressed : rejectIndex;
 }

@@ -332,7 +332,8 @@ private slots:
             if (title.isEmpty() || response.never)
                 TestScreenshot::save(&dialog, QStringLiteral("resetpassworddialog_waiting"));
         });
-        press(&dialog, "send_email_pushButton");
+        press(&dialog, "send_email_pushButton");  // returns at once; the answer comes later
+        QTRY_VERIFY_WITH_TIMEOUT(probed && !dialogs.messages().isEmpty(), 20000);
         QVERIFY(probed);
         QVERIFY(!sendEnabled);
         QVERIFY(!resetEnabled);
@@ -357,12 +358,14 @@ private slots:
         dialog.show();
         service.respond(kReset, FakeResponse::json({{"code", 5}, {"msg", "验证码错误"}}));
         press(&dialog, "register_pushButton");
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages().size(), 1, 20000);
         QCOMPARE(dialogs.messages().last().title, QStringLiteral("重置失败"));
         QCOMPARE(dialogs.messages().last().text, QStringLiteral("重置失败\n\n验证码错误"));
         QVERIFY(dialog.isVisible());
 
         service.respond(kReset, FakeResponse::json({{"code", 0}}));
         press(&dialog, "register_pushButton");
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages().size(), 2, 20000);
         QCOMPARE(dialogs.messages().last().text, QStringLiteral("重置成功"));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -421,12 +424,10 @@ private slots:
             buttonName = QLatin1String(window == QLatin1String("new password") ? "register_pushButton" : "send_email_pushButton");
         }
         dialog->show();
-        // The reset dialog's calls wait inside the click; the others answer later.
-        const bool waitsInside = window == QLatin1String("reset code") || window == QLatin1String("new password");
+        // Every window's call answers later.
         auto *button = child<QPushButton>(dialog.get(), qPrintable(buttonName));
         button->click();
-        if (!waitsInside)
-            QVERIFY(!button->isEnabled());  // one request at a time
+        QVERIFY(!button->isEnabled());  // one request at a time
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages().size(), 1, 20000);
         const Quorvin::DialogRequest shown = dialogs.messages().at(0);
         QCOMPARE(shown.title, title);

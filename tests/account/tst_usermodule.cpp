@@ -52,6 +52,19 @@ QString legacyScramble(const QString &token, const QString &id)
         data[i] = char(data[i] ^ key[i % 32]);
     return QString::fromLatin1(data.toBase64());
 }
+// Makes a password-reset call and waits for its answer (the call returns at once): the result,
+// and the message in `error`; -2 when no answer came.
+template<typename Call>
+int answerOf(UserModule *client, void (UserModule::*answered)(int, QString), Call call, QString &error)
+{
+    QSignalSpy answer(client, answered);
+    call();
+    if (answer.isEmpty() && !answer.wait(30000))
+        return -2;
+    error = answer.first().at(1).toString();
+    return answer.first().at(0).toInt();
+}
+
 }  // namespace
 
 class tst_UserModule : public QObject
@@ -584,13 +597,17 @@ private slots:
         QSignalSpy start(client, &UserModule::start_qProgressSig);
 
         QString error;
-        QCOMPARE(client->getResetPasswordCode(QStringLiteral("a@b.cn"), error), result);
+        QCOMPARE(answerOf(client, &UserModule::resetPasswordCodeFinished,
+                          [client] { client->getResetPasswordCode(QStringLiteral("a@b.cn")); }, error),
+                 result);
         QCOMPARE(service.requests().size(), 1);
         QCOMPARE(service.requests()[0].method, QByteArray("POST"));
         QCOMPARE(service.requests()[0].json(), (QJsonObject{{"email", "a@b.cn"}}));
 
         QString error2;
-        QCOMPARE(client->resetPassword(QStringLiteral("a@b.cn"), QStringLiteral("newpw1"), QStringLiteral("8888"), error2),
+        QCOMPARE(answerOf(client, &UserModule::resetPasswordFinished,
+                          [client] { client->resetPassword(QStringLiteral("a@b.cn"), QStringLiteral("newpw1"), QStringLiteral("8888")); },
+                          error2),
                  result);
         QCOMPARE(service.requests().size(), 2);
         QCOMPARE(service.requests()[1].method, QByteArray("PATCH"));
@@ -611,9 +628,12 @@ private slots:
     {
         UserModule *client = freshClient();
         QString error;
-        QCOMPARE(client->getResetPasswordCode(QString(), error), -1);
+        QCOMPARE(answerOf(client, &UserModule::resetPasswordCodeFinished, [client] { client->getResetPasswordCode(QString()); }, error),
+                 -1);
         QCOMPARE(error, QStringLiteral("email is Empty"));
-        QCOMPARE(client->resetPassword(QStringLiteral("a@b.cn"), QStringLiteral("pw"), QString(), error), -1);
+        QCOMPARE(answerOf(client, &UserModule::resetPasswordFinished,
+                          [client] { client->resetPassword(QStringLiteral("a@b.cn"), QStringLiteral("pw"), QString()); }, error),
+                 -1);
         QCOMPARE(error, QStringLiteral("email or password or mailcode is Empty"));
         TestSupport::waitForNothingMore();
         QVERIFY(service.requests().isEmpty());
@@ -695,7 +715,8 @@ private slots:
         QVERIFY(forbidden.wait(10000));
         service.respond(kReset, FakeResponse::silent());
         QString error;
-        client->resetPassword(QStringLiteral("a@b.cn"), QStringLiteral("pw-LEAK-2"), QStringLiteral("1"), error);
+        answerOf(client, &UserModule::resetPasswordFinished,
+                 [client] { client->resetPassword(QStringLiteral("a@b.cn"), QStringLiteral("pw-LEAK-2"), QStringLiteral("1")); }, error);
         QVERIFY(!log.all().contains(QStringLiteral("LEAK")));
         QVERIFY(!log.all().contains(QStringLiteral("secret-pw")));
     }

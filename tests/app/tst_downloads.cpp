@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -419,35 +420,38 @@ private slots:
         QTest::addColumn<QByteArray>("checksum");
         QTest::addColumn<QString>("reason");     // what the error says
         const QByteArray none;
-        QTest::newRow("body cut short") << QByteArray("/cut/ggml-base.bin") << QStringLiteral("(148MB)") << 0 << qlonglong(0) << 500 << 0 << none
+        // The time-out of the rows that end for another reason than a silent server: far above
+        // any pause of a busy machine, so that the row ends for its own reason.
+        const int patient = 60000;
+        QTest::newRow("body cut short") << QByteArray("/cut/ggml-base.bin") << QStringLiteral("(148MB)") << 0 << qlonglong(0) << patient << 0 << none
                                         << QStringLiteral("下载失败：");  // the network layer's reason, or the bytes missing
         QTest::newRow("no length, body cut short") << QByteArray("/unsized-cut/ggml-base.bin") << kBodyNote << 0 << qlonglong(0)
-                                                   << 500 << 0 << none
+                                                   << patient << 0 << none
                                                    << QStringLiteral("文件不完整（只收到 %1 字节）").arg(kBody.size() / 3);
         // Nine tenths: more than the smallest size the note allows, so only the check of the
         // model itself (its header and tensors against the file's size) refuses it.
         QTest::newRow("no length, cut within the size tolerance") << QByteArray("/nearly/ggml-base.bin") << kBodyNote << 0 << qlonglong(0)
-                                                                  << 500 << 0 << none << QStringLiteral("不是完整的模型");
-        QTest::newRow("no model at all") << QByteArray("/nomodel/ggml-base.bin") << kBodyNote << 0 << qlonglong(0) << 500 << 0 << none
+                                                                  << patient << 0 << none << QStringLiteral("不是完整的模型");
+        QTest::newRow("no model at all") << QByteArray("/nomodel/ggml-base.bin") << kBodyNote << 0 << qlonglong(0) << patient << 0 << none
                                          << QStringLiteral("不是完整的模型");
-        QTest::newRow("digest of another body") << QByteArray("/digest/ggml-base.bin") << kBodyNote << 0 << qlonglong(0) << 500 << 0
+        QTest::newRow("digest of another body") << QByteArray("/digest/ggml-base.bin") << kBodyNote << 0 << qlonglong(0) << patient << 0
                                                 << none << QStringLiteral("校验和不对");
         QTest::newRow("stalled server") << QByteArray("/stall/ggml-base.bin") << QStringLiteral("(148MB)") << 0 << qlonglong(0) << 500 << 0 << none
                                         << QStringLiteral("没有发送数据");
         QTest::newRow("one byte every 2 s") << QByteArray("/trickle/ggml-base.bin") << kBodyNote << 0 << qlonglong(0) << 60000
                                             << 3000 << none << QStringLiteral("下载失败：服务器 3 秒内只发送了");
         QTest::newRow("too large, size announced") << QByteArray("/repo/ggml-base.bin") << QStringLiteral("(148MB)") << 0 << qlonglong(100 * 1024)
-                                                   << 500 << 0 << none << QStringLiteral("不是模型文件");
+                                                   << patient << 0 << none << QStringLiteral("不是模型文件");
         QTest::newRow("too large, size not announced") << QByteArray("/unsized/ggml-base.bin") << QStringLiteral("(148MB)") << 0
-                                                       << qlonglong(100 * 1024) << 500 << 0 << none << QStringLiteral("不是模型文件");
+                                                       << qlonglong(100 * 1024) << patient << 0 << none << QStringLiteral("不是模型文件");
         // 600 KB known: the cap is 600 KiB and a fifth, and a megabyte.
-        QTest::newRow("endless body") << QByteArray("/endless/ggml-base.bin") << QStringLiteral("(600KB)") << 0 << qlonglong(0) << 500 << 0
+        QTest::newRow("endless body") << QByteArray("/endless/ggml-base.bin") << QStringLiteral("(600KB)") << 0 << qlonglong(0) << patient << 0
                                       << none << QStringLiteral("文件大于1 MB，不是模型文件");
-        QTest::newRow("wrong checksum") << QByteArray("/repo/ggml-base.bin") << kBodyNote << 0 << qlonglong(0) << 500 << 0
+        QTest::newRow("wrong checksum") << QByteArray("/repo/ggml-base.bin") << kBodyNote << 0 << qlonglong(0) << patient << 0
                                         << QCryptographicHash::hash("another model", QCryptographicHash::Sha256).toHex()
                                         << QStringLiteral("校验和不对");
         QTest::newRow("write refused by a size limit") << QByteArray("/repo/ggml-base.bin") << QStringLiteral("(148MB)") << 100 * 1024
-                                                       << qlonglong(0) << 500 << 0 << none << QString::fromLocal8Bit(strerror(EFBIG));
+                                                       << qlonglong(0) << patient << 0 << none << QString::fromLocal8Bit(strerror(EFBIG));
     }
     void failedDownloadKeepsTheOldModel()
     {
@@ -687,6 +691,26 @@ private slots:
         TestSupport::waitForNothingMore();
         QCOMPARE(finished.size(), 0);
         QCOMPARE(server->requests().size(), before);
+    }
+
+    // A download given no folder goes to the user's own data folder, never beside the program,
+    // which is not the user's to write once the program is installed.
+    void withoutAFolderTheDownloadGoesToTheUsersDataFolder()
+    {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        QVERIFY(!data.isEmpty());
+        const QString folder = QDir(data).filePath(QStringLiteral("downloads"));
+        QDir(folder).removeRecursively();  // made by the download
+        DownloadTool tool(server->url("/repo/ggml-tiny.bin"), QString());
+        QSignalSpy finished(&tool, &DownloadTool::sigDownloadFinished);
+        QSignalSpy failed(&tool, &DownloadTool::sigDownloadFailed);
+        tool.startDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() + failed.size() > 0, 30000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        QCOMPARE(QFileInfo(tool.targetPath()).absolutePath(), folder);
+        QVERIFY(!tool.targetPath().startsWith(QCoreApplication::applicationDirPath() + QLatin1Char('/')));
+        QCOMPARE(readAll(tool.targetPath()), kSmall);
+        QDir(folder).removeRecursively();
     }
 
     void withoutATemporaryFolderTheDownloadStillKeepsTheOldFile()

@@ -330,9 +330,9 @@ private slots:
         m_answer = QMessageBox::No;
         page.findChild<QPushButton *>(QStringLiteral("saveproject_pushButton"))->click();
         // Closing while a batch runs, declined.
-        page.running = true;
+        page.setRunning(true);
         w->close();
-        page.running = false;
+        page.setRunning(false);
         QVERIFY(w->isVisible());
 
         // The recognition core's question when the speech model cannot be loaded, declined.

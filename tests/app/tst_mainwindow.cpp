@@ -223,7 +223,7 @@ private slots:
     {
         MainWindow *w = window();
         w->show();
-        QVERIFY(!w->taskListPage.running);
+        QVERIFY(!w->taskListPage.isRunning());
         QVERIFY(w->close());
         QVERIFY(dialogs.isEmpty());
         QVERIFY(!w->isVisible());
@@ -234,7 +234,7 @@ private slots:
     {
         MainWindow *w = window();
         w->show();
-        w->taskListPage.running = true;
+        w->taskListPage.setRunning(true);
         closeAnswer = QMessageBox::No;
         QVERIFY(!w->close());
         QCOMPARE(dialogs.size(), 1);
@@ -243,17 +243,17 @@ private slots:
         QCOMPARE(dialogs[0].parent, w);
         QCOMPARE(dialogs[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QVERIFY(w->isVisible());
-        QVERIFY(w->taskListPage.running);
+        QVERIFY(w->taskListPage.isRunning());
         TestSupport::waitForNothingMore();
         QVERIFY(w->isVisible());
-        w->taskListPage.running = false;
+        w->taskListPage.setRunning(false);
     }
 
     void closingDuringBatchYesClosesOnceTheBatchHasEnded()
     {
         MainWindow *w = window();
         w->show();
-        w->taskListPage.running = true;
+        w->taskListPage.setRunning(true);
         closeAnswer = QMessageBox::Yes;
         // The window does not go while the stopped task's workers may still run ...
         QVERIFY(!w->close());
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(!w->close());
         QCOMPARE(dialogs.size(), 1);
         // ... and it closes by itself as soon as the batch reports its end.
-        w->taskListPage.running = false;
+        w->taskListPage.setRunning(false);
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
         QCOMPARE(dialogs.size(), 1);
         // The next close of a shown window without a batch is plain again.
@@ -278,9 +278,9 @@ private slots:
     {
         MainWindow *w = window();
         w->show();
-        w->taskListPage.running = true;
+        w->taskListPage.setRunning(true);
         closeAnswer = QMessageBox::Yes;
-        whileAsking = [w] { w->taskListPage.running = false; };
+        whileAsking = [w] { w->taskListPage.setRunning(false); };
         QVERIFY(w->close());
         QVERIFY(!w->isVisible());
     }
@@ -288,10 +288,10 @@ private slots:
     void stopBatchAndWaitReturnsAfterTheBatchEnded()
     {
         MainWindow *w = window();
-        w->taskListPage.running = true;
-        QTimer::singleShot(300, w, [w] { w->taskListPage.running = false; });
+        w->taskListPage.setRunning(true);
+        QTimer::singleShot(300, w, [w] { w->taskListPage.setRunning(false); });
         w->stopBatchAndWait();
-        QVERIFY(!w->taskListPage.running);
+        QVERIFY(!w->taskListPage.isRunning());
         w->stopBatchAndWait();  // nothing running: returns at once
     }
     // A video window is a top-level window of its own: closing the main window closes it too,

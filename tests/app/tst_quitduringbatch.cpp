@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -82,7 +83,9 @@ private slots:
         window->show();
         QVERIFY(!jobFolders().isEmpty());
         TaskListWidgetsClass &page = window->taskListPage;
-        page.addFiles({TestSupport::fixture(QStringLiteral("latin_1920x1080.mp4"))});
+        QSignalSpy added(&page, &TaskListWidgetsClass::filesAdded);
+        page.addFiles({TestSupport::fixture(QStringLiteral("latin_1920x1080.mp4"))});  // returns at once
+        QVERIFY(added.count() > 0 || added.wait(120000));
         QCOMPARE(page.taskList()->tasks.size(), 1);
         QPointer<My_video_subORC> task = page.taskList()->tasks.first();
         QTRY_VERIFY_WITH_TIMEOUT(task && task->state() == My_video_subORC::Ready, 120000);
@@ -91,13 +94,13 @@ private slots:
         int stateAtHide = -1;
         HideWatcher watcher;
         watcher.onHide = [&] {
-            runningAtHide = page.running;
+            runningAtHide = page.isRunning();
             stateAtHide = task ? task->state() : -1;
         };
         window->installEventFilter(&watcher);
 
-        // Once the run is under way, close the window. This happens inside the batch's own
-        // nested event loop, as a user's click would.
+        // Once the run is under way, close the window, from the event loop as a user's click
+        // would.
         bool closeRequested = false;
         bool closeAccepted = true;
         bool visibleAfterClose = false;
@@ -119,7 +122,7 @@ private slots:
         QCOMPARE(asked.filter(QStringLiteral("确认|")).size(), 1);
         QVERIFY(!runningAtHide);
         QVERIFY(stateAtHide == My_video_subORC::Cancelled || stateAtHide == My_video_subORC::Finished);
-        QVERIFY(!page.running);
+        QVERIFY(!page.isRunning());
         window->removeEventFilter(&watcher);
 
         // The program's end after its event loop: the stopped run's decoder may still be loading

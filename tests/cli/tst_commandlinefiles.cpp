@@ -54,6 +54,8 @@ private slots:
         const QString video = TestSupport::fixture(QStringLiteral("neighbours_1280x720.mp4"));
         const QString missing = dir.filePath(QStringLiteral("gone.mp4"));
         Quorvin::openCommandLineFiles(page, {video, missing, project});
+        // It returns at once; the warning about the missing file is its last step.
+        QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty(), 60000);
 
         QCOMPARE(page.projectPath, project);
         const QList<My_video_subORC *> tasks = page.taskList()->taskList();

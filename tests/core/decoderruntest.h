@@ -42,12 +42,14 @@ inline void useBuiltInModels()
 
 // Runs the whole video over `region` at `step`; `everyFrame` recognises every sampled frame
 // instead of only those whose subtitle changed; `sideBySide` false reads each segment's frames
-// one after another on its own engine. GUI thread (the samples arrive queued).
+// one after another on its own engine; `Decoder` may be a test's decoder that paces the pool.
+// GUI thread (the samples arrive queued).
+template <class Decoder = MMFVideoDcode>
 inline Run run(const QString &path, QRect region, bool everyFrame = false, int step = kStep, bool sideBySide = true)
 {
     Run result;
     std::atomic<bool> stop{false};
-    MMFVideoDcode decoder;
+    Decoder decoder;
     if (!decoder.checkVideo(path, region, step))
         return result;
     decoder.engineType = kPaddleOcr;

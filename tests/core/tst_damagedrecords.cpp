@@ -270,7 +270,7 @@ private slots:
     // fit; it saturates instead of wrapping round to a time before its start.
     void mergeAtFarOffTimes()
     {
-        const QList<My_sub> samples{sample(kFar - 1000, {"A"}), sample(kFar, {"A"}), sample(kFar, {"B"})};
+        const QList<My_sub> samples{sample(kFar - 1000, {"A"}), sample(kFar, {"A"})};
         const QList<My_sub_ok> lines = SubtitleMerger::mergeSamples(samples);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].intime, kFar - 1000);

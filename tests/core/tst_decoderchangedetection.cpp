@@ -57,6 +57,25 @@ QImage bandWithSubtitle(const QString &text, int fromLeft, QRect *textRect, QRec
     return band;
 }
 
+// A decoder whose frame loop hands a segment to an engine only once every engine of the pool has
+// loaded and is idle again. While a segment is read, every other engine is idle: each further
+// frame the segment asks for is read side by side with it, whatever the load of the machine.
+class OneSegmentAtATime : public MMFVideoDcode
+{
+public:
+    PPOCR_onnx_strategy *takeIdleEngine() override
+    {
+        {
+            // Only the decoder thread waits on the pool's condition: every engine that comes
+            // back or loads wakes it.
+            QMutexLocker lock(&poolMutex);
+            while (m_loadsPending > 0 || idleEngines.size() < m_enginesLoaded)
+                poolCondition.wait(&poolMutex);
+        }
+        return MMFVideoDcode::takeIdleEngine();
+    }
+};
+
 // Runs ffmpeg with `arguments`; true when it made its output.
 bool ffmpeg(const QStringList &arguments)
 {
@@ -246,7 +265,8 @@ private slots:
     // A segment's further frames read side by side by engines that are idle meanwhile give the
     // very samples that reading them one after another on the segment's own engine gives: the
     // same readings, voted in the same order. (The same pool size both times, so that every
-    // engine runs with the same threads.)
+    // engine runs with the same threads.) The side-by-side run reads one segment at a time, so
+    // that the other engines are surely idle when a segment asks for further frames.
     void sideBySideReadingChangesNoSample_data()
     {
         QTest::addColumn<QString>("name");
@@ -261,16 +281,15 @@ private slots:
         const QRect region(0, video.height * 2 / 3, video.width, video.height / 3);
         Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, 6);
         const Run apart = run(video.path, region, false, kStep, false);
-        // Whether an engine is idle when a segment is read depends on the timing: a few tries.
-        Run together;
-        for (int attempt = 0; attempt < 3 && together.readAlongside == 0; ++attempt)
-            together = run(video.path, region, false, kStep, true);
+        const Run together = run<OneSegmentAtATime>(video.path, region, false, kStep, true);
         Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, 2);
         QVERIFY(apart.completed);
         QVERIFY(together.completed);
         QCOMPARE(apart.readAlongside, 0);
-        if (together.readAlongside == 0)
-            QSKIP("no engine was idle while a segment was read: nothing was read side by side");
+        // The busy picture has segments read more than once, and their further frames found the
+        // other engines idle.
+        QVERIFY(together.readAlongside > 0);
+        qInfo("%d of %d frames read side by side", together.readAlongside, together.recognised);
         const auto byTime = [](QList<My_sub> samples) {
             std::sort(samples.begin(), samples.end(), [](const My_sub &a, const My_sub &b) { return a.time < b.time; });
             return samples;

@@ -97,17 +97,37 @@ private slots:
 
         QTest::newRow("nothing") << QList<My_sub>{} << QStringList{};
         QTest::newRow("one sample") << run(0, 1, "A") << QStringList{};
-        // A group starts with the first sample; the second belongs to no group: one sample, skipped.
-        QTest::newRow("two equal samples") << QList<My_sub>{sample(0, {"A"}), sample(500, {"A"})} << QStringList{};
+        // A subtitle on screen at the end, read twice, is kept; its end is one interval past.
+        QTest::newRow("two equal samples") << QList<My_sub>{sample(0, {"A"}), sample(500, {"A"})}
+                                           << QStringList{"0-1000 A"};
+        // The last subtitle seen only in the last two or three samples is kept, and so is one
+        // read once in the very last sample; empty readings at the end give nothing.
+        QTest::newRow("last subtitle in the last two samples")
+            << run(0, 4, "aaaa") + run(400, 2, "bbbb") << QStringList{"0-400 aaaa", "400-600 bbbb"};
+        QTest::newRow("last subtitle in the last three samples")
+            << run(0, 4, "aaaa") + run(400, 3, "bbbb") << QStringList{"0-400 aaaa", "400-700 bbbb"};
+        QTest::newRow("last subtitle read once, in the last sample")
+            << run(0, 4, "aaaa") + run(400, 1, "bbbb") << QStringList{"0-400 aaaa", "400-500 bbbb"};
+        QTest::newRow("one subtitle to the end") << run(0, 5, "aaaa") << QStringList{"0-500 aaaa"};
+        // A last sample at the time of the one before (a damaged record) would give a line that
+        // ends where it starts: none.
+        QTest::newRow("last sample at the time of the one before")
+            << QList<My_sub>{sample(0, {"aaaa"}), sample(500, {"aaaa"}), sample(500, {"bbbb"})}
+            << QStringList{"0-500 aaaa"};
+        QTest::newRow("read once before the end, then nothing")
+            << run(0, 4, "aaaa") + run(400, 1, "bbbb") + run(500, 3, "") << QStringList{"0-400 aaaa"};
         // The end reaches past the last 'A' by one frame interval.
         QTest::newRow("A then nothing") << run(0, 4, "A", 250) + run(1000, 2, "", 250) << QStringList{"0-1000 A"};
 
         const QList<My_sub> helloWorld{sample(0, {"HELLO"}),  sample(200, {"HELLO"}), sample(400, {"WORLD"}),
                                        sample(600, {"WORLD"}), sample(800, {"WORLD"}), sample(1000, {"END"})};
-        // WORLD's start comes back to its first frame; its end never looks at the last sample.
-        QTest::newRow("HELLO WORLD END") << helloWorld << QStringList{"0-400 HELLO", "400-1000 WORLD"};
+        // WORLD's start comes back to its first frame; its end never looks at the last sample,
+        // which is END's alone: read once in the video's last sample, it is kept.
+        QTest::newRow("HELLO WORLD END") << helloWorld
+                                         << QStringList{"0-400 HELLO", "400-1000 WORLD", "1000-1200 END"};
         QList<My_sub> shuffled{helloWorld[3], helloWorld[5], helloWorld[0], helloWorld[4], helloWorld[2], helloWorld[1]};
-        QTest::newRow("arrival order is not time order") << shuffled << QStringList{"0-400 HELLO", "400-1000 WORLD"};
+        QTest::newRow("arrival order is not time order")
+            << shuffled << QStringList{"0-400 HELLO", "400-1000 WORLD", "1000-1200 END"};
 
         // A subtitle seen in one frame only never makes a group of two.
         QTest::newRow("one-frame subtitle dropped")

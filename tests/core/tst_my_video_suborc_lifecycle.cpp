@@ -548,7 +548,9 @@ private slots:
         My_video_subORC *listed = task.release();
         list.appendTask(listed);
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
-        list.runTasks();
+        QSignalSpy batchEnded(&list, &TaskListOBJ::completedSig);
+        list.runTasks();  // returns at once
+        QVERIFY(batchEnded.count() > 0 || batchEnded.wait(kRunTimeoutMs));
         QCOMPARE(one.count(), 1);
         QCOMPARE(listed->state(), int(My_video_subORC::Finished));
         QCOMPARE(listed->info, QString());  // the failure is over

@@ -5,6 +5,7 @@
 #include "core/subtitlemerger.h"
 #include "core/subtitlesegment.h"
 
+#include <QHash>
 #include <QTest>
 
 namespace {
@@ -57,8 +58,8 @@ private slots:
     }
 
     // The frames read, in order: the middle one, then those a sixth in from the start and from
-    // the end; no more than the segment has. Readings of one subtitle that all differ leave the
-    // vote to decide.
+    // the end, and, when those three readings all differ, those a third in from either end; no
+    // more than the segment has. Readings of one subtitle that all differ leave the vote to decide.
     void framesRead_data()
     {
         QTest::addColumn<int>("frames");
@@ -66,9 +67,9 @@ private slots:
         QTest::newRow("one frame") << 1 << QList<int>{0};
         QTest::newRow("two frames") << 2 << QList<int>{1, 0};
         QTest::newRow("three frames") << 3 << QList<int>{1, 0, 2};
-        QTest::newRow("seven frames") << 7 << QList<int>{3, 1, 5};
-        QTest::newRow("eight frames") << 8 << QList<int>{4, 1, 6};
-        QTest::newRow("a full one") << int(SubtitleSegment::kMaxFrames) << QList<int>{8, 2, 13};
+        QTest::newRow("seven frames") << 7 << QList<int>{3, 1, 5, 2, 4};
+        QTest::newRow("eight frames") << 8 << QList<int>{4, 1, 6, 2, 5};
+        QTest::newRow("a full one") << int(SubtitleSegment::kMaxFrames) << QList<int>{8, 2, 13, 5, 10};
     }
     void framesRead()
     {
@@ -80,7 +81,7 @@ private slots:
         QList<int> got;
         QImage frame;
         qint64 time = -1;
-        const QStringList readings{"Good night", "Good nighf", "Gcod night"};
+        const QStringList readings{"Good night", "Good nighf", "Gcod night", "Good niqht", "Goodnight"};
         while (s.nextFrame(&frame, &time)) {
             QCOMPARE(time, numberOf(frame) * 160);
             got.append(numberOf(frame));
@@ -88,10 +89,32 @@ private slots:
         }
         QCOMPARE(got, read);
         QCOMPARE(s.framesRead(), read.size());
-        QVERIFY(!s.readsEachFrame());
+        QVERIFY(!s.splitsIntoParts());
         SubtitleSegment::Reading last;
         QVERIFY(s.readingOf(frames - 1, &last));
         QCOMPARE(last.lines, QStringList{"Good night"});  // voted, or the first of two
+    }
+
+    // Over a busy picture a character of a subtitle may read wrong in a third of its frames, with
+    // other specks read into some readings: the first three readings all differ, and two of them
+    // have the wrong character. Two more readings decide it.
+    void threeReadingsThatAllDifferReadTwoMore()
+    {
+        SubtitleSegment s = segmentOf(15);
+        const QHash<int, QStringList> readings{{7, {"Fragtal line 1 behind the words"}},
+                                               {2, {"Fragtal line 1 behind the words", "门真"}},
+                                               {12, {"Fractal line 1 behind the words"}},
+                                               {5, {"Fractal line 1 behind the words"}},
+                                               {10, {"Fractal line 1 behind the words"}}};
+        QList<int> read;
+        QImage frame;
+        while (s.nextFrame(&frame, nullptr)) {
+            read.append(numberOf(frame));
+            s.addReading(readings.value(numberOf(frame)), {});
+        }
+        QCOMPARE(read, (QList<int>{7, 2, 12, 5, 10}));
+        QVERIFY(!s.splitsIntoParts());
+        QCOMPARE(s.result().lines, QStringList{"Fractal line 1 behind the words"});
     }
 
     // Two readings that agree decide the vote; a frame that could not be read takes no part in
@@ -128,37 +151,114 @@ private slots:
     }
 
     // Readings that cannot be of one subtitle (a line where another frame reads nothing, or
-    // lines far apart): the change test missed a change in the segment, so every frame is read
-    // and keeps its own reading; a frame that could not be read gets none.
-    void readingsOfTwoSubtitlesReadEachFrame_data()
+    // lines far apart): the change test missed a change in the segment. The segment splits where
+    // neighbouring readings disagree, found by halving rather than by reading every frame, and
+    // each part is voted on: every frame of a part gets that part's text, even where the frames
+    // of one subtitle read differently over a busy picture.
+    void readingsOfTwoSubtitlesSplitIntoParts_data()
     {
-        QTest::addColumn<QStringList>("twoReadings");
-        QTest::newRow("a line, then nothing") << QStringList{"Yes, sir", ""};
-        QTest::newRow("nothing, then a line") << QStringList{"", "Yes, sir"};
-        QTest::newRow("two other lines") << QStringList{"Yes, sir", "Go home now"};
+        QTest::addColumn<QStringList>("before");  // what the frames before the change read, in turn
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("change");  // the first frame of the second subtitle
+        QTest::addColumn<QString>("votedBefore");
+        QTest::addColumn<QString>("votedAfter");
+        QTest::newRow("a line, then nothing") << QStringList{"Yes, sir"} << QStringList{""} << 7 << "Yes, sir" << "";
+        QTest::newRow("nothing, then a line") << QStringList{""} << QStringList{"Yes, sir"} << 3 << "" << "Yes, sir";
+        QTest::newRow("two other lines") << QStringList{"Yes, sir"} << QStringList{"Go home now"} << 6 << "Yes, sir"
+                                         << "Go home now";
+        QTest::newRow("two lines, each frame read another way")
+            << QStringList{"Yes, sir", "Yes. sir", "Yes, sin", "Ves, sir", "Yes, sir'"}
+            << QStringList{"Go home now", "Go h0me now", "Go home n0w", "Ga home now", "Go home now."} << 9
+            << "Yes, sir" << "Go home now";
     }
-    void readingsOfTwoSubtitlesReadEachFrame()
+    void readingsOfTwoSubtitlesSplitIntoParts()
     {
-        QFETCH(QStringList, twoReadings);  // the readings of the middle frame and the first
-        SubtitleSegment s = segmentOf(5);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(int, change);
+        QFETCH(QString, votedBefore);
+        QFETCH(QString, votedAfter);
+        const int n = SubtitleSegment::kMaxFrames;
         const auto linesOf = [](const QString &t) { return t.isEmpty() ? QStringList() : QStringList{t}; };
-        s.addReading(linesOf(twoReadings[0]), {});
-        s.addReading(linesOf(twoReadings[1]), {});
-        QVERIFY(s.readsEachFrame());
-        QList<int> order;
+        SubtitleSegment s = segmentOf(n);
+        QImage frame;
+        QList<int> read;
+        while (s.nextFrame(&frame, nullptr)) {
+            const int i = numberOf(frame);
+            read.append(i);
+            const QStringList &texts = i < change ? before : after;
+            s.addReading(linesOf(texts.at(i % texts.size())), {});
+        }
+        QVERIFY(s.splitsIntoParts());
+        // Both frames next to the change were read, and far from every frame.
+        QVERIFY2(read.contains(change - 1) && read.contains(change), qPrintable(QTest::toString(read)));
+        QVERIFY2(read.size() <= n / 2, qPrintable(QString::number(read.size())));
+        for (int i = 0; i < n; ++i) {
+            SubtitleSegment::Reading r;
+            QVERIFY2(s.readingOf(i, &r), qPrintable(QString::number(i)));
+            QCOMPARE(r.lines, linesOf(i < change ? votedBefore : votedAfter));
+        }
+        SubtitleSegment::Reading held;
+        QVERIFY(!s.heldReading(&held));
+    }
+
+    // Over a busy picture the first and last frames of one subtitle may read far apart while each
+    // is close to the ones between: neighbours agree, so the segment is one subtitle with the
+    // voted text, and no frame beyond the vote's five is read.
+    void driftingReadingsStayOneSubtitle()
+    {
+        SubtitleSegment s = segmentOf(12);
+        const QHash<int, QString> readings{
+            {6, "abcdefgh"}, {2, "abcdWXYZ"}, {10, "QRSTefgh"}, {4, "abcdeXYZ"}, {8, "QRcdefgh"}};
+        QImage frame;
+        while (s.nextFrame(&frame, nullptr))
+            s.addReading({readings.value(numberOf(frame))}, {});
+        QVERIFY(!SubtitleSegment::oneSubtitle(readings[2], readings[10]));
+        QVERIFY(!s.splitsIntoParts());
+        QCOMPARE(s.framesRead(), 5);
+        for (int i = 0; i < 12; ++i) {
+            SubtitleSegment::Reading r;
+            QVERIFY(s.readingOf(i, &r));
+            QCOMPARE(r.lines, QStringList{"abcdefgh"});
+        }
+    }
+
+    // A part votes over at most kMaxReadings readings, those nearest its middle: the frames read
+    // by the halving next to the change (where a subtitle fades) do not outvote them.
+    void partVotesOverReadingsNearItsMiddle()
+    {
+        SubtitleSegment s = segmentOf(16);
         QImage frame;
         while (s.nextFrame(&frame, nullptr)) {
-            order.append(numberOf(frame));
-            s.addReading({QStringLiteral("frame %1").arg(numberOf(frame))}, {}, numberOf(frame) != 3);
+            const int i = numberOf(frame);
+            // The second subtitle from frame 3 on; frames 3 to 5 fade in and read it badly.
+            const QString text = i < 3 ? QString() : i < 6 ? QStringLiteral("Welc0me h0me") : QStringLiteral("Welcome home");
+            s.addReading(text.isEmpty() ? QStringList() : QStringList{text}, {});
         }
-        QCOMPARE(order, (QList<int>{1, 3, 4}));  // the middle one and the first were read
-        const QStringList expected{twoReadings[1], "frame 1", twoReadings[0], "", "frame 4"};
-        for (int i = 0; i < 5; ++i) {
-            SubtitleSegment::Reading r;
-            QCOMPARE(s.readingOf(i, &r), i != 3);
-            if (i != 3)
-                QCOMPARE(r.lines, linesOf(expected[i]));
-        }
+        QVERIFY(s.splitsIntoParts());
+        SubtitleSegment::Reading r;
+        QVERIFY(s.readingOf(4, &r));
+        QCOMPARE(r.lines, QStringList{"Welcome home"});
+        QVERIFY(s.readingOf(1, &r));
+        QVERIFY(r.lines.isEmpty());
+    }
+
+    // Readings over the picture alone that end early (the second engine stops reading a bare
+    // picture whose readings differ): the frames read keep their own, those between get nothing.
+    void endedSplitGivesFramesBetweenNothing()
+    {
+        SubtitleSegment s = segmentOf(12);
+        s.addReading({"~~ ,,"}, {});   // frame 6
+        s.addReading({"Il ii"}, {});    // frame 2
+        QVERIFY(s.splitsIntoParts());
+        s.finishReading();
+        SubtitleSegment::Reading r;
+        QVERIFY(s.readingOf(6, &r));
+        QCOMPARE(r.lines, QStringList{"~~ ,,"});
+        QVERIFY(s.readingOf(2, &r));
+        QCOMPARE(r.lines, QStringList{"Il ii"});
+        for (int i : {0, 4, 9, 11})
+            QVERIFY2(!s.readingOf(i, &r), qPrintable(QString::number(i)));
     }
 
     // A subtitle whose frames read differently, each wrong somewhere: every frame gets the voted
@@ -202,7 +302,7 @@ private slots:
     }
 
     // What a segment hands on to the one that continues it: the voted reading when the readings
-    // were of one subtitle, nothing when no frame was recognised or each frame kept its own. The
+    // were of one subtitle, nothing when no frame was recognised or each frame split into parts. The
     // continuation gives it to every frame without reading one.
     void continuationTakesOverTheHeldReading_data()
     {

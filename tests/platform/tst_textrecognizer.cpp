@@ -5,11 +5,15 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/textrecognizer.h"
 #include "textimage.h"
+
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -157,6 +161,96 @@ private slots:
         painter.strokePath(path, QPen(Qt::black, 4));
         painter.fillPath(path, Qt::white);
         return image;
+    }
+
+    // A subtitle band as a video shows it: white letters with a dark outline over a textured
+    // picture (leaves of greens with bright specks of sky between them, the same every run);
+    // no text gives the bare texture.
+    static QImage bandOverLeaves(const QString &text, const QString &family, int pixelSize)
+    {
+        QImage image(1280, 120, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRandomGenerator random(7);
+        image.fill(QColor(30, 60, 25));
+        for (int i = 0; i < 900; ++i) {
+            const int g = 60 + random.bounded(140);
+            // Leaves, and light between them (less bright than the subtitle's white fill).
+            painter.setBrush(random.bounded(12) == 0 ? QColor(170, 190, 160) : QColor(g / 3, g, g / 4));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QPointF(random.bounded(1280), random.bounded(120)), 3 + random.bounded(14),
+                                2 + random.bounded(8));
+        }
+        if (!text.isEmpty()) {
+            QFont font(family);
+            font.setPixelSize(pixelSize);
+            QPainterPath path;
+            path.addText(0, 0, font, text);
+            const QRectF box = path.boundingRect();
+            path.translate((image.width() - box.width()) / 2 - box.left(), (image.height() - box.height()) / 2 - box.top());
+            painter.strokePath(path, QPen(Qt::black, 5));
+            painter.fillPath(path, Qt::white);
+        }
+        return image;
+    }
+
+    // The band is read as a block of lines: a legible line is kept (the automatic layout analysis
+    // can take a lone line for an empty page), and what the block mode reads into a band without
+    // a subtitle is dropped for its low confidence.
+    void bandOfOneLine_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<QString>("expected");  // the words joined without blanks
+        const QString chinese = QStringLiteral("我们明天早上见");
+        QTest::newRow("chinese line over leaves")
+            << "zh-Hans-CN" << bandOverLeaves(chinese, TestSupport::kChineseFont, 44) << chinese;
+        QTest::newRow("chinese line, clean black on white")
+            << "zh-Hans-CN" << textImage({chinese}, TestSupport::kChineseFont, 36) << chinese;
+        QTest::newRow("english line over leaves")
+            << "en-US" << bandOverLeaves(QStringLiteral("Meet me at the station"), TestSupport::kLatinFont, 44)
+            << "Meetmeatthestation";
+        QTest::newRow("bare leaves, chinese") << "zh-Hans-CN" << bandOverLeaves(QString(), {}, 0) << QString();
+        QTest::newRow("bare leaves, english") << "en-US" << bandOverLeaves(QString(), {}, 0) << QString();
+    }
+    void bandOfOneLine()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QImage, image);
+        QFETCH(QString, expected);
+        const std::shared_ptr<Quorvin::TextRecognizer> recognizer = Quorvin::createTextRecognizer(tag);
+        QVERIFY(recognizer);
+        QString read;
+        for (const QStringList &line : recognizer->recognize(image))
+            read += line.join(QString());
+        QCOMPARE(read, expected);
+    }
+
+    // Recognitions run side by side, each on an instance of its own, and read as one at a time
+    // does; a limit of one serialises them again.
+    void recognitionsSideBySide()
+    {
+        const std::shared_ptr<Quorvin::TextRecognizer> recognizer = Quorvin::createTextRecognizer(QStringLiteral("en-US"));
+        QVERIFY(recognizer);
+        const QList<QImage> images{textImage({"Hello World"}), textImage({"Good night", "See you"}),
+                                   subtitleOverBars(QStringLiteral("Which boat is yours?"), 40)};
+        QList<QList<QStringList>> alone;
+        for (const QImage &image : images)
+            alone.append(recognizer->recognize(image));
+        for (int limit : {4, 1}) {
+            recognizer->setMaxParallel(limit);
+            QList<QImage> many;
+            for (int i = 0; i < 12; ++i)
+                many.append(images.at(i % images.size()));
+            QList<QList<QStringList>> read(many.size());
+            std::vector<std::thread> threads;
+            for (int i = 0; i < many.size(); ++i)
+                threads.emplace_back([&, i] { read[i] = recognizer->recognize(many.at(i)); });
+            for (std::thread &t : threads)
+                t.join();
+            for (int i = 0; i < read.size(); ++i)
+                QCOMPARE(read.at(i), alone.at(i % images.size()));
+        }
     }
 
     void linesOfWords_data()

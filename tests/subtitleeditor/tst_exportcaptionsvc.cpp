@@ -21,6 +21,7 @@
 #include "subtitleeditor/exportcaptionsvc.h"
 #include "widgets/userdialogs.h"
 #include "screenshot.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -42,6 +43,10 @@ public:
     QStringList texts;
     ToastCloser()
     {
+        // A toast returns at once and stays for a while: those of earlier steps go first.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                box->close();
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -146,6 +151,7 @@ private slots:
         QFile::remove(m_savePath);
         ToastCloser toasts;
         child<QPushButton>(dialog, "save_pushButton")->click();
+        QTRY_VERIFY(!toasts.texts.isEmpty());  // shown as the call returns
         QCOMPARE(toasts.texts, QStringList{QStringLiteral("完成")});
         QCOMPARE(m_requests.size(), 1);
         QCOMPARE(m_requests.at(0).kind, Quorvin::DialogRequest::SaveFileName);
@@ -275,6 +281,7 @@ private slots:
         ToastCloser toasts;
         child<QPushButton>(dialog, "copy_pushButton")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("edited by hand"));
+        QTRY_VERIFY(!toasts.texts.isEmpty());  // shown as the call returns
         QCOMPARE(toasts.texts, QStringList{QStringLiteral("拷贝完成")});
     }
 
@@ -318,6 +325,7 @@ private slots:
         m_savePath = dir.filePath(target);
         ToastCloser toasts;
         child<QPushButton>(dialog, "save_pushButton")->click();
+        TestSupport::waitForNothingMore();  // a toast would show as the call returns
         QVERIFY(toasts.texts.isEmpty());  // no "完成"
         QCOMPARE(m_requests.size(), 2);
         QCOMPARE(m_requests.at(1).kind, Quorvin::DialogRequest::Message);
@@ -353,6 +361,7 @@ private slots:
         m_savePath = dir.filePath(typed);
         ToastCloser toasts;
         child<QPushButton>(dialog, "save_pushButton")->click();
+        QTRY_VERIFY(!toasts.texts.isEmpty());  // shown as the call returns
         QCOMPARE(toasts.texts, QStringList{QStringLiteral("完成")});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
         QFile file(dir.filePath(written));
@@ -391,6 +400,8 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 
+        TestSupport::waitForNothingMore();  // a toast would show as the call returns
+
         QVERIFY(toasts.texts.isEmpty());
         QCOMPARE(m_requests.size(), 2);
         QCOMPARE(m_requests.at(1).title, QStringLiteral("导出失败！"));
@@ -426,6 +437,7 @@ private slots:
         ToastCloser toasts;
         child<QPushButton>(dialog, "save_pushButton")->click();
         QCOMPARE(m_requests.size(), 1);
+        TestSupport::waitForNothingMore();  // a toast would show as the call returns
         QVERIFY(toasts.texts.isEmpty());
     }
 };

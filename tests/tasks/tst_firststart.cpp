@@ -53,13 +53,17 @@ private slots:
         };
         TaskListWidgetsClass page;
         page.show();
-        page.addFiles({video.path});
+        QSignalSpy added(&page, &TaskListWidgetsClass::filesAdded);
+        page.addFiles({video.path});  // returns at once; the file is probed meanwhile
+        QVERIFY(added.count() > 0 || added.wait(60000));
         QCOMPARE(page.taskList()->tasks.size(), 1);
         My_video_subORC *task = page.taskList()->tasks.first();
         QTRY_COMPARE_WITH_TIMEOUT(task->state(), int(My_video_subORC::Ready), 60000);
         task->setCropRect(band);
 
-        page.findChild<QPushButton *>(QStringLiteral("runpushButton"))->click();  // returns when the batch has ended
+        QSignalSpy ended(page.taskList(), &TaskListOBJ::completedSig);
+        page.findChild<QPushButton *>(QStringLiteral("runpushButton"))->click();  // returns at once
+        QVERIFY(ended.count() > 0 || ended.wait(600000));
 
         QVERIFY2(task->state() == My_video_subORC::Finished, qPrintable(task->info));
         QString why;

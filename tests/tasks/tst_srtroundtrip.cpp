@@ -58,7 +58,9 @@ private slots:
         QCOMPARE(added->cropRect, QRect(0, 0, video.width, video.height));
         added->setFrameNumber_orc(kStep);
         QSignalSpy completed(added, &My_video_subORC::completedSig);
-        list.runTasks();
+        QSignalSpy batchEnded(&list, &TaskListOBJ::completedSig);
+        list.runTasks();  // returns at once
+        QVERIFY(batchEnded.count() > 0 || batchEnded.wait(600000));
         QCOMPARE(completed.count(), 1);
         QCOMPARE(added->state(), int(My_video_subORC::Finished));
         const My_video_subORC &task = *added;

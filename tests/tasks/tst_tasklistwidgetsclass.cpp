@@ -48,6 +48,7 @@ using TestSupport::fixture;
 namespace {
 
 constexpr int kReadyTimeoutMs = 30000;
+constexpr int kRunTimeoutMs = 240000;
 
 QPushButton *button(QWidget &page, const char *name)
 {
@@ -173,14 +174,36 @@ class tst_TaskListWidgetsClass : public QObject
 
     QTemporaryDir m_dir;
 
+    // Presses "开始" (it returns at once) and waits for the batch's end.
+    static bool runAndWait(TaskListWidgetsClass &page)
+    {
+        QSignalSpy ended(page.taskList(), &TaskListOBJ::completedSig);
+        button(page, "runpushButton")->click();
+        return ended.count() > 0 || ended.wait(kRunTimeoutMs);
+    }
+    // Opens the project (the read goes on after loadProject returned) and waits for its end:
+    // what projectLoaded says; false when no read started.
+    static bool loadAndWait(TaskListWidgetsClass &page, const QString &path)
+    {
+        QSignalSpy loaded(&page, &TaskListWidgetsClass::projectLoaded);
+        if (!page.loadProject(path))
+            return false;
+        if (loaded.isEmpty() && !loaded.wait(kReadyTimeoutMs))
+            return false;
+        return loaded.last().at(0).toBool();
+    }
+    // Waits for the end of an addition that has already started, seen by `added`.
+    static bool waitForFiles(QSignalSpy &added) { return added.count() > 0 || added.wait(kReadyTimeoutMs); }
+
     // Adds the files through the page and waits until every task is ready; short ranges.
     bool addReady(TaskListWidgetsClass &page, const QStringList &names, qint64 out)
     {
         QStringList paths;
         for (const QString &n : names)
             paths.append(fixture(n));
+        QSignalSpy added(&page, &TaskListWidgetsClass::filesAdded);
         page.addFiles(paths);
-        if (page.taskList()->tasks.size() != names.size())
+        if (!waitForFiles(added) || page.taskList()->tasks.size() != names.size())
             return false;
         for (My_video_subORC *task : page.taskList()->tasks) {
             if (!QTest::qWaitFor([&] { return task->state() == My_video_subORC::Ready; }, kReadyTimeoutMs))
@@ -236,7 +259,7 @@ private slots:
         QVERIFY(indicator->isAnimated());
         QCOMPARE(indicator->color(), QColor(Qt::gray));
         QVERIFY(button(page, "runpushButton")->isDefault());
-        QVERIFY(!page.running);
+        QVERIFY(!page.isRunning());
         QVERIFY(page.projectPath.isNull());
         // Without the setting, the export folder is made in the movies folder.
         const QString expected =
@@ -267,7 +290,9 @@ private slots:
         DialogRecorder dialogs;
         TaskListWidgetsClass page;
         page.show();
+        QSignalSpy filesAdded(&page, &TaskListWidgetsClass::filesAdded);
         drop(page, paths);
+        QVERIFY(waitForFiles(filesAdded));
         QCOMPARE(page.taskList()->tasks.size(), added);
         QCOMPARE(page.listView()->count(), added);
         QCOMPARE(widget(page, "listWidget")->isVisible(), added > 0);
@@ -292,7 +317,9 @@ private slots:
         page.show();
         page.taskList()->appendTask(finishedTask(QStringLiteral("/d/a.mp4")));
         page.listView()->rebuildItems();
+        QSignalSpy filesAdded(&page, &TaskListWidgetsClass::filesAdded);
         drop(*page.listView()->viewport(), {fixture("latin_854x480.mp4")});
+        QVERIFY(waitForFiles(filesAdded));
         QCOMPARE(page.taskList()->tasks.size(), 2);
         QCOMPARE(page.listView()->count(), 2);
     }
@@ -319,7 +346,7 @@ private slots:
         QCOMPARE(dialogs.messages().first().text, QStringLiteral("列表为空,先添加文件"));
         QCOMPARE(dialogs.messages().first().buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
         QCOMPARE(completed.count(), 1);  // an empty batch, ended at once
-        QVERIFY(!page.running);
+        QVERIFY(!page.isRunning());
     }
 
     // Automatic saving without a project file: the question comes at most once a batch, and
@@ -352,7 +379,7 @@ private slots:
                                 QStringLiteral("chinese_1280x720.mp4")},
                          1500));
         QSignalSpy one(page.taskList(), &TaskListOBJ::completeOneSig);
-        button(page, "runpushButton")->click();  // returns when the batch has ended
+        QVERIFY(runAndWait(page));
         QCOMPARE(one.count(), 3);
 
         const QString question = QStringLiteral("自动保存必须设置保存工程文件");
@@ -407,11 +434,11 @@ private slots:
         QVERIFY(addReady(page, {QStringLiteral("latin_854x480.mp4"), QStringLiteral("latin_1280x720.mp4")}, 2000));
         QSignalSpy one(page.taskList(), &TaskListOBJ::completeOneSig);
         bool runningSeen = false;
-        connect(page.taskList(), &TaskListOBJ::progress_updataSig, this, [&] { runningSeen = runningSeen || page.running; });
-        button(page, "runpushButton")->click();  // returns when the batch has ended
+        connect(page.taskList(), &TaskListOBJ::progress_updataSig, this, [&] { runningSeen = runningSeen || page.isRunning(); });
+        QVERIFY(runAndWait(page));
 
         QVERIFY(runningSeen);
-        QVERIFY(!page.running);
+        QVERIFY(!page.isRunning());
         QCOMPARE(one.count(), 2);
         for (My_video_subORC *task : page.taskList()->tasks) {
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
@@ -441,6 +468,46 @@ private slots:
         TestScreenshot::save(&page, QStringLiteral("tasklist_rows"));
     }
 
+    // "开始" returns at once: the batch goes on from the event loop, and its end clears `running`.
+    void runButtonReturnsWhileTheBatchRuns()
+    {
+        TaskListWidgetsClass page;
+        page.show();
+        QVERIFY(addReady(page, {QStringLiteral("latin_854x480.mp4")}, 1000));
+        QSignalSpy ended(page.taskList(), &TaskListOBJ::completedSig);
+        QSignalSpy running(&page, &TaskListWidgetsClass::runningChanged);
+        button(page, "runpushButton")->click();
+        QVERIFY(page.isRunning());
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(ended.wait(kRunTimeoutMs));
+        QVERIFY(!page.isRunning());
+        QCOMPARE(running.count(), 2);
+        QCOMPARE(page.taskList()->tasks.first()->state(), int(My_video_subORC::Finished));
+    }
+
+    // A project is read after loadProject returned; a second one asked for meanwhile is refused
+    // and the first still arrives, once.
+    void secondProjectRefusedWhileOneIsRead()
+    {
+        DialogRecorder dialogs;
+        const QString path = writeProject(QStringLiteral("first.wquorvinocr"), {finishedTask(fixture("latin_854x480.mp4"))});
+        const QString other = writeProject(QStringLiteral("second.wquorvinocr"), {finishedTask(fixture("latin_854x480.mp4")),
+                                                                                 finishedTask(fixture("latin_1280x720.mp4"))});
+        TaskListWidgetsClass page;
+        QSignalSpy loaded(&page, &TaskListWidgetsClass::projectLoaded);
+        QVERIFY(page.loadProject(path));
+        QVERIFY(!page.loadProject(other));
+        QVERIFY(loaded.wait(kReadyTimeoutMs));
+        TestSupport::waitForNothingMore();
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QCOMPARE(page.projectPath, path);
+        QCOMPARE(page.taskList()->tasks.size(), 1);
+        QVERIFY(page.loadProject(other));  // the read is over: the next one goes
+        QVERIFY(loaded.wait(kReadyTimeoutMs));
+        QCOMPARE(page.taskList()->tasks.size(), 2);
+    }
+
     void stopMidBatch()
     {
         TaskListWidgetsClass page;
@@ -458,11 +525,11 @@ private slots:
                 });
             }
         });
-        button(page, "runpushButton")->click();
+        QVERIFY(runAndWait(page));
         QVERIFY(stopped);
         QVERIFY(indicatorShown);
         QVERIFY(!widget(page, "Cancel_pIndicator")->isVisible());
-        QVERIFY(!page.running);
+        QVERIFY(!page.isRunning());
         QCOMPARE(one.count(), 0);
         QCOMPARE(page.taskList()->tasks.at(0)->state(), int(My_video_subORC::Cancelled));
         QCOMPARE(page.taskList()->tasks.at(1)->state(), int(My_video_subORC::Ready));
@@ -500,7 +567,7 @@ private slots:
                 });
             }
         });
-        button(page, "runpushButton")->click();
+        QVERIFY(runAndWait(page));
         QVERIFY(acted);
         QCOMPARE(dialogs.countMessages(QStringLiteral("正在识别")), 1);
         QCOMPARE(runs.count(), 1);
@@ -512,7 +579,7 @@ private slots:
         QCOMPARE(page.listView()->rowWidget(0)->taskObject(), second.data());
         QCOMPARE(one.count(), 1);
         QCOMPARE(one.first().first().toInt(), 0);
-        QVERIFY(!page.running);
+        QVERIFY(!page.isRunning());
     }
 
     // Another project opened while a batch runs: the batch ends, the old tasks are gone, the new
@@ -535,10 +602,10 @@ private slots:
                 QTimer::singleShot(0, &page, [&] { QVERIFY(page.loadProject(project)); });
             }
         });
-        button(page, "runpushButton")->click();
+        QVERIFY(runAndWait(page));
         QVERIFY(opened);
         QVERIFY(!old);
-        QVERIFY(!page.running);
+        QVERIFY(!page.isRunning());
         QCOMPARE(page.taskList()->tasks.size(), 1);
         QCOMPARE(page.taskList()->tasks.first()->state(), int(My_video_subORC::Ready));
         QCOMPARE(page.listView()->count(), 1);
@@ -869,7 +936,7 @@ private slots:
         QCOMPARE(page.projectPath, path);
 
         TaskListWidgetsClass other;
-        QVERIFY(other.loadProject(path));
+        QVERIFY(loadAndWait(other, path));
         QCOMPARE(other.projectPath, path);
         QVERIFY(dialogs.countMessages(QStringLiteral("工程版本")) == 0);
         const QList<My_video_subORC *> a = page.taskList()->tasks;
@@ -914,7 +981,7 @@ private slots:
             delete task;
         }
         TaskListWidgetsClass page;
-        QVERIFY(page.loadProject(path));
+        QVERIFY(loadAndWait(page, path));
         QCOMPARE(page.taskList()->tasks.size(), 1);
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(dialogs.messages().first().title, QStringLiteral("警告"));
@@ -932,7 +999,7 @@ private slots:
         QVERIFY(QFile::remove(copy));
         TaskListWidgetsClass page;
         page.show();
-        QVERIFY(page.loadProject(project));
+        QVERIFY(loadAndWait(page, project));
         My_video_subORC *task = page.taskList()->tasks.value(0);
         QVERIFY(task);
         QVERIFY(task->fileMissing);
@@ -1011,7 +1078,7 @@ private slots:
         page.listView()->rebuildItems();
         page.projectPath = QStringLiteral("/previous.wquorvinocr");
 
-        QVERIFY(!page.loadProject(path));
+        QVERIFY(!loadAndWait(page, path));
         QCOMPARE(page.taskList()->tasks, QList<My_video_subORC *>{open.data()});
         QVERIFY(open);
         QCOMPARE(page.listView()->rowWidget(0)->taskObject(), open.data());
@@ -1122,7 +1189,7 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"film.wquorvinocr"});
         // What was written reads back.
         TaskListWidgetsClass reopened;
-        reopened.loadProject(path);
+        QVERIFY(loadAndWait(reopened, path));
         QCOMPARE(reopened.taskList()->tasks.size(), 2);
     }
 

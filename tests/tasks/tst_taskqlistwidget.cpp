@@ -72,10 +72,15 @@ class ToastWatcher : public QObject
 public:
     ToastWatcher()
     {
+        // A toast returns at once and stays for a while: one of an earlier step may still show.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                m_earlier.append(box);
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible() && !texts.contains(box->text()))
+                if (auto *box = qobject_cast<QMessageBox *>(w);
+                    box && box->isVisible() && !m_earlier.contains(box) && !texts.contains(box->text()))
                     texts.append(box->text());
         });
         m_timer.start();
@@ -84,6 +89,7 @@ public:
 
 private:
     QTimer m_timer;
+    QList<QPointer<QMessageBox>> m_earlier;
 };
 
 }  // namespace
@@ -560,6 +566,7 @@ private slots:
         selectRows(view, 1, 2);
         ToastWatcher toast;
         view.copyPasteAttributes(0);
+        QTRY_VERIFY(!toast.texts.isEmpty());  // the toast shows after the call returned
         QCOMPARE(toast.texts, QStringList{QStringLiteral("拷贝完成/n 仅拷贝选中的第一项")});
         QVERIFY(view.selectedItems().isEmpty());
         MyClipData clip;
@@ -570,6 +577,7 @@ private slots:
         selectRows(view, 0, 0);
         ToastWatcher single;
         view.copyPasteAttributes(0);
+        QTRY_VERIFY(!single.texts.isEmpty());
         QCOMPARE(single.texts, QStringList{QStringLiteral("拷贝完成")});
     }
 
@@ -627,6 +635,7 @@ private slots:
         ToastWatcher toast;
         view.copyPasteAttributes(1);
         QVERIFY(!view.chooser.isVisible());
+        QTRY_VERIFY(!toast.texts.isEmpty());  // the toast shows after the call returned
         QCOMPARE(toast.texts, QStringList{QStringLiteral("粘贴完成")});
         for (int i : {1, 2}) {
             My_video_subORC *task = list.tasks[i];

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QGraphicsScene>
-#include <QGraphicsVideoItem>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -36,6 +35,7 @@
 #include "engines/ppocr_onnx_strategy.h"
 #include "widgets/userdialogs.h"
 #include "videowindow/videoqtwidgets.h"
+#include "videowindow/windowplayer.h"
 #include "widgets/qprogressindicator.h"
 #include "menuchooser.h"
 #include "messageboxcloser.h"
@@ -107,24 +107,13 @@ class TestRecognitionControls : public QObject
         return w.findChild<QComboBox *>(QStringLiteral("LanguagescomboBox"))->currentData().toString();
     }
 
-    // The window's video sink, and a wait until the player has placed its first frames.
-    static QVideoSink *sinkOf(VideoQtWidgets &w)
-    {
-        auto *view = w.findChild<QGraphicsView *>(QStringLiteral("graphicsView"));
-        if (!view || !view->scene())
-            return nullptr;
-        for (QGraphicsItem *item : view->scene()->items())
-            if (auto *video = dynamic_cast<QGraphicsVideoItem *>(item))
-                return video->videoSink();
-        return nullptr;
-    }
+    // A wait until the window's player has placed its first frames and shows the one at `ms`.
     static bool showFrameAt(VideoQtWidgets &w, qint64 ms)
     {
         // The window makes its player on the event loop's next turns.
         QTest::qWaitFor([&w] { return w.mediaPlayer() != nullptr; }, 30000);
-        QMediaPlayer *player = w.mediaPlayer();
-        QVideoSink *sink = sinkOf(w);
-        if (!player || !sink)
+        WindowPlayer *player = w.mediaPlayer();
+        if (!player)
             return false;
         // The window plays muted until its first frames are placed, then stands paused.
         if (!QTest::qWaitFor([&w] { return w.isInitialised(); }, 30000)
@@ -134,8 +123,8 @@ class TestRecognitionControls : public QObject
         for (int attempt = 0; attempt < 5; ++attempt) {
             player->setPosition(ms);
             const bool shown = QTest::qWaitFor(
-                [sink, ms] {
-                    const QVideoFrame frame = sink->videoFrame();
+                [&w, ms] {
+                    const QVideoFrame frame = w.shownFrame();
                     return frame.isValid() && frame.startTime() >= 0 && qAbs(frame.startTime() / 1000 - ms) <= 100;
                 },
                 3000);
@@ -630,9 +619,9 @@ private slots:
         });
         poll.start(50);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
-        poll.stop();
         QCOMPARE(offered, (QStringList{QStringLiteral("删除所有字幕内容"), QStringLiteral("繁体转简体")}));
-        QCOMPARE(toast, QStringLiteral("转换完成"));
+        QTRY_COMPARE(toast, QStringLiteral("转换完成"));  // shown as the menu's action returns
+        poll.stop();
         QCOMPARE(task->results().size(), 3);
         QCOMPARE(task->results()[0].text, QStringLiteral("繁体中文字幕 No.1"));
         QCOMPARE(task->results()[0].translations.value(QStringLiteral("zh")), QStringLiteral("乾燥"));
@@ -657,7 +646,7 @@ private slots:
         });
         poll.start(50);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
-        QCOMPARE(toast, QStringLiteral("转换完成"));
+        QTRY_COMPARE(toast, QStringLiteral("转换完成"));
         QVERIFY(task->results().isEmpty());
         w->close();
     }

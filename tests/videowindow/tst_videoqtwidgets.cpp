@@ -12,7 +12,6 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QGraphicsScene>
-#include <QGraphicsVideoItem>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +41,9 @@
 #include "testsupport.h"
 #include "videowindow/cropitem.h"
 #include "videowindow/myslider.h"
+#include "videowindow/videopictureitem.h"
 #include "videowindow/videoqtwidgets.h"
+#include "videowindow/windowplayer.h"
 #include "screenshot.h"
 #include "subtitlelines.h"
 
@@ -104,10 +105,10 @@ class tst_VideoQtWidgets : public QObject
                 return crop;
         return nullptr;
     }
-    static QGraphicsVideoItem *videoItemOf(VideoQtWidgets *w)
+    static VideoPictureItem *videoItemOf(VideoQtWidgets *w)
     {
         for (QGraphicsItem *item : w->findChild<QGraphicsView *>("graphicsView")->scene()->items())
-            if (auto *video = dynamic_cast<QGraphicsVideoItem *>(item))
+            if (auto *video = dynamic_cast<VideoPictureItem *>(item))
                 return video;
         return nullptr;
     }
@@ -165,7 +166,7 @@ private slots:
         QVERIFY(task);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
-        QGraphicsVideoItem *video = videoItemOf(w);
+        VideoPictureItem *video = videoItemOf(w);
         video->setSize(QSizeF(960, 540));
         task->cropRect = QRect(200, 100, 400, 200);
         w->cropRectToView();
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(child<QLabel>(w, "out_timelabel")->text(), QStringLiteral("00:00:07,003"));
         QCOMPARE(w->mediaPlayer()->playbackState(), QMediaPlayer::PausedState);
         QVERIFY(w->mediaPlayer()->position() < 100);  // paused at the start for the user
-        QTRY_COMPARE(w->mediaPlayer()->audioOutput()->volume(), 1.0f);  // 50 on a 0..1 scale
+        QTRY_COMPARE(w->mediaPlayer()->volume(), 1.0f);  // 50 on a 0..1 scale
         w->close();
     }
 
@@ -277,7 +278,7 @@ private slots:
         QVERIFY(task);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
-        QMediaPlayer *player = w->mediaPlayer();
+        WindowPlayer *player = w->mediaPlayer();
         auto *slider = child<MySlider>(w, "horizontalSlider");
 
         player->setPosition(3000);
@@ -352,7 +353,7 @@ private slots:
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         QVERIFY(w->isInitialised());
-        QMediaPlayer *player = w->mediaPlayer();
+        WindowPlayer *player = w->mediaPlayer();
         const qint64 duration = player->duration();
         QVERIFY(duration > 0);
         const qint64 from = fromEnd >= 0 ? duration - fromEnd : -fromEnd;
@@ -396,7 +397,7 @@ private slots:
         };
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
-        QMediaPlayer *player = w->mediaPlayer();
+        WindowPlayer *player = w->mediaPlayer();
         QApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
         QSignalSpy applyToAll(w.data(), &VideoQtWidgets::CopyAndPasteClick);
 
@@ -476,7 +477,7 @@ private slots:
         task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
-        QMediaPlayer *player = w->mediaPlayer();
+        WindowPlayer *player = w->mediaPlayer();
         QWidget *edit = child<SRTQListWidget>(w, "listWidget")->rowWidget(0)->findChild<QWidget *>(field);
         QVERIFY(edit);
         edit->setFocus(Qt::MouseFocusReason);
@@ -910,7 +911,7 @@ private slots:
         QVERIFY(task);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
-        QPointer<QMediaPlayer> player = w->mediaPlayer();
+        QPointer<WindowPlayer> player = w->mediaPlayer();
         QSignalSpy closed(w.data(), &VideoQtWidgets::closeSig);
         if (byButton)
             child<QPushButton>(w, "tohomepushButton")->click();

@@ -1,6 +1,6 @@
 // The self-closing message: it closes by itself, the user may close it earlier, it deletes
 // itself, and over an open dialog it leaves the dialog the keyboard (Escape closes the dialog, not
-// the message), while the dialog's code goes on only afterwards.
+// the message), and the dialog's code goes on.
 #include <QtTest>
 
 #include <QDialog>
@@ -47,6 +47,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         showToast(QStringLiteral("复制成功"));
+        // It returns at once; the box stays until it closes by itself.
+        QVERIFY(openToast());
+        QTRY_VERIFY_WITH_TIMEOUT(!openToast(), 10000);
         probe.stop();
         QVERIFY(clock.elapsed() >= 1900);
         QCOMPARE(text, QStringLiteral("复制成功"));

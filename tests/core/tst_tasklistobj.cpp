@@ -1,9 +1,8 @@
 // Task list and batch runner: probing files, running the ready tasks of three engines in order,
-// stopping a batch, progress relays, the row menu's state entries on the running task, and a list
-// that changes while the runner waits.
+// stopping a batch, progress relays, and a list that changes while a batch runs. (The row menu's
+// state entries on a batch's running task are tested with the list view, in tests/tasks.)
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -19,7 +18,6 @@
 #include "constants/constants.h"
 #include "core/my_video_suborc.h"
 #include "core/tasklistobj.h"
-#include "tasks/taskqlistwidget.h"
 #include "core/runtestsupport.h"
 #include "cpuload.h"
 #include "testsupport.h"
@@ -49,6 +47,14 @@ class TestTaskListOBJ : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+
+    // Starts a batch and waits for its end (completedSig); false when it did not end in time.
+    static bool runBatch(TaskListOBJ &list)
+    {
+        QSignalSpy ended(&list, &TaskListOBJ::completedSig);
+        list.runTasks();
+        return ended.count() > 0 || ended.wait(kRunTimeoutMs);
+    }
 
     // Adds a file and waits until its task is ready; the range is cut short to keep runs quick.
     My_video_subORC *addReady(TaskListOBJ &list, const QString &name, qint64 out = 3000)
@@ -97,8 +103,9 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(bool, accepted);
-        TaskListOBJ list;
-        QCOMPARE(list.probeMedia(QUrl::fromLocalFile(path)), accepted);
+        const QFuture<bool> answer = TaskListOBJ::probeMedia(QUrl::fromLocalFile(path));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), TaskListOBJ::kProbeTimeoutMs);
+        QCOMPARE(answer.result(), accepted);
     }
 
     void batchWithNothingToRun()
@@ -109,14 +116,14 @@ private slots:
         QSignalSpy completed(&list, &TaskListOBJ::completedSig);
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
         QSignalSpy progress(&list, &TaskListOBJ::progress_updataSig);
-        list.runTasks();
+        QVERIFY(runBatch(list));
         for (int state : {My_video_subORC::New, My_video_subORC::Finished, My_video_subORC::Error,
                           My_video_subORC::Cancelled}) {
             auto *task = new My_video_subORC;
             task->setStoredState(state);
             list.appendTask(task);
         }
-        list.runTasks();
+        QVERIFY(runBatch(list));
         QCOMPARE(completed.count(), 2);
         QCOMPARE(one.count(), 0);
         QCOMPARE(progress.count(), 0);
@@ -153,7 +160,7 @@ private slots:
         QSignalSpy completed(&list, &TaskListOBJ::completedSig);
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
         QSignalSpy progress(&list, &TaskListOBJ::progress_updataSig);
-        list.runTasks();  // returns when the batch has ended
+        QVERIFY(runBatch(list));
         load.reset();
 
         QCOMPARE(completed.count(), 1);
@@ -209,7 +216,7 @@ private slots:
         QVERIFY(loaded.count() > 0 || loaded.wait(kReadyTimeoutMs));
 
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
-        list.runTasks();
+        QVERIFY(runBatch(list));
         QCOMPARE(ints(one), QList<int>{0});
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QVERIFY(task->samples.size() > savedSamples);
@@ -293,7 +300,7 @@ private slots:
             QSignalSpy loaded(task, &My_video_subORC::loadThumbnail_ok);
             QVERIFY(loaded.count() > 0 || loaded.wait(kReadyTimeoutMs));
             QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
-            list.runTasks();
+            QVERIFY(runBatch(list));
             QCOMPARE(ints(one), QList<int>{0});
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
             QSet<qint64> read;
@@ -304,6 +311,27 @@ private slots:
             QString why;
             QVERIFY2(RunTest::sameLines(task->results(), RunTest::expectedIn(video, 0, video.durationMs), &why), qPrintable(why));
         }
+    }
+
+    // A stop that comes while the end of a task is being reported (the automatic save's question
+    // is open then, and the user presses Stop): the next task does not start.
+    void stopWhileATaskEndIsReported()
+    {
+        TaskListOBJ list;
+        My_video_subORC *first = addReady(list, "latin_854x480.mp4", 1000);
+        My_video_subORC *second = addReady(list, "latin_854x480.mp4", 1000);
+        QVERIFY(first && second);
+        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
+        QSignalSpy ended(&list, &TaskListOBJ::completedSig);
+        connect(&list, &TaskListOBJ::completeOneSig, &list, &TaskListOBJ::stopTasks);
+        list.runTasks();
+        QVERIFY(list.batchRunning());  // returns at once
+        QVERIFY(ended.wait(kRunTimeoutMs));
+        QVERIFY(!list.batchRunning());
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ints(one), QList<int>{0});
+        QCOMPARE(first->state(), int(My_video_subORC::Finished));
+        QCOMPARE(second->state(), int(My_video_subORC::Ready));
     }
 
     void stopDuringTheSecondTask()
@@ -323,7 +351,7 @@ private slots:
             if (tag == 1 && !list.stopRequested)
                 QTimer::singleShot(0, &list, &TaskListOBJ::stopTasks);
         });
-        list.runTasks();
+        QVERIFY(runBatch(list));
 
         QCOMPARE(completed.count(), 1);
         QCOMPARE(ints(one), QList<int>{0});
@@ -343,7 +371,7 @@ private slots:
         for (int batch = 0; batch < 2; ++batch) {
             QSignalSpy fromTask(task, &My_video_subORC::progress_updata);
             QSignalSpy relayed(&list, &TaskListOBJ::progress_updataSig);
-            list.runTasks();
+            QVERIFY(runBatch(list));
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
             QVERIFY(fromTask.count() > 1);
             QCOMPARE(relayed.count(), fromTask.count());
@@ -371,75 +399,13 @@ private slots:
                 QTimer::singleShot(0, &list, [&] { list.removeTask(0); });
             }
         });
-        list.runTasks();
+        QVERIFY(runBatch(list));
         QVERIFY(removed);
         QCOMPARE(completed.count(), 1);
         QCOMPARE(list.tasks.size(), 1);
         QCOMPARE(list.tasks.first(), next);
         QCOMPARE(next->state(), int(My_video_subORC::Finished));
         QCOMPARE(ints(one), QList<int>{0});  // the task that moved up to position 0
-    }
-
-    // The row menu's state entries on the running player-driven task: its run ends there and
-    // then, and the batch goes on with the next task instead of waiting for Stop.
-    void rowMenuStateEntryOnTheRunningTask_data()
-    {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<int>("state");
-        QTest::newRow("reset state only") << QStringLiteral("仅重置状态") << int(My_video_subORC::Ready);
-        QTest::newRow("set finished") << QStringLiteral("状态设置完成") << int(My_video_subORC::Finished);
-    }
-    void rowMenuStateEntryOnTheRunningTask()
-    {
-        QFETCH(QString, entry);
-        QFETCH(int, state);
-        TaskListOBJ list;
-        My_video_subORC *played = addReady(list, "latin_1280x720.mp4", 10000);
-        My_video_subORC *next = addReady(list, "latin_854x480.mp4", 1000);
-        QVERIFY(played && next);
-        played->engineType = WinOCR_engine;
-        played->languages = QStringList{QStringLiteral("en-US")};
-        played->frameNumber_orc = 1;
-        My_sub_ok previous;
-        previous.text = QStringLiteral("from an earlier run");
-        played->subtitles().replace({previous});
-        TaskQListWidget view;
-        view.setTaskList(&list);
-        view.rebuildItems();
-
-        QSignalSpy completed(&list, &TaskListOBJ::completedSig);
-        QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
-        QSignalSpy playedCompleted(played, &My_video_subORC::completedSig);
-        bool chosen = false;
-        connect(&list, &TaskListOBJ::progress_updataSig, this, [&](int tag) {
-            if (tag != 0 || chosen)
-                return;
-            chosen = true;
-            QTimer::singleShot(0, &view, [&] {
-                view.clearSelection();
-                view.item(0)->setSelected(true);
-                std::unique_ptr<QMenu> menu(view.createContextMenu());
-                QVERIFY(menu);
-                const QList<QAction *> actions = menu->actions();
-                const auto action = std::find_if(actions.begin(), actions.end(), [&](QAction *a) { return a->text() == entry; });
-                QVERIFY(action != actions.end());
-                (*action)->trigger();
-                // Only so that a batch left waiting reports here instead of hanging the test.
-                QTimer::singleShot(kRunTimeoutMs, &list, &TaskListOBJ::stopTasks);
-            });
-        });
-        list.runTasks();
-
-        QVERIFY(chosen);
-        QCOMPARE(completed.count(), 1);
-        QCOMPARE(playedCompleted.count(), 1);
-        QCOMPARE(ints(one), (QList<int>{0, 1}));
-        QCOMPARE(played->state(), state);
-        QCOMPARE(played->results().size(), 1);  // the stopped run leaves the earlier lines
-        QCOMPARE(played->results().first().text, previous.text);
-        // The player is let go once the run is over; one still there must not play.
-        QVERIFY(!played->player || played->player->playbackState() != QMediaPlayer::PlayingState);
-        QCOMPARE(next->state(), int(My_video_subORC::Finished));
     }
 
     // A damaged engine type fails that task; the batch goes on.
@@ -451,7 +417,7 @@ private slots:
         QVERIFY(broken && good);
         broken->engineType = 7;
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
-        list.runTasks();
+        QVERIFY(runBatch(list));
         QCOMPARE(broken->state(), int(My_video_subORC::Error));
         QVERIFY(!broken->info.isEmpty());
         QCOMPARE(good->state(), int(My_video_subORC::Finished));
@@ -506,7 +472,7 @@ private slots:
         connect(list, &TaskListOBJ::progress_updataSig, this, [&](int) {
             folderSeen = folderSeen || !QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
         });
-        list->runTasks();
+        QVERIFY(runBatch(*list));
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QVERIFY(progress.count() > 0);
         QVERIFY(folderSeen);
@@ -536,7 +502,7 @@ private slots:
                 QTimer::singleShot(0, &list, [&] { list.replaceTasks({fresh1, fresh2}); });
             }
         });
-        list.runTasks();
+        QVERIFY(runBatch(list));
         QVERIFY(replaced);
         QVERIFY(!running);
         QCOMPARE(completed.count(), 1);
@@ -568,7 +534,7 @@ private slots:
                 });
             }
         });
-        list.runTasks();
+        QVERIFY(runBatch(list));
         QVERIFY(removed);
         QVERIFY(!second);
         QCOMPARE(completed.count(), 1);
@@ -592,7 +558,8 @@ private slots:
             }
         });
         QSignalSpy completed(list.data(), &TaskListOBJ::completedSig);
-        list->runTasks();
+        list->runTasks();  // returns at once
+        QTRY_VERIFY_WITH_TIMEOUT(deleted && !list, kRunTimeoutMs);
         QVERIFY(deleted);
         QVERIFY(!list);
         QVERIFY(!task);
