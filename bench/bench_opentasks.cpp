@@ -220,7 +220,7 @@ QByteArray projectRecords(int count, const QString &path, int lines = 0)
             line.list.append(sample);
             stored.samples.append(sample);
         }
-        stored.results.append(line);
+        stored.subtitles().append(line);
     }
     if (lines > 0) {
         stored.setStoredState(My_video_subORC::Finished);

@@ -102,7 +102,7 @@ Outcome runOnce(const QString &video)
     }
     outcome.ok = true;
     outcome.samples = task.samples.size();
-    outcome.lines = task.results;
+    outcome.lines = task.results();
     return outcome;
 }
 

@@ -78,7 +78,7 @@ qint64 interruptKeepingReadings(My_video_subORC &task)
     if (task.smartFilter)
         lines = task.filterByPosition(lines);
     if (!lines.isEmpty())
-        task.results = lines;
+        task.subtitles().replace(lines);
     task.setStoredState(My_video_subORC::Error);
     task.info = QuorvinCli::tr("在 %1 处中断").arg(QTime::fromMSecsSinceStartOfDay(int(reached % 86400000)).toString(QStringLiteral("hh:mm:ss")));
     return reached;

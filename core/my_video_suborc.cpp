@@ -145,6 +145,7 @@ My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
     winOcr = new WinOcrEngine;
     m_ocrEngine = std::make_shared<LazyOcrEngine>();
     m_run = new TaskRun(*this);
+    connectRun();
     connect(this, &My_video_subORC::ocrEngineReady, this, &My_video_subORC::onOcrEngineReadyForPreview);
     // Once a run is over the player goes (queued: the run's own handlers may still be on the stack).
     // The heap is trimmed after every run: a decoder run frees hundreds of MiB of frames and
@@ -171,7 +172,6 @@ My_video_subORC::~My_video_subORC()
     // Every worker still running is told to stop and let go: a preview being recognised, the
     // workers of a run and of ended runs. None of them is waited for here: they finish on their
     // own, and what they use goes once the last has ended (TaskLeftovers).
-    stopFlag = true;
     m_run->requestStop();
     // A file still queued for reading is dropped; one being read ends on its own.
     if (m_openRequest)
@@ -272,7 +272,7 @@ void My_video_subORC::resetTask()
         stop_slots();
     lastPosition = 0;
     samples.clear();
-    results.clear();
+    m_subtitles.clear();
     m_run->setState(Ready);
     stopFlag = false;
     if (player)
@@ -464,6 +464,125 @@ bool My_video_subORC::detectTracks()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Runs: the task's side; the run itself is TaskRun (taskrun.cpp)
+
+int My_video_subORC::runEngineType() const
+{
+    switch (engineType) {
+    case 0:
+        return PPOCR_engine;  // kept in old task records
+    case 3:
+        return Whisper_engine;  // kept in old task records
+    default:
+        return engineType;
+    }
+}
+
+bool My_video_subORC::canContinue() const
+{
+    return m_state == Ready || (m_state == Error && lastPosition > timeRange_in && lastPosition < timeRange_out);
+}
+
+void My_video_subORC::run_mian()
+{
+    if (!canContinue()) {
+        info = tr("状态不是就绪");
+        emit err(info);
+        return;
+    }
+    stopFlag = false;
+    TaskRunInput input;
+    input.params.path = raw_path;
+    input.params.region = cropRect;
+    input.params.in = timeRange_in;
+    input.params.out = timeRange_out;
+    input.params.frameStep = frameNumber_orc;
+    input.params.engineType = runEngineType();
+    input.params.language = languages.value(0);
+    input.params.vad = vad;
+    input.params.winOcr = winOcr;
+    input.params.ppocr = ppocr;
+    input.params.ppocrMutex = &ppocrMutex;
+    input.storedEngineType = engineType;
+    input.state = m_state;
+    input.resumeAt = lastPosition;
+    input.samples = samples;
+    input.lines = &m_subtitles;
+    input.picture = pictureSize();
+    input.filterWidth = videoSize.width();
+    input.smartFilter = smartFilter;
+    input.duration = duration;
+    m_run->start(input);
+}
+
+// What the run says while it goes on shows at once; what it collected comes back as it ends.
+void My_video_subORC::connectRun()
+{
+    connect(m_run, &TaskRun::stateSet, this, &My_video_subORC::setState);
+    connect(m_run, &TaskRun::progressSet, this, [this](float f, bool announce) {
+        progress = f;
+        if (announce)
+            emit progress_updata(f);
+    });
+    connect(m_run, &TaskRun::failureText, this, [this](const QString &text) {
+        info = text;
+        emit err(info);
+    });
+    connect(m_run, &TaskRun::notice, this, &My_video_subORC::err);
+    connect(m_run, &TaskRun::positionReached, this, [this](qint64 ms) { lastPosition = ms; });
+    connect(m_run, &TaskRun::questionNeeded, this, [this](TaskRun::Question question) {
+        if (question == TaskRun::Question::OcrModel)
+            askOcrModelQuestion();
+        else
+            askSpeechModelQuestion();
+    });
+    connect(m_run, &TaskRun::ended, this, &My_video_subORC::applyRunResult);
+}
+
+void My_video_subORC::applyRunResult(const TaskRunResult &result)
+{
+    lastPosition = result.resumeAt;
+    if (result.samplesTaken)
+        samples = result.samples;
+    if (result.linesReplaced)
+        m_subtitles.replace(result.lines);
+    if (result.failureOver)
+        info.clear();
+    emit completedSig();
+}
+
+QList<My_sub> My_video_subORC::currentSamples() const
+{
+    return m_run->isActive() ? m_run->collectedSamples() : samples;
+}
+
+void My_video_subORC::stop_slots()
+{
+    stopFlag = true;
+    qCDebug(lcCore) << "点击：停止";
+    m_run->stop();
+}
+
+void My_video_subORC::resetStateOnly()
+{
+    if (m_run->isActive())
+        stop_slots();
+    m_run->setState(Ready);
+}
+
+void My_video_subORC::markFinished()
+{
+    if (m_run->isActive())
+        stop_slots();
+    m_run->setState(Finished);
+}
+
+bool My_video_subORC::workersWindingDown() const
+{
+    return m_run->workersWindingDown();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Merge and filter
 
 QList<My_sub_ok> My_video_subORC::mergeSamples(QList<My_sub> samples) const
@@ -557,7 +676,7 @@ QString My_video_subORC::getSrtText() const
 {
     QString srt;
     int number = 1;
-    for (const My_sub_ok *line : inStartOrder(results)) {
+    for (const My_sub_ok *line : inStartOrder(results())) {
         // A cue without text (a subtitle inserted and left empty, a layout without its
         // translation) shows nothing, and a reader takes the next block for its text.
         const QString text = exportTextOf(*line);
@@ -577,7 +696,7 @@ QString My_video_subORC::getSrtText() const
 
 QString My_video_subORC::srtExportProblem() const
 {
-    for (const My_sub_ok *line : inStartOrder(results)) {
+    for (const My_sub_ok *line : inStartOrder(results())) {
         if (exportTextOf(*line).isEmpty() || writableTimes(*line))
             continue;
         const QString which = QCoreApplication::translate("My_video_subORC", "字幕「%1」（%2 --> %3）")
@@ -595,7 +714,7 @@ QString My_video_subORC::srtExportProblem() const
 QString My_video_subORC::getTxtText() const
 {
     QString txt;
-    for (const My_sub_ok *line : inStartOrder(results))
+    for (const My_sub_ok *line : inStartOrder(results()))
         txt += exportTextOf(*line);
     return txt;
 }
@@ -632,15 +751,14 @@ void My_video_subORC::addTranslationLanguage(QString code)
 QJsonObject My_video_subORC::getTextJson() const
 {
     QJsonObject payload;
-    for (qsizetype i = 0; i < results.size(); ++i)
-        payload.insert(QString::number(i), results[i].text.trimmed());
+    for (qsizetype i = 0; i < results().size(); ++i)
+        payload.insert(QString::number(i), results().at(i).text.trimmed());
     return payload;
 }
 
 void My_video_subORC::setTranslation(QString language, QJsonObject texts)
 {
-    for (qsizetype i = 0; i < results.size(); ++i)
-        results[i].translations.insert(language, texts.value(QString::number(i)).toString());
+    m_subtitles.setTranslations(language, texts);
 }
 
 QString My_video_subORC::getTranslationInfo() const
@@ -652,8 +770,8 @@ QString My_video_subORC::getTranslationInfo() const
                    + table.findByCode(translationLanguages.first()).shownName() + QLatin1Char('\n');
     // The service counts each line with the anchor that marks its place.
     qsizetype count = 0;
-    for (qsizetype i = 0; i < results.size(); ++i)
-        count += results[i].text.size() + (QLatin1String("<a id=") + QString::number(i) + QLatin1String("></a>")).size();
+    for (qsizetype i = 0; i < results().size(); ++i)
+        count += results().at(i).text.size() + (QLatin1String("<a id=") + QString::number(i) + QLatin1String("></a>")).size();
     text += tr("原文字数统计: ") + QString::number(count) + QLatin1Char('\n');
     return text;
 }
@@ -667,7 +785,7 @@ QDataStream &operator<<(QDataStream &out, const My_video_subORC &task)
         << task.timeRange_out << task.lastPosition;
     out << task.progress;  // a float, written in the stream's double precision (8 bytes)
     out << task.outputPath << task.duration << qint32(task.state()) << task.frameNumber_orc << task.info
-        << task.languages << task.cropRect << task.samples << task.results << bool(task.stopFlag.load())
+        << task.languages << task.cropRect << task.currentSamples() << task.results() << task.stopFlag
         << qint32(task.engineType) << task.isMultilingualTr << task.sourceLanguage << task.translationLanguages
         << qint32(task.exportMode) << task.reservedBytes << task.vad << task.smartFilter;
     return out;
@@ -754,11 +872,11 @@ bool repairTaskRecord(qint16 version, My_video_subORC &task)
         intact = false;
     }
     bool linesInRange = samplesInRange(task.samples);
-    for (const My_sub_ok &line : std::as_const(task.results))
+    for (const My_sub_ok &line : task.results())
         linesInRange = linesInRange && timeInRange(line.intime) && timeInRange(line.outtime) && samplesInRange(line.list);
     if (!linesInRange) {
         task.samples.clear();
-        task.results.clear();
+        task.subtitles().clear();
         intact = false;
     }
     return intact;
@@ -773,10 +891,12 @@ bool Quorvin::readTaskRecord(QDataStream &in, My_video_subORC &task)
     qint32 state = 0;
     bool stop = false;
     qint32 engineType = 0;
+    QList<My_sub_ok> lines;
     in >> task.raw_path >> task.fileName >> task.timeRange_in >> task.timeRange_out >> task.lastPosition
         >> task.progress >> task.outputPath >> task.duration >> state >> task.frameNumber_orc >> task.info;
     Quorvin::readList(in, task.languages);  // lists: their counts are not taken on trust
-    in >> task.cropRect >> task.samples >> task.results >> stop >> engineType;
+    in >> task.cropRect >> task.samples >> lines >> stop >> engineType;
+    task.subtitles().replace(lines);
     // A project saved during a batch holds its running task as running: no run goes on once it
     // is read, and the batch runner starts only ready tasks. It continues from where it was.
     task.setStoredState(state == My_video_subORC::Running ? My_video_subORC::Ready : state);

@@ -6,8 +6,10 @@
 // Threads: lives on the GUI thread, and every member function is called there. Workers report
 // through queued signals; the workers of a run share only the run's stop request, by address.
 //
-// Runs: the task's run (TaskRun, the task's child) starts each run, takes its workers' reports and
-// ends it exactly once, with completedSig; it is the only writer of the state. Stop ends the
+// Runs: the task's run (TaskRun, the task's child) starts each run from the settings the task
+// hands it (TaskRunInput), takes its workers' reports and ends it exactly once; the task applies
+// the one result it hands back (TaskRunResult) and says completedSig. The run is the only writer
+// of the state. Stop ends the
 // active run at once (its workers are told to stop and wind down on their own), and a run that
 // failed or was stopped leaves the previous subtitles as they were.
 //
@@ -47,21 +49,18 @@
 
 #include "core/mediaopenqueue.h"
 #include "core/my_sub.h"
+#include "core/tasksubtitles.h"
 #include "engines/myidentification_engine.h"
 
 class QThread;
 class QVideoFrame;
 class QVideoSink;
 class GetVideoThumbnail;
-class Whisper_bin_GPU_strategy;
 class PPOCR_onnx_strategy;
 class WinOcrEngine;
-class FrameCache;
-class FrameDataRandThread;
-class DecodedFrameSource;
-class MMFVideoDcode;
 class LazyOcrEngine;
 class TaskRun;
+struct TaskRunResult;
 template<typename T>
 class QFutureWatcher;
 template <typename T>
@@ -151,6 +150,12 @@ public:
     void setTranslation(QString language, QJsonObject texts);
     QString getTranslationInfo() const;
 
+    // The timed subtitle lines: every change goes through this interface (the run, the editor,
+    // the import, the translation) and is followed by its `changed` signal.
+    TaskSubtitles &subtitles() { return m_subtitles; }
+    const TaskSubtitles &subtitles() const { return m_subtitles; }
+    const QList<My_sub_ok> &results() const { return m_subtitles.lines(); }
+
     // Called when an OCR run completes; both work on copies.
     QList<My_sub_ok> mergeSamples(QList<My_sub> samples) const;
     QList<My_sub_ok> filterByPosition(QList<My_sub_ok> lines) const;
@@ -172,11 +177,13 @@ public:
     QString info;               // last error or status text
     QStringList languages{QStringLiteral("en")};
     QRect cropRect;             // recognition region, frame pixels
-    QList<My_sub> samples;      // per-frame samples of the last run, in arrival order
-    QList<My_sub_ok> results;   // timed subtitle lines
-    // The user's last stop request, kept in the task record. The workers do not read it: each run
-    // gives its workers a stop request of its own (see run_mian).
-    std::atomic_bool stopFlag{false};
+    // Per-frame samples of the last run, in arrival order; a run that goes on collects its own
+    // (currentSamples) and hands them back as it ends.
+    QList<My_sub> samples;
+    // The timed subtitle lines come here in the record: see subtitles().
+    // Whether the user's last word to the task was a stop, kept in the task record. A record
+    // field only: each run gives its workers a stop request of its own (TaskRun).
+    bool stopFlag = false;
     int engineType = WinOCR_engine;  // an enumIdentification_engine, or 0 or 3 from old task records
     bool isMultilingualTr = false;
     QString sourceLanguage = QStringLiteral("auto");
@@ -194,17 +201,11 @@ public:
     QVideoSink *videoSink = nullptr;  // the player's child; null with it
     QSize videoSize;                  // invalid until read
     MyIdentification_engine identification{this};
-    Whisper_bin_GPU_strategy *speech = nullptr;  // made by the first speech run
     // The task's PaddleOCR engine once its load has ended (loaded or not; see `loaded`, `status`);
     // null before. GUI thread only: other threads get it from ocrEngineHolder(). Owned by the
     // holder, one per task for the task's life.
     PPOCR_onnx_strategy *ppocr = nullptr;
     WinOcrEngine *winOcr = nullptr;
-    FrameCache *frameCache = nullptr;            // of the active player-driven run only
-    FrameDataRandThread *frameThread = nullptr;  // of the active player-driven run only
-    // The frames of the active second-engine run, decoded from the file into `frameCache`.
-    DecodedFrameSource *frameSource = nullptr;
-    MMFVideoDcode *decoder = nullptr;            // of the active decoder run only
     QPixmap thumbnail;
     bool loadedFromProject = false;
     bool fileMissing = false;
@@ -233,7 +234,7 @@ signals:
     void previewReady(QString text, QImage image);
     void previewFailed(QString reason);
 
-    // --- the PaddleOCR engine, made on first need (my_video_suborc_run.cpp) ---
+    // --- the PaddleOCR engine, made on first need (my_video_suborc_engine.cpp) ---
 public:
     // GUI thread. Queues the making and loading of the engine on the global thread pool unless
     // that has been done or queued, and returns at once: true when `ppocr` is already set.
@@ -253,9 +254,17 @@ public:
     // Whether a worker of an ended run still runs, or waits to be deleted. Such a worker has been
     // told to stop and reports nothing more to the task.
     bool workersWindingDown() const;
-    struct PreviewResult;  // what one recognition of requestPreview gave (my_video_suborc_run.cpp)
+    // The task's run: what it has collected and which workers it holds, read only.
+    const TaskRun &run() const { return *m_run; }
+    // The samples as the task's record holds them now: the active run's, else `samples`.
+    QList<My_sub> currentSamples() const;
+    // Makes the player and loads the file unless it has been; true when the player can seek and
+    // play now, false when the caller goes on once the player's status has settled (the run's
+    // onMediaSettled).
+    bool ensurePlayerMedia();
+    struct PreviewResult;  // what one recognition of requestPreview gave (my_video_suborc_engine.cpp)
 
-    // --- runs (my_video_suborc_run.cpp) ---
+    // --- runs (my_video_suborc.cpp; the run itself is TaskRun) ---
 public:
     // Held around each use of `ppocr`: the frame worker of a player-driven run, the preview and
     // the subtitle-area analysis share the engine, which serves one caller at a time. It lives
@@ -269,7 +278,7 @@ public slots:
     // GUI thread. Starts a run of a task that can run (canContinue) and returns at once; the run
     // ends with completedSig. Any other task only gets "状态不是就绪" in `info` and `err`.
     void run_mian();
-    // GUI thread. Sets `stopFlag`; an active run ends at once in state 5 (cancelled), with its
+    // GUI thread. Records the stop (`stopFlag`); an active run ends at once in state 5 (cancelled), with its
     // completedSig, whatever its workers are doing.
     void stop_slots();
     // GUI thread. Recognises the part `cropRect` of a frame of the video window's player (video
@@ -285,8 +294,9 @@ public slots:
     void requestPreview(const QImage &frame);
 
 private:
-    friend class TaskRun;  // the run: the only writer of the state, and of the run's workers
     TaskRun *m_run = nullptr;  // the task's child, made by the constructor
+    void connectRun();
+    void applyRunResult(const TaskRunResult &result);
     void askOcrModelQuestion();
     void askSpeechModelQuestion();
     // The preview off the GUI thread (requestPreview).
@@ -303,6 +313,7 @@ private:
     void onOcrEngineLoaded();
     void adoptOcrEngine();
 
+    TaskSubtitles m_subtitles{this};
     int m_state = New;  // TaskState; see TaskRun::setState
     void setState(int state);
 
@@ -323,10 +334,6 @@ private:
     // A loaded player holds a decoding pipeline (tens of MiB, a dozen threads, open files), and
     // most open tasks never play: it is made when needed and let go when not.
     void releasePlayer();
-    // Makes the player and loads the file unless it has been; true when the player can seek and
-    // play now, false when the caller goes on once the player's status has settled
-    // (onMediaStatusChanged).
-    bool ensurePlayerMedia();
     qint64 m_pendingSeek = -1;  // ms; a seek asked for while the media loads
 };
 

@@ -3,14 +3,19 @@
 // one value; each worker takes what it needs. The pointers belong to the task and its run and
 // outlive the workers' threads.
 
+#include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
 
+#include "core/my_sub.h"
+
 class FrameCache;
 class PPOCR_onnx_strategy;
 class QMutex;
+class TaskSubtitles;
 class WinOcrEngine;
 
 struct RunParams
@@ -29,4 +34,34 @@ struct RunParams
     WinOcrEngine *winOcr = nullptr;
     PPOCR_onnx_strategy *ppocr = nullptr;  // the task's engine, once loaded
     QMutex *ppocrMutex = nullptr;          // held around each use of `ppocr`
+};
+
+// What a task hands its run as the run starts (TaskRun::start): the workers' settings, and what
+// the run needs of the task to continue where the last run stopped and to merge what it reads.
+// The run reads the task's subtitles through `lines` (the user may edit them meanwhile) and
+// writes nothing of the task: its end hands back one TaskRunResult.
+struct TaskRunInput
+{
+    RunParams params;  // the run fills in `from`, `stop` and `cache`
+    int storedEngineType = 0;  // the engine type as the task holds it (said when unknown)
+    int state = 0;             // the task's state as the run starts
+    qint64 resumeAt = 0;       // ms: the task's resume position
+    QList<My_sub> samples;     // the task's samples before the run
+    const TaskSubtitles *lines = nullptr;  // the task's subtitles
+    QSize picture;             // the picture size, invalid when unknown
+    int filterWidth = 0;       // the width the position filter measures against
+    bool smartFilter = false;  // the position filter after the merge
+    qint64 duration = 0;       // ms
+};
+
+// What a run hands back to its task once, as it ends. Fields a run leaves alone are flagged so.
+struct TaskRunResult
+{
+    int state = 0;              // the task's state at the end
+    qint64 resumeAt = 0;        // ms: where the next run continues (0: from the in point)
+    bool samplesTaken = false;  // the run read a sample: `samples` are the task's from now on
+    QList<My_sub> samples;
+    bool linesReplaced = false;  // `lines` replace the task's subtitles
+    QList<My_sub_ok> lines;
+    bool failureOver = false;  // the run completed: the text of an earlier failure goes
 };

@@ -23,6 +23,7 @@
 #include "core/mediaopenqueue.h"
 #include "core/mmfvideodcode.h"
 #include "core/my_video_suborc.h"
+#include "core/subtitlemerger.h"
 #include "core/videoframeconverter.h"
 #include "engines/enumidentification_engine.h"
 #include "engines/ppocr_onnx_strategy.h"
@@ -75,38 +76,43 @@ TaskRun::~TaskRun() = default;
 
 void TaskRun::setState(int state)
 {
-    m_task.setState(state);
+    m_state = state;
+    emit stateSet(state);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Starting and stopping
 
-RunParams TaskRun::paramsOfRun() const
+QMediaPlayer *TaskRun::player() const
 {
-    RunParams params;
-    params.path = m_task.raw_path;
-    params.region = m_task.cropRect;
-    params.in = m_task.timeRange_in;
-    params.from = m_runFrom;
-    params.out = m_task.timeRange_out;
-    params.frameStep = m_task.frameNumber_orc;
-    params.engineType = m_task.runEngineType();
-    params.language = m_task.languages.value(0);
-    params.vad = m_task.vad;
-    params.stop = m_stop.get();
-    params.winOcr = m_task.winOcr;
-    params.ppocr = m_task.ppocr;
-    params.ppocrMutex = &m_task.ppocrMutex;
-    return params;
+    return m_task.player;
 }
 
-void TaskRun::start()
+void TaskRun::setLastPosition(qint64 ms)
 {
+    m_lastPosition = ms;
+    emit positionReached(ms);
+}
+
+QString TaskRun::frameFolder() const
+{
+    return m_frameCache ? m_frameCache->folderPath() : QString();
+}
+
+void TaskRun::start(const TaskRunInput &input)
+{
+    m_input = input;
+    m_params = input.params;
+    m_state = input.state;
+    m_samples = input.samples;
+    m_lastPosition = input.resumeAt;
+    m_linesReplaced = false;
+    m_lines.clear();
     endFrameWorker();
     // A decoder still draining the pool of a stopped run goes on by itself; this run gets its own.
-    if (m_task.decoder) {
-        retire(m_task.decoder, nullptr, m_stop);
-        m_task.decoder = nullptr;
+    if (m_decoder) {
+        retire(m_decoder, nullptr, m_stop);
+        m_decoder = nullptr;
     }
 
     ++m_runNumber;
@@ -115,22 +121,23 @@ void TaskRun::start()
     m_runReadSubtitle = false;
     m_awaited.clear();
 
-    const int type = m_task.runEngineType();
+    const int type = m_params.engineType;
     // Whatever reads the file opens it on this thread or blocks on it: a FIFO or a device is not
     // opened at all. (A file that is gone is left to the paths, which tell why.)
-    if (QFileInfo::exists(m_task.raw_path) && !MediaOpenQueue::isOpenable(m_task.raw_path)) {
+    if (QFileInfo::exists(m_params.path) && !MediaOpenQueue::isOpenable(m_params.path)) {
         failStartingRun(QStringLiteral("File is not supported"), 0);
         return;
     }
     if (type == WinOCR_engine || type == PPOCR_engine) {
         beginOcrRun();
-        const QString outside = regionOutsidePicture(m_task.cropRect, m_task.pictureSize());
+        const QString outside = regionOutsidePicture(m_params.region, m_input.picture);
         if (!outside.isEmpty()) {
             failStartingRun(outside, 0);
             return;
         }
     }
-    m_params = paramsOfRun();
+    m_params.from = m_runFrom;
+    m_params.stop = m_stop.get();
     switch (type) {
     case WinOCR_engine:
         m_task.setWinOCRLanguage();
@@ -144,7 +151,7 @@ void TaskRun::start()
         break;
     default:
         // Nothing could ever complete such a run, and the batch runner would wait for it forever.
-        failStartingRun(My_video_subORC::tr("未知的识别引擎类型：%1").arg(m_task.engineType), kFailedRunCompletionDelayMs);
+        failStartingRun(My_video_subORC::tr("未知的识别引擎类型：%1").arg(m_input.storedEngineType), kFailedRunCompletionDelayMs);
         break;
     }
 }
@@ -154,13 +161,13 @@ void TaskRun::stop()
     if (m_phase == RunPhase::Idle)
         return;
     // The run ends now; endRun tells its workers to stop, and they wind down on their own.
-    if (m_task.m_state == My_video_subORC::Running) {
+    if (m_state == My_video_subORC::Running) {
         qCDebug(lcCore) << "取消";
         setState(My_video_subORC::Cancelled);
         // The frame paths resume from the in point next time.
         const RunPath path = pathOf(m_phase);
         if (path == RunPath::Player || path == RunPath::Decoder || path == RunPath::Frames)
-            m_task.lastPosition = 0;
+            setLastPosition(0);
     }
     endRun();
 }
@@ -170,7 +177,7 @@ void TaskRun::onMediaSettled(QMediaPlayer::MediaStatus status)
     if (m_phase != RunPhase::WaitingForMedia)
         return;
     if (status == QMediaPlayer::InvalidMedia)
-        failRun(m_task.player->errorString().isEmpty() ? My_video_subORC::tr("文件无法播放") : m_task.player->errorString());
+        failRun(player()->errorString().isEmpty() ? My_video_subORC::tr("文件无法播放") : player()->errorString());
     else
         startPlayback();
 }
@@ -184,12 +191,12 @@ void TaskRun::onOcrEngineLoaded()
 
 void TaskRun::releaseSpeech()
 {
-    if (!m_task.speech)
+    if (!m_speech)
         return;
-    disconnect(m_task.speech, nullptr, this, nullptr);
-    retire(m_task.speech, nullptr, m_speechRunStop);
+    disconnect(m_speech, nullptr, this, nullptr);
+    retire(m_speech, nullptr, m_speechRunStop);
     m_speechRunStop.reset();
-    m_task.speech = nullptr;
+    m_speech = nullptr;
 }
 
 void TaskRun::requestStop()
@@ -202,14 +209,14 @@ void TaskRun::requestStop()
 
 void TaskRun::retireAll()
 {
-    if (m_task.speech) {
-        retire(m_task.speech, nullptr, m_speechRunStop);
-        m_task.speech = nullptr;
+    if (m_speech) {
+        retire(m_speech, nullptr, m_speechRunStop);
+        m_speech = nullptr;
     }
     endFrameWorker();
-    if (m_task.decoder) {
-        retire(m_task.decoder, nullptr, m_stop);
-        m_task.decoder = nullptr;
+    if (m_decoder) {
+        retire(m_decoder, nullptr, m_stop);
+        m_decoder = nullptr;
     }
 }
 
@@ -286,7 +293,7 @@ void TaskRun::connectRunWorker(Worker *worker, quint64 run)
                 return;
             qCDebug(lcCore) << "取消";
             setState(My_video_subORC::Cancelled);
-            m_task.lastPosition = position;
+            setLastPosition(position);
             endRun();
         });
     }
@@ -351,15 +358,14 @@ void TaskRun::enterPhase(RunPhase next)
     m_phase = next;
 }
 
-void TaskRun::failStartingRun(const QString &text, int delayMs, void (My_video_subORC::*question)())
+void TaskRun::failStartingRun(const QString &text, int delayMs, std::optional<Question> question)
 {
     enterPhase(RunPhase::Failing);
     setState(My_video_subORC::Error);
-    m_task.info = text;
-    emit m_task.err(m_task.info);
+    emit failureText(text);
     // The run ends only once the question has been answered.
     if (question)
-        (m_task.*question)();
+        emit questionNeeded(*question);
     const quint64 run = m_runNumber;
     QTimer::singleShot(delayMs, this, [this, run] {
         if (isCurrentRun(run))
@@ -369,15 +375,15 @@ void TaskRun::failStartingRun(const QString &text, int delayMs, void (My_video_s
 
 qint64 TaskRun::beginOcrRun()
 {
-    m_resumes = m_task.lastPosition > m_task.timeRange_in && m_task.lastPosition < m_task.timeRange_out;
-    m_runFrom = m_resumes ? m_task.lastPosition : m_task.timeRange_in;
+    m_resumes = m_input.resumeAt > m_params.in && m_input.resumeAt < m_params.out;
+    m_runFrom = m_resumes ? m_input.resumeAt : m_params.in;
     // A failed run that read a subtitle left its lines in the task: those before the resume
     // position stand for its samples there. (A project saved during a run holds the samples
     // only: the lines are then merged from all of them.)
     m_linesHoldCarried = false;
-    if (m_resumes && m_task.m_state == My_video_subORC::Error) {
+    if (m_resumes && m_state == My_video_subORC::Error) {
         const qint64 from = m_runFrom;
-        m_linesHoldCarried = std::any_of(m_task.samples.cbegin(), m_task.samples.cend(), [from](const My_sub &sample) {
+        m_linesHoldCarried = std::any_of(m_samples.cbegin(), m_samples.cend(), [from](const My_sub &sample) {
             return sample.time < from && std::any_of(sample.texts.cbegin(), sample.texts.cend(),
                                                      [](const QString &text) { return !text.trimmed().isEmpty(); });
         });
@@ -392,27 +398,27 @@ qint64 TaskRun::beginOcrRun()
 QList<My_sub_ok> TaskRun::linesOfRun() const
 {
     const auto merged = [this](const QList<My_sub> &samples) {
-        QList<My_sub_ok> lines = m_task.mergeSamples(samples);
-        return m_task.smartFilter ? m_task.filterByPosition(lines) : lines;
+        QList<My_sub_ok> lines = SubtitleMerger::mergeSamples(samples);
+        return m_input.smartFilter ? SubtitleMerger::filterByPosition(lines, m_input.filterWidth) : lines;
     };
     if (!m_linesHoldCarried)
-        return merged(m_task.samples);
+        return merged(m_samples);
     // The lines before the resume position are what the failed run read, as the user may have
     // edited them since: they stay, and only what this run read is merged after them.
     const qint64 from = m_runFrom;
     QList<My_sub_ok> lines;
-    for (const My_sub_ok &line : std::as_const(m_task.results)) {
+    for (const My_sub_ok &line : m_input.lines->lines()) {
         if (line.intime < from)
             lines.append(line);
     }
     QList<My_sub> read;
-    for (const My_sub &sample : std::as_const(m_task.samples)) {
+    for (const My_sub &sample : std::as_const(m_samples)) {
         if (sample.time >= from)
             read.append(sample);
     }
     QList<My_sub_ok> fresh = merged(read);
     if (fresh.isEmpty())
-        return m_task.results;  // nothing new was read: the lines stay as they are
+        return m_input.lines->lines();  // nothing new was read: the lines stay as they are
     // A subtitle shown across the resume position was cut there by the failure: its two halves
     // are one line again.
     if (!lines.isEmpty() && !fresh.isEmpty() && lines.last().text.trimmed() == fresh.first().text.trimmed()
@@ -427,9 +433,9 @@ void TaskRun::takeOverSamples()
 {
     if (m_resumes) {
         const qint64 from = m_runFrom;
-        m_task.samples.removeIf([from](const My_sub &sample) { return sample.time >= from; });
+        m_samples.removeIf([from](const My_sub &sample) { return sample.time >= from; });
     } else {
-        m_task.samples.clear();
+        m_samples.clear();
     }
 }
 
@@ -440,13 +446,12 @@ void TaskRun::failRun(const QString &text)
     setState(My_video_subORC::Error);
     const RunPath path = pathOf(m_phase);
     if (path == RunPath::Speech || path == RunPath::None) {
-        m_task.info = text;
+        emit failureText(text);
     } else {
         // What the run read stays (endRun merges it); the next run goes on from where it stopped.
-        m_task.lastPosition = m_reached;
-        m_task.info = My_video_subORC::tr("在 %1 处停止：%2").arg(clockText(m_reached), text);
+        setLastPosition(m_reached);
+        emit failureText(My_video_subORC::tr("在 %1 处停止：%2").arg(clockText(m_reached), text));
     }
-    emit m_task.err(m_task.info);
     endRun();
 }
 
@@ -463,31 +468,31 @@ void TaskRun::onFrameWorkerCompleted()
 // and this path is taken only for a file the decoder cannot read: it says no more than that.
 void TaskRun::failPlayback(const QString &detail)
 {
-    if (m_phase == RunPhase::EndMarked || !m_task.frameCache) {
+    if (m_phase == RunPhase::EndMarked || !m_frameCache) {
         failRun(detail.isEmpty() ? My_video_subORC::tr("播放被中断") : My_video_subORC::tr("播放被中断：%1").arg(detail));
         return;
     }
     m_readFailure = detail.isEmpty() ? My_video_subORC::tr("播放被中断") : My_video_subORC::tr("播放被中断：%1").arg(detail);
-    if (m_task.player->playbackState() == QMediaPlayer::PlayingState)
-        m_task.player->pause();
-    pushEndMarker(qMax(m_lastFrameTime, m_task.timeRange_out) + 50);
+    if (player()->playbackState() == QMediaPlayer::PlayingState)
+        player()->pause();
+    pushEndMarker(qMax(m_lastFrameTime, m_params.out) + 50);
 }
 
 bool TaskRun::makeFrameWorker()
 {
     const quint64 run = m_runNumber;
-    m_task.frameCache = new FrameCache(this);
-    if (!m_task.frameCache->isUsable()) {
-        failStartingRun(m_task.frameCache->errorString(), 0);
+    m_frameCache = new FrameCache(this);
+    if (!m_frameCache->isUsable()) {
+        failStartingRun(m_frameCache->errorString(), 0);
         return false;
     }
     // The cache is made here, and the task's engine may have loaded since the run began.
-    m_params.cache = m_task.frameCache;
+    m_params.cache = m_frameCache;
     m_params.ppocr = m_task.ppocr;
-    m_task.frameThread = new FrameDataRandThread(m_params);
-    connectRunWorker(m_task.frameThread, run);
+    m_frameThread = new FrameDataRandThread(m_params);
+    connectRunWorker(m_frameThread, run);
     // Emitted on the thread that stores the first frame: the decoding thread, or this one.
-    connect(m_task.frameCache, &FrameCache::runSignal, this, [this, run] {
+    connect(m_frameCache, &FrameCache::runSignal, this, [this, run] {
         if (isCurrentRun(run))
             onFrameCacheRun();
     });
@@ -504,18 +509,18 @@ void TaskRun::startFramePath()
     const quint64 run = m_runNumber;
     setState(My_video_subORC::Running);
     enterPhase(RunPhase::Reading);
-    m_task.frameSource = new DecodedFrameSource(m_params);
-    connect(m_task.frameSource, &DecodedFrameSource::cannotOpen, this, [this, run](const QString &reason) {
+    m_frameSource = new DecodedFrameSource(m_params);
+    connect(m_frameSource, &DecodedFrameSource::cannotOpen, this, [this, run](const QString &reason) {
         if (!isCurrentRun(run))
             return;
         qCDebug(lcCore) << "the decoder cannot open the file, the player reads it:" << reason;
         startPlayerOnFrameWorker();
     });
-    connect(m_task.frameSource, &DecodedFrameSource::readFailed, this, [this, run](const QString &reason) {
+    connect(m_frameSource, &DecodedFrameSource::readFailed, this, [this, run](const QString &reason) {
         if (isCurrentRun(run))
             m_readFailure = reason;
     });
-    m_task.frameSource->start();
+    m_frameSource->start();
 }
 
 // A PaddleOCR run on a file the decoder cannot read.
@@ -530,7 +535,7 @@ void TaskRun::startPlayerPath()
 void TaskRun::startPlayerOnFrameWorker()
 {
     // Setting the player's source opens the file on this thread (a loaded player has it open).
-    if (!m_task.player && !MediaOpenQueue::isOpenable(m_task.raw_path)) {
+    if (!player() && !MediaOpenQueue::isOpenable(m_params.path)) {
         failStartingRun(QStringLiteral("File is not supported"), 0);
         return;
     }
@@ -546,9 +551,9 @@ void TaskRun::startPlayback()
 {
     enterPhase(RunPhase::Playing);
     m_lastFrameTime = -1;
-    m_task.player->setPosition(m_runFrom);
-    m_task.player->setPlaybackRate(m_task.frameNumber_orc);
-    m_task.player->play();
+    player()->setPosition(m_runFrom);
+    player()->setPlaybackRate(m_params.frameStep);
+    player()->play();
 }
 
 void TaskRun::startDecoderRun()
@@ -559,35 +564,34 @@ void TaskRun::startDecoderRun()
     const QString missing =
         PPOCR_onnx_strategy::missingModelFiles(PPOCR_onnx_strategy::modelFiles(Quorvin::openSettings()));
     if (!missing.isEmpty()) {
-        failStartingRun(missing, kFailedRunCompletionDelayMs, &My_video_subORC::askOcrModelQuestion);
+        failStartingRun(missing, kFailedRunCompletionDelayMs, Question::OcrModel);
         return;
     }
     const quint64 run = m_runNumber;
     // One decoder per run: its fields belong to its thread until the run has drained its pool,
     // and a stopped run may still be draining when the next one starts.
-    m_task.decoder = new MMFVideoDcode(m_params);
+    m_decoder = new MMFVideoDcode(m_params);
     // Connected first, so that it is handled before the decoder's failure and end reports.
-    connect(m_task.decoder, &MMFVideoDcode::enginesNotLoaded, this, [this, run](const QString &status) {
+    connect(m_decoder, &MMFVideoDcode::enginesNotLoaded, this, [this, run](const QString &status) {
         if (!isCurrentRun(run))
             return;
         // The run ends once the question is answered: what the decoder still reports belongs to
         // the run's old number and is dropped.
-        retire(m_task.decoder, nullptr, m_stop);
-        m_task.decoder = nullptr;
+        retire(m_decoder, nullptr, m_stop);
+        m_decoder = nullptr;
         ++m_runNumber;
-        failStartingRun(status, kFailedRunCompletionDelayMs, &My_video_subORC::askOcrModelQuestion);
+        failStartingRun(status, kFailedRunCompletionDelayMs, Question::OcrModel);
     });
-    connectRunWorker(m_task.decoder, run);
-    connect(m_task.decoder, &MMFVideoDcode::frameSampled, this, [this, run](qint64 time) {
+    connectRunWorker(m_decoder, run);
+    connect(m_decoder, &MMFVideoDcode::frameSampled, this, [this, run](qint64 time) {
         if (isCurrentRun(run))
             onFrameSampled(time);
     });
-    if (m_task.decoder->checkVideo(m_params.path, m_params.region, m_params.frameStep)) {
+    if (m_decoder->checkVideo(m_params.path, m_params.region, m_params.frameStep)) {
         enterPhase(RunPhase::Decoding);
         setState(My_video_subORC::Running);
-        m_task.progress = 0.01f;
-        emit m_task.progress_updata(0.01f);
-        m_task.decoder->start();
+        emit progressSet(0.01f, true);
+        m_decoder->start();
         return;
     }
     // The file is gone or cannot be decoded here: the task's player reads it instead, with the
@@ -606,7 +610,7 @@ void TaskRun::continueDecoderRun()
 {
     if (!m_task.ppocr || !m_task.ppocr->loaded) {
         failStartingRun(m_task.ppocr ? m_task.ppocr->status : QString(), kFailedRunCompletionDelayMs,
-                        &My_video_subORC::askOcrModelQuestion);
+                        Question::OcrModel);
         return;
     }
     startPlayerPath();
@@ -615,28 +619,27 @@ void TaskRun::continueDecoderRun()
 void TaskRun::startSpeechRun()
 {
     // The worker may still be ending a stopped run: this run gets a worker of its own.
-    if (m_task.speech && m_task.speech->isRunning()) {
-        retire(m_task.speech, nullptr, m_speechRunStop);
-        m_task.speech = nullptr;
+    if (m_speech && m_speech->isRunning()) {
+        retire(m_speech, nullptr, m_speechRunStop);
+        m_speech = nullptr;
     }
-    if (!m_task.speech)
-        m_task.speech = new Whisper_bin_GPU_strategy;
+    if (!m_speech)
+        m_speech = new Whisper_bin_GPU_strategy;
     m_speechRunStop = m_stop;
-    m_task.speech->init(m_params.path, m_params.in, m_params.out, m_params.stop, m_params.language);
-    m_task.speech->vad = m_params.vad;
-    if (!m_task.speech->isModelLoaded()) {
-        failStartingRun(m_task.speech->modelFailure().isEmpty() ? QStringLiteral("load Model failed") : m_task.speech->modelFailure(),
-                        kFailedRunCompletionDelayMs, &My_video_subORC::askSpeechModelQuestion);
+    m_speech->init(m_params.path, m_params.in, m_params.out, m_params.stop, m_params.language);
+    m_speech->vad = m_params.vad;
+    if (!m_speech->isModelLoaded()) {
+        failStartingRun(m_speech->modelFailure().isEmpty() ? QStringLiteral("load Model failed") : m_speech->modelFailure(),
+                        kFailedRunCompletionDelayMs, Question::SpeechModel);
         return;
     }
     enterPhase(RunPhase::Transcribing);
     setState(My_video_subORC::Running);
-    m_task.progress = 0.01f;
-    emit m_task.progress_updata(0.01f);
+    emit progressSet(0.01f, true);
     // The worker serves every speech run of the task: only this run's reports reach the task.
-    disconnect(m_task.speech, nullptr, this, nullptr);
-    connectRunWorker(m_task.speech, m_runNumber);
-    m_task.speech->start();
+    disconnect(m_speech, nullptr, this, nullptr);
+    connectRunWorker(m_speech, m_runNumber);
+    m_speech->start();
 }
 
 void TaskRun::onPlayerPosition(qint64 pos)
@@ -648,16 +651,16 @@ void TaskRun::onPlayerPosition(qint64 pos)
         m_task.setWinOCRLanguage();
     if (pathOf(m_phase) != RunPath::Player) {
         // The task's player never plays outside a run; a stopped run has already ended.
-        if (m_task.player->playbackState() == QMediaPlayer::PlayingState)
-            m_task.player->pause();
+        if (player()->playbackState() == QMediaPlayer::PlayingState)
+            player()->pause();
         return;
     }
-    if (pos < m_task.timeRange_in)
+    if (pos < m_params.in)
         return;
-    m_task.progress = float(double(pos - m_task.timeRange_in) / double(m_task.timeRange_out - m_task.timeRange_in));
-    if (pos > m_task.timeRange_out || pos == m_task.duration) {
-        if (m_task.player->playbackState() == QMediaPlayer::PlayingState)
-            m_task.player->pause();
+    emit progressSet(float(double(pos - m_params.in) / double(m_params.out - m_params.in)), false);
+    if (pos > m_params.out || pos == m_input.duration) {
+        if (player()->playbackState() == QMediaPlayer::PlayingState)
+            player()->pause();
         qCDebug(lcCore) << "结束";
         pushEndMarker(pos + 50);
         return;
@@ -666,7 +669,7 @@ void TaskRun::onPlayerPosition(qint64 pos)
     if (!m_task.videoSink->videoFrame().isValid()) {
         const QString retry = My_video_subORC::tr("为获取图像数据正在重试...");
         qCDebug(lcCore) << retry;
-        emit m_task.err(retry);
+        emit notice(retry);
     }
 }
 
@@ -679,13 +682,13 @@ void TaskRun::onPlayerPosition(qint64 pos)
 // frames. (A position report also lags or leads the frame shown by up to two frames.)
 void TaskRun::onPlayerFrame(const QVideoFrame &frame)
 {
-    if (m_phase != RunPhase::Playing || !m_task.frameCache || !frame.isValid())
+    if (m_phase != RunPhase::Playing || !m_frameCache || !frame.isValid())
         return;
-    const qint64 time = frame.startTime() >= 0 ? frame.startTime() / 1000 : m_task.player->position();
+    const qint64 time = frame.startTime() >= 0 ? frame.startTime() / 1000 : player()->position();
     // Before the in point, or at the out point and after (the worker takes a frame there for the
     // end). The run's first frame lies where its seek went: one far from there was shown before the
     // seek. (Later frames may come well after the player has gone on, on a busy GUI thread.)
-    if (time < m_task.timeRange_in || time >= m_task.timeRange_out || time <= m_lastFrameTime)
+    if (time < m_params.in || time >= m_params.out || time <= m_lastFrameTime)
         return;
     if (m_lastFrameTime < 0 && qAbs(time - m_runFrom) > kStaleFrameMs)
         return;
@@ -693,13 +696,13 @@ void TaskRun::onPlayerFrame(const QVideoFrame &frame)
     if (m_lastFrameTime >= 0 && slot == m_lastFrameTime / FrameCache::kRepeatSpacingMs)
         return;
     // Converted by the program, not by QVideoFrame::toImage: see videoframeconverter.h.
-    const QImage part = partOf(VideoFrameConverter::convert(frame), m_task.cropRect);
+    const QImage part = partOf(VideoFrameConverter::convert(frame), m_params.region);
     if (part.width() <= 0 || part.height() <= 0)
         return;
     m_lastFrameTime = time;
-    qCDebug(lcCore) << "frame" << time << "at position" << m_task.player->position();
-    if (!m_task.frameCache->push(part, time))
-        failRun(m_task.frameCache->errorString());
+    qCDebug(lcCore) << "frame" << time << "at position" << player()->position();
+    if (!m_frameCache->push(part, time))
+        failRun(m_frameCache->errorString());
 }
 
 // Players often stop a little short of the media's end, without reporting a position past the
@@ -710,15 +713,15 @@ void TaskRun::onPlayerStatusForRun(QMediaPlayer::MediaStatus status)
         return;
     // Far before the end of the range (and of the media), the end means a file cut short or
     // damaged, not a range read to its end.
-    const qint64 position = m_task.player->position();
-    const qint64 expectedEnd = m_task.duration > 0 ? qMin(m_task.timeRange_out, m_task.duration) : m_task.timeRange_out;
+    const qint64 position = player()->position();
+    const qint64 expectedEnd = m_input.duration > 0 ? qMin(m_params.out, m_input.duration) : m_params.out;
     if (position + kEarlyEndSlackMs < expectedEnd) {
         qCDebug(lcCore) << "the player ended at" << position << "ms, before" << expectedEnd << "ms";
         failPlayback(QString());
         return;
     }
     qCDebug(lcCore) << "结束";
-    pushEndMarker(qMax(position, m_task.timeRange_out) + 50);
+    pushEndMarker(qMax(position, m_params.out) + 50);
 }
 
 // The player cannot go on (the file went away, or the machine was too busy for it): the run
@@ -727,30 +730,28 @@ void TaskRun::onPlayerErrorForRun(QMediaPlayer::Error error, const QString &text
 {
     if (error == QMediaPlayer::NoError || pathOf(m_phase) != RunPath::Player)
         return;
-    failPlayback(text.isEmpty() ? m_task.player->errorString() : text);
+    failPlayback(text.isEmpty() ? player()->errorString() : text);
 }
 
 void TaskRun::pushEndMarker(qint64 time)
 {
-    if (m_phase == RunPhase::EndMarked || !m_task.frameCache)
+    if (m_phase == RunPhase::EndMarked || !m_frameCache)
         return;
     enterPhase(RunPhase::EndMarked);
-    if (!m_task.frameCache->pushEnd(time))
-        failRun(m_task.frameCache->errorString());
+    if (!m_frameCache->pushEnd(time))
+        failRun(m_frameCache->errorString());
 }
 
 void TaskRun::onFrameCacheRun()
 {
-    m_task.progress = 0.01f;
-    emit m_task.progress_updata(0.01f);
-    if (m_task.frameThread && !m_task.frameThread->isRunning())
-        m_task.frameThread->start();
+    emit progressSet(0.01f, true);
+    if (m_frameThread && !m_frameThread->isRunning())
+        m_frameThread->start();
 }
 
 void TaskRun::onRunProgress(float f)
 {
-    m_task.progress = f;
-    emit m_task.progress_updata(f);
+    emit progressSet(f, true);
 }
 
 void TaskRun::onRunSample(My_sub sample)
@@ -760,14 +761,14 @@ void TaskRun::onRunSample(My_sub sample)
     if (!m_runReadSubtitle)
         m_runReadSubtitle = std::any_of(sample.texts.cbegin(), sample.texts.cend(),
                                         [](const QString &text) { return !text.trimmed().isEmpty(); });
-    m_task.samples.append(sample);
+    m_samples.append(sample);
     m_latestSample = qMax(m_latestSample, sample.time);
     auto awaited = m_awaited.find(sample.time);
     if (awaited != m_awaited.end() && --awaited.value() <= 0)
         m_awaited.erase(awaited);
     // Where the run has read to: a project saved now continues from here when it is opened.
     updateReached();
-    m_task.lastPosition = m_reached;
+    setLastPosition(m_reached);
 }
 
 void TaskRun::onFrameSampled(qint64 time)
@@ -776,7 +777,7 @@ void TaskRun::onFrameSampled(qint64 time)
     updateReached();
     // Written only once the run has a sample of its own: until then the task is as it was.
     if (m_runSamples > 0)
-        m_task.lastPosition = m_reached;
+        setLastPosition(m_reached);
 }
 
 void TaskRun::updateReached()
@@ -791,10 +792,11 @@ void TaskRun::onSpeechFinished(QList<My_sub_ok> lines)
 {
     qCDebug(lcCore) << "完成GPU";
     for (My_sub_ok &line : lines) {
-        line.intime += m_task.timeRange_in;
-        line.outtime += m_task.timeRange_in;
+        line.intime += m_params.in;
+        line.outtime += m_params.in;
     }
-    m_task.results = lines;
+    m_linesReplaced = true;
+    m_lines = lines;
     endRun();
 }
 
@@ -807,39 +809,49 @@ void TaskRun::endRun()
     // Whatever of the run still works stops; a run that ended normally has nothing left to stop.
     if (m_stop)
         *m_stop = true;
-    const int s = m_task.m_state;
+    const int s = m_state;
     if (s == My_video_subORC::Running)
         setState(My_video_subORC::Finished);
     // Only what this run read is merged (with the samples before its resume position, which it
     // continues): a run that received nothing, refused or failing before its first frame, leaves
     // the task's lines as they are, edits and all. A failed run's lines give way only to at
     // least one subtitle.
-    const bool ocrRun = path != RunPath::Speech && m_task.runEngineType() != Whisper_engine;
+    const bool ocrRun = path != RunPath::Speech && m_params.engineType != Whisper_engine;
     const bool completed = s == My_video_subORC::Running || s == My_video_subORC::Finished;
     if (ocrRun && m_runSamples > 0 && (completed || (s == My_video_subORC::Error && m_runReadSubtitle))) {
         const QList<My_sub_ok> lines = linesOfRun();
         const bool anySubtitle = std::any_of(lines.cbegin(), lines.cend(),
                                              [](const My_sub_ok &line) { return !line.text.trimmed().isEmpty(); });
-        if (completed || anySubtitle)
-            m_task.results = lines;
+        if (completed || anySubtitle) {
+            m_linesReplaced = true;
+            m_lines = lines;
+        }
     }
+    TaskRunResult result;
     if (completed && path != RunPath::None) {
-        m_task.lastPosition = 0;  // the whole range was read
+        setLastPosition(0);  // the whole range was read
         // A run that continued a failed one has read the rest: the failure is over.
-        m_task.info.clear();
+        result.failureOver = true;
     }
-    if (path == RunPath::Player && m_task.player && m_task.player->playbackState() == QMediaPlayer::PlayingState)
-        m_task.player->pause();
+    if (path == RunPath::Player && player() && player()->playbackState() == QMediaPlayer::PlayingState)
+        player()->pause();
     if (path == RunPath::Speech)
-        disconnect(m_task.speech, nullptr, this, nullptr);
+        disconnect(m_speech, nullptr, this, nullptr);
     endFrameWorker();
     // The decoder drains its pool and deletes its engines after its end; it is deleted once its
     // thread has finished.
-    if (m_task.decoder) {
-        retire(m_task.decoder, nullptr, m_stop);
-        m_task.decoder = nullptr;
+    if (m_decoder) {
+        retire(m_decoder, nullptr, m_stop);
+        m_decoder = nullptr;
     }
-    emit m_task.completedSig();
+    result.state = m_state;
+    result.resumeAt = m_lastPosition;
+    result.samplesTaken = m_runSamples > 0;
+    if (result.samplesTaken)
+        result.samples = m_samples;
+    result.linesReplaced = std::exchange(m_linesReplaced, false);
+    result.lines = std::exchange(m_lines, {});
+    emit ended(result);
 }
 
 void TaskRun::retire(QThread *thread, QObject *companion, std::shared_ptr<std::atomic_bool> stop,
@@ -862,7 +874,7 @@ void TaskRun::retire(QThread *thread, QObject *companion, std::shared_ptr<std::a
 bool TaskRun::workersWindingDown() const
 {
     // The speech worker is kept for the next run; once its run has ended it only winds down.
-    const bool speechEnding = m_task.speech && m_task.speech->isRunning() && pathOf(m_phase) != RunPath::Speech;
+    const bool speechEnding = m_speech && m_speech->isRunning() && pathOf(m_phase) != RunPath::Speech;
     return !m_retired.isEmpty() || speechEnding;
 }
 
@@ -881,23 +893,23 @@ void TaskRun::reap(QThread *thread)
 // frame ends) and deleted with its cache once its thread has finished.
 void TaskRun::endFrameWorker()
 {
-    if (m_task.frameCache) {
-        m_task.frameCache->disconnect(this);
-        m_task.frameCache->close();
+    if (m_frameCache) {
+        m_frameCache->disconnect(this);
+        m_frameCache->close();
     }
-    if (m_task.frameThread || m_task.frameSource) {
+    if (m_frameThread || m_frameSource) {
         // Both threads poll the run's stop request and use the cache: these live as long as the
         // last of them. Both are listed before either is reaped.
-        retire(m_task.frameThread, m_task.frameCache, m_stop, false);
-        retire(m_task.frameSource, m_task.frameCache, m_stop, false);
-        for (QThread *thread : {static_cast<QThread *>(m_task.frameThread), static_cast<QThread *>(m_task.frameSource)}) {
+        retire(m_frameThread, m_frameCache, m_stop, false);
+        retire(m_frameSource, m_frameCache, m_stop, false);
+        for (QThread *thread : {static_cast<QThread *>(m_frameThread), static_cast<QThread *>(m_frameSource)}) {
             if (thread && !thread->isRunning())
                 reap(thread);
         }
     } else {
-        delete m_task.frameCache;
+        delete m_frameCache;
     }
-    m_task.frameThread = nullptr;
-    m_task.frameSource = nullptr;
-    m_task.frameCache = nullptr;
+    m_frameThread = nullptr;
+    m_frameSource = nullptr;
+    m_frameCache = nullptr;
 }

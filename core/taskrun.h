@@ -2,8 +2,14 @@
 // The run of a task: one object per task, made by the task and living with it on the GUI thread.
 // It starts the run by the task's engine type (the frame path of the second engine, the decoder
 // run of PaddleOCR with its fallback to the task's player, the speech run), takes the reports of
-// the run's workers, and ends the run once, with the task's completedSig. It is the only writer
-// of the task's state.
+// the run's workers, and ends the run once, with `ended`. It is the only writer of the task's
+// state (through `stateSet`).
+//
+// The task hands it its settings as one value (TaskRunInput) and takes back one result (TaskRunResult):
+// the run writes nothing of the task. While it goes on it says what the task shows at once (the
+// state, the progress, a failure's text, the position read to), and keeps the samples it collects
+// to itself until it ends. Of the task it uses only the PaddleOCR engine (loaded on demand), the
+// second engine's language and the player the player path plays.
 //
 // Phases: each run has a number; the workers of a run report with it, and reports of a run that
 // is over are ignored. A run goes through the phases of RunPhase, changed in one place
@@ -15,8 +21,8 @@
 // The workers wind down on their own: they are retired (disconnected, told to stop) and deleted
 // once their threads have finished (reaped), the frame cache with the last of them.
 //
-// The run's workers are the task's members `frameCache`, `frameThread`, `frameSource`, `decoder`
-// and `speech`: this class makes them, sets them and lets them go.
+// The run's workers (frame cache, frame worker, frame source, decoder, speech worker) are its own:
+// this class makes them, sets them and lets them go.
 
 #include <QImage>
 #include <QList>
@@ -28,13 +34,19 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "core/my_sub.h"
 #include "core/runparams.h"
 
+class DecodedFrameSource;
+class FrameCache;
+class FrameDataRandThread;
+class MMFVideoDcode;
 class My_video_subORC;
 class QThread;
 class QVideoFrame;
+class Whisper_bin_GPU_strategy;
 
 class TaskRun : public QObject
 {
@@ -44,15 +56,27 @@ public:
     ~TaskRun() override;
 
     // Starts a run of a task that can run (the task checks canContinue first).
-    void start();
+    void start(const TaskRunInput &input);
     // Ends the active run as cancelled (state 5 when it was running); does nothing without one.
     void stop();
     // Whether a run goes on (started and not ended yet).
     bool isActive() const { return m_phase != RunPhase::Idle; }
     // Whether the active run plays the task's player (which must then stay).
     bool usesPlayer() const { return pathOf(m_phase) == RunPath::Player; }
-    // The one writer of the task's state (stateChanged follows a change).
+    // The one writer of the task's state (stateSet follows).
     void setState(int state);
+
+    // The questions a run that cannot start asks the user (questionNeeded).
+    enum class Question { OcrModel, SpeechModel };
+    Q_ENUM(Question)
+
+    // What the active run has collected: the samples the task's record holds while it goes on
+    // (the task's until the run's first sample takes them over).
+    const QList<My_sub> &collectedSamples() const { return m_samples; }
+    // The temporary folder of the active run's frame cache; empty without one.
+    QString frameFolder() const;
+    // Whether a speech worker is kept (made by the first speech run of the task).
+    bool hasSpeechWorker() const { return m_speech != nullptr; }
 
     // Whether the active run waits for the task's player to load its media.
     bool waitsForMedia() const { return m_phase == RunPhase::WaitingForMedia; }
@@ -95,6 +119,21 @@ public:
     // of an empty rectangle would give the whole image).
     static QImage partOf(const QImage &image, const QRect &region);
 
+signals:
+    // Synchronous (the task's own thread): the task applies each at once.
+    void stateSet(int state);
+    // The task's progress (0..1); `announce`: the task tells its watchers too.
+    void progressSet(float progress, bool announce);
+    // A failure's text: the task's `info`, told through its `err`.
+    void failureText(const QString &text);
+    // A passing word for the task's `err` (its `info` stays).
+    void notice(const QString &text);
+    // The position the active run has read to: a project saved now continues from there.
+    void positionReached(qint64 ms);
+    void questionNeeded(TaskRun::Question question);
+    // The end of every run, once; the task applies the result and then says it is complete.
+    void ended(const TaskRunResult &result);
+
 private:
     // Where the latest run stands; the path it takes follows from the phase (pathOf).
     enum class RunPhase {
@@ -112,8 +151,8 @@ private:
     static RunPath pathOf(RunPhase phase);
     // The one place the phase changes.
     void enterPhase(RunPhase next);
-    // The settings of the run that starts, from the task.
-    RunParams paramsOfRun() const;
+    QMediaPlayer *player() const;
+    void setLastPosition(qint64 ms);
 
     // The frame cache and frame worker of a run of the frame paths; false when the run failed.
     bool makeFrameWorker();
@@ -138,7 +177,7 @@ private:
     void startSpeechRun();
     // Fails the run that is starting: state 4 with `text`, then `question` when given, and the
     // end after `delayMs` (never from inside the task's run_mian).
-    void failStartingRun(const QString &text, int delayMs, void (My_video_subORC::*question)() = nullptr);
+    void failStartingRun(const QString &text, int delayMs, std::optional<Question> question = std::nullopt);
     // Ends the active run as failed with `text` (state 4), now. A run of the OCR paths keeps what
     // it read: its text says where it stopped, and the next run continues from there.
     void failRun(const QString &text);
@@ -173,7 +212,19 @@ private:
     // closed so that a wait for a frame ends.
     void endFrameWorker();
 
-    My_video_subORC &m_task;
+    My_video_subORC &m_task;  // for its engine, its second engine's language and its player
+    int m_state = 0;          // the task's state, as this run last set or was given it
+    TaskRunInput m_input;         // the latest run's input
+    QList<My_sub> m_samples;  // the samples of the task, as the active run collects them
+    qint64 m_lastPosition = 0;  // ms: the task's resume position, as the run last set it
+    // The lines the active run hands back at its end (a speech run's, or the merge of the samples).
+    bool m_linesReplaced = false;
+    QList<My_sub_ok> m_lines;
+    FrameCache *m_frameCache = nullptr;            // of the active frame-path run only
+    FrameDataRandThread *m_frameThread = nullptr;  // of the active frame-path run only
+    DecodedFrameSource *m_frameSource = nullptr;   // decodes the second engine's frames into the cache
+    MMFVideoDcode *m_decoder = nullptr;            // of the active decoder run only
+    Whisper_bin_GPU_strategy *m_speech = nullptr;  // made by the first speech run, kept for the next
     quint64 m_runNumber = 0;  // the number of the latest run
     RunPhase m_phase = RunPhase::Idle;
     qint64 m_runFrom = 0;         // ms: where the player path's run began to play

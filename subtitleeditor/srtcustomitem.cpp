@@ -102,7 +102,7 @@ void SRTCustomItem::applyEndTime()
 
 void SRTCustomItem::applyTime(QLineEdit *field, bool start)
 {
-    My_sub_ok *line = SRTQListWidget::findSubtitle(task, uuid);
+    const My_sub_ok *line = SRTQListWidget::findSubtitle(task, uuid);
     // A refused value does not stay in its field: the fields always show what the subtitle
     // holds, so that the next edit is made against the stored times. The reason stays in the
     // field's tool tip, with its red border, until a value is taken.
@@ -135,8 +135,7 @@ void SRTCustomItem::applyTime(QLineEdit *field, bool start)
             }
         }
         const bool moved = ms != line->intime;
-        line->intime = ms;
-        line->outtime = end;
+        task->subtitles().setTimes(SRTQListWidget::subtitleIndex(task, uuid), ms, end);
         m_ui->lineEdit_2->setText(timeText(end));
         // The end field now shows a stored time again: an earlier refusal there no longer holds.
         m_ui->lineEdit_2->setStyleSheet(kGreenBorder);
@@ -155,7 +154,7 @@ void SRTCustomItem::applyTime(QLineEdit *field, bool start)
             refuse(tr("结束时间必须晚于开始时间"));
             return;
         }
-        line->outtime = ms;
+        task->subtitles().setTimes(SRTQListWidget::subtitleIndex(task, uuid), line->intime, ms);
     }
     field->setStyleSheet(kGreenBorder);
     field->setToolTip(QString());
@@ -170,8 +169,8 @@ void SRTCustomItem::applyText()
         return;
     }
     m_ui->textEdit->setStyleSheet(kGreenBorder);
-    if (My_sub_ok *line = SRTQListWidget::findSubtitle(task, uuid))
-        line->text = text;
+    if (task)
+        task->subtitles().setText(SRTQListWidget::subtitleIndex(task, uuid), text);
 }
 
 void SRTCustomItem::applyTranslation()
@@ -179,8 +178,8 @@ void SRTCustomItem::applyTranslation()
     const QString text = m_ui->textEdit_2->toPlainText();
     if (text.isEmpty() || translationLanguage.isEmpty())
         return;
-    if (My_sub_ok *line = SRTQListWidget::findSubtitle(task, uuid))
-        line->translations.insert(translationLanguage, text);
+    if (task)
+        task->subtitles().setTranslation(SRTQListWidget::subtitleIndex(task, uuid), translationLanguage, text);
 }
 
 void SRTCustomItem::seekToMiddle()

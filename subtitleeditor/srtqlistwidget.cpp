@@ -37,7 +37,7 @@ void SRTQListWidget::refreshList()
     if (!task)
         return;
     QMutexLocker locker(&mutex);
-    const QList<My_sub_ok> lines = task->results;  // shallow copy: rows look their line up by uuid
+    const QList<My_sub_ok> lines = task->results();  // shallow copy: rows look their line up by uuid
     clear();
     for (const My_sub_ok &line : lines) {
         SRTCustomItem *row = createRow(line.uuid);
@@ -50,24 +50,14 @@ void SRTQListWidget::refreshList()
     setCurrentRow(rowToSelect);
 }
 
-My_sub_ok *SRTQListWidget::findSubtitle(My_video_subORC *t, const QString &uuid)
+const My_sub_ok *SRTQListWidget::findSubtitle(const My_video_subORC *t, const QString &uuid)
 {
-    if (!t)
-        return nullptr;
-    for (My_sub_ok &line : t->results)
-        if (line.uuid == uuid)
-            return &line;
-    return nullptr;
+    return t ? t->subtitles().find(uuid) : nullptr;
 }
 
-int SRTQListWidget::subtitleIndex(My_video_subORC *t, const QString &uuid)
+int SRTQListWidget::subtitleIndex(const My_video_subORC *t, const QString &uuid)
 {
-    if (!t)
-        return -1;
-    for (int i = 0; i < t->results.size(); ++i)
-        if (t->results.at(i).uuid == uuid)
-            return i;
-    return -1;
+    return t ? int(t->subtitles().indexOf(uuid)) : -1;
 }
 
 SRTCustomItem *SRTQListWidget::rowWidget(int row) const
@@ -106,16 +96,17 @@ void SRTQListWidget::insertAfter(QString uuid)
     // The new subtitle fills the gap after this one, up to the next start; where there is no gap
     // (the next one starts earlier, or overlaps) it lasts 3 s: an end before the start would be
     // neither shown nor exportable.
+    const QList<My_sub_ok> &lines = task->results();
     My_sub_ok line;
-    line.intime = task->results.at(i).outtime;
-    const qint64 nextStart = i + 1 < task->results.size() ? task->results.at(i + 1).intime : -1;
+    line.intime = lines.at(i).outtime;
+    const qint64 nextStart = i + 1 < lines.size() ? lines.at(i + 1).intime : -1;
     line.outtime = nextStart > line.intime ? nextStart : line.intime + 3000;
     // Kept in start order: right after this row, unless overlapping subtitles start before it ends.
     int at = i + 1;
-    if (std::is_sorted(task->results.cbegin(), task->results.cend(),
+    if (std::is_sorted(lines.cbegin(), lines.cend(),
                        [](const My_sub_ok &a, const My_sub_ok &b) { return a.intime < b.intime; }))
-        at = std::max(i + 1, startOrderPosition(task->results, line.intime));
-    task->results.insert(at, line);
+        at = std::max(i + 1, startOrderPosition(lines, line.intime));
+    task->subtitles().insert(at, line);
     rowToSelect = at;
 
     SRTCustomItem *row = createRow(line.uuid);
@@ -136,13 +127,14 @@ void SRTQListWidget::moveToStartOrder(QString uuid)
         return;
     QMutexLocker locker(&mutex);
     const int from = subtitleIndex(task, uuid);
-    My_sub_ok line = task->results.takeAt(from);
+    QList<My_sub_ok> others = task->results();
+    const My_sub_ok line = others.takeAt(from);
     // Among the others, in start order when they are (a project saved unsorted stays so around it).
     int to = from;
-    if (std::is_sorted(task->results.cbegin(), task->results.cend(),
+    if (std::is_sorted(others.cbegin(), others.cend(),
                        [](const My_sub_ok &a, const My_sub_ok &b) { return a.intime < b.intime; }))
-        to = startOrderPosition(task->results, line.intime);
-    task->results.insert(to, line);
+        to = startOrderPosition(others, line.intime);
+    task->subtitles().move(from, to);
     if (to == from)
         return;
     rowToSelect = to;
@@ -175,7 +167,7 @@ void SRTQListWidget::removeSubtitle(QString uuid)
         return;
     QMutexLocker locker(&mutex);
     const int i = subtitleIndex(task, uuid);
-    task->results.removeAt(i);
+    task->subtitles().remove(i);
     rowToSelect = i;
     // The row that asked is still inside its button's signal: the view deletes the item's widget
     // later (deleteLater), not here.
@@ -211,7 +203,7 @@ void SRTQListWidget::showNewBlockMenu(const QPoint &globalPos)
     My_sub_ok line;
     line.intime = 0;
     line.outtime = 3000;
-    task->results.append(line);
+    task->subtitles().append(line);
     refreshList();
 }
 
@@ -219,7 +211,7 @@ void SRTQListWidget::nowTime(qlonglong t)
 {
     if (!task)
         return;
-    const QList<My_sub_ok> lines = task->results;
+    const QList<My_sub_ok> lines = task->results();
     for (int i = 0; i < lines.size(); ++i) {
         if (lines.at(i).intime <= t && t <= lines.at(i).outtime) {
             setCurrentRow(i);

@@ -1,5 +1,5 @@
 #pragma once
-// The subtitle list editor: one editable row (SRTCustomItem) per subtitle of a task's `results`,
+// The subtitle list editor: one editable row (SRTCustomItem) per subtitle of a task's subtitles(),
 // in list order. The list keeps no copy of the subtitles; a row knows its subtitle only by uuid
 // and looks it up again for every edit, so an edit whose subtitle is gone does nothing.
 //
@@ -27,10 +27,10 @@ public:
     // Rebuilds every row from the task's results; does nothing without a task.
     void refreshList();
 
-    // The subtitle with this uuid in the task's results, or null / -1. The pointer is into the
-    // task's list: use it at once.
-    static My_sub_ok *findSubtitle(My_video_subORC *task, const QString &uuid);
-    static int subtitleIndex(My_video_subORC *task, const QString &uuid);
+    // The subtitle with this uuid in the task's subtitles, or null / -1. The pointer is into the
+    // task's list: use it at once. Changes go through the task's subtitles().
+    static const My_sub_ok *findSubtitle(const My_video_subORC *task, const QString &uuid);
+    static int subtitleIndex(const My_video_subORC *task, const QString &uuid);
 
     // The row widget of row `row`, or null.
     SRTCustomItem *rowWidget(int row) const;

@@ -275,7 +275,7 @@ void TaskQListWidget::resetSelected(int mode)
     if (mode == 0) {
         int losing = 0;
         for (My_video_subORC *task : selectedTasks())
-            losing += !task->results.isEmpty() || task->state() == My_video_subORC::Running;
+            losing += !task->results().isEmpty() || task->state() == My_video_subORC::Running;
         if (losing > 0 && !confirm(tr("重置会清除 %1 个任务已识别的字幕，确定要重置吗？").arg(losing), tr("重置")))
             return;
     }
@@ -328,7 +328,7 @@ void TaskQListWidget::deleteSelected()
     int withLines = 0;  // tasks whose subtitles would go with them
     for (My_video_subORC *task : selectedTasks()) {
         running += task->state() == My_video_subORC::Running;
-        withLines += !task->results.isEmpty();
+        withLines += !task->results().isEmpty();
     }
     if (running > 0 && !confirm(tr("%1 个所选任务正在识别，删除会停止识别并移除任务。确定要删除吗？").arg(running), tr("删除")))
         return;

@@ -181,7 +181,7 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
 
     // The lines of a task are its work whatever its state: a run that failed or was stopped
     // keeps what it read, and an empty editor would tell the user it was lost.
-    if (t->state() == My_video_subORC::Finished || !t->results.isEmpty()) {
+    if (t->state() == My_video_subORC::Finished || !t->results().isEmpty()) {
         m_ui->listWidget->setTask(t, this);
         m_ui->listWidget->refreshList();
         connect(m_ui->listWidget, &SRTQListWidget::setVideoPosition, this, &VideoQtWidgets::seekTo);

@@ -268,7 +268,7 @@ void VideoQtWidgets::showSubtitleAt(qint64 pos)
         return;
     // Overlapping subtitles (two speakers) are all shown, one under the other in start order.
     QStringList shown;
-    for (const My_sub_ok &line : std::as_const(task->results)) {
+    for (const My_sub_ok &line : task->results()) {
         if (line.intime <= pos && pos <= line.outtime)
             shown.append(line.text);
     }
@@ -370,11 +370,11 @@ void VideoQtWidgets::finishSrtImport(const QString &path, const SrtFileRead &rea
 
     // Importing into a task that has subtitles: the same file twice would double every one.
     bool replace = false;
-    if (!task->results.isEmpty()) {
+    if (!task->results().isEmpty()) {
         const int answer = Quorvin::showChoice(
             this, QMessageBox::Question, tr("导入SRT字幕"),
             tr("当前任务已有 %1 条字幕。要用导入的 %2 条替换它们，还是添加到其中？")
-                .arg(task->results.size())
+                .arg(task->results().size())
                 .arg(entries.size()),
             {{tr("替换"), QMessageBox::DestructiveRole, QMessageBox::NoButton},
              {tr("添加"), QMessageBox::AcceptRole, QMessageBox::NoButton},
@@ -409,9 +409,9 @@ void VideoQtWidgets::finishSrtImport(const QString &path, const SrtFileRead &rea
     if (replace) {
         placed = imported;
     } else {
-        placed.reserve(task->results.size() + imported.size());
+        placed.reserve(task->results().size() + imported.size());
         qsizetype next = 0;
-        for (const My_sub_ok &existing : std::as_const(task->results)) {
+        for (const My_sub_ok &existing : task->results()) {
             while (next < imported.size() && imported.at(next).intime < existing.intime)
                 placed.append(imported.at(next++));
             placed.append(existing);
@@ -419,7 +419,7 @@ void VideoQtWidgets::finishSrtImport(const QString &path, const SrtFileRead &rea
         while (next < imported.size())
             placed.append(imported.at(next++));
     }
-    task->results = placed;
+    task->subtitles().replace(placed);
     m_ui->listWidget->refreshList();
 
     QString report = tr("已导入 %1 条字幕（编码：%2）").arg(entries.size()).arg(read.encoding);
@@ -448,17 +448,17 @@ void VideoQtWidgets::showSubtitleMenu()
     if (chosen == clearAll) {
         // Every subtitle goes, and nothing brings them back: asked first. Escape and the close
         // button answer "取消", which is also the default.
-        if (!task->results.isEmpty()) {
+        if (!task->results().isEmpty()) {
             const int answer = Quorvin::showChoice(
                 this, QMessageBox::Question, tr("删除所有字幕内容"),
-                tr("确定要删除全部 %1 条字幕吗？删除后不能恢复。").arg(task->results.size()),
+                tr("确定要删除全部 %1 条字幕吗？删除后不能恢复。").arg(task->results().size()),
                 {{tr("删除"), QMessageBox::DestructiveRole, QMessageBox::NoButton},
                  {tr("取消"), QMessageBox::RejectRole, QMessageBox::NoButton}},
                 1);
             if (answer != 0 || !task)
                 return;
         }
-        task->results.clear();
+        task->subtitles().clear();
         m_ui->listWidget->refreshList();
     } else if (chosen == simplify) {
         // Without its data every line would come back unchanged: that is no conversion.
@@ -468,8 +468,8 @@ void VideoQtWidgets::showSubtitleMenu()
                                  tr("繁简转换不可用：转换数据未能加载") + QLatin1Char('\n') + why);
             return;
         }
-        for (My_sub_ok &line : task->results)
-            line.text = QString::fromStdWString(toSimplifiedChinese(line.text.toStdWString()));
+        task->subtitles().convertTexts(
+            [](const QString &text) { return QString::fromStdWString(toSimplifiedChinese(text.toStdWString())); });
         m_ui->listWidget->refreshList();
         showToast(tr("转换完成"));
     }

@@ -256,7 +256,7 @@ private slots:
             line.intime = s.start;
             line.outtime = s.end;
             line.text = s.text;
-            task->results << line;
+            task->subtitles().append(line);
             userData << s.text;
         }
         task->setStoredState(My_video_subORC::Finished);

@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(saved->state(), int(My_video_subORC::Finished));
         QCOMPARE(saved->outputPath, srt);
         QCOMPARE(saved->timeRange_out, qint64(4000));
-        QVERIFY(!saved->results.isEmpty());
+        QVERIFY(!saved->results().isEmpty());
     }
 
     // SIGINT stops the project's batch: exit 130, the project saved with the task's readings and

@@ -101,7 +101,7 @@ inline void setKnownFields(My_video_subORC &task, const QString &path)
     task.info = QStringLiteral("");
     task.cropRect = QRect(10, 20, 300, 60);
     task.samples = {sampleA()};
-    task.results = {lineA()};
+    task.subtitles().replace({lineA()});
     task.engineType = PPOCR_engine;
     task.isMultilingualTr = true;
     task.translationLanguages = {"ja"};

@@ -89,7 +89,7 @@ private slots:
             << Damage([](My_video_subORC &t) { t.samples = {sample(1000, {"A"}, {widestBox()})}; }) << -1 << 0
             << corrupt;
         QTest::newRow("line at a far-off time")
-            << Damage([](My_video_subORC &t) { t.results[0].outtime = std::numeric_limits<qint64>::min(); }) << -1 << 0
+            << Damage([](My_video_subORC &t) { t.subtitles().setTimes(0, t.results()[0].intime, std::numeric_limits<qint64>::min()); }) << -1 << 0
             << corrupt;
         QTest::newRow("engine type 9") << Damage([](My_video_subORC &t) { t.engineType = 9; }) << -1 << 0 << corrupt;
         QTest::newRow("export layout 7") << Damage([](My_video_subORC &t) { t.exportMode = 7; }) << -1 << 0 << corrupt;
@@ -142,7 +142,7 @@ private slots:
         const QString summary = task.getInfoText();
         QVERIFY(!summary.isEmpty());
         SubtitleMerger::mergeSamples(task.samples);
-        SubtitleMerger::filterByPosition(task.results, 1280);
+        SubtitleMerger::filterByPosition(task.results(), 1280);
     }
 
     // The values at the edges of what is allowed still read as an intact record.

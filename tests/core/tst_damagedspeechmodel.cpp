@@ -73,7 +73,7 @@ private slots:
         earlier.intime = 100;
         earlier.outtime = 900;
         earlier.text = QStringLiteral("from the run before");
-        task->results = {earlier};
+        task->subtitles().replace({earlier});
 
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("speech model .* is damaged:")));
@@ -85,8 +85,8 @@ private slots:
         QVERIFY2(task->info.contains(model), qPrintable(task->info));
         QCOMPARE(m_questions.size(), 1);
         QCOMPARE(m_questions[0].settingsKind, int(UserQuestion::SpeechModelSettings));
-        QCOMPARE(task->results.size(), 1);
-        QCOMPARE(task->results[0].text, earlier.text);
+        QCOMPARE(task->results().size(), 1);
+        QCOMPARE(task->results()[0].text, earlier.text);
     }
 };
 

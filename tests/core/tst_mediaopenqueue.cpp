@@ -124,7 +124,7 @@ private slots:
         }
         if (fromProject) {
             QCOMPARE(task->cropRect, QRect(10, 20, 300, 60));
-            QCOMPARE(task->results.size(), 1);
+            QCOMPARE(task->results().size(), 1);
         } else if (size.isValid()) {
             QCOMPARE(task->cropRect, QRect(QPoint(0, 0), size));
         }

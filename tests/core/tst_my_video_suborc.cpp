@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "constants/constants.h"
+#include "core/taskrun.h"
 #include "core/getvideothumbnail.h"
 #include "core/my_video_suborc.h"
 #include "engines/winocrengine.h"
@@ -43,7 +44,7 @@ private slots:
         QVERIFY(!task.stopFlag);
         QVERIFY(task.winOcr);
         QVERIFY(!task.player && !task.videoSink);  // made when a run or a seek needs them
-        QVERIFY(!task.ppocr && !task.speech);
+        QVERIFY(!task.ppocr && !task.run().hasSpeechWorker());
     }
 
     void recordWrittenByteExact()
@@ -96,8 +97,8 @@ private slots:
         QCOMPARE(task.state(), 3);
         QCOMPARE(task.cropRect, QRect(10, 20, 300, 60));
         QCOMPARE(task.samples.size(), 1);
-        QCOMPARE(task.results.size(), 1);
-        QCOMPARE(task.results[0].translations.value("en"), QStringLiteral("B"));
+        QCOMPARE(task.results().size(), 1);
+        QCOMPARE(task.results()[0].translations.value("en"), QStringLiteral("B"));
         QCOMPARE(task.engineType, int(PPOCR_engine));
         QVERIFY(task.loadedFromProject);
         if (version == 2) {
@@ -124,7 +125,7 @@ private slots:
         QFETCH(bool, clears);
         My_video_subORC task;
         task.samples = {sampleA()};
-        task.results = {lineA()};
+        task.subtitles().replace({lineA()});
         task.lastPosition = 4200;
         if (setter == "in") {
             task.setInTimeRange(1500);
@@ -138,7 +139,7 @@ private slots:
         }
         QCOMPARE(task.samples.isEmpty(), clears);
         QCOMPARE(task.lastPosition, clears ? 0 : 4200);
-        QCOMPARE(task.results.size(), 1);  // the subtitles stay in every case
+        QCOMPARE(task.results().size(), 1);  // the subtitles stay in every case
     }
 
     void videoBecomesReadyPaddleOcrTask()
@@ -163,7 +164,7 @@ private slots:
         QVERIFY(task.identification.enabledTypes.contains(1));  // it has a sound track too
         QCOMPARE(task.identification.type, 4);
         QVERIFY(!task.ppocr);  // made when a run, preview or analysis first needs it
-        QVERIFY(!task.speech);  // made by the first speech run
+        QVERIFY(!task.run().hasSpeechWorker());  // made by the first speech run
         QVERIFY(!task.loadedFromProject);
     }
 
@@ -213,8 +214,8 @@ private slots:
         QCOMPARE(task.timeRange_in, 1000);
         QCOMPARE(task.timeRange_out, 2000);
         QCOMPARE(task.cropRect, QRect(10, 20, 300, 60));
-        QCOMPARE(task.results.size(), 1);
-        QCOMPARE(task.results[0].text, QStringLiteral("A"));
+        QCOMPARE(task.results().size(), 1);
+        QCOMPARE(task.results()[0].text, QStringLiteral("A"));
         QCOMPARE(task.samples.size(), 1);
         QCOMPARE(task.engineType, int(PPOCR_engine));
         QCOMPARE(task.languages, QStringList{"other"});  // the PaddleOCR engine's one language
@@ -233,7 +234,7 @@ private slots:
         QVERIFY(waitOpened(task));
         task.setStoredState(My_video_subORC::Cancelled);
         task.samples = {sampleA()};
-        task.results = {lineA()};
+        task.subtitles().replace({lineA()});
         task.lastPosition = 3000;
         task.progress = 0.7f;
         task.timeRange_in = 1000;
@@ -249,7 +250,7 @@ private slots:
         task.resetTask();
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
         QVERIFY(task.samples.isEmpty());
-        QVERIFY(task.results.isEmpty());
+        QVERIFY(task.results().isEmpty());
         QCOMPARE(task.lastPosition, 0);
         QCOMPARE(task.progress, 0.0f);
         // Where the subtitles are stays: the region and the time range.

@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "core/taskrun.h"
 #include "core/framecache.h"
 #include "core/mmfvideodcode.h"
 #include "core/tasklistobj.h"
@@ -59,7 +60,7 @@ QList<My_sub> staleSamples()
 QList<My_sub> samplesRead(const My_video_subORC &task)
 {
     QList<My_sub> read;
-    for (const My_sub &s : task.samples) {
+    for (const My_sub &s : task.currentSamples()) {
         if (s.texts != QStringList{kStaleText})
             read.append(s);
     }
@@ -134,15 +135,15 @@ class TestMyVideoSubORCLifecycle : public QObject
             task->setLanguage(QStringLiteral("en"));
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(engineType == WinOCR_engine ? 1 : 5);
-        task->results = {previousLine()};
+        task->subtitles().replace({previousLine()});
         task->samples = staleSamples();
         return task;
     }
 
     static void checkPreviousLinesKept(const My_video_subORC &task)
     {
-        QCOMPARE(task.results.size(), 1);
-        QCOMPARE(task.results.first().text, previousLine().text);
+        QCOMPARE(task.results().size(), 1);
+        QCOMPARE(task.results().first().text, previousLine().text);
     }
 
 private slots:
@@ -199,13 +200,13 @@ private slots:
         QCOMPARE(completed.size(), 2);
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         if (engineType == Whisper_engine) {
-            QCOMPARE(task->results.size(), 1);  // the tiny model: one line per transcription
-            QVERIFY(task->results.first().text != previousLine().text);
+            QCOMPARE(task->results().size(), 1);  // the tiny model: one line per transcription
+            QVERIFY(task->results().first().text != previousLine().text);
             return;
         }
         auto expected = expectedIn(m_video, 0, m_video.durationMs);
         QString why;
-        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
+        QVERIFY2(sameLines(task->results(), expected, &why), qPrintable(why));
     }
 
     // "Reset" on a running player-driven task, then "Stop": the reset ends the run (the batch
@@ -217,11 +218,11 @@ private slots:
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
         QTRY_VERIFY_WITH_TIMEOUT(!samplesRead(*task).isEmpty(), kRunTimeoutMs);
-        const QString folder = task->frameCache->folderPath();
+        const QString folder = task->run().frameFolder();
         task->resetTask();
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Ready));
-        QVERIFY(task->results.isEmpty());  // the reset clears them
+        QVERIFY(task->results().isEmpty());  // the reset clears them
         task->stop_slots();
         QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
@@ -249,7 +250,7 @@ private slots:
         QCOMPARE(task->state(), int(My_video_subORC::Running));
         if (engineType != Whisper_engine)
             QTRY_VERIFY_WITH_TIMEOUT(!samplesRead(*task).isEmpty(), kRunTimeoutMs);
-        const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
+        const QString folder = task->run().frameFolder();
         QCOMPARE(folder.isEmpty(), engineType != WinOCR_engine);
         task.reset();
         // The run's workers are not waited for: the folder goes with the frame worker's end.
@@ -374,8 +375,8 @@ private slots:
         QVERIFY2(!task->info.contains(QStringLiteral("已损坏")) && !task->info.contains(QStringLiteral("文件不完整")), qPrintable(task->info));
         // What was read before the fault stays, in place of the lines of the run before (which
         // give way to a subtitle), and the run can go on from where it stopped.
-        QVERIFY(!task->results.isEmpty());
-        for (const My_sub_ok &line : std::as_const(task->results)) {
+        QVERIFY(!task->results().isEmpty());
+        for (const My_sub_ok &line : std::as_const(task->results())) {
             QVERIFY2(std::any_of(m_video.subtitles.cbegin(), m_video.subtitles.cend(),
                                  [&](const TestSupport::ExpectedSubtitle &s) { return s.text == linesTrimmed(line.text); }),
                      qPrintable(line.text));
@@ -392,7 +393,7 @@ private slots:
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(task->lastPosition, 0);
         for (const TestSupport::ExpectedSubtitle &s : expectedIn(m_video, stoppedAt + kToleranceMs, m_video.durationMs)) {
-            QVERIFY2(std::any_of(task->results.cbegin(), task->results.cend(),
+            QVERIFY2(std::any_of(task->results().cbegin(), task->results().cend(),
                                  [&](const My_sub_ok &l) { return linesTrimmed(l.text) == s.text; }),
                      qPrintable(s.text));
         }
@@ -420,13 +421,13 @@ private slots:
             QVERIFY(QFile::resize(copy, QFileInfo(copy).size() * 6 / 10));
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(how == "cut" ? My_video_subORC::Error : My_video_subORC::Finished));
-        QVERIFY2(task->results.size() >= 2, qPrintable(textsOf(task->results).join(" | ")));
+        QVERIFY2(task->results().size() >= 2, qPrintable(textsOf(task->results()).join(" | ")));
 
         // The user's edits: one line changed; where the run finished, another deleted.
-        task->results[0].text = QStringLiteral("edited by the user");
+        task->subtitles().setText(0, QStringLiteral("edited by the user"));
         if (how == "fifo")
-            task->results.removeAt(1);
-        const QStringList edited = textsOf(task->results);
+            task->subtitles().remove(1);
+        const QStringList edited = textsOf(task->results());
         const QList<My_sub> samples = task->samples;
         const qint64 resumeAt = task->lastPosition;
 
@@ -443,9 +444,9 @@ private slots:
             QCOMPARE(task->info, QStringLiteral("File is not supported"));
         // The lines read before the stop, as the user left them; a run that read a frame again
         // there adds at most what it read after them.
-        QCOMPARE(textsOf(task->results.mid(0, edited.size())), edited);
+        QCOMPARE(textsOf(task->results().mid(0, edited.size())), edited);
         if (how == "fifo") {
-            QCOMPARE(task->results.size(), edited.size());
+            QCOMPARE(task->results().size(), edited.size());
             QCOMPARE(task->samples, samples);
             QCOMPARE(task->lastPosition, resumeAt);
             QVERIFY(QFile::remove(copy));
@@ -461,7 +462,7 @@ private slots:
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QString why;
-        QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
+        QVERIFY2(sameLines(task->results(), expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
         QCOMPARE(task->engineType, 0);  // the stored value stays as it was
     }
 
@@ -534,8 +535,8 @@ private slots:
         const QList<TestSupport::ExpectedSubtitle> before = expectedIn(m_video, 0, stoppedAt - kToleranceMs);
         QVERIFY(!before.isEmpty());
         QString why;
-        QVERIFY2(task->results.size() >= before.size() && task->results.size() <= before.size() + 1, qPrintable(why));
-        QVERIFY2(sameLines(task->results.mid(0, before.size()), before, &why), qPrintable(why));
+        QVERIFY2(task->results().size() >= before.size() && task->results().size() <= before.size() + 1, qPrintable(why));
+        QVERIFY2(sameLines(task->results().mid(0, before.size()), before, &why), qPrintable(why));
 
         QVERIFY(QFile::remove(copy));
         QVERIFY(QFile::copy(m_video.path, copy));
@@ -554,7 +555,7 @@ private slots:
         QCOMPARE(listed->state(), int(My_video_subORC::Finished));
         QCOMPARE(listed->info, QString());  // the failure is over
         QVERIFY(listed->samples.size() > kept);
-        QVERIFY2(sameLines(listed->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
+        QVERIFY2(sameLines(listed->results(), expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
     }
 
     // The task's file was read, then became a FIFO: a run and a seek refuse it as the opening
@@ -605,8 +606,8 @@ private slots:
         QVERIFY(!task->stopFlag);
         QVERIFY(completed.wait(kRunTimeoutMs));
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
-        QCOMPARE(task->results.size(), 1);
-        QVERIFY(task->results.first().text != previousLine().text);
+        QCOMPARE(task->results().size(), 1);
+        QVERIFY(task->results().first().text != previousLine().text);
 
         // Once the run is over, relinking works and leaves the stop request alone.
         task->stop_slots();
@@ -631,7 +632,7 @@ private slots:
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QString why;
-        QVERIFY2(sameLines(task->results, expectedIn(ts, 0, ts.durationMs), &why), qPrintable(why));
+        QVERIFY2(sameLines(task->results(), expectedIn(ts, 0, ts.durationMs), &why), qPrintable(why));
     }
 };
 

@@ -213,7 +213,7 @@ private slots:
             QCOMPARE(completed.size(), 1);
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
             QString why;
-            QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
+            QVERIFY2(sameLines(task->results(), expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
         }
         QVERIFY(!task->ppocr);
         QVERIFY(!task->isOcrEngineReady());
@@ -232,7 +232,7 @@ private slots:
         previous.intime = 100;
         previous.outtime = 900;
         previous.text = QStringLiteral("from the run before");
-        task->results = {previous};
+        task->subtitles().replace({previous});
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
         task->stop_slots();
@@ -243,8 +243,8 @@ private slots:
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         QVERIFY(task->samples.isEmpty());
-        QCOMPARE(task->results.size(), 1);
-        QCOMPARE(task->results.first().text, previous.text);
+        QCOMPARE(task->results().size(), 1);
+        QCOMPARE(task->results().first().text, previous.text);
 
         task->resetTask();
         task->setCropRect(kBand854);
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QVERIFY(!task->ppocr);
         QString why;
-        QVERIFY2(sameLines(task->results, expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
+        QVERIFY2(sameLines(task->results(), expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
     }
 
     // The run checks the model folder without loading an engine of its own: a folder without the
@@ -282,7 +282,7 @@ private slots:
         }
         // Chosen after the file was opened: the run reads the settings when it starts.
         useBuiltInOcrModels(folder.path());
-        task->results = {};
+        task->subtitles().replace({});
         const int before = LazyOcrEngine::enginesMade();
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         QSignalSpy errors(task.get(), &My_video_subORC::err);
@@ -321,7 +321,7 @@ private slots:
         QCOMPARE(errors.last().first().toString(), task->info);
         QCOMPARE(m_questions.size(), 1);
         QCOMPARE(m_questions[0].settingsKind, int(UserQuestion::OcrModelSettings));
-        QVERIFY(task->results.isEmpty());
+        QVERIFY(task->results().isEmpty());
     }
 
     // A task whose engine failed to load (its file was added before a model was chosen) tries

@@ -73,7 +73,7 @@ private slots:
         // The project task keeps what it stored, apart from the state.
         QCOMPARE(project.timeRange_in, 1000);
         QCOMPARE(project.cropRect, QRect(10, 20, 300, 60));
-        QCOMPARE(project.results.size(), 1);
+        QCOMPARE(project.results().size(), 1);
 
         PPOCR_onnx_strategy *engine = project.waitForOcrEngine();
         QVERIFY(engine);
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(project.cropRect, QRect(0, 0, 854, 480));
         QCOMPARE(project.timeRange_in, 1000);
         QCOMPARE(project.timeRange_out, 2000);
-        QCOMPARE(project.results.size(), 1);
+        QCOMPARE(project.results().size(), 1);
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "core/taskrun.h"
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
 #include "runtestsupport.h"
@@ -88,7 +89,7 @@ private slots:
         QVERIFY(anySampleHasBoxes(task->samples));
         const auto expected = expectedIn(m_video, 0, m_video.durationMs);
         QString why;
-        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
+        QVERIFY2(sameLines(task->results(), expected, &why), qPrintable(why));
         checkSrt(*task, expected);
     }
 
@@ -109,18 +110,18 @@ private slots:
         previous.intime = 100;
         previous.outtime = 900;
         previous.text = QStringLiteral("from the run before");
-        task->results = {previous};
+        task->subtitles().replace({previous});
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
         // The decoder's check comes once the task's engine has loaded on its worker; the player
         // that takes over may fail on the missing file before the run has made its frame cache.
-        QTRY_VERIFY_WITH_TIMEOUT(task->frameCache || !completed.isEmpty(), 60000);
-        const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
+        QTRY_VERIFY_WITH_TIMEOUT(!task->run().frameFolder().isEmpty() || !completed.isEmpty(), 60000);
+        const QString folder = task->run().frameFolder();
         QVERIFY(!completed.isEmpty() || completed.wait(kRunTimeoutMs));
         QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY(!task->info.isEmpty());
-        QCOMPARE(task->results.size(), 1);
-        QCOMPARE(task->results.first().text, previous.text);
+        QCOMPARE(task->results().size(), 1);
+        QCOMPARE(task->results().first().text, previous.text);
         if (!folder.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), 10000);
         QCOMPARE(completed.size(), 1);
@@ -136,7 +137,7 @@ private slots:
         const auto expected = expectedIn(m_video, 2500, 7800);
         QCOMPARE(expected.size(), 2);
         QString why;
-        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
+        QVERIFY2(sameLines(task->results(), expected, &why), qPrintable(why));
         checkSrt(*task, expected);
     }
 
@@ -154,7 +155,7 @@ private slots:
         const auto expected = expectedIn(m_video, 7800, m_video.durationMs);
         QCOMPARE(expected.size(), 1);
         QString why;
-        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
+        QVERIFY2(sameLines(task->results(), expected, &why), qPrintable(why));
         checkSrt(*task, expected);
     }
 };

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/taskrun.h"
 #include "core/framecache.h"
 #include "core/framedatarandthread.h"
 #include "core/userquestion.h"
@@ -102,7 +103,7 @@ private slots:
     {
         My_video_subORC task;
         task.setStoredState(My_video_subORC::Finished);
-        task.results = {previousLine()};
+        task.subtitles().replace({previousLine()});
         QSignalSpy completed(&task, &My_video_subORC::completedSig);
         QSignalSpy errors(&task, &My_video_subORC::err);
         task.run_mian();
@@ -110,8 +111,8 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY(!completed.wait(800));
         QCOMPARE(task.state(), int(My_video_subORC::Finished));
-        QCOMPARE(task.results.size(), 1);
-        QVERIFY(task.frameCache == nullptr);
+        QCOMPARE(task.results().size(), 1);
+        QVERIFY(task.run().frameFolder().isEmpty());
     }
 
     void runsThatCannotStartEndInError_data()
@@ -152,7 +153,7 @@ private slots:
         QString expectedInfo = cause == "speech" ? QStringLiteral("load Model failed") : QStringLiteral("未知的识别引擎类型：7");
         if (cause == "ocr")
             QVERIFY(!task->ppocr);  // opening the file made no engine
-        task->results = {previousLine()};
+        task->subtitles().replace({previousLine()});
 
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         QSignalSpy errors(task.get(), &My_video_subORC::err);
@@ -182,8 +183,8 @@ private slots:
         QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Error));
-        QCOMPARE(task->results.size(), 1);
-        QCOMPARE(task->results.first().text, previousLine().text);
+        QCOMPARE(task->results().size(), 1);
+        QCOMPARE(task->results().first().text, previousLine().text);
 
         if (kind == 0) {
             QVERIFY(m_questions.isEmpty());
@@ -216,22 +217,22 @@ private slots:
             task->setLanguage(QStringLiteral("en-US"));
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(engineType == WinOCR_engine ? 1 : 4);
-        task->results = {previousLine()};
+        task->subtitles().replace({previousLine()});
 
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
         QCOMPARE(task->state(), int(My_video_subORC::Running));
         if (waitForSamples)
-            QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty(), kRunTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!task->currentSamples().isEmpty(), kRunTimeoutMs);
         // The player-driven run's temporary folder, which lives as long as the run.
-        const QString folder = task->frameCache ? task->frameCache->folderPath() : QString();
+        const QString folder = task->run().frameFolder();
         QCOMPARE(folder.isEmpty(), engineType != WinOCR_engine);
         task->stop_slots();
         // Stop ends the run at once, whatever its workers are doing.
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
-        QCOMPARE(task->results.size(), 1);
-        QCOMPARE(task->results.first().text, previousLine().text);
+        QCOMPARE(task->results().size(), 1);
+        QCOMPARE(task->results().first().text, previousLine().text);
         QCOMPARE(task->lastPosition, 0);
 
         // The workers wind down; their late reports (a decoder's cancel and the end of its pool's
@@ -241,7 +242,7 @@ private slots:
         QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
-        QCOMPARE(task->results.first().text, previousLine().text);
+        QCOMPARE(task->results().first().text, previousLine().text);
         task.reset();
     }
 
@@ -255,17 +256,17 @@ private slots:
         task->setLanguage(QStringLiteral("en"));
         task->setInTimeRange(3000);
         task->setoutTimeRange(8000);
-        task->results = {previousLine()};
+        task->subtitles().replace({previousLine()});
         QSignalSpy progress(task.get(), &My_video_subORC::progress_updata);
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(progress.first().first().toFloat(), 0.01f);
-        QCOMPARE(task->results.size(), 1);
-        QCOMPARE(task->results[0].intime, 3000);
-        QCOMPARE(task->results[0].outtime, 4000);
-        QVERIFY(!task->results[0].text.isEmpty());
+        QCOMPARE(task->results().size(), 1);
+        QCOMPARE(task->results()[0].intime, 3000);
+        QCOMPARE(task->results()[0].outtime, 4000);
+        QVERIFY(!task->results()[0].text.isEmpty());
         QVERIFY(task->samples.isEmpty());  // speech lines are not merged from samples
-        QCOMPARE(task->getSrtText(), "1\n00:00:03,000 --> 00:00:04,000\n" + task->results[0].text + "\n\n");
+        QCOMPARE(task->getSrtText(), "1\n00:00:03,000 --> 00:00:04,000\n" + task->results()[0].text + "\n\n");
     }
 
     // The worker reports a failure and then an empty list, which is no result: the lines of the
@@ -277,15 +278,15 @@ private slots:
         task->setEngineType(1);
         task->setInTimeRange(m_video.durationMs + 5000);  // no sound there
         task->setoutTimeRange(m_video.durationMs + 8000);
-        task->results = {previousLine()};
+        task->subtitles().replace({previousLine()});
         QSignalSpy errors(task.get(), &My_video_subORC::err);
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Error));
         QVERIFY2(task->info.contains(QStringLiteral("在所选范围内没有可解码的声音")), qPrintable(task->info));
         QVERIFY(!errors.isEmpty());
         QCOMPARE(errors.last().first().toString(), task->info);
-        QCOMPARE(task->results.size(), 1);
-        QCOMPARE(task->results.first().text, previousLine().text);
+        QCOMPARE(task->results().size(), 1);
+        QCOMPARE(task->results().first().text, previousLine().text);
     }
 
     void preview_data()

@@ -59,7 +59,7 @@ private slots:
         const auto expected = expectedIn(video, 2500, 7800);
         QCOMPARE(expected.size(), 2);
         QString why;
-        QVERIFY2(sameLines(task->results, expected, &why), qPrintable(why));
+        QVERIFY2(sameLines(task->results(), expected, &why), qPrintable(why));
     }
 
     void soundOnlyFileOnTheSecondEngine()

@@ -63,7 +63,7 @@ class TestPlayerPathAccuracy : public QObject
             std::fprintf(stderr, "the run ended in state %d: %s\n", int(task->state()), qPrintable(task->info));
             return false;
         }
-        *lines = task->results;
+        *lines = task->results();
         *samples = task->samples;
         return true;
     }
@@ -90,7 +90,7 @@ class TestPlayerPathAccuracy : public QObject
             return false;
         *state = task->state();
         *info = task->info;
-        *lines = task->results;
+        *lines = task->results();
         *samples = task->samples;
         return true;
     }

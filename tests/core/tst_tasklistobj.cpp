@@ -171,11 +171,11 @@ private slots:
         QCOMPARE(tags, (QList<int>{0, 1, 2}));
         for (My_video_subORC *task : list.tasks) {
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
-            QVERIFY2(!task->results.isEmpty(), qPrintable(task->raw_path));
+            QVERIFY2(!task->results().isEmpty(), qPrintable(task->raw_path));
         }
         // The region is the whole frame, so a line may hold the logo beside the first subtitle.
-        QVERIFY(hasLine(paddle->results, QStringLiteral("Hello World")));
-        QVERIFY(hasLine(second->results, QStringLiteral("Hello World")));
+        QVERIFY(hasLine(paddle->results(), QStringLiteral("Hello World")));
+        QVERIFY(hasLine(second->results(), QStringLiteral("Hello World")));
     }
 
     // A project saved while a task runs holds it as running; opened again, the task is ready to
@@ -194,11 +194,11 @@ private slots:
             task->setCropRect(QRect(0, 330, 854, 150));
             task->run_mian();
             QCOMPARE(task->state(), int(My_video_subORC::Running));
-            QTRY_VERIFY_WITH_TIMEOUT(task->samples.size() >= 10, kRunTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(task->currentSamples().size() >= 10, kRunTimeoutMs);
             QDataStream out(&project, QIODevice::WriteOnly);
             out << list;
             savedAt = task->lastPosition;
-            savedSamples = task->samples.size();
+            savedSamples = task->currentSamples().size();
             QVERIFY(savedAt > 0);
             task->stop_slots();
         }
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(ints(one), QList<int>{0});
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QVERIFY(task->samples.size() > savedSamples);
-        QVERIFY(hasLine(task->results, QStringLiteral("Hello World")));
+        QVERIFY(hasLine(task->results(), QStringLiteral("Hello World")));
         // The run went on from where the saved one was: no sample before that was read twice.
         QList<qint64> times;
         for (const My_sub &s : std::as_const(task->samples))
@@ -263,13 +263,13 @@ private slots:
             clock.start();
             while (completed.count() == 0 && clock.elapsed() < kRunTimeoutMs) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                if (task->samples.size() == seen || task->state() != My_video_subORC::Running)
+                if (task->currentSamples().size() == seen || task->state() != My_video_subORC::Running)
                     continue;
-                seen = task->samples.size();
+                seen = task->currentSamples().size();
                 Snapshot snapshot;
                 QDataStream out(&snapshot.project, QIODevice::WriteOnly);
                 out << list;
-                for (const My_sub &sample : std::as_const(task->samples))
+                for (const My_sub &sample : task->currentSamples())
                     snapshot.received.insert(sample.time);
                 snapshots.append(snapshot);
             }
@@ -309,7 +309,7 @@ private slots:
             for (qint64 t : std::as_const(everyFrame))
                 QVERIFY2(read.contains(t), qPrintable(QStringLiteral("snapshot %1: the frame at %2 ms was never read").arg(i).arg(t)));
             QString why;
-            QVERIFY2(RunTest::sameLines(task->results, RunTest::expectedIn(video, 0, video.durationMs), &why), qPrintable(why));
+            QVERIFY2(RunTest::sameLines(task->results(), RunTest::expectedIn(video, 0, video.durationMs), &why), qPrintable(why));
         }
     }
 
@@ -340,10 +340,10 @@ private slots:
         QVERIFY(addReady(list, "latin_854x480.mp4"));
         QVERIFY(addReady(list, "latin_1280x720.mp4", 10000));
         QVERIFY(addReady(list, "latin_854x480.mp4"));
-        list.tasks[0]->results = {};
+        list.tasks[0]->subtitles().replace({});
         My_sub_ok previous;
         previous.text = QStringLiteral("from an earlier run");
-        list.tasks[1]->results = {previous};
+        list.tasks[1]->subtitles().replace({previous});
 
         QSignalSpy completed(&list, &TaskListOBJ::completedSig);
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
@@ -357,8 +357,8 @@ private slots:
         QCOMPARE(ints(one), QList<int>{0});
         QCOMPARE(list.tasks[0]->state(), int(My_video_subORC::Finished));
         QCOMPARE(list.tasks[1]->state(), int(My_video_subORC::Cancelled));
-        QCOMPARE(list.tasks[1]->results.size(), 1);
-        QCOMPARE(list.tasks[1]->results.first().text, previous.text);
+        QCOMPARE(list.tasks[1]->results().size(), 1);
+        QCOMPARE(list.tasks[1]->results().first().text, previous.text);
         QCOMPARE(list.tasks[2]->state(), int(My_video_subORC::Ready));
     }
 

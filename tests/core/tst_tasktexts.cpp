@@ -68,7 +68,7 @@ private slots:
         QFETCH(QString, srt);
         QFETCH(QString, txt);
         My_video_subORC task;
-        task.results = helloWorld();
+        task.subtitles().replace(helloWorld());
         task.translationLanguages = translationLanguages;
         task.setExportMode(layout);
         QCOMPARE(task.getSrtText(), srt);
@@ -119,7 +119,7 @@ private slots:
         QFETCH(QString, txt);
         QFETCH(QString, problem);
         My_video_subORC task;
-        task.results = lines;
+        task.subtitles().replace(lines);
         QCOMPARE(task.getSrtText(), srt);
         QCOMPARE(task.getTxtText(), txt);
         const QString reason = task.srtExportProblem();
@@ -132,15 +132,15 @@ private slots:
     void textIsTrimmedAndKeptLiterally()
     {
         My_video_subORC task;
-        task.results = {line(0, 999, "  100%1 done %2 %%\n"), line(1000, 2000, " "),
-                        line(86399999, 86400000, "two\nlines")};
+        task.subtitles().replace({line(0, 999, "  100%1 done %2 %%\n"), line(1000, 2000, " "),
+                        line(86399999, 86400000, "two\nlines")});
         // The blank subtitle gives no block; the numbers stay consecutive. The last end is 24 h,
         // written as such (an empty time would make every reader merge the block into the one before).
         QCOMPARE(task.getSrtText(), QStringLiteral("1\n00:00:00,000 --> 00:00:00,999\n100%1 done %2 %%\n\n"
                                                    "2\n23:59:59,999 --> 24:00:00,000\ntwo\nlines\n\n"));
         QCOMPARE(task.getTxtText(), QStringLiteral("100%1 done %2 %%\ntwo\nlines\n"));
         task.translationLanguages = {"en"};
-        task.results[0].translations.insert("en", "%1%2");
+        task.subtitles().setTranslation(0, "en", "%1%2");
         task.setExportMode(int(ExportLayout::TranslationAbove));
         // An empty line with no translation adds nothing.
         QCOMPARE(task.getTxtText(), QStringLiteral("%1%2\n100%1 done %2 %%\ntwo\nlines\n"));
@@ -166,7 +166,7 @@ private slots:
         QFETCH(int, layout);
         QFETCH(QString, block);
         My_video_subORC task;
-        task.results = {line(1000, 2000, text, {{"en", translation}})};
+        task.subtitles().replace({line(1000, 2000, text, {{"en", translation}})});
         task.translationLanguages = {"en"};
         task.setExportMode(layout);
         QCOMPARE(task.getSrtText(), "1\n00:00:01,000 --> 00:00:02,000\n" + block + "\n");
@@ -230,14 +230,14 @@ private slots:
     void translationPayloadAndSetter()
     {
         My_video_subORC task;
-        task.results = {line(0, 1, "  a "), line(2, 3, "b"), line(4, 5, "c", {{"fr", "old"}, {"en", "keep"}})};
+        task.subtitles().replace({line(0, 1, "  a "), line(2, 3, "b"), line(4, 5, "c", {{"fr", "old"}, {"en", "keep"}})});
         QCOMPARE(task.getTextJson(), (QJsonObject{{"0", "a"}, {"1", "b"}, {"2", "c"}}));
 
         // The reply lacks line 2: it gets an empty translation; other languages stay.
         task.setTranslation("fr", QJsonObject{{"0", "A"}, {"1", "B"}, {"9", "x"}});
-        QCOMPARE(task.results[0].translations, (QMap<QString, QString>{{"fr", "A"}}));
-        QCOMPARE(task.results[1].translations, (QMap<QString, QString>{{"fr", "B"}}));
-        QCOMPARE(task.results[2].translations, (QMap<QString, QString>{{"fr", ""}, {"en", "keep"}}));
+        QCOMPARE(task.results()[0].translations, (QMap<QString, QString>{{"fr", "A"}}));
+        QCOMPARE(task.results()[1].translations, (QMap<QString, QString>{{"fr", "B"}}));
+        QCOMPARE(task.results()[2].translations, (QMap<QString, QString>{{"fr", ""}, {"en", "keep"}}));
     }
 
     void translationInfo_data()
@@ -256,7 +256,7 @@ private slots:
         QFETCH(QStringList, targets);
         QFETCH(QString, expected);
         My_video_subORC task;
-        task.results = {line(0, 1, "Hello"), line(2, 3, "Hi")};
+        task.subtitles().replace({line(0, 1, "Hello"), line(2, 3, "Hi")});
         task.sourceLanguage = source;
         task.translationLanguages = targets;
         QCOMPARE(task.getTranslationInfo(), expected);
@@ -266,7 +266,7 @@ private slots:
     {
         My_video_subORC task;
         for (int i = 0; i < 11; ++i)
-            task.results << line(i, i + 1, " x");
+            task.subtitles().append(line(i, i + 1, " x"));
         task.translationLanguages = {"en"};
         // 11 x (12 + 2), plus one more digit in the anchor of line 10.
         QCOMPARE(task.getTranslationInfo(), QStringLiteral("自动监测 -> 英语\n原文字数统计: 155\n"));

@@ -37,7 +37,7 @@ My_video_subORC &fresh(My_video_subORC &task)
     task.languages = {QStringLiteral("en")};
     task.cropRect = QRect();
     task.samples.clear();
-    task.results.clear();
+    task.subtitles().clear();
     task.stopFlag = false;
     task.engineType = WinOCR_engine;
     task.isMultilingualTr = false;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)task.getSrtText();
     (void)task.getTxtText();
     (void)SubtitleMerger::mergeSamples(task.samples);
-    (void)SubtitleMerger::filterByPosition(task.results, 1920);
+    (void)SubtitleMerger::filterByPosition(task.results(), 1920);
     if (intact) {
         // An intact record writes back to a record that reads back as intact.
         QByteArray again;

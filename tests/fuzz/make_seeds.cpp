@@ -84,7 +84,7 @@ void knownTask(My_video_subORC &task)
     task.languages = {"en"};
     task.cropRect = QRect(0, 600, 1280, 120);
     task.samples = someSamples();
-    task.results = someLines();
+    task.subtitles().replace(someLines());
     task.engineType = PPOCR_engine;
     task.isMultilingualTr = true;
     task.sourceLanguage = "en";
@@ -227,7 +227,7 @@ bool writeReproducers(const QString &root)
                           {sample(i * 1000, {QStringLiteral("line %1").arg(i)}, {widest})});
     My_video_subORC filter;
     knownTask(filter);
-    filter.results = wideLines;
+    filter.subtitles().replace(wideLines);
     ok &= save(records, "overflow-filter-box-width", written(filter));
     ok &= save(streams, "overflow-filter-box-width", QByteArray(1, '\1') + written(wideLines));
 

@@ -80,7 +80,7 @@ class tst_ExportCaptionsVC : public QObject
         dialog.setTask(&task);
         dialog.show();
         QTRY_VERIFY(filled.size() > 0);
-        QVERIFY(!preview(dialog)->toPlainText().isEmpty() || task.results.isEmpty());
+        QVERIFY(!preview(dialog)->toPlainText().isEmpty() || task.results().isEmpty());
     }
     static QPlainTextEdit *preview(ExportCaptionsVC &d) { return d.findChild<QPlainTextEdit *>("textEdit"); }
     template <typename T>
@@ -91,7 +91,7 @@ class tst_ExportCaptionsVC : public QObject
 
     static void fill(My_video_subORC &task)
     {
-        task.results = {line(1000, 2000, "Hello", "Bonjour"), line(2500, 61000, QStringLiteral("两行\n字幕"), "Deux")};
+        task.subtitles().replace({line(1000, 2000, "Hello", "Bonjour"), line(2500, 61000, QStringLiteral("两行\n字幕"), "Deux")});
         task.translationLanguages = {"en"};
     }
 
@@ -191,7 +191,7 @@ private slots:
     void translationLayoutsNeedALanguage()
     {
         My_video_subORC task;
-        task.results = {line(0, 1000, "A", QString())};
+        task.subtitles().replace({line(0, 1000, "A", QString())});
         ExportCaptionsVC dialog;
         bind(dialog, task);
         QVERIFY(child<QRadioButton>(dialog, "outRawradioButton")->isEnabled());
@@ -212,8 +212,8 @@ private slots:
     {
         QFETCH(bool, txt);
         My_video_subORC task;
-        task.results = {line(1000, 2000, QStringLiteral("<i>Hello</i>"), QString()),
-                        line(3000, 4000, QStringLiteral("<font color=\"red\">a &lt; b</font>"), QString())};
+        task.subtitles().replace({line(1000, 2000, QStringLiteral("<i>Hello</i>"), QString()),
+                        line(3000, 4000, QStringLiteral("<font color=\"red\">a &lt; b</font>"), QString())});
         ExportCaptionsVC dialog;
         bind(dialog, task);
         if (txt)
@@ -248,8 +248,8 @@ private slots:
         QFETCH(qint64, start);
         QFETCH(qint64, end);
         My_video_subORC task;
-        task.results = {line(25LL * 3600000, 25LL * 3600000 + 1000, QStringLiteral("day two"), QString()),
-                        line(start, end, QStringLiteral("bad"), QString())};
+        task.subtitles().replace({line(25LL * 3600000, 25LL * 3600000 + 1000, QStringLiteral("day two"), QString()),
+                        line(start, end, QStringLiteral("bad"), QString())});
         ExportCaptionsVC dialog;
         bind(dialog, task);
         QVERIFY(preview(dialog)->toPlainText().contains(QStringLiteral("25:00:00,000 --> 25:00:01,000")));

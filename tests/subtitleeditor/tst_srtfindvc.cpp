@@ -55,7 +55,7 @@ class tst_SrtFindVC : public QObject
         SrtFindVC find;
         Fixture(const QList<My_sub_ok> &lines, bool translations = false)
         {
-            task.results = lines;
+            task.subtitles().replace(lines);
             task.translationLanguages = {"en"};
             task.isMultilingualTr = translations;
             list->resize(520, 500);
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(yellowChars(f.text(2)), 6);  // both occurrences, the row listed once
         QVERIFY(m_messages.isEmpty());
         // Highlighting wrote the unchanged texts back.
-        QCOMPARE(f.task.results.at(0).text, QStringLiteral("ABC def"));
+        QCOMPARE(f.task.results().at(0).text, QStringLiteral("ABC def"));
         TestScreenshot::save(&f.find, QStringLiteral("find_window"));
         TestScreenshot::save(f.list.get(), QStringLiteral("find_highlights"));
     }
@@ -171,8 +171,8 @@ private slots:
         f.click("next_pushButton");  // the second matching row
         f.replaceText()->setText("aa");
         f.click("replace_now_pushButton");
-        QTRY_COMPARE(f.task.results.at(1).text, QStringLiteral("baanaanaa"));
-        QCOMPARE(f.task.results.at(0).text, QStringLiteral("apple"));
+        QTRY_COMPARE(f.task.results().at(1).text, QStringLiteral("baanaanaa"));
+        QCOMPARE(f.task.results().at(0).text, QStringLiteral("apple"));
         // One undo step takes the row's replacements back.
         f.text(1)->undo();
         QCOMPARE(f.text(1)->toPlainText(), QStringLiteral("banana"));
@@ -185,9 +185,9 @@ private slots:
         f.search("at");
         f.replaceText()->setText("og");
         f.click("replace_all_pushButton");
-        QTRY_COMPARE(f.task.results.at(2).text, QStringLiteral("Cog\nog"));
-        QCOMPARE(f.task.results.at(0).text, QStringLiteral("cog hog"));
-        QCOMPARE(f.task.results.at(1).text, QStringLiteral("dog"));
+        QTRY_COMPARE(f.task.results().at(2).text, QStringLiteral("Cog\nog"));
+        QCOMPARE(f.task.results().at(0).text, QStringLiteral("cog hog"));
+        QCOMPARE(f.task.results().at(1).text, QStringLiteral("dog"));
     }
 
     void replacementEmptyingAFieldIsNotWritten()
@@ -198,7 +198,7 @@ private slots:
         f.replaceText()->clear();
         f.click("replace_all_pushButton");
         QTRY_VERIFY(f.text(0)->toPlainText().isEmpty());
-        QCOMPARE(f.task.results.at(0).text, QStringLiteral("gone"));
+        QCOMPARE(f.task.results().at(0).text, QStringLiteral("gone"));
     }
 
     void emptyMatchPatterns_data()
@@ -224,7 +224,7 @@ private slots:
         f.search(pattern);  // must end
         QCOMPARE(f.find.matches, rows);
         QCOMPARE(m_messages.size(), rows.isEmpty() ? 1 : 0);
-        QCOMPARE(f.task.results.at(2).text, QStringLiteral("中文\n第二行"));
+        QCOMPARE(f.task.results().at(2).text, QStringLiteral("中文\n第二行"));
         // Replacing with such a pattern ends too, and inserts nothing at empty matches.
         QVERIFY(!SrtFindVC::markDocument(f.text(0)->document(), pattern, true, "#"));
         QCOMPARE(f.text(0)->toPlainText(), QStringLiteral("plain"));
@@ -240,7 +240,7 @@ private slots:
         f.find.close();
         QCOMPARE(yellowChars(f.text(0)), 0);
         QCOMPARE(yellowChars(f.text(1)), 0);
-        QCOMPARE(f.task.results.at(1).text, QStringLiteral("yellow"));
+        QCOMPARE(f.task.results().at(1).text, QStringLiteral("yellow"));
     }
 
     void hiddenTranslationsAreNotSearched_data()
@@ -261,7 +261,7 @@ private slots:
             f.find.findChild<QRadioButton *>("replace_radioButton")->click();
             f.replaceText()->setText("DUCT");
             f.click("replace_now_pushButton");
-            QTRY_COMPARE(f.task.results.at(0).translations.value("en"), QStringLiteral("traDUCTion"));
+            QTRY_COMPARE(f.task.results().at(0).translations.value("en"), QStringLiteral("traDUCTion"));
         }
     }
 
@@ -277,7 +277,7 @@ private slots:
         TestSupport::waitForNothingMore();                   // the armed replacements find nothing to do
         f.click("next_pushButton");
         f.click("search_pushButton");
-        QCOMPARE(f.task.results.at(0).text, QStringLiteral("abc"));
+        QCOMPARE(f.task.results().at(0).text, QStringLiteral("abc"));
     }
 };
 

@@ -70,7 +70,7 @@ class tst_SRTQListWidget : public QObject
         SRTQListWidget list;
         explicit Fixture(const QList<My_sub_ok> &lines)
         {
-            task.results = lines;
+            task.subtitles().replace(lines);
             list.resize(520, 400);
             list.setTask(&task, nullptr);
             list.refreshList();
@@ -99,7 +99,7 @@ private slots:
         c.movePosition(QTextCursor::End);
         f.row(1)->textEdit->setTextCursor(c);
         QTest::keyClicks(f.row(1)->textEdit, QStringLiteral("!"));
-        QCOMPARE(f.task.results.at(1).text, QStringLiteral("<i>Hello</i>!"));
+        QCOMPARE(f.task.results().at(1).text, QStringLiteral("<i>Hello</i>!"));
         QCOMPARE(f.list.currentRow(), 0);
         TestScreenshot::save(&f.list, QStringLiteral("subtitle_rows"));
     }
@@ -146,8 +146,8 @@ private slots:
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, typed);
         emit field->editingFinished();
-        QCOMPARE(f.task.results.at(0).intime, expectedIn);
-        QCOMPARE(f.task.results.at(0).outtime, expectedOut);
+        QCOMPARE(f.task.results().at(0).intime, expectedIn);
+        QCOMPARE(f.task.results().at(0).outtime, expectedOut);
         QCOMPARE(field->styleSheet().contains(QLatin1String("red")), !refusal.isEmpty());
         QCOMPARE(field->toolTip(), refusal);
         // Both fields show what is stored, a refused value included.
@@ -170,15 +170,15 @@ private slots:
         QVERIFY(!f.row(0)->lineEdit_2->toolTip().isEmpty());
         QCOMPARE(f.row(0)->lineEdit_2->text(), QStringLiteral("00:00:02,000"));
         type(f.row(0)->lineEdit, QStringLiteral("00:00:05,000"));
-        QCOMPARE(f.task.results.at(0).intime, 5000);
-        QCOMPARE(f.task.results.at(0).outtime, 6000);
+        QCOMPARE(f.task.results().at(0).intime, 5000);
+        QCOMPARE(f.task.results().at(0).outtime, 6000);
         QCOMPARE(f.row(0)->lineEdit_2->text(), QStringLiteral("00:00:06,000"));
         QVERIFY(f.row(0)->lineEdit_2->toolTip().isEmpty());  // it shows the stored end again
         QVERIFY(!f.row(0)->lineEdit_2->styleSheet().contains(QLatin1String("red")));
         type(f.row(0)->lineEdit_2, QStringLiteral("00:00:06,500"));
-        QCOMPARE(f.task.results.at(0).outtime, 6500);
+        QCOMPARE(f.task.results().at(0).outtime, 6500);
         type(f.row(0)->lineEdit_2, QStringLiteral("00:00:06,000"));
-        QCOMPARE(f.task.results.at(0).outtime, 6000);
+        QCOMPARE(f.task.results().at(0).outtime, 6000);
         QCOMPARE(f.task.getSrtText(), QStringLiteral("1\n00:00:05,000 --> 00:00:06,000\na\n\n"));
         TestScreenshot::save(&f.list, QStringLiteral("subtitle_row_moved_by_start"));
     }
@@ -197,12 +197,12 @@ private slots:
         Fixture f({line(1000, 2000, "keep me")});
         f.row(0)->textEdit->clear();
         QVERIFY(f.row(0)->textEdit->styleSheet().contains(QLatin1String("red")));
-        QCOMPARE(f.task.results.at(0).text, QStringLiteral("keep me"));
+        QCOMPARE(f.task.results().at(0).text, QStringLiteral("keep me"));
         QCOMPARE(f.task.getSrtText(), QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nkeep me\n\n"));
         QTest::keyClicks(f.row(0)->textEdit, QStringLiteral("new"));
         QTest::keyClick(f.row(0)->textEdit, Qt::Key_Return);
         QTest::keyClicks(f.row(0)->textEdit, QStringLiteral("text"));
-        QCOMPARE(f.task.results.at(0).text, QStringLiteral("new\ntext"));
+        QCOMPARE(f.task.results().at(0).text, QStringLiteral("new\ntext"));
     }
 
     void translationField_data()
@@ -223,7 +223,7 @@ private slots:
         My_sub_ok l = line(0, 1000, "a");
         l.translations.insert("en", "Hi");
         My_video_subORC task;
-        task.results = {l};
+        task.subtitles().replace({l});
         task.translationLanguages = languages;
         task.isMultilingualTr = multilingual;
         SRTQListWidget list;
@@ -240,7 +240,7 @@ private slots:
             row->textEdit_2->setTextCursor(c);
             QTest::keyClicks(row->textEdit_2, QStringLiteral("x"));
         }
-        QCOMPARE(task.results.at(0).translations.value("en"), expected);
+        QCOMPARE(task.results().at(0).translations.value("en"), expected);
     }
 
     // A subtitle moved by its start takes its place in start order in the list and the task,
@@ -251,15 +251,15 @@ private slots:
         for (int i = 0; i < 40; ++i)
             lines.append(line(1000 + i * 2000, 2000 + i * 2000, QStringLiteral("line %1").arg(i)));
         Fixture f(lines);
-        const QString moved = f.task.results.at(0).uuid;
+        const QString moved = f.task.results().at(0).uuid;
         QLineEdit *start = f.row(0)->lineEdit;
         start->setFocus();
         start->selectAll();
         QTest::keyClicks(start, QStringLiteral("00:01:10,500"));  // between line 34 (69 s) and line 35 (71 s)
         QTest::keyClick(start, Qt::Key_Return);
         QTRY_COMPARE(SRTQListWidget::subtitleIndex(&f.task, moved), 34);
-        for (int i = 1; i < f.task.results.size(); ++i)
-            QVERIFY(f.task.results.at(i - 1).intime <= f.task.results.at(i).intime);
+        for (int i = 1; i < f.task.results().size(); ++i)
+            QVERIFY(f.task.results().at(i - 1).intime <= f.task.results().at(i).intime);
         QCOMPARE(f.list.count(), 40);
         QCOMPARE(f.list.currentRow(), 34);
         QCOMPARE(f.list.rowWidget(34)->uuid, moved);
@@ -294,10 +294,10 @@ private slots:
         QFETCH(int, at);
         Fixture f({line(1000, 7000, "a"), line(5000, 8000, "b"), line(8500, 9000, "c")});
         f.row(row)->addpushButton->click();
-        QCOMPARE(f.task.results.size(), 4);
-        QCOMPARE(f.task.results.at(at).intime, newIn);
-        QCOMPARE(f.task.results.at(at).outtime, newOut);
-        QVERIFY(f.task.results.at(at).text.isEmpty());
+        QCOMPARE(f.task.results().size(), 4);
+        QCOMPARE(f.task.results().at(at).intime, newIn);
+        QCOMPARE(f.task.results().at(at).outtime, newOut);
+        QVERIFY(f.task.results().at(at).text.isEmpty());
         QCOMPARE(f.list.count(), 4);
         QCOMPARE(f.list.currentRow(), at);
         for (int r = 0; r < 4; ++r)
@@ -310,8 +310,8 @@ private slots:
         Fixture f({line(0, 1000, "a"), line(1000, 2000, "b"), line(2000, 3000, "c")});
         QPointer<SRTCustomItem> first = f.list.rowWidget(0);
         f.row(0)->delpushButton->click();
-        QCOMPARE(f.task.results.size(), 2);
-        QCOMPARE(f.task.results.at(0).text, QStringLiteral("b"));
+        QCOMPARE(f.task.results().size(), 2);
+        QCOMPARE(f.task.results().at(0).text, QStringLiteral("b"));
         QCOMPARE(f.list.count(), 2);
         QCOMPARE(f.row(0)->index_label->text(), QStringLiteral("0"));
         QCOMPARE(f.row(1)->index_label->text(), QStringLiteral("1"));
@@ -326,9 +326,9 @@ private slots:
         QCOMPARE(f.list.count(), 0);
         chooseFirstMenuAction();
         QTest::mousePress(f.list.viewport(), Qt::RightButton, {}, QPoint(20, 20));
-        QCOMPARE(f.task.results.size(), 1);
-        QCOMPARE(f.task.results.at(0).intime, 0);
-        QCOMPARE(f.task.results.at(0).outtime, 3000);
+        QCOMPARE(f.task.results().size(), 1);
+        QCOMPARE(f.task.results().at(0).intime, 0);
+        QCOMPARE(f.task.results().at(0).outtime, 3000);
         QCOMPARE(f.list.count(), 1);
         QCOMPARE(f.row(0)->index_label->text(), QStringLiteral("0"));
         QCOMPARE(f.row(0)->lineEdit_2->text(), QStringLiteral("00:00:03,000"));
@@ -386,7 +386,7 @@ private slots:
         QFETCH(QString, expectedStart);
         QFETCH(QString, expectedText);
         My_video_subORC task;
-        task.results = {line(1000, 2000, "a")};
+        task.subtitles().replace({line(1000, 2000, "a")});
         QWidget *player = nullptr;
         if (window == QLatin1String("plain"))
             player = new QWidget;
@@ -433,7 +433,7 @@ private slots:
         // Ctrl+Up in a text field reaches the list as a move up.
         QTest::keyClick(f.row(1)->textEdit, Qt::Key_Up, Qt::ControlModifier);
         QCOMPARE(f.list.currentRow(), 0);
-        QCOMPARE(f.task.results.at(1).text, QStringLiteral("b"));
+        QCOMPARE(f.task.results().at(1).text, QStringLiteral("b"));
 
         Fixture empty({});
         QTest::keyClick(&empty.list, Qt::Key_Return);  // nothing to focus, nothing happens
@@ -445,7 +445,7 @@ private slots:
         Fixture f({line(1000, 2000, "a")});
         SrtRowParts parts(f.list.rowWidget(0));
         SrtRowParts *row = &parts;
-        f.task.results = {line(5000, 6000, "replaced")};  // new records, new uuids, no rebuild
+        f.task.subtitles().replace({line(5000, 6000, "replaced")});  // new records, new uuids, no rebuild
         QTest::keyClicks(row->textEdit, QStringLiteral("x"));
         row->lineEdit->setText(QStringLiteral("00:00:00,001"));
         emit row->lineEdit->editingFinished();
@@ -454,15 +454,15 @@ private slots:
         row->addpushButton->click();
         row->delpushButton->click();
         QCOMPARE(seek.count(), 0);
-        QCOMPARE(f.task.results.size(), 1);
-        QCOMPARE(f.task.results.at(0).text, QStringLiteral("replaced"));
-        QCOMPARE(f.task.results.at(0).intime, 5000);
+        QCOMPARE(f.task.results().size(), 1);
+        QCOMPARE(f.task.results().at(0).text, QStringLiteral("replaced"));
+        QCOMPARE(f.task.results().at(0).intime, 5000);
     }
 
     void taskDeletedUnderTheList()
     {
         auto *task = new My_video_subORC;
-        task->results = {line(0, 1000, "a"), line(1000, 2000, "b")};
+        task->subtitles().replace({line(0, 1000, "a"), line(1000, 2000, "b")});
         SRTQListWidget list;
         list.setTask(task, nullptr);
         list.refreshList();

@@ -32,7 +32,7 @@ class tst_TranslationVC : public QObject
 
     void fillTask(My_video_subORC &task)
     {
-        task.results = {line(0, 1000, QStringLiteral("你好")), line(1000, 2000, QStringLiteral("世界"))};
+        task.subtitles().replace({line(0, 1000, QStringLiteral("你好")), line(1000, 2000, QStringLiteral("世界"))});
     }
     bool logIn()
     {
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(dialogs.messages()[0].customButtons, (QStringList{"去登录", "取消"}));
         QVERIFY(dialog.isVisible());
         QVERIFY(busy(dialog)->isHidden());
-        QVERIFY(task.results[0].translations.isEmpty());
+        QVERIFY(task.results()[0].translations.isEmpty());
         QVERIFY(service.requests().isEmpty());
     }
 
@@ -198,8 +198,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialogs.messages().isEmpty(), 10000);
         QCOMPARE(dialogs.texts(), QStringList{"翻译成功请求完成"});
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(task.results[0].translations.value("en"), QStringLiteral("Hello"));
-        QCOMPARE(task.results[1].translations.value("en"), QStringLiteral("World"));
+        QCOMPARE(task.results()[0].translations.value("en"), QStringLiteral("Hello"));
+        QCOMPARE(task.results()[1].translations.value("en"), QStringLiteral("World"));
         const QJsonObject sent = service.requests().last().json();
         QCOMPARE(sent.value("format_type").toString(), QStringLiteral("mysrt"));
         QCOMPARE(sent.value("source_language").toString(), QStringLiteral("auto"));
@@ -239,8 +239,8 @@ private slots:
         QVERIFY2(dialogs.texts()[0].startsWith(text), qPrintable(dialogs.texts()[0]));
         QVERIFY(dialog.isVisible());
         QVERIFY(busy(dialog)->isHidden());
-        QVERIFY(task.results[0].translations.isEmpty());
-        QVERIFY(task.results[1].translations.isEmpty());
+        QVERIFY(task.results()[0].translations.isEmpty());
+        QVERIFY(task.results()[1].translations.isEmpty());
     }
 
     void aSecondPressIsAnsweredOnce()

@@ -87,7 +87,7 @@ private slots:
         played->frameNumber_orc = 1;
         My_sub_ok previous;
         previous.text = QStringLiteral("from an earlier run");
-        played->results = {previous};
+        played->subtitles().replace({previous});
         TaskQListWidget view;
         view.setTaskList(&list);
         view.rebuildItems();
@@ -120,8 +120,8 @@ private slots:
         QCOMPARE(playedCompleted.count(), 1);
         QCOMPARE(ints(one), (QList<int>{0, 1}));
         QCOMPARE(played->state(), state);
-        QCOMPARE(played->results.size(), 1);  // the stopped run leaves the earlier lines
-        QCOMPARE(played->results.first().text, previous.text);
+        QCOMPARE(played->results().size(), 1);  // the stopped run leaves the earlier lines
+        QCOMPARE(played->results().first().text, previous.text);
         // The player is let go once the run is over; one still there must not play.
         QVERIFY(!played->player || played->player->playbackState() != QMediaPlayer::PlayingState);
         QCOMPARE(next->state(), int(My_video_subORC::Finished));

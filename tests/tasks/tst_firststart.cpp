@@ -67,7 +67,7 @@ private slots:
 
         QVERIFY2(task->state() == My_video_subORC::Finished, qPrintable(task->info));
         QString why;
-        QVERIFY2(RunTest::sameLines(task->results, RunTest::expectedIn(video, 0, video.durationMs), &why), qPrintable(why));
+        QVERIFY2(RunTest::sameLines(task->results(), RunTest::expectedIn(video, 0, video.durationMs), &why), qPrintable(why));
         // The only question was the one about automatic saving: no model question, no error box.
         QCOMPARE(dialogs.messages().size(), dialogs.countMessages(QStringLiteral("自动保存必须设置保存工程文件")));
         QVERIFY(!Quorvin::openSettings().contains(QLatin1String(PPOCRSetting_modelFolder_name)));

@@ -66,8 +66,8 @@ private slots:
         const My_video_subORC &task = *added;
         // How well each fixture reads is tested elsewhere (some are made hard to read on purpose);
         // here the subtitles must only survive the way out and back.
-        QVERIFY2(!task.results.isEmpty(), qPrintable(describe(task.results)));
-        std::printf("%s: %s\n", qPrintable(name), qPrintable(describe(task.results)));
+        QVERIFY2(!task.results().isEmpty(), qPrintable(describe(task.results())));
+        std::printf("%s: %s\n", qPrintable(name), qPrintable(describe(task.results())));
 
         // Exported as the user exports one task: its row's "导出srt字幕".
         const QString path = m_dir.filePath(name + QStringLiteral(".srt"));
@@ -82,9 +82,9 @@ private slots:
         const SrtFileRead read = readSrtFile(path);
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.skipped, 0);
-        QCOMPARE(read.entries.size(), task.results.size());
+        QCOMPARE(read.entries.size(), task.results().size());
         for (qsizetype i = 0; i < read.entries.size(); ++i) {
-            const My_sub_ok &line = task.results.at(i);
+            const My_sub_ok &line = task.results().at(i);
             const SrtEntry &entry = read.entries.at(i);
             QVERIFY2(!line.text.contains(QLatin1String("\n\n")) && !line.text.startsWith(QLatin1Char('\n')),
                      qPrintable(line.text));

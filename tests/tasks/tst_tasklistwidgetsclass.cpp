@@ -108,7 +108,7 @@ My_video_subORC *finishedTask(const QString &path, const QString &firstLine = QS
     second.intime = 3000;
     second.outtime = 4200;
     second.text = QStringLiteral("second\nline");
-    task->results = {first, second};
+    task->subtitles().replace({first, second});
     task->samples = {sample};
     return task;
 }
@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(one.count(), 2);
         for (My_video_subORC *task : page.taskList()->tasks) {
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
-            QVERIFY(!task->results.isEmpty());
+            QVERIFY(!task->results().isEmpty());
         }
         QCOMPARE(dialogs.countMessages(QStringLiteral("自动保存必须设置保存工程文件")), 1);
         QCOMPARE(page.listView()->rowWidget(1)->findChild<QLabel *>(QStringLiteral("state_label"))->text(),
@@ -955,12 +955,12 @@ private slots:
             QCOMPARE(b[i]->vad, a[i]->vad);
             QCOMPARE(b[i]->frameNumber_orc, a[i]->frameNumber_orc);
             QCOMPARE(b[i]->samples, a[i]->samples);
-            QCOMPARE(b[i]->results.size(), a[i]->results.size());
-            for (int j = 0; j < a[i]->results.size(); ++j) {
-                QCOMPARE(b[i]->results[j].intime, a[i]->results[j].intime);
-                QCOMPARE(b[i]->results[j].outtime, a[i]->results[j].outtime);
-                QCOMPARE(b[i]->results[j].text, a[i]->results[j].text);
-                QCOMPARE(b[i]->results[j].translations, a[i]->results[j].translations);
+            QCOMPARE(b[i]->results().size(), a[i]->results().size());
+            for (int j = 0; j < a[i]->results().size(); ++j) {
+                QCOMPARE(b[i]->results()[j].intime, a[i]->results()[j].intime);
+                QCOMPARE(b[i]->results()[j].outtime, a[i]->results()[j].outtime);
+                QCOMPARE(b[i]->results()[j].text, a[i]->results()[j].text);
+                QCOMPARE(b[i]->results()[j].translations, a[i]->results()[j].translations);
             }
             QVERIFY(!b[i]->fileMissing);
         }
@@ -1004,7 +1004,7 @@ private slots:
         QVERIFY(task);
         QVERIFY(task->fileMissing);
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
-        QCOMPARE(task->results.size(), 2);
+        QCOMPARE(task->results().size(), 2);
         TaskCustomItem *row = page.listView()->rowWidget(0);
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("state_label"))->text(), QStringLiteral("文件丢失"));
         QVERIFY(row->findChild<QPushButton *>(QStringLiteral("Relink_pushButton"))->isVisible());

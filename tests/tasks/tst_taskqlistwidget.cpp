@@ -43,7 +43,7 @@ My_video_subORC *makeTask(const QString &path, int state, QSize size = QSize(128
     line.intime = 1000;
     line.outtime = 2500;
     line.text = QStringLiteral("第一行\nsecond line");
-    task->results = {line};
+    task->subtitles().replace({line});
     My_sub sample;
     sample.time = 1000;
     sample.texts = QStringList{QStringLiteral("第一行")};
@@ -281,7 +281,7 @@ private slots:
         TaskQListWidget view;
         // Finished with subtitles, running, ready: the first two are what the questions are about.
         fill(list, view, 3, {My_video_subORC::Finished, My_video_subORC::Running, My_video_subORC::Ready});
-        list.tasks.at(2)->results.clear();
+        list.tasks.at(2)->subtitles().clear();
         QList<QPointer<My_video_subORC>> tasks{list.tasks.at(0), list.tasks.at(1), list.tasks.at(2)};
         selectRows(view, 0, 2);
         const bool reset = action == QStringLiteral("重置");
@@ -322,14 +322,14 @@ private slots:
             QCOMPARE(list.tasks.size(), 3);
             QCOMPARE(view.count(), 3);
             QCOMPARE(list.tasks.at(0)->state(), int(My_video_subORC::Finished));
-            QCOMPARE(list.tasks.at(0)->results.size(), 1);
+            QCOMPARE(list.tasks.at(0)->results().size(), 1);
             QCOMPARE(list.tasks.at(1)->state(), int(My_video_subORC::Running));
-            QCOMPARE(list.tasks.at(1)->results.size(), 1);
+            QCOMPARE(list.tasks.at(1)->results().size(), 1);
         } else if (reset) {
             QCOMPARE(list.tasks.size(), 3);
             for (My_video_subORC *t : list.tasks) {
                 QCOMPARE(t->state(), int(My_video_subORC::Ready));
-                QVERIFY(t->results.isEmpty());
+                QVERIFY(t->results().isEmpty());
             }
         } else {
             QVERIFY(list.tasks.isEmpty());
@@ -346,8 +346,8 @@ private slots:
         TaskListOBJ list;
         TaskQListWidget view;
         fill(list, view, 2, {My_video_subORC::Ready, My_video_subORC::Finished});
-        list.tasks.at(0)->results.clear();
-        list.tasks.at(1)->results.clear();
+        list.tasks.at(0)->subtitles().clear();
+        list.tasks.at(1)->subtitles().clear();
         selectRows(view, 0, 0);
         view.resetSelected(0);
         selectRows(view, 0, 1);
@@ -380,7 +380,7 @@ private slots:
         TaskListOBJ list;
         TaskQListWidget view;
         fill(list, view, 3, {state, state, My_video_subORC::Ready});
-        list.tasks.at(2)->results.clear();
+        list.tasks.at(2)->subtitles().clear();
         selectRows(view, 0, 2);
         view.deleteSelected();
 
@@ -450,7 +450,7 @@ private slots:
         TaskListOBJ list;
         TaskQListWidget view;
         fill(list, view, 4, {3, 3, 3, 3});
-        list.tasks[2]->results.first().text = QStringLiteral("not this one");
+        list.tasks[2]->subtitles().setText(0, QStringLiteral("not this one"));
         selectRows(view, 1, 3);
         view.exportSelected(mode);
 
@@ -529,7 +529,7 @@ private slots:
         view.resetSelected(1);  // state only
         QCOMPARE(list.tasks[0]->state(), 1);
         QCOMPARE(list.tasks[1]->state(), 1);
-        QCOMPARE(list.tasks[0]->results.size(), 1);  // nothing else changes
+        QCOMPARE(list.tasks[0]->results().size(), 1);  // nothing else changes
         QCOMPARE(list.tasks[0]->samples.size(), 1);
         QCOMPARE(list.tasks[2]->state(), 3);
         QCOMPARE(view.rowWidget(0)->findChild<QLabel *>(QStringLiteral("state_label"))->text(), QStringLiteral("读取"));
@@ -549,7 +549,7 @@ private slots:
         view.resetSelected(0);  // full reset
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(list.tasks[0]->state(), 1);
-        QVERIFY(list.tasks[0]->results.isEmpty());
+        QVERIFY(list.tasks[0]->results().isEmpty());
         QVERIFY(list.tasks[0]->samples.isEmpty());
         // The question speaks of subtitles only: the region and the time range stay.
         QCOMPARE(list.tasks[0]->cropRect, QRect(5, 5, 10, 10));
@@ -642,7 +642,7 @@ private slots:
             QCOMPARE(task->timeRange_in, qint64(2000));
             QCOMPARE(task->timeRange_out, qint64(7000));
             QVERIFY(task->samples.isEmpty());
-            QCOMPARE(task->results.size(), 1);
+            QCOMPARE(task->results().size(), 1);
             QCOMPARE(task->cropRect, QRect(0, 0, 1280, 720));
             QCOMPARE(task->frameNumber_orc, 4.0);
         }

@@ -37,7 +37,7 @@ private slots:
         line.intime = 1000;
         line.outtime = 2000;
         line.text = QStringLiteral("天氣很乾燥");
-        task.results = {line};
+        task.subtitles().replace({line});
         VideoQtWidgets window;
         window.setTask(&task);
         window.resize(1398, 700);
@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(boxes.first().icon, QMessageBox::Warning);
         QVERIFY2(boxes.first().text.startsWith(QStringLiteral("繁简转换不可用")), qPrintable(boxes.first().text));
         QVERIFY(toasts.isEmpty());
-        QCOMPARE(task.results.first().text, QStringLiteral("天氣很乾燥"));
+        QCOMPARE(task.results().first().text, QStringLiteral("天氣很乾燥"));
         window.close();
     }
 };

@@ -285,7 +285,7 @@ private slots:
         QFETCH(QString, shown);
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        task->results = {line(1000, 2000, "A"), line(1500, 3000, "B"), line(4000, 5000, "C\nsecond")};
+        task->subtitles().replace({line(1000, 2000, "A"), line(1500, 3000, "B"), line(4000, 5000, "C\nsecond")});
         auto w = openWindow(task.get());
         auto *overlay = w->findChild<QLabel *>(QStringLiteral("label_4"));
         overlay->setText(QStringLiteral("old"));
@@ -301,8 +301,8 @@ private slots:
     {
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        task->results = {line(2000, 2800, QStringLiteral("existing early")),
-                         line(50000, 52000, QStringLiteral("existing late"))};
+        task->subtitles().replace({line(2000, 2800, QStringLiteral("existing early")),
+                         line(50000, 52000, QStringLiteral("existing late"))});
         auto w = openWindow(task.get());
         QTemporaryDir dir;
         const QString srt = dir.filePath(QStringLiteral("import.srt"));
@@ -322,11 +322,11 @@ private slots:
                  QStringLiteral("已导入 3 条字幕（编码：UTF-8）\n其中 1 条开始于视频结束（00:00:10,000）之后，播放时不会显示"));
         QCOMPARE(m_requests[2].icon, QMessageBox::Warning);
         QStringList order;
-        for (const My_sub_ok &l : std::as_const(task->results))
+        for (const My_sub_ok &l : std::as_const(task->results()))
             order << QStringLiteral("%1-%2 %3").arg(l.intime).arg(l.outtime).arg(l.text);
         QCOMPARE(order, (QStringList{"1000-1500 你好", "2000-2800 existing early", "3000-4000 Two\nlines",
                                      "12000-13000 Past the end", "50000-52000 existing late"}));
-        QVERIFY(task->results[0].uuid != task->results[2].uuid);
+        QVERIFY(task->results()[0].uuid != task->results()[2].uuid);
         QCOMPARE(task->state(), int(My_video_subORC::Ready));
         w->close();
     }
@@ -406,7 +406,7 @@ private slots:
         QVERIFY(!indicator->isVisible());
         QVERIFY(!indicator->isAnimated());
         QCOMPARE(menuButton->pos(), menuAt);
-        QCOMPARE(task->results.size(), 1);
+        QCOMPARE(task->results().size(), 1);
         w->close();
     }
 
@@ -426,7 +426,7 @@ private slots:
         QFETCH(QStringList, texts);
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        task->results = {line(5000, 6000, QStringLiteral("kept"))};
+        task->subtitles().replace({line(5000, 6000, QStringLiteral("kept"))});
         auto w = openWindow(task.get());
         QTemporaryDir dir;
         const QString srt = dir.filePath(QStringLiteral("again.srt"));
@@ -439,7 +439,7 @@ private slots:
         QVERIFY(m_requests.size() >= 2);
         QCOMPARE(m_requests[1].customButtons, (QStringList{"替换", "添加", "取消"}));
         QStringList got;
-        for (const My_sub_ok &l : std::as_const(task->results))
+        for (const My_sub_ok &l : std::as_const(task->results()))
             got << l.text;
         QCOMPARE(got, texts);
         QCOMPARE(m_requests.size(), choice == 0 || choice == 1 ? 3 : 2);
@@ -489,10 +489,10 @@ private slots:
         QVERIFY(m_requests[1].text.contains(QStringLiteral("windows-1252：Un café crème")));
         if (cancel) {
             QCOMPARE(m_requests.size(), 2);
-            QVERIFY(task->results.isEmpty());
+            QVERIFY(task->results().isEmpty());
         } else {
-            QCOMPARE(task->results.size(), 1);
-            QCOMPARE(task->results.first().text, QStringLiteral("Un café crème"));
+            QCOMPARE(task->results().size(), 1);
+            QCOMPARE(task->results().first().text, QStringLiteral("Un café crème"));
             QVERIFY(m_requests[2].text.contains(QStringLiteral("编码：windows-1252")));
         }
         w->close();
@@ -503,7 +503,7 @@ private slots:
     {
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        task->results = {line(1000, 2000, QStringLiteral("kept"))};
+        task->subtitles().replace({line(1000, 2000, QStringLiteral("kept"))});
         auto w = openWindow(task.get());
         QTemporaryDir dir;
         const QString srt = dir.filePath(QStringLiteral("late.srt"));
@@ -516,7 +516,7 @@ private slots:
         w.reset();
         QVERIFY(poolIdle());
         QCoreApplication::processEvents();
-        QCOMPARE(task->results.size(), 1);
+        QCOMPARE(task->results().size(), 1);
         QCOMPARE(m_requests.size(), 1);
     }
 
@@ -542,7 +542,7 @@ private slots:
         QFETCH(QString, report);
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        task->results = {line(50000, 52000, QStringLiteral("kept"))};
+        task->subtitles().replace({line(50000, 52000, QStringLiteral("kept"))});
         auto w = openWindow(task.get());
         QTemporaryDir dir;
         const QString srt = dir.filePath(QStringLiteral("chosen.srt"));
@@ -555,7 +555,7 @@ private slots:
         }
         m_choice = 1;  // 添加, when asked
         QVERIFY(importFile(*w, srt));
-        QCOMPARE(task->results.size(), 1 + added);
+        QCOMPARE(task->results().size(), 1 + added);
         QCOMPARE(m_requests.size(), added > 0 ? 3 : 2);
         QCOMPARE(m_requests.last().kind, Quorvin::DialogRequest::Message);
         QVERIFY2(m_requests.last().text.startsWith(report), qPrintable(m_requests.last().text));
@@ -579,7 +579,7 @@ private slots:
         QFETCH(bool, warned);
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        task->results = {line(1000, 2000, QStringLiteral("kept"))};
+        task->subtitles().replace({line(1000, 2000, QStringLiteral("kept"))});
         auto w = openWindow(task.get());
         QTemporaryDir dir;
         const QString srt = dir.filePath(QStringLiteral("empty.srt"));
@@ -588,7 +588,7 @@ private slots:
         file.write(content);
         file.close();
         QVERIFY(importFile(*w, chooseFile ? srt : QString()));
-        QCOMPARE(task->results.size(), 1);
+        QCOMPARE(task->results().size(), 1);
         QCOMPARE(m_requests.size(), warned ? 2 : 1);
         if (warned) {
             QCOMPARE(m_requests[1].kind, Quorvin::DialogRequest::Message);
@@ -605,7 +605,7 @@ private slots:
         QVERIFY(task);
         My_sub_ok first = line(1000, 2000, QStringLiteral("繁體中文字幕 No.1"));
         first.translations.insert(QStringLiteral("zh"), QStringLiteral("乾燥"));
-        task->results = {first, line(3000, 4000, QStringLiteral("天氣很乾燥，乾隆皇帝")), line(5000, 6000, QString())};
+        task->subtitles().replace({first, line(3000, 4000, QStringLiteral("天氣很乾燥，乾隆皇帝")), line(5000, 6000, QString())});
         auto w = openWindow(task.get());
         QStringList offered;
         chooseMenuAction(QStringLiteral("繁体转简体"), &offered);
@@ -622,11 +622,11 @@ private slots:
         QCOMPARE(offered, (QStringList{QStringLiteral("删除所有字幕内容"), QStringLiteral("繁体转简体")}));
         QTRY_COMPARE(toast, QStringLiteral("转换完成"));  // shown as the menu's action returns
         poll.stop();
-        QCOMPARE(task->results.size(), 3);
-        QCOMPARE(task->results[0].text, QStringLiteral("繁体中文字幕 No.1"));
-        QCOMPARE(task->results[0].translations.value(QStringLiteral("zh")), QStringLiteral("乾燥"));
-        QCOMPARE(task->results[1].text, QStringLiteral("天气很干燥，乾隆皇帝"));
-        QCOMPARE(task->results[2].text, QString());
+        QCOMPARE(task->results().size(), 3);
+        QCOMPARE(task->results()[0].text, QStringLiteral("繁体中文字幕 No.1"));
+        QCOMPARE(task->results()[0].translations.value(QStringLiteral("zh")), QStringLiteral("乾燥"));
+        QCOMPARE(task->results()[1].text, QStringLiteral("天气很干燥，乾隆皇帝"));
+        QCOMPARE(task->results()[2].text, QString());
         w->close();
     }
 
@@ -647,7 +647,7 @@ private slots:
         poll.start(50);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
         QTRY_COMPARE(toast, QStringLiteral("转换完成"));
-        QVERIFY(task->results.isEmpty());
+        QVERIFY(task->results().isEmpty());
         w->close();
     }
 
@@ -670,16 +670,16 @@ private slots:
         QFETCH(int, left);
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        task->results = {line(1000, 2000, QStringLiteral("乾燥")), line(3000, 4000, QStringLiteral("B"))};
+        task->subtitles().replace({line(1000, 2000, QStringLiteral("乾燥")), line(3000, 4000, QStringLiteral("B"))});
         auto w = openWindow(task.get());
         m_choice = answer;
         QStringList offered;
         chooseMenuAction(action, &offered);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "showSubtitleMenu"));
         QCOMPARE(offered.size(), 2);
-        QCOMPARE(task->results.size(), left);
+        QCOMPARE(task->results().size(), left);
         if (left)
-            QCOMPARE(task->results[0].text, QStringLiteral("乾燥"));
+            QCOMPARE(task->results()[0].text, QStringLiteral("乾燥"));
         QCOMPARE(m_requests.size(), action.isEmpty() ? 0 : 1);
         if (!action.isEmpty()) {
             QCOMPARE(m_requests[0].title, QStringLiteral("删除所有字幕内容"));
@@ -704,7 +704,7 @@ private slots:
         QFETCH(int, how);
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        task->results = {line(1000, 2000, QStringLiteral("A")), line(3000, 4000, QStringLiteral("B"))};
+        task->subtitles().replace({line(1000, 2000, QStringLiteral("A")), line(3000, 4000, QStringLiteral("B"))});
         task->setStoredState(My_video_subORC::Finished);
         auto w = openWindow(task.get());
         const Quorvin::DialogHandler answering = Quorvin::setDialogHandler({});
@@ -716,7 +716,7 @@ private slots:
         QCOMPARE(closer.boxes, 1);
         QVERIFY(!closer.stayedOpen);
         QCOMPARE(closer.title, QStringLiteral("删除所有字幕内容"));
-        QCOMPARE(task->results.size(), 2);
+        QCOMPARE(task->results().size(), 2);
         w->close();
     }
 
@@ -816,7 +816,7 @@ private slots:
         QVERIFY(task);
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("chinese_1280x720"));
         for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
-            task->results << line(s.start, s.end, s.text);
+            task->subtitles().append(line(s.start, s.end, s.text));
         task->setStoredState(My_video_subORC::Finished);
         auto w = openWindow(task.get());
         QVERIFY(showFrameAt(*w, 6000));

@@ -80,7 +80,7 @@ class tst_VideoQtWidgets : public QObject
             return nullptr;
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
         for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
-            task->results << line(s.start, s.end, s.text);
+            task->subtitles().append(line(s.start, s.end, s.text));
         task->cropRect = RunTest::kBand854;
         task->setStoredState(state);
         return task;
@@ -253,14 +253,14 @@ private slots:
         sample.time = 4000;
         task->samples = {sample};
         task->lastPosition = 4000;
-        task->results = {line(0, 1000, "kept")};
+        task->subtitles().replace({line(0, 1000, "kept")});
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         QCOMPARE(task->timeRange_in, 2001);
         QCOMPARE(task->timeRange_out, 7003);
         QCOMPARE(task->samples.size(), 1);
         QCOMPARE(task->lastPosition, 4000);
-        QCOMPARE(task->results.size(), 1);
+        QCOMPARE(task->results().size(), 1);
         auto *slider = child<MySlider>(w, "horizontalSlider");
         QVERIFY(qAbs(slider->inFraction - 2001.0 / task->duration) < 1e-3);
         QVERIFY(qAbs(slider->outFraction - 7003.0 / task->duration) < 1e-3);
@@ -455,7 +455,7 @@ private slots:
         QCOMPARE(dialogs.requests.size(), dialogsBefore);
         QCOMPARE(applyToAll.count(), applyBefore);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("the user's clipboard"));
-        QCOMPARE(child<SRTQListWidget>(w, "listWidget")->count(), task->results.size());
+        QCOMPARE(child<SRTQListWidget>(w, "listWidget")->count(), task->results().size());
         w->close();
     }
 
@@ -473,7 +473,7 @@ private slots:
         QFETCH(QString, typed);
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
-        task->results = {line(500, 2500, QStringLiteral("Hello World"))};
+        task->subtitles().replace({line(500, 2500, QStringLiteral("Hello World"))});
         task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
@@ -602,7 +602,7 @@ private slots:
         auto task = openTaskWithLines(state);
         QVERIFY(task);
         if (!lines)
-            task->results.clear();
+            task->subtitles().clear();
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         QCOMPARE(child<QDockWidget>(w, "dockWidget")->isVisible(), lines);
@@ -613,7 +613,7 @@ private slots:
             return;
         }
         auto *list = child<SRTQListWidget>(w, "listWidget");
-        QCOMPARE(list->count(), task->results.size());
+        QCOMPARE(list->count(), task->results().size());
         if (state == My_video_subORC::Error) {
             QTest::qWait(500);  // let the picture settle for the screenshot
             TestScreenshot::save(w, QStringLiteral("video_window_failed_with_lines"));
@@ -624,11 +624,11 @@ private slots:
         }
 
         // The playhead selects its row; a row's seek button moves the player.
-        const My_sub_ok &second = task->results.at(1);
+        const My_sub_ok &second = task->results().at(1);
         w->mediaPlayer()->setPosition(second.intime + 100);
         QTRY_COMPARE_WITH_TIMEOUT(list->currentRow(), 1, kPlayerTimeoutMs);
         list->rowWidget(2)->findChild<QToolButton *>("seektoolButton")->click();
-        const qint64 middle = task->results.at(2).intime + (task->results.at(2).outtime - task->results.at(2).intime) / 2;
+        const qint64 middle = task->results().at(2).intime + (task->results().at(2).outtime - task->results().at(2).intime) / 2;
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(w->mediaPlayer()->position() - middle) < 100, kPlayerTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(list->currentRow(), 2, kPlayerTimeoutMs);
 
@@ -640,7 +640,7 @@ private slots:
         const qint64 now = w->mediaPlayer()->position();
         QCOMPARE(start->text(), QTime::fromMSecsSinceStartOfDay(int(now)).toString("hh:mm:ss,zzz"));
         emit start->editingFinished();
-        QCOMPARE(task->results.at(3).intime, now);
+        QCOMPARE(task->results().at(3).intime, now);
 
         // The dock and the subtitle line below the picture narrow the view without resizing the
         // window: the picture follows the view instead of spilling out of it into scroll bars.
@@ -694,7 +694,7 @@ private slots:
         }
         // The rows: their time fields, text column and buttons within the list's visible part.
         auto *list = child<SRTQListWidget>(w, "listWidget");
-        QCOMPARE(list->count(), task->results.size());
+        QCOMPARE(list->count(), task->results().size());
         QWidget *viewport = list->viewport();
         const char *rowParts[] = {"seektoolButton", "lineEdit", "lineEdit_2", "textEdit", "addpushButton", "delpushButton"};
         for (const char *name : rowParts) {
@@ -781,8 +781,8 @@ private slots:
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
-        task->results = {line(0, 1000, "one")};
-        task->results[0].translations.insert("en", "un");
+        task->subtitles().replace({line(0, 1000, "one")});
+        task->subtitles().setTranslation(0, "en", "un");
         task->translationLanguages = {"en"};
         task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
@@ -929,7 +929,7 @@ private slots:
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
-        task->results = {line(0, 1000, "one")};
+        task->subtitles().replace({line(0, 1000, "one")});
         task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
@@ -945,7 +945,7 @@ private slots:
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
-        task->results = {line(0, 1000, "one")};
+        task->subtitles().replace({line(0, 1000, "one")});
         task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
@@ -1009,7 +1009,7 @@ private slots:
         task->setEngineType(2);
         task->setCropRect(QRect(0, 0, 320, 240));
         task->timeRange_in = 1000;
-        task->results = {line(100, 900, "from the run before")};
+        task->subtitles().replace({line(100, 900, "from the run before")});
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
         QCOMPARE(task->state(), int(My_video_subORC::Running));
@@ -1022,14 +1022,14 @@ private slots:
         QVERIFY(child<QDockWidget>(w, "dockWidget")->isVisible());
         QCOMPARE(task->timeRange_in, in);
         QCOMPARE(task->timeRange_out, out);
-        QTRY_VERIFY_WITH_TIMEOUT(!task->samples.isEmpty() || completed.count() > 0, RunTest::kRunTimeoutMs);
-        const auto samplesBefore = task->samples.size();
+        QTRY_VERIFY_WITH_TIMEOUT(!task->currentSamples().isEmpty() || completed.count() > 0, RunTest::kRunTimeoutMs);
+        const auto samplesBefore = task->currentSamples().size();
         // However fast the run goes, it may have ended by now on some machine: the key only
         // means something to a task that still runs.
         if (task->state() == My_video_subORC::Running) {
             QTest::keyClick(w, Qt::Key_I);  // the range of a running task stays
             QCOMPARE(task->timeRange_in, in);
-            QVERIFY(task->samples.size() >= samplesBefore);
+            QVERIFY(task->currentSamples().size() >= samplesBefore);
         } else {
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
         }
@@ -1040,8 +1040,8 @@ private slots:
         QVERIFY(completed.count() > 0 || completed.wait(RunTest::kRunTimeoutMs));
         QVERIFY(task->state() == My_video_subORC::Cancelled || task->state() == My_video_subORC::Finished);
         if (task->state() == My_video_subORC::Cancelled) {
-            QCOMPARE(task->results.size(), 1);
-            QCOMPARE(task->results.first().text, QStringLiteral("from the run before"));
+            QCOMPARE(task->results().size(), 1);
+            QCOMPARE(task->results().first().text, QStringLiteral("from the run before"));
         }
     }
 };

@@ -1,6 +1,5 @@
-// Runs of a task, the task's side: starting and stopping (the run itself is TaskRun), the
-// PaddleOCR engine made on first need, the model questions and the preview. Everything here runs
-// on the GUI thread.
+// The task's PaddleOCR engine, made on first need, the questions that offer the model settings,
+// and the preview of one frame. Everything here runs on the GUI thread.
 
 #include "core/my_video_suborc.h"
 
@@ -44,63 +43,6 @@ namespace {
 constexpr int kPreviewRecordWidth = 960;
 constexpr int kPreviewRecordHeight = 768;
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Runs: the task's side; the run itself is TaskRun
-
-int My_video_subORC::runEngineType() const
-{
-    switch (engineType) {
-    case 0:
-        return PPOCR_engine;  // kept in old task records
-    case 3:
-        return Whisper_engine;  // kept in old task records
-    default:
-        return engineType;
-    }
-}
-
-bool My_video_subORC::canContinue() const
-{
-    return m_state == Ready || (m_state == Error && lastPosition > timeRange_in && lastPosition < timeRange_out);
-}
-
-void My_video_subORC::run_mian()
-{
-    if (!canContinue()) {
-        info = tr("状态不是就绪");
-        emit err(info);
-        return;
-    }
-    stopFlag = false;
-    m_run->start();
-}
-
-void My_video_subORC::stop_slots()
-{
-    stopFlag = true;
-    qCDebug(lcCore) << "点击：" << stopFlag.load();
-    m_run->stop();
-}
-
-void My_video_subORC::resetStateOnly()
-{
-    if (m_run->isActive())
-        stop_slots();
-    m_run->setState(Ready);
-}
-
-void My_video_subORC::markFinished()
-{
-    if (m_run->isActive())
-        stop_slots();
-    m_run->setState(Finished);
-}
-
-bool My_video_subORC::workersWindingDown() const
-{
-    return m_run->workersWindingDown();
-}
 
 // ---------------------------------------------------------------------------------------------
 // The PaddleOCR engine, made on first need
@@ -164,12 +106,6 @@ void My_video_subORC::onOcrEngineLoaded()
     emit ocrEngineReady();
     m_run->onOcrEngineLoaded();
 }
-
-// ---------------------------------------------------------------------------------------------
-// The player-driven frame path
-
-// ---------------------------------------------------------------------------------------------
-// Reports of the workers
 
 // ---------------------------------------------------------------------------------------------
 // The questions that offer the model settings
