@@ -55,6 +55,8 @@ QString clockText(qint64 ms)
 // A run that cannot start reports its end this long after asking its question, never from
 // inside run_mian: the batch runner waits for completedSig only once run_mian has returned.
 constexpr int kFailedRunCompletionDelayMs = 500;
+// The progress a run reports as soon as its workers start, before any frame has been read.
+constexpr float kStartedProgress = 0.01f;
 // A first frame farther than this from where the run's seek went was shown before the seek.
 constexpr qint64 kStaleFrameMs = 1000;
 // How far before the end of its range a player may stop without the run counting as cut short.
@@ -475,7 +477,7 @@ void TaskRun::failPlayback(const QString &detail)
     m_readFailure = detail.isEmpty() ? My_video_subORC::tr("播放被中断") : My_video_subORC::tr("播放被中断：%1").arg(detail);
     if (player()->playbackState() == QMediaPlayer::PlayingState)
         player()->pause();
-    pushEndMarker(qMax(m_lastFrameTime, m_params.out) + 50);
+    pushEndMarker(qMax(m_lastFrameTime, m_params.out) + FrameCache::kEndMarkerAfterMs);
 }
 
 bool TaskRun::makeFrameWorker()
@@ -590,7 +592,7 @@ void TaskRun::startDecoderRun()
     if (m_decoder->checkVideo(m_params.path, m_params.region, m_params.frameStep)) {
         enterPhase(RunPhase::Decoding);
         setState(My_video_subORC::Running);
-        emit progressSet(0.01f, true);
+        emit progressSet(kStartedProgress, true);
         m_decoder->start();
         return;
     }
@@ -635,7 +637,7 @@ void TaskRun::startSpeechRun()
     }
     enterPhase(RunPhase::Transcribing);
     setState(My_video_subORC::Running);
-    emit progressSet(0.01f, true);
+    emit progressSet(kStartedProgress, true);
     // The worker serves every speech run of the task: only this run's reports reach the task.
     disconnect(m_speech, nullptr, this, nullptr);
     connectRunWorker(m_speech, m_runNumber);
@@ -662,7 +664,7 @@ void TaskRun::onPlayerPosition(qint64 pos)
         if (player()->playbackState() == QMediaPlayer::PlayingState)
             player()->pause();
         qCDebug(lcCore) << "结束";
-        pushEndMarker(pos + 50);
+        pushEndMarker(pos + FrameCache::kEndMarkerAfterMs);
         return;
     }
     // The frames themselves come through onPlayerFrame; a sink that has shown none yet is reported.
@@ -721,7 +723,7 @@ void TaskRun::onPlayerStatusForRun(QMediaPlayer::MediaStatus status)
         return;
     }
     qCDebug(lcCore) << "结束";
-    pushEndMarker(qMax(position, m_params.out) + 50);
+    pushEndMarker(qMax(position, m_params.out) + FrameCache::kEndMarkerAfterMs);
 }
 
 // The player cannot go on (the file went away, or the machine was too busy for it): the run
@@ -744,7 +746,7 @@ void TaskRun::pushEndMarker(qint64 time)
 
 void TaskRun::onFrameCacheRun()
 {
-    emit progressSet(0.01f, true);
+    emit progressSet(kStartedProgress, true);
     if (m_frameThread && !m_frameThread->isRunning())
         m_frameThread->start();
 }

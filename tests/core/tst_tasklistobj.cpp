@@ -20,22 +20,18 @@
 #include "core/tasklistobj.h"
 #include "core/runtestsupport.h"
 #include "cpuload.h"
+#include "batchtestsupport.h"
 #include "testsupport.h"
 #include "whispermodel.h"
 
 using TestSupport::fixture;
+using TestSupport::addReady;
+using TestSupport::ints;
+using TestSupport::kReadyTimeoutMs;
+using TestSupport::kRunTimeoutMs;
+using TestSupport::runBatch;
 
 namespace {
-constexpr int kReadyTimeoutMs = 30000;
-constexpr int kRunTimeoutMs = 240000;
-
-QList<int> ints(const QSignalSpy &spy)
-{
-    QList<int> values;
-    for (const QList<QVariant> &args : spy)
-        values << args.at(0).toInt();
-    return values;
-}
 bool hasLine(const QList<My_sub_ok> &lines, const QString &text)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const My_sub_ok &l) { return l.text.split(QLatin1Char('\n')).contains(text); });
@@ -47,29 +43,6 @@ class TestTaskListOBJ : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-
-    // Starts a batch and waits for its end (completedSig); false when it did not end in time.
-    static bool runBatch(TaskListOBJ &list)
-    {
-        QSignalSpy ended(&list, &TaskListOBJ::completedSig);
-        list.runTasks();
-        return ended.count() > 0 || ended.wait(kRunTimeoutMs);
-    }
-
-    // Adds a file and waits until its task is ready; the range is cut short to keep runs quick.
-    My_video_subORC *addReady(TaskListOBJ &list, const QString &name, qint64 out = 3000)
-    {
-        const int before = list.tasks.size();
-        list.addFile(QUrl::fromLocalFile(fixture(name)));
-        if (list.tasks.size() != before + 1)
-            return nullptr;
-        My_video_subORC *task = list.tasks.last();
-        if (!QTest::qWaitFor([&] { return task->state() == My_video_subORC::Ready; }, kReadyTimeoutMs))
-            return nullptr;
-        task->setInTimeRange(0);
-        task->setoutTimeRange(out);
-        return task;
-    }
 
 private slots:
     void initTestCase()

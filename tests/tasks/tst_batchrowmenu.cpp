@@ -13,49 +13,19 @@
 #include "core/my_video_suborc.h"
 #include "core/tasklistobj.h"
 #include "tasks/taskqlistwidget.h"
+#include "batchtestsupport.h"
 #include "testsupport.h"
 
 using TestSupport::fixture;
-
-namespace {
-constexpr int kReadyTimeoutMs = 30000;
-constexpr int kRunTimeoutMs = 240000;
-
-QList<int> ints(const QSignalSpy &spy)
-{
-    QList<int> values;
-    for (const QList<QVariant> &args : spy)
-        values << args.at(0).toInt();
-    return values;
-}
-}  // namespace
+using TestSupport::addReady;
+using TestSupport::ints;
+using TestSupport::kReadyTimeoutMs;
+using TestSupport::kRunTimeoutMs;
+using TestSupport::runBatch;
 
 class tst_BatchRowMenu : public QObject
 {
     Q_OBJECT
-
-    // Starts a batch and waits for its end (completedSig); false when it did not end in time.
-    static bool runBatch(TaskListOBJ &list)
-    {
-        QSignalSpy ended(&list, &TaskListOBJ::completedSig);
-        list.runTasks();
-        return ended.count() > 0 || ended.wait(kRunTimeoutMs);
-    }
-
-    // Adds a file and waits until its task is ready; the range is cut short to keep runs quick.
-    My_video_subORC *addReady(TaskListOBJ &list, const QString &name, qint64 out = 3000)
-    {
-        const int before = list.tasks.size();
-        list.addFile(QUrl::fromLocalFile(fixture(name)));
-        if (list.tasks.size() != before + 1)
-            return nullptr;
-        My_video_subORC *task = list.tasks.last();
-        if (!QTest::qWaitFor([&] { return task->state() == My_video_subORC::Ready; }, kReadyTimeoutMs))
-            return nullptr;
-        task->setInTimeRange(0);
-        task->setoutTimeRange(out);
-        return task;
-    }
 
 private slots:
     void initTestCase()
