@@ -110,29 +110,30 @@ void My_video_subORC::onOcrEngineLoaded()
 // ---------------------------------------------------------------------------------------------
 // The questions that offer the model settings
 
-void My_video_subORC::askOcrModelQuestion()
+namespace {
+// "<model> 未配置好", with a button that opens the settings page of that model.
+void askModelSettingsQuestion(const QString &model, UserQuestion::SettingsKind kind)
 {
-    const QString title = tr("PaddleOCR模型(光学识别)") + tr("未配置好");
+    const QString title = model + My_video_subORC::tr("未配置好");
     UserQuestion question;
     question.title = title;
     // No advice to add the files again: a task whose engine failed loads it anew at its next need.
-    question.text = title + QLatin1Char('\n') + tr("是否去配置");
-    question.okText = tr("去配置");
-    question.cancelText = tr("取消");
-    question.settingsKind = UserQuestion::OcrModelSettings;
+    question.text = title + QLatin1Char('\n') + My_video_subORC::tr("是否去配置");
+    question.okText = My_video_subORC::tr("去配置");
+    question.cancelText = My_video_subORC::tr("取消");
+    question.settingsKind = kind;
     Quorvin::askUserQuestion(question);
+}
+}  // namespace
+
+void My_video_subORC::askOcrModelQuestion()
+{
+    askModelSettingsQuestion(tr("PaddleOCR模型(光学识别)"), UserQuestion::OcrModelSettings);
 }
 
 void My_video_subORC::askSpeechModelQuestion()
 {
-    const QString title = tr("Whisper模型(声学识别)") + tr("未配置好");
-    UserQuestion question;
-    question.title = title;
-    question.text = title + QLatin1Char('\n') + tr("是否去配置");
-    question.okText = tr("去配置");
-    question.cancelText = tr("取消");
-    question.settingsKind = UserQuestion::SpeechModelSettings;
-    Quorvin::askUserQuestion(question);
+    askModelSettingsQuestion(tr("Whisper模型(声学识别)"), UserQuestion::SpeechModelSettings);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -135,4 +135,14 @@ inline bool srtMatches(const QString &srt, const QList<TestSupport::ExpectedSubt
     return true;
 }
 
+// A line that a run before this one left in the task.
+inline My_sub_ok previousLine()
+{
+    My_sub_ok line;
+    line.intime = 100;
+    line.outtime = 900;
+    line.text = QStringLiteral("from the run before");
+    return line;
+}
+
 }  // namespace RunTest

@@ -32,15 +32,6 @@
 using namespace RunTest;
 
 namespace {
-My_sub_ok previousLine()
-{
-    My_sub_ok line;
-    line.intime = 100;
-    line.outtime = 900;
-    line.text = QStringLiteral("from the run before");
-    return line;
-}
-
 // Samples a run before this one left in the task: they merge into a line of their own, so a run
 // that merges them again over the task's lines shows.
 const QString kStaleText = QStringLiteral("stale sample");

@@ -26,15 +26,6 @@
 using namespace RunTest;
 
 namespace {
-My_sub_ok previousLine()
-{
-    My_sub_ok line;
-    line.intime = 100;
-    line.outtime = 900;
-    line.text = QStringLiteral("from the run before");
-    return line;
-}
-
 int redPixels(const QImage &image)
 {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);

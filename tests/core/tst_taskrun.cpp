@@ -17,15 +17,6 @@ using namespace RunTest;
 Q_DECLARE_METATYPE(TaskRunResult)
 
 namespace {
-My_sub_ok previousLine()
-{
-    My_sub_ok line;
-    line.intime = 100;
-    line.outtime = 900;
-    line.text = QStringLiteral("from the run before");
-    return line;
-}
-
 TaskRunResult resultOf(const QSignalSpy &ended)
 {
     return ended.isEmpty() ? TaskRunResult() : ended.first().first().value<TaskRunResult>();
