@@ -175,14 +175,16 @@ RunResult runDecoder(const QString &path, int engineType, bool everyFrame = fals
 {
     RunResult result;
     std::atomic<bool> stop{false};
-    MMFVideoDcode decoder;
-    if (!decoder.checkVideo(path, region, kStep))
+    RunParams params;
+    params.path = path;
+    params.region = region;
+    params.frameStep = kStep;
+    params.engineType = engineType;
+    params.out = 24 * 3600 * 1000;
+    params.stop = &stop;
+    MMFVideoDcode decoder(params, MMFVideoDcode::ReadingMode{everyFrame});
+    if (!decoder.checkVideo())
         return result;
-    decoder.engineType = engineType;
-    decoder.inTime = 0;
-    decoder.outTime = 24 * 3600 * 1000;
-    decoder.stopFlag = &stop;
-    decoder.recogniseEveryFrame = everyFrame;
 
     QElapsedTimer timer;
     QEventLoop loop;
@@ -205,7 +207,7 @@ RunResult runDecoder(const QString &path, int engineType, bool everyFrame = fals
     decoder.start();
     loop.exec();
     decoder.wait();
-    result.recognised = decoder.framesRecognised;
+    result.recognised = decoder.framesRecognised();
     result.cpu = processCpuSeconds() - cpuBefore;
     result.peakMiB = peakMemoryMiB();
     return result;

@@ -142,25 +142,21 @@ BusyOutcome runBusy(const QString &video, qint64 lengthMs)
     }
     FrameCache cache;
     std::atomic_bool stop{false};
-    FrameDataRandThread worker;
-    worker.cache = &cache;
-    worker.winOcr = &engine;
-    worker.engineType = WinOCR_engine;
-    worker.in = 0;
-    worker.out = lengthMs;
-    worker.stopFlag = &stop;
+    RunParams params;
+    params.path = video;
+    params.region = kBusyRegion;
+    params.out = lengthMs;
+    params.cache = &cache;
+    params.winOcr = &engine;
+    params.engineType = WinOCR_engine;
+    params.stop = &stop;
+    FrameDataRandThread worker(params);
     QObject context;
     bool completed = false;
     QObject::connect(&worker, &FrameDataRandThread::addTextSig, &context,
                      [&outcome](const My_sub &s) { outcome.samples.append(s); });
     QObject::connect(&worker, &FrameDataRandThread::completedSig, &context, [&completed] { completed = true; });
-    DecodedFrameSource source;
-    source.path = video;
-    source.region = kBusyRegion;
-    source.from = 0;
-    source.out = lengthMs;
-    source.cache = &cache;
-    source.stopFlag = &stop;
+    DecodedFrameSource source(params);
     QElapsedTimer timer;
     timer.start();
     worker.start();
@@ -170,7 +166,7 @@ BusyOutcome runBusy(const QString &video, qint64 lengthMs)
     outcome.seconds = timer.elapsed() / 1000.0;
     QCoreApplication::processEvents();
     outcome.ok = completed;
-    outcome.read = worker.framesRecognised;
+    outcome.read = worker.framesRecognised();
     std::sort(outcome.samples.begin(), outcome.samples.end(),
               [](const My_sub &a, const My_sub &b) { return a.time < b.time; });
     return outcome;

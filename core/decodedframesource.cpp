@@ -12,16 +12,9 @@
 #include <memory>
 #include <optional>
 
-DecodedFrameSource::DecodedFrameSource(QObject *parent) : QThread(parent) {}
-
-DecodedFrameSource::DecodedFrameSource(const RunParams &params, QObject *parent) : QThread(parent)
+DecodedFrameSource::DecodedFrameSource(const RunParams &params, QObject *parent)
+    : QThread(parent), m_run(params), m_cache(params.cache)
 {
-    path = params.path;
-    region = params.region;
-    from = params.from;
-    out = params.out;
-    cache = params.cache;
-    stopFlag = params.stop;
 }
 
 DecodedFrameSource::~DecodedFrameSource()
@@ -43,27 +36,27 @@ void DecodedFrameSource::run()
         failure = tr("读取视频失败");
     }
     qCWarning(lcCore).noquote() << failure;
-    emit readFailed(failure, from);
-    if (cache)
-        cache->pushEnd(out + FrameCache::kEndMarkerAfterMs);
+    emit readFailed(failure, m_run.from);
+    if (m_cache)
+        m_cache->pushEnd(m_run.out + FrameCache::kEndMarkerAfterMs);
 }
 
 void DecodedFrameSource::read()
 {
-    if (!cache)
+    if (!m_cache)
         return;
     const Quorvin::VideoDecodingScope decoding;
     std::unique_ptr<Quorvin::VideoDecoder> reader = Quorvin::createVideoDecoder();
     QString error;
-    if (!decoding.ok() || !reader->open(path, &error)) {
+    if (!decoding.ok() || !reader->open(m_run.path, &error)) {
         // A sound file has nothing a player could show either: the run ends with the decoder's
         // reason instead of the player's report of a stream it cannot play.
         if (decoding.ok()) {
-            const Quorvin::MediaSummary media = Quorvin::summarizeMediaFile(path, QSize());
+            const Quorvin::MediaSummary media = Quorvin::summarizeMediaFile(m_run.path, QSize());
             if (media.opened && !media.hasVideo) {
                 qCWarning(lcCore).noquote() << error;
-                emit readFailed(error, from);
-                cache->pushEnd(out + FrameCache::kEndMarkerAfterMs);
+                emit readFailed(error, m_run.from);
+                m_cache->pushEnd(m_run.out + FrameCache::kEndMarkerAfterMs);
                 return;
             }
         }
@@ -72,8 +65,8 @@ void DecodedFrameSource::read()
     }
     // The length of the video stream itself: a stream that ends well before the end of the range
     // (and before its own stated length) was cut short.
-    const std::optional<Quorvin::VideoStreamInfo> stream = Quorvin::probeVideoStream(path);
-    const qint64 streamEnd = stream && stream->durationMs > 0 ? stream->durationMs : out;
+    const std::optional<Quorvin::VideoStreamInfo> stream = Quorvin::probeVideoStream(m_run.path);
+    const qint64 streamEnd = stream && stream->durationMs > 0 ? stream->durationMs : m_run.out;
 
     QString failure;
     qint64 lastTime = -1;  // ms of the last frame read
@@ -89,25 +82,25 @@ void DecodedFrameSource::read()
             if (lastTime >= 0)
                 longestGap = qMax(longestGap, t - lastTime);
             lastTime = qMax(lastTime, t);
-            if (t >= out) {
+            if (t >= m_run.out) {
                 pastOut = true;
                 break;
             }
             // The first frame of every spacing slot of the video, at its own time.
             const qint64 slot = t / FrameCache::kRepeatSpacingMs;
-            if (t >= from && slot != lastSlot) {
+            if (t >= m_run.from && slot != lastSlot) {
                 QString cropError;
-                const QImage part = result.sample->takeLumaRegion(region, &cropError);
+                const QImage part = result.sample->takeLumaRegion(m_run.region, &cropError);
                 if (part.isNull()) {
                     failure = tr("无法取出%1毫秒处的画面：%2").arg(t).arg(cropError);
                     break;
                 }
                 lastSlot = slot;
-                cache->waitForRoom(maxWaiting);
+                m_cache->waitForRoom(kMaxWaiting);
                 if (stopRequested())
                     return;
-                if (!cache->push(part, t)) {
-                    failure = cache->errorString();
+                if (!m_cache->push(part, t)) {
+                    failure = m_cache->errorString();
                     break;
                 }
                 ++m_offered;
@@ -123,7 +116,7 @@ void DecodedFrameSource::read()
     if (failure.isEmpty() && !pastOut) {
         // The end of the stream. A whole file ends within about a frame of its length; allow a
         // second, or two of the longest gaps between its frames.
-        const qint64 expectedEnd = qMin(out, streamEnd);
+        const qint64 expectedEnd = qMin(m_run.out, streamEnd);
         const qint64 slack = qMax<qint64>(1000, 2 * longestGap);
         if (lastTime + slack < expectedEnd) {
             failure = tr("视频在%1毫秒处结束，早于%2毫秒：文件不完整或已损坏")
@@ -133,7 +126,7 @@ void DecodedFrameSource::read()
     }
     if (!failure.isEmpty()) {
         qCWarning(lcCore).noquote() << failure;
-        emit readFailed(failure, qMax(lastTime, from));
+        emit readFailed(failure, qMax(lastTime, m_run.from));
     }
-    cache->pushEnd(qMax(out, lastTime) + FrameCache::kEndMarkerAfterMs);
+    m_cache->pushEnd(qMax(m_run.out, lastTime) + FrameCache::kEndMarkerAfterMs);
 }

@@ -8,9 +8,10 @@
 // When the worker falls behind, the thread waits for it (the cache holds only a bounded number
 // of frames).
 //
-// Threads: the task (GUI thread) fills the members before start(); run() and every signal happen
-// on this thread, and the task receives them queued. The cache and the stop request outlive the
-// thread (the task deletes the cache only once this thread has finished). Never terminated.
+// Threads: the source takes its settings from the run's RunParams as it is made (GUI thread);
+// run() and every signal happen on this thread, and the task receives them queued. The cache and
+// the stop request outlive the thread (the task deletes the cache only once this thread has
+// finished). Never terminated.
 //
 // Outcomes: a file the decoder cannot open gives cannotOpen and nothing else (the task then
 // reads it with its player), but for a media file without a picture (sound only), which gives
@@ -33,20 +34,12 @@ class DecodedFrameSource : public QThread
 {
     Q_OBJECT
 public:
-    explicit DecodedFrameSource(QObject *parent = nullptr);
     // The run's settings: file, region, from and out points, cache, stop request.
     explicit DecodedFrameSource(const RunParams &params, QObject *parent = nullptr);
     ~DecodedFrameSource() override;
 
-    // Written by the task before start().
-    QString path;
-    QRect region;                          // video-frame pixels; the part inside the picture is taken
-    qint64 from = 0;                       // ms: the first time taken (the in point, or where a run resumes)
-    qint64 out = 0;                        // ms: frames at or after it are not taken
-    FrameCache *cache = nullptr;           // the run's cache
-    std::atomic_bool *stopFlag = nullptr;  // the run's stop request; polled before each frame
     // At most this many frames wait in the cache for the worker; the reading waits meanwhile.
-    qsizetype maxWaiting = 64;
+    static constexpr qsizetype kMaxWaiting = 64;
 
     // After the thread has finished: the frames offered to the cache.
     int framesOffered() const { return m_offered; }
@@ -63,6 +56,11 @@ protected:
 
 private:
     void read();
-    bool stopRequested() const { return stopFlag && stopFlag->load(); }
+    bool stopRequested() const { return m_run.stopRequested(); }
+
+    // The run's settings, as the source was made: the part of the region inside the picture is
+    // taken; frames from `from` up to `out` (not included) are.
+    const WorkerSettings m_run;
+    FrameCache *const m_cache;  // the run's cache
     std::atomic_int m_offered{0};
 };

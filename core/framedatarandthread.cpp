@@ -14,9 +14,7 @@
 
 #include "constants/constants.h"
 #include "core/framecache.h"
-#include "engines/enumidentification_engine.h"
-#include "engines/ppocr_onnx_strategy.h"
-#include "engines/winocrengine.h"
+#include "engines/ocrengine.h"
 
 // A complete segment, read on the reader pool while the worker goes on taking frames. The worker
 // reports the segments in the order they were complete, each once its reading is over.
@@ -56,18 +54,10 @@ struct FrameDataRandThread::Job
     }
 };
 
-FrameDataRandThread::FrameDataRandThread(QObject *parent) : QThread(parent) {}
-
-FrameDataRandThread::FrameDataRandThread(const RunParams &params, QObject *parent) : QThread(parent)
+FrameDataRandThread::FrameDataRandThread(const RunParams &params, QObject *parent)
+    : QThread(parent), m_run(params), m_cache(params.cache), m_engine(params.ocrEngine()),
+      m_engineLock(params.ocrEngineLock())
 {
-    cache = params.cache;
-    winOcr = params.winOcr;
-    ppocr = params.ppocr;
-    ppocrMutex = params.ppocrMutex;
-    engineType = params.engineType;
-    in = params.in;
-    out = params.out;
-    stopFlag = params.stop;
 }
 
 FrameDataRandThread::~FrameDataRandThread()
@@ -94,60 +84,60 @@ void FrameDataRandThread::run()
         m_readers->waitForDone();
     m_jobs.clear();
     m_lastJob.reset();
-    done = true;
+    m_done = true;
     emit runFailed(failure);
     emit completedSig();
 }
 
 void FrameDataRandThread::loop()
 {
-    framesRecognised = 0;
+    m_framesRecognised = 0;
     m_segment = SubtitleSegment();
     m_continues = false;
     m_withoutStrokes = false;
     m_jobs.clear();
     m_lastJob.reset();
-    // The second engine reads segments side by side, one per engine instance, as many as the
-    // PaddleOCR pool has engines (the same setting). The PaddleOCR engine of this path is one
-    // engine, held around each recognition: one segment at a time.
+    // An engine that reads side by side (the second engine, one instance per reading) reads as
+    // many segments at once as the PaddleOCR pool has engines (the same setting). The PaddleOCR
+    // engine of this path is one engine, held around each recognition: one segment at a time.
     int readers = 1;
-    if (engineType == WinOCR_engine && winOcr) {
-        readers = qMax(1, Quorvin::openSettings()
-                              .value(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), kDefaultMaxThreadCount)
-                              .toInt());
-        winOcr->setMaxParallel(readers);
+    if (m_engine) {
+        readers = m_engine->allowParallelReadings(
+            qMax(1, Quorvin::openSettings()
+                        .value(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), kDefaultMaxThreadCount)
+                        .toInt()));
     }
     m_readers = std::make_unique<QThreadPool>();
     m_readers->setMaxThreadCount(readers);
     m_maxPending = readers + 2;
-    while (!done) {
+    while (!m_done) {
         qCDebug(lcCore) << "开始运行多线程";
-        if (!stopFlag)
+        if (!m_run.stop)
             break;
-        if (*stopFlag) {
+        if (*m_run.stop) {
             reportAll();
             emit cancelSig(0);
-            done = true;
+            m_done = true;
             return;
         }
-        if (!cache)
+        if (!m_cache)
             break;
-        const std::optional<FrameCache::Frame> frame = cache->take();
+        const std::optional<FrameCache::Frame> frame = m_cache->take();
         if (!frame)
             break;  // the cache was closed: the task has ended the run
-        qCDebug(lcCore) << "判断" << frame->time << out << cache->queueLength();
-        if ((frame->path.isEmpty() && !frame->repeat) || frame->time >= out) {
+        qCDebug(lcCore) << "判断" << frame->time << m_run.out << m_cache->queueLength();
+        if ((frame->path.isEmpty() && !frame->repeat) || frame->time >= m_run.out) {
             // The end marker (queued without a file), also when the media ended before `out`:
             // the segment it ends is complete.
             readSegment();
             reportAll();
-            if (*stopFlag) {
+            if (*m_run.stop) {
                 emit cancelSig(0);
-                done = true;
+                m_done = true;
                 return;
             }
             emit completedSig();
-            done = true;
+            m_done = true;
             break;
         }
         // A stored frame shows another subtitle: the segment before is complete. A repeat shows
@@ -231,7 +221,7 @@ void FrameDataRandThread::readJob(Job &job)
     // frame: the frames read keep their own, and no further frame is read (the frames
     // between get nothing). After a stop no more is read.
     QImage image;
-    while (segment.nextFrame(&image, nullptr) && (segment.framesRead() == 0 || !*stopFlag)) {
+    while (segment.nextFrame(&image, nullptr) && (segment.framesRead() == 0 || !*m_run.stop)) {
         const QStringList lines = recognize(image);
         const bool holds = segment.framesRead() == 0 && (job.withoutStrokes ? lines.isEmpty() : !job.pictureMoves);
         segment.addReading(lines, {});
@@ -250,7 +240,7 @@ void FrameDataRandThread::report(Job &job)
     for (int i = 0; i < times.size(); ++i) {
         SubtitleSegment::Reading reading;
         job.segment.readingOf(i, &reading);  // a frame not read after a stop reads nothing
-        emit progress_updataSig(float(double(times.at(i) - in) / double(out - in)));
+        emit progress_updataSig(float(double(times.at(i) - m_run.in) / double(m_run.out - m_run.in)));
         My_sub sample;
         sample.time = times.at(i);
         sample.texts = reading.lines;
@@ -285,15 +275,9 @@ QStringList FrameDataRandThread::recognize(const QImage &image)
 {
     if (image.isNull())
         return {};
-    ++framesRecognised;
-    if (engineType == WinOCR_engine && winOcr)
-        return winOcr->recognize(image);
-    if (engineType == PPOCR_engine && ppocr) {
-        if (ppocrMutex) {
-            QMutexLocker lock(ppocrMutex);
-            return ppocr->ocrImageLines(image);
-        }
-        return ppocr->ocrImageLines(image);
-    }
-    return {};
+    ++m_framesRecognised;
+    if (!m_engine)
+        return {};
+    const QMutexLocker lock(m_engineLock);  // does nothing without a lock
+    return m_engine->read(image).lines;
 }

@@ -18,10 +18,10 @@
 // the second engine may run recognitions at once, the PaddleOCR pool's setting; one for the
 // PaddleOCR engine of this path), and reported in order.
 //
-// Threads: the task fills the members on the GUI thread before start(); run() and every signal
-// happen on the worker thread, and the task receives them queued; recognitions run on the
-// worker's readers, all finished before run() returns. The object is deleted by the
-// task only after its thread has finished; it is never terminated.
+// Threads: the worker takes its settings from the run's RunParams as it is made (GUI thread);
+// run() and every signal happen on the worker thread, and the task receives them queued;
+// recognitions run on the worker's readers, all finished before run() returns. The object is
+// deleted by the task only after its thread has finished; it is never terminated.
 
 #include <QImage>
 #include <QMutex>
@@ -36,33 +36,27 @@
 #include "core/runparams.h"
 
 class FrameCache;
+class OcrEngine;
 class QThreadPool;
-class WinOcrEngine;
-class PPOCR_onnx_strategy;
 
 class FrameDataRandThread : public QThread
 {
     Q_OBJECT
 public:
-    explicit FrameDataRandThread(QObject *parent = nullptr);
-    // The run's settings: cache, engines, engine type, in and out points, stop request.
+    // The run's settings: cache, the engine of its engine type (RunParams::ocrEngine) and its
+    // lock, in and out points, stop request.
     explicit FrameDataRandThread(const RunParams &params, QObject *parent = nullptr);
     ~FrameDataRandThread() override;
 
-    FrameCache *cache = nullptr;           // the run's cache, owned by the task
-    WinOcrEngine *winOcr = nullptr;        // the task's second OCR engine (engine type 2)
-    PPOCR_onnx_strategy *ppocr = nullptr;  // the task's PaddleOCR engine (engine type 4)
-    // The task's PaddleOCR engine also serves the preview and the subtitle-area analysis on other
-    // threads; it is held around each recognition. Null when the engine is this worker's alone.
-    QMutex *ppocrMutex = nullptr;
-    int engineType = 0;                    // WinOCR_engine or PPOCR_engine; other values read nothing
-    qint64 in = 0;                         // ms
-    qint64 out = 0;                        // ms
-    std::atomic_bool *stopFlag = nullptr;  // the run's stop request; polled before each frame
-    std::atomic_bool done{false};          // set by the worker itself when its loop ends
-
-    // Frames read with the engine in the current or last run. Any thread may read it.
-    std::atomic_int framesRecognised{0};
+    // Whether the loop has been ended: by the end marker, a stop, a failure or requestEnd. Any
+    // thread.
+    bool isDone() const { return m_done; }
+    // Ends the loop before its next frame, without a cancel; what is being read is still
+    // reported. For an owner that ends a worker outside a run (a run ends its workers through
+    // their stop request and the closed cache). Any thread.
+    void requestEnd() { m_done = true; }
+    // Frames read with the engine in the current or last run. Any thread.
+    int framesRecognised() const { return m_framesRecognised; }
 
 signals:
     // (frame time - in) / (out - in) after each reported frame.
@@ -93,6 +87,16 @@ private:
     void reportReady();
     void reportAll();
     QStringList recognize(const QImage &image);
+
+    // The run's settings, as the worker was made.
+    const WorkerSettings m_run;
+    FrameCache *const m_cache;      // the run's cache, owned by the task
+    OcrEngine *const m_engine;      // reads nothing when null (not an OCR engine type)
+    // Held around each reading: the task's PaddleOCR engine also serves the preview and the
+    // subtitle-area analysis on other threads. Null when the engine needs none.
+    QMutex *const m_engineLock;
+    std::atomic_bool m_done{false};
+    std::atomic_int m_framesRecognised{0};
 
     // Worker thread: the segment being filled; whether it continues the one before (whose
     // reading, if it holds one, it takes over); the first of its repeats' regions and

@@ -85,7 +85,6 @@ namespace {
 // The canvas of a sampled frame's record: tall enough for several subtitle lines of a wide region.
 constexpr int kRecordWidth = 768;
 constexpr int kRecordHeight = 960;
-constexpr int kPaddleOcrEngine = PPOCR_engine;
 
 My_sub sampleAt(qint64 time, const QStringList &texts, const QList<QRect> &boxes)
 {
@@ -141,16 +140,20 @@ private:
 };
 
 MMFVideoDcode::MMFVideoDcode(QObject *parent)
-    : QThread(parent), settings(Quorvin::kSettingsOrganization, Quorvin::kSettingsApplication)
+    : QThread(parent), m_settings(Quorvin::kSettingsOrganization, Quorvin::kSettingsApplication)
 {
 }
 
-MMFVideoDcode::MMFVideoDcode(const RunParams &params, QObject *parent) : MMFVideoDcode(parent)
+MMFVideoDcode::MMFVideoDcode(const RunParams &params, QObject *parent) : MMFVideoDcode(params, ReadingMode(), parent) {}
+
+MMFVideoDcode::MMFVideoDcode(const RunParams &params, ReadingMode reading, QObject *parent)
+    : QThread(parent), m_run(params),
+      // A stored step below 0.5 would round to 0, which is then a divisor: one frame in one is the least.
+      m_frameStep(qMax(1, qRound(params.frameStep))),
+      // The pool's engines are PaddleOCR engines.
+      m_recognises(params.engineType == PPOCR_engine), m_reading(reading),
+      m_settings(Quorvin::kSettingsOrganization, Quorvin::kSettingsApplication)
 {
-    engineType = params.engineType;
-    inTime = params.from;
-    outTime = params.out;
-    stopFlag = params.stop;
 }
 
 MMFVideoDcode::~MMFVideoDcode()
@@ -160,13 +163,9 @@ MMFVideoDcode::~MMFVideoDcode()
     wait();
 }
 
-bool MMFVideoDcode::checkVideo(QString path, QRect rect, double frameStep)
+bool MMFVideoDcode::checkVideo()
 {
-    this->path = path;
-    this->rect = rect;
-    // A stored step below 0.5 would round to 0, which is then a divisor: one frame in one is the least.
-    this->frameStep = qMax(1, qRound(frameStep));
-
+    const QString &path = m_run.path;
     const Quorvin::VideoDecodingScope decoding;
     if (!decoding.ok())
         return false;
@@ -186,7 +185,7 @@ void MMFVideoDcode::run()
 {
     // decodeVideo catches what its run throws; nothing may leave the thread in any case.
     try {
-        decodeVideo(path, rect);
+        decodeVideo();
     } catch (...) {
         qCWarning(lcDecoder) << "decoder run failed";
     }
@@ -195,19 +194,19 @@ void MMFVideoDcode::run()
 bool MMFVideoDcode::makeEngines(QThreadPool &pool)
 {
     {
-        QMutexLocker lock(&poolMutex);
-        if (!allEngines.isEmpty())
+        QMutexLocker lock(&m_poolMutex);
+        if (!m_allEngines.isEmpty())
             return true;
     }
     // A stored count below 1 would leave the frame loop waiting for an engine forever.
-    poolSize = qMax(1, settings.value(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), kDefaultMaxThreadCount).toInt());
-    pool.setMaxThreadCount(poolSize);
+    m_poolSize = qMax(1, m_settings.value(QLatin1String(PPOCRSetting_PPselection_MaxThreadCount), kDefaultMaxThreadCount).toInt());
+    pool.setMaxThreadCount(m_poolSize);
     if (m_helpers)
-        m_helpers->setMaxThreadCount(poolSize);
+        m_helpers->setMaxThreadCount(m_poolSize);
     // The engines recognise side by side: they share the cores rather than each taking all of them.
-    const int sessionThreads = qMax(1, QThread::idealThreadCount() / poolSize);
+    const int sessionThreads = qMax(1, QThread::idealThreadCount() / m_poolSize);
 
-    engineLoads = 0;
+    m_engineLoads = 0;
     if (stopRequested()) {
         // The frame loop is not entered.
         emit cancelSig(0);
@@ -223,7 +222,7 @@ bool MMFVideoDcode::makeEngines(QThreadPool &pool)
     // they must go back to the system then, not stay in those threads' arenas.
     Quorvin::keepLargeBlocksReturnable();
     QList<PPOCR_onnx_strategy *> engines;
-    for (int i = 0; i < poolSize; ++i)
+    for (int i = 0; i < m_poolSize; ++i)
         engines.append(new PPOCR_onnx_strategy(nullptr));
     // One canvas per engine for the run, refilled with each frame it reads: a frame's record
     // costs no new, zeroed canvas.
@@ -231,9 +230,9 @@ bool MMFVideoDcode::makeEngines(QThreadPool &pool)
     for (PPOCR_onnx_strategy *engine : engines)
         m_canvases.insert(engine, std::make_shared<OcrFrameData>(QImage(), kRecordWidth, kRecordHeight, -1));
     {
-        QMutexLocker lock(&poolMutex);
-        allEngines = engines;
-        idleEngines.clear();
+        QMutexLocker lock(&m_poolMutex);
+        m_allEngines = engines;
+        m_idleEngines.clear();
         m_loadsPending = int(engines.size());
         m_enginesLoaded = 0;
     }
@@ -241,18 +240,18 @@ bool MMFVideoDcode::makeEngines(QThreadPool &pool)
         PPOCR_onnx_strategy *engine = engines.at(i);
         pool.start([this, engine, i, sessionThreads] {
             if (!stopRequested()) {
-                ++engineLoads;
+                ++m_engineLoads;
                 const Quorvin::OcrSessionThreadsScope threads(sessionThreads);
                 if (!engine->loadModel())
                     qCDebug(lcDecoder) << "pool engine" << i << "not loaded:" << engine->status;
             }
-            QMutexLocker lock(&poolMutex);
+            QMutexLocker lock(&m_poolMutex);
             if (engine->loaded) {
-                idleEngines.append(engine);
+                m_idleEngines.append(engine);
                 ++m_enginesLoaded;
             }
             --m_loadsPending;
-            poolCondition.wakeAll();
+            m_poolCondition.wakeAll();
         });
     }
     return true;
@@ -260,9 +259,9 @@ bool MMFVideoDcode::makeEngines(QThreadPool &pool)
 
 MMFVideoDcode::PoolState MMFVideoDcode::poolState(bool wait)
 {
-    QMutexLocker lock(&poolMutex);
+    QMutexLocker lock(&m_poolMutex);
     while (wait && m_loadsPending > 0)
-        poolCondition.wait(&poolMutex);
+        m_poolCondition.wait(&m_poolMutex);
     if (m_loadsPending > 0)
         return PoolState::Loading;
     return m_enginesLoaded > 0 ? PoolState::Ready : PoolState::NoneLoaded;
@@ -270,7 +269,7 @@ MMFVideoDcode::PoolState MMFVideoDcode::poolState(bool wait)
 
 bool MMFVideoDcode::noEngineLoaded(bool wait)
 {
-    if (engineType != kPaddleOcrEngine)
+    if (!m_recognises)
         return false;
     if (!m_noEngine && poolState(wait) != PoolState::NoneLoaded)
         return false;
@@ -286,8 +285,8 @@ void MMFVideoDcode::failNoEngineLoaded()
 {
     QString status;
     {
-        QMutexLocker lock(&poolMutex);
-        status = allEngines.isEmpty() ? QString() : allEngines.first()->status;
+        QMutexLocker lock(&m_poolMutex);
+        status = m_allEngines.isEmpty() ? QString() : m_allEngines.first()->status;
     }
     emit enginesNotLoaded(status);
     fail(QStringLiteral("No OCR engine could be loaded: %1").arg(status.trimmed()));
@@ -295,37 +294,55 @@ void MMFVideoDcode::failNoEngineLoaded()
 
 void MMFVideoDcode::deleteEngines()
 {
-    QMutexLocker lock(&poolMutex);
-    for (int i = 0; i < allEngines.size(); ++i) {
+    QMutexLocker lock(&m_poolMutex);
+    for (int i = 0; i < m_allEngines.size(); ++i) {
         qCDebug(lcDecoder) << "清理" << i;
-        delete allEngines.at(i);
+        delete m_allEngines.at(i);
     }
-    allEngines.clear();
-    idleEngines.clear();
-    busyEngines.clear();
+    m_allEngines.clear();
+    m_idleEngines.clear();
+    m_busyEngines.clear();
     m_canvases.clear();
+}
+
+int MMFVideoDcode::enginesHeld()
+{
+    QMutexLocker lock(&m_poolMutex);
+    QSet<PPOCR_onnx_strategy *> held(m_allEngines.cbegin(), m_allEngines.cend());
+    held.unite(m_busyEngines);
+    for (PPOCR_onnx_strategy *engine : std::as_const(m_idleEngines))
+        held.insert(engine);
+    return int(held.size());
+}
+
+void MMFVideoDcode::waitUntilPoolIdle()
+{
+    // Every engine that comes back or loads wakes the waiters.
+    QMutexLocker lock(&m_poolMutex);
+    while (m_loadsPending > 0 || m_idleEngines.size() < m_enginesLoaded)
+        m_poolCondition.wait(&m_poolMutex);
 }
 
 PPOCR_onnx_strategy *MMFVideoDcode::takeIdleEngine()
 {
-    QMutexLocker lock(&poolMutex);
-    while (idleEngines.isEmpty()) {
+    QMutexLocker lock(&m_poolMutex);
+    while (m_idleEngines.isEmpty()) {
         // Every load has ended and none loaded: no engine will ever be idle.
         if (m_loadsPending == 0 && m_enginesLoaded == 0)
             return nullptr;
-        poolCondition.wait(&poolMutex);
+        m_poolCondition.wait(&m_poolMutex);
     }
-    PPOCR_onnx_strategy *engine = idleEngines.takeFirst();
-    busyEngines.insert(engine);
+    PPOCR_onnx_strategy *engine = m_idleEngines.takeFirst();
+    m_busyEngines.insert(engine);
     return engine;
 }
 
 void MMFVideoDcode::returnEngine(PPOCR_onnx_strategy *engine)
 {
-    QMutexLocker lock(&poolMutex);
-    busyEngines.remove(engine);
-    idleEngines.append(engine);
-    poolCondition.wakeOne();
+    QMutexLocker lock(&m_poolMutex);
+    m_busyEngines.remove(engine);
+    m_idleEngines.append(engine);
+    m_poolCondition.wakeOne();
 }
 
 void MMFVideoDcode::fail(const QString &reason)
@@ -335,7 +352,7 @@ void MMFVideoDcode::fail(const QString &reason)
     qCWarning(lcDecoder).noquote() << reason;
 }
 
-void MMFVideoDcode::decodeVideo(QString path, QRect rect)
+void MMFVideoDcode::decodeVideo()
 {
     m_failure.clear();
     m_recognised = 0;
@@ -350,8 +367,8 @@ void MMFVideoDcode::decodeVideo(QString path, QRect rect)
         try {
             // Only PaddleOCR runs recognise; for any other engine type the engines would be
             // loaded (the fixed cost of a run) and never used.
-            if (engineType != kPaddleOcrEngine || makeEngines(pool))
-                readFrames(pool, path, rect);
+            if (!m_recognises || makeEngines(pool))
+                readFrames(pool, m_run.path, m_run.region);
         } catch (const std::exception &e) {
             fail(tr("视频识别失败：%1").arg(QString::fromLocal8Bit(e.what())));
         } catch (...) {
@@ -452,11 +469,11 @@ void MMFVideoDcode::readSegment(PPOCR_onnx_strategy *engine, const QRect &region
 
 PPOCR_onnx_strategy *MMFVideoDcode::tryTakeIdleEngine()
 {
-    QMutexLocker lock(&poolMutex);
-    if (idleEngines.isEmpty())
+    QMutexLocker lock(&m_poolMutex);
+    if (m_idleEngines.isEmpty())
         return nullptr;
-    PPOCR_onnx_strategy *engine = idleEngines.takeFirst();
-    busyEngines.insert(engine);
+    PPOCR_onnx_strategy *engine = m_idleEngines.takeFirst();
+    m_busyEngines.insert(engine);
     return engine;
 }
 
@@ -475,19 +492,19 @@ void MMFVideoDcode::readSideBySide(PPOCR_onnx_strategy *engine, const QRect &reg
     };
     std::vector<Job> jobs;
     jobs.push_back({batch.first(), frames.frameImage(batch.first()), frames.frameTime(batch.first()), engine, {}});
-    for (int k = 1; k < batch.size() && m_helpers && readFramesSideBySide; ++k) {
+    for (int k = 1; k < batch.size() && m_helpers && m_reading.sideBySide; ++k) {
         PPOCR_onnx_strategy *extra = tryTakeIdleEngine();
         if (!extra)
             break;
         jobs.push_back({batch[k], frames.frameImage(batch[k]), frames.frameTime(batch[k]), extra, {}});
     }
     const auto read = [this, &region](Job &job) {
-        ++framesRecognised;
+        ++m_framesRecognised;
         job.reading.recognised =
             recogniseFrame(job.engine, job.image, region, job.time, job.reading.texts, job.reading.boxes);
     };
     QSemaphore helped;
-    framesReadAlongside += int(jobs.size()) - 1;
+    m_framesReadAlongside += int(jobs.size()) - 1;
     for (size_t k = 1; k < jobs.size(); ++k) {
         Job *job = &jobs[k];
         m_helpers->start([&read, &helped, job] {
@@ -594,8 +611,8 @@ bool MMFVideoDcode::recogniseFrame(PPOCR_onnx_strategy *engine, const QImage &cr
 void MMFVideoDcode::handOver(QThreadPool &pool, ReadAhead &waiting, bool all)
 {
     const auto engineIdle = [this] {
-        QMutexLocker lock(&poolMutex);
-        return !idleEngines.isEmpty();
+        QMutexLocker lock(&m_poolMutex);
+        return !m_idleEngines.isEmpty();
     };
     // Those an idle engine can take at once, and (blocking until an engine is free) those beyond
     // the read-ahead; all of them when `all`.
@@ -626,22 +643,22 @@ void MMFVideoDcode::offerFrame(QThreadPool &pool, ReadAhead &waiting, const QIma
     // current segment. A frame that shows another subtitle ends the segment, which goes to be read.
     // A full segment goes on in a new one (with the same reference), which continues it: it
     // takes over its reading.
-    const bool changed = recogniseEveryFrame || m_change.isNewSubtitle(crop) || !m_segment;
+    const bool changed = m_reading.everyFrame || m_change.isNewSubtitle(crop) || !m_segment;
     if (changed || m_segment->frames.isFull()) {
         std::shared_ptr<Segment> previous = changed ? nullptr : m_segment;
         closeSegment(pool, waiting);
         m_segment = std::make_shared<Segment>();
         m_segment->previous = std::move(previous);
         // A region without strokes shows no subtitle but the picture.
-        m_segment->withoutStrokes = !recogniseEveryFrame && !m_change.referenceHasStrokes();
-        m_segment->busyPicture = !recogniseEveryFrame && m_change.referenceHasBusyPicture();
+        m_segment->withoutStrokes = !m_reading.everyFrame && !m_change.referenceHasStrokes();
+        m_segment->busyPicture = !m_reading.everyFrame && m_change.referenceHasBusyPicture();
         m_segment->firstFrame = crop;
     } else if (!m_segment->pictureMoves) {
         m_segment->pictureMoves = SubtitleSegment::pictureMoved(m_segment->firstFrame, crop);
     }
     m_segment->frames.addFrame(t, crop);
     // Each frame alone: no later frame joins it.
-    if (recogniseEveryFrame)
+    if (m_reading.everyFrame)
         closeSegment(pool, waiting);
 }
 
@@ -674,18 +691,18 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     // The length of the video stream itself: a stream that ends well before the end of the range
     // (and before its own stated length) was cut short.
     const std::optional<Quorvin::VideoStreamInfo> stream = Quorvin::probeVideoStream(path);
-    const qint64 streamEnd = stream && stream->durationMs > 0 ? stream->durationMs : outTime;
+    const qint64 streamEnd = stream && stream->durationMs > 0 ? stream->durationMs : m_run.out;
 
     bool regionKnown = false;
     qint64 count = 0;     // frames of the range so far
     qint64 lastTime = -1; // ms of the last frame read
     qint64 longestGap = 0;
-    framesRecognised = 0;
-    framesReadAlongside = 0;
+    m_framesRecognised = 0;
+    m_framesReadAlongside = 0;
     // Change detection on the region: the reference is the last frame sent to recognition.
     m_change.reset();
     m_segment.reset();
-    ReadAhead waiting(poolSize);
+    ReadAhead waiting(m_poolSize);
     m_noEngine = false;
     m_noEngineReported = false;
     // While the engines load, frames are decoded and tested, and wait; their progress reports
@@ -698,7 +715,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     };
     const auto reportProgress = [&](float value) {
         heldProgress.append(value);
-        if (engineType != kPaddleOcrEngine || anyEngineLoaded())
+        if (!m_recognises || anyEngineLoaded())
             reportHeldProgress();
     };
     // Every frame read before the loop ends (the out point, the end or a failure) is recognised;
@@ -713,7 +730,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                 handOverAll();
         }
     } handOverAtEnd{[&] {
-        if (stopped || (stopFlag && stopFlag->load()) || noEngineLoaded(true)) {
+        if (stopped || m_run.stopRequested() || noEngineLoaded(true)) {
             waiting.drop();
             m_segment.reset();
             return;
@@ -743,9 +760,9 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
             fail(tr("无法获取画面尺寸"));
             return;
         }
-        if (!stopFlag)
+        if (!m_run.stop)
             return;
-        if (stopFlag->load()) {
+        if (m_run.stop->load()) {
             stopped = true;
             emit cancelSig(0);
             return;
@@ -759,11 +776,11 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                 longestGap = qMax(longestGap, t - lastTime);
             lastTime = qMax(lastTime, t);
         }
-        if (read.sample && t >= inTime) {
-            if (t >= outTime)
+        if (read.sample && t >= m_run.from) {
+            if (t >= m_run.out)
                 return;
-            if (count % frameStep == 0) {
-                if (engineType == kPaddleOcrEngine) {
+            if (count % m_frameStep == 0) {
+                if (m_recognises) {
                     if (!regionKnown) {
                         regionKnown = true;
                         if (!findRegion(rect, type->frameSize))
@@ -784,7 +801,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                     // Not recognised: the frame is neither converted nor copied.
                     read.sample.reset();
                 }
-                reportProgress(float(t - inTime) / float(outTime - inTime));
+                reportProgress(float(t - m_run.from) / float(m_run.out - m_run.from));
             }
             ++count;
         }
@@ -799,7 +816,7 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     }
     // The end of the stream. A whole file ends within about a frame of its length; allow a
     // second, or two of the longest gaps between its frames.
-    const qint64 expectedEnd = qMin(outTime, streamEnd);
+    const qint64 expectedEnd = qMin(m_run.out, streamEnd);
     const qint64 slack = qMax<qint64>(1000, 2 * longestGap);
     if (lastTime + slack < expectedEnd) {
         fail(tr("视频在%1毫秒处结束，早于%2毫秒：文件不完整或已损坏")

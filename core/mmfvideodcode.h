@@ -3,10 +3,11 @@
 // every N-th frame between the in and out points, cuts the recognition region out of the frame's
 // brightness plane and has a pool of PaddleOCR engines recognise the sampled frames in parallel.
 //
-// Threads: the task (GUI thread) calls checkVideo, writes the run's fields and starts the thread;
-// the frame loop runs on this thread; recognition and addTextSig run on the threads of a pool of
-// the run's own. The run's fields belong to the running thread: a next run waits until the thread
-// has finished (or uses another decoder). The signals are meant to be connected queued.
+// Threads: the task (GUI thread) makes the decoder from the run's RunParams, calls checkVideo and
+// starts the thread; the frame loop runs on this thread; recognition and addTextSig run on the
+// threads of a pool of the run's own. The run's state belongs to the running thread: a next run
+// waits until the thread has finished (or uses another decoder). The signals are meant to be
+// connected queued.
 //
 // The sampled frames are cut into segments that show one subtitle each (SubtitleChange finds no
 // change from one frame to the next), of at most SubtitleSegment::kMaxFrames frames. A segment's
@@ -56,71 +57,55 @@ class MMFVideoDcode : public QThread
 {
     Q_OBJECT
 public:
+    // How the sampled frames of one subtitle are read; the defaults are the program's, the
+    // others are for comparisons (tests, benchmarks).
+    struct ReadingMode
+    {
+        // False: the sampled frames of one subtitle (SubtitleChange) get one reading, of one to
+        // three of them. True: every sampled frame is recognised.
+        bool everyFrame = false;
+        // True: further frames of a segment that will be read are read side by side with its
+        // first by engines that are idle meanwhile. False: one after another by the segment's
+        // own engine.
+        bool sideBySide = true;
+    };
+
+    // A decoder without a run: nothing to read.
     explicit MMFVideoDcode(QObject *parent = nullptr);
-    // The run's settings: from and out points, engine type, stop request (the file, region and
-    // frame step go to checkVideo).
+    // The run's settings: file, region, frame step (rounded to the nearest integer, at least 1),
+    // from and out points, engine type (sampled frames are recognised only for PaddleOCR), stop
+    // request.
     explicit MMFVideoDcode(const RunParams &params, QObject *parent = nullptr);
+    MMFVideoDcode(const RunParams &params, ReadingMode reading, QObject *parent = nullptr);
     // Waits for a running run to finish (the task sets the stop flag first); owns no engine
     // between runs.
     ~MMFVideoDcode() override;
 
-    // GUI thread, while the thread is not running. Stores the run's file, region (video-frame
-    // pixels) and frame step (rounded to the nearest integer, at least 1), and tells whether the
-    // file can be decoded as NV12 frames: false for a missing file, a file without a video stream
-    // or one without a decoder.
-    bool checkVideo(QString path, QRect rect, double frameStep);
+    // GUI thread, while the thread is not running. Whether the run's file can be decoded as NV12
+    // frames: false for a missing file, a file without a video stream or one without a decoder.
+    bool checkVideo();
 
-    // One run over `path` with `rect`, on the calling thread (run() calls it). Emits completedSig
-    // at its end in every case, exactly once, after runFailed when the run failed; the run's
-    // engines are deleted after it.
-    void decodeVideo(QString path, QRect rect);
+    // One run, on the calling thread (run() calls it). Emits completedSig at its end in every
+    // case, exactly once, after runFailed when the run failed; the run's engines are deleted
+    // after it.
+    void decodeVideo();
 
-    // Blocks until an engine of the pool is idle and marks it busy; null when every load has
-    // ended and none loaded. Decoder thread. Virtual so that a test can make the frame loop fail.
-    virtual PPOCR_onnx_strategy *takeIdleEngine();
-    // Puts an engine back at the end of the idle list and wakes one waiter. Any thread.
-    void returnEngine(PPOCR_onnx_strategy *engine);
+    // The run's settings as the decoder holds them.
+    QString path() const { return m_run.path; }
+    QRect region() const { return m_run.region; }
+    int frameStep() const { return m_frameStep; }
+    // The engines of the current or last run's pool, read from the settings at its start.
+    int poolSize() const { return m_poolSize; }
 
-    // Written by the task before it starts the thread.
-    int engineType = 0;                       // sampled frames are recognised when it is PPOCR_engine
-    qint64 inTime = 0;                        // ms
-    qint64 outTime = 0;                       // ms
-    std::atomic<bool> *stopFlag = nullptr;    // the run's stop request (not the task's `stopFlag`)
-    // False: the sampled frames of one subtitle (SubtitleChange) get one reading, of one to
-    // three of them. True: every sampled frame is recognised (for comparisons).
-    bool recogniseEveryFrame = false;
-    // True: further frames of a segment that will be read are read side by side with its first
-    // by engines that are idle meanwhile. False: one after another by the segment's own engine
-    // (for comparisons).
-    bool readFramesSideBySide = true;
-    // Sampled frames read by the engines in the current or last run, and those of them read
-    // side by side with another frame of their segment. Any thread may read them.
-    std::atomic<int> framesRecognised{0};
-    std::atomic<int> framesReadAlongside{0};
-    // Engines of the pool whose models the current or last run began to load. Any thread may
-    // read it.
-    std::atomic<int> engineLoads{0};
-    // Set by checkVideo.
-    QString path;
-    QRect rect;
-    int frameStep = 3;
-    // Engines of the current run, read from the settings at its start.
-    int poolSize = 10;
-    QSettings settings;
-    QMutex poolMutex;                         // guards the three engine lists
-    QWaitCondition poolCondition;             // an engine became idle
-    QList<PPOCR_onnx_strategy *> idleEngines; // first in, first out
-    QSet<PPOCR_onnx_strategy *> busyEngines;
-    QList<PPOCR_onnx_strategy *> allEngines;  // owned, for the run only
-    int m_loadsPending = 0;                   // engines whose load has not ended; poolMutex
-    int m_enginesLoaded = 0;                  // engines that loaded; poolMutex
-    bool m_noEngine = false;                  // decoder thread: no engine loaded
-    bool m_noEngineReported = false;          // decoder thread: said so
-
-    // The frames of one subtitle and their reading; internal to a run.
-    struct Segment;
-    // The segments waiting for an engine; internal to a run.
-    class ReadAhead;
+    // Sampled frames read by the engines in the current or last run, and those of them read side
+    // by side with another frame of their segment. Any thread.
+    int framesRecognised() const { return m_framesRecognised; }
+    int framesReadAlongside() const { return m_framesReadAlongside; }
+    // Engines of the pool whose models the current or last run began to load. Any thread.
+    int engineLoads() const { return m_engineLoads; }
+    // Engines the decoder holds (made for a run and not deleted yet, or still listed idle or
+    // busy); none between runs. Any thread.
+    int enginesHeld();
 
     // Whether the reading of a sampled frame (`texts` and `boxes`, video-frame pixels) holds for
     // the later frames that show the same subtitle in `region`, whose brightness `luma` is: false
@@ -131,7 +116,7 @@ public:
                                const QList<QRect> &boxes);
 
 signals:
-    // Decoder thread, after each sampled frame: (frame time - inTime) / (outTime - inTime).
+    // Decoder thread, after each sampled frame: (frame time - from) / (out - from).
     void progress_updataSig(float out_progress);
     // Decoder thread: a sampled frame at `time` (ms) goes to recognition; its sample follows
     // (addTextSig) unless it cannot be recognised or the run stops first. Sent before the frame
@@ -153,11 +138,26 @@ signals:
 protected:
     void run() override;
 
+    // Blocks until an engine of the pool is idle and marks it busy; null when every load has
+    // ended and none loaded. Decoder thread. A test's decoder overrides it to pace the pool or to
+    // make the frame loop fail.
+    virtual PPOCR_onnx_strategy *takeIdleEngine();
+    // Blocks until every engine of the pool has ended its load and every one that loaded is idle.
+    // For a test's decoder that hands out a segment only to an otherwise idle pool.
+    void waitUntilPoolIdle();
+
 private:
+    // The frames of one subtitle and their reading; internal to a run.
+    struct Segment;
+    // The segments waiting for an engine; internal to a run.
+    class ReadAhead;
+
+    // Puts an engine back at the end of the idle list and wakes one waiter. Any thread.
+    void returnEngine(PPOCR_onnx_strategy *engine);
     // Makes the pool's engines and starts loading them on `pool`, without waiting; false (after
     // cancelSig) when the run was stopped before. Whether any loaded: poolState, noEngineLoaded.
     bool makeEngines(QThreadPool &pool);
-    bool stopRequested() const { return stopFlag && stopFlag->load(); }
+    bool stopRequested() const { return m_run.stopRequested(); }
     void deleteEngines();
     // The frame loop: reads from the start, samples every frameStep-th frame of the range and
     // hands it to the pool. Sets m_failure when the run cannot go on. Decoder thread, as are the
@@ -187,7 +187,7 @@ private:
     PoolState poolState(bool wait);
     bool anyEngineLoaded()
     {
-        QMutexLocker lock(&poolMutex);
+        QMutexLocker lock(&m_poolMutex);
         return m_enginesLoaded > 0;
     }
     // True when not one engine of the pool loaded (`wait`: once every load has ended); the
@@ -215,6 +215,31 @@ private:
     // Pool threads.
     bool recogniseFrame(PPOCR_onnx_strategy *engine, const QImage &crop, const QRect &region, qint64 t,
                         QStringList &texts, QList<QRect> &boxes);
+
+    // The run's settings, as the decoder was made.
+    const WorkerSettings m_run;
+    int m_frameStep = 3;
+    // Only a PaddleOCR run recognises: for any other engine type the frames are sampled (and
+    // progress reported) without engines.
+    const bool m_recognises = false;
+    const ReadingMode m_reading;
+
+    // The pool of the current run: its size (from the settings at its start), and its engines,
+    // owned for the run only, with the counts of their loads.
+    int m_poolSize = 10;
+    QSettings m_settings;
+    QMutex m_poolMutex;                         // guards the three engine lists and the two counts
+    QWaitCondition m_poolCondition;             // an engine became idle, or a load ended
+    QList<PPOCR_onnx_strategy *> m_idleEngines; // first in, first out
+    QSet<PPOCR_onnx_strategy *> m_busyEngines;
+    QList<PPOCR_onnx_strategy *> m_allEngines;
+    int m_loadsPending = 0;                     // engines whose load has not ended
+    int m_enginesLoaded = 0;                    // engines that loaded
+    bool m_noEngine = false;                    // decoder thread: no engine loaded
+    bool m_noEngineReported = false;            // decoder thread: said so
+    std::atomic<int> m_framesRecognised{0};
+    std::atomic<int> m_framesReadAlongside{0};
+    std::atomic<int> m_engineLoads{0};
 
     QString m_failure;              // the first failure of the current run; decoder thread
     // Decoder thread, for the current run: the region within the picture, the change test and

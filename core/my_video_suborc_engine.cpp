@@ -33,7 +33,7 @@
 #include "core/mmfvideodcode.h"
 #include "core/userquestion.h"
 #include "engines/enumidentification_engine.h"
-#include "engines/ocrframedata.h"
+#include "engines/ocrengine.h"
 #include "engines/ppocr_onnx_strategy.h"
 #include "engines/whisper_bin_gpu_strategy.h"
 #include "engines/winocrengine.h"
@@ -153,27 +153,23 @@ namespace {
 
 using PreviewOutcome = My_video_subORC::PreviewResult;
 
-// Any thread; the PaddleOCR engine is used under `mutex`.
-PreviewOutcome recognisePreviewPart(QImage part, int type, PPOCR_onnx_strategy *engine, QMutex *mutex,
-                                    WinOcrEngine *secondEngine)
+// Any thread. `lock`, when given, is held around the reading (the task's PaddleOCR engine is
+// shared with a run and the subtitle-area analysis). The boxes of what was read are drawn in red.
+PreviewOutcome recognisePreviewPart(QImage part, OcrEngine *engine, QMutex *lock)
 {
     PreviewOutcome outcome;
     try {
-        if (type == WinOCR_engine) {
-            outcome.lines = secondEngine->recognize(part);
-        } else {
+        OcrReading reading;
+        {
+            const QMutexLocker hold(lock);  // does nothing without a lock
+            reading = engine->readRegion(part, QSize(kPreviewRecordWidth, kPreviewRecordHeight));
+        }
+        outcome.lines = reading.lines;
+        if (!reading.boxes.isEmpty()) {
             part = part.convertToFormat(QImage::Format_ARGB32);
-            OcrFrameData record(part, kPreviewRecordWidth, kPreviewRecordHeight, -1);
-            QList<QStringList> texts;
-            QList<QList<QRect>> boxes;
-            {
-                QMutexLocker lock(mutex);
-                engine->ocrFrames(std::vector<OcrFrameData *>{&record}, texts, boxes);
-            }
-            outcome.lines = texts.value(0);
             QPainter painter(&part);
             painter.setPen(QPen(Qt::red, 3));
-            for (const QRect &box : boxes.value(0))
+            for (const QRect &box : std::as_const(reading.boxes))
                 painter.drawRect(box);
         }
         outcome.ok = true;
@@ -216,8 +212,12 @@ void My_video_subORC::startPreview(bool engineJustLoaded)
 {
     if (m_previewPart.isNull() || m_previewRunning)
         return;
-    const int type = runEngineType();
-    if (type == PPOCR_engine) {
+    // The engine type chooses the engine that reads the preview; the PaddleOCR engine is made on
+    // first need.
+    OcrEngine *engine = nullptr;
+    QMutex *lock = nullptr;
+    switch (runEngineType()) {
+    case PPOCR_engine:
         // Right after a load this preview asked for, a failure is reported, not loaded again.
         if (engineJustLoaded) {
             adoptOcrEngine();
@@ -233,7 +233,13 @@ void My_video_subORC::startPreview(bool engineJustLoaded)
             emit previewFailed(info);
             return;
         }
-    } else if (type != WinOCR_engine) {
+        engine = ppocr;
+        lock = &ppocrMutex;
+        break;
+    case WinOCR_engine:
+        engine = winOcr;
+        break;
+    default:
         m_previewPart = QImage();
         emit previewFailed(tr("语音任务没有可预览的画面"));
         return;
@@ -244,12 +250,9 @@ void My_video_subORC::startPreview(bool engineJustLoaded)
     }
     m_previewRunning = true;
     const QImage part = std::exchange(m_previewPart, QImage());
-    PPOCR_onnx_strategy *engine = ppocr;
-    QMutex *mutex = &ppocrMutex;
-    WinOcrEngine *secondEngine = winOcr;
-    // The destructor waits for this: the engine, the mutex and the second engine outlive it.
+    // The destructor waits for this: the engine and its lock outlive it.
     m_previewWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [=] {
-        return recognisePreviewPart(part, type, engine, mutex, secondEngine);
+        return recognisePreviewPart(part, engine, lock);
     }));
 }
 
@@ -302,11 +305,14 @@ bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage 
     }
     qCDebug(lcCore) << part.width() << cropRect;
 
-    QStringList lines;
-    const int type = runEngineType();
-    if (type == WinOCR_engine) {
-        lines = winOcr->recognize(part);
-    } else if (type == PPOCR_engine) {
+    // The engine type chooses the engine that reads; a speech task reads nothing.
+    OcrEngine *engine = nullptr;
+    QMutex *lock = nullptr;
+    switch (runEngineType()) {
+    case WinOCR_engine:
+        engine = winOcr;
+        break;
+    case PPOCR_engine:
         // The preview answers at once: it waits for the engine if it is still loading (a window
         // asks for it ahead with requestOcrEngine).
         waitForOcrEngine();
@@ -314,7 +320,15 @@ bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage 
             askOcrModelQuestion();
             return false;
         }
-        const PreviewOutcome outcome = recognisePreviewPart(part, type, ppocr, &ppocrMutex, winOcr);
+        engine = ppocr;
+        lock = &ppocrMutex;
+        break;
+    default:
+        break;
+    }
+    QStringList lines;
+    if (engine) {
+        const PreviewOutcome outcome = recognisePreviewPart(part, engine, lock);
         if (!outcome.ok) {
             info = outcome.error;
             emit err(info);

@@ -13,6 +13,7 @@
 #include "core/my_sub.h"
 
 class FrameCache;
+class OcrEngine;
 class PPOCR_onnx_strategy;
 class QMutex;
 class TaskSubtitles;
@@ -34,6 +35,34 @@ struct RunParams
     WinOcrEngine *winOcr = nullptr;
     PPOCR_onnx_strategy *ppocr = nullptr;  // the task's engine, once loaded
     QMutex *ppocrMutex = nullptr;          // held around each use of `ppocr`
+
+    // The OCR engine the run's frames are read with, by `engineType`: the second engine or the
+    // task's PaddleOCR engine; null for any other type (or an engine not there). Its lock is held
+    // around each reading when there is one (the task's PaddleOCR engine is shared with the
+    // preview and the subtitle-area analysis; the second engine reads side by side).
+    OcrEngine *ocrEngine() const;
+    QMutex *ocrEngineLock() const;
+};
+
+// What every worker of a run takes of its settings: what it reads, over which span of the
+// video, and the run's stop request. Made from the run's RunParams as a worker is made.
+struct WorkerSettings
+{
+    WorkerSettings() = default;
+    explicit WorkerSettings(const RunParams &params)
+        : path(params.path), region(params.region), in(params.in), from(params.from), out(params.out),
+          stop(params.stop)
+    {
+    }
+
+    QString path;                      // the media file
+    QRect region;                      // video-frame pixels
+    qint64 in = 0;                     // ms: the in point (progress counts from it)
+    qint64 from = 0;                   // ms: where reading begins
+    qint64 out = 0;                    // ms: the out point
+    std::atomic_bool *stop = nullptr;  // the run's stop request; polled before each frame
+
+    bool stopRequested() const { return stop && stop->load(); }
 };
 
 // What a task hands its run as the run starts (TaskRun::start): the workers' settings, and what

@@ -123,25 +123,18 @@ void TaskRun::start(const TaskRunInput &input)
     m_runReadSubtitle = false;
     m_awaited.clear();
 
-    const int type = m_params.engineType;
     // Whatever reads the file opens it on this thread or blocks on it: a FIFO or a device is not
     // opened at all. (A file that is gone is left to the paths, which tell why.)
     if (QFileInfo::exists(m_params.path) && !MediaOpenQueue::isOpenable(m_params.path)) {
         failStartingRun(QStringLiteral("File is not supported"), 0);
         return;
     }
-    if (type == WinOCR_engine || type == PPOCR_engine) {
-        beginOcrRun();
-        const QString outside = regionOutsidePicture(m_params.region, m_input.picture);
-        if (!outside.isEmpty()) {
-            failStartingRun(outside, 0);
-            return;
-        }
-    }
-    m_params.from = m_runFrom;
     m_params.stop = m_stop.get();
-    switch (type) {
+    // The engine type chooses the run's path and the workers it makes.
+    switch (m_params.engineType) {
     case WinOCR_engine:
+        if (!prepareOcrRun())
+            return;
         m_task.setWinOCRLanguage();
         startFramePath();
         break;
@@ -149,6 +142,8 @@ void TaskRun::start(const TaskRunInput &input)
         startSpeechRun();
         break;
     case PPOCR_engine:
+        if (!prepareOcrRun())
+            return;
         startDecoderRun();
         break;
     default:
@@ -375,6 +370,18 @@ void TaskRun::failStartingRun(const QString &text, int delayMs, std::optional<Qu
     });
 }
 
+bool TaskRun::prepareOcrRun()
+{
+    beginOcrRun();
+    const QString outside = regionOutsidePicture(m_params.region, m_input.picture);
+    if (!outside.isEmpty()) {
+        failStartingRun(outside, 0);
+        return false;
+    }
+    m_params.from = m_runFrom;
+    return true;
+}
+
 qint64 TaskRun::beginOcrRun()
 {
     m_resumes = m_input.resumeAt > m_params.in && m_input.resumeAt < m_params.out;
@@ -589,7 +596,7 @@ void TaskRun::startDecoderRun()
         if (isCurrentRun(run))
             onFrameSampled(time);
     });
-    if (m_decoder->checkVideo(m_params.path, m_params.region, m_params.frameStep)) {
+    if (m_decoder->checkVideo()) {
         enterPhase(RunPhase::Decoding);
         setState(My_video_subORC::Running);
         emit progressSet(kStartedProgress, true);
@@ -818,9 +825,9 @@ void TaskRun::endRun()
     // continues): a run that received nothing, refused or failing before its first frame, leaves
     // the task's lines as they are, edits and all. A failed run's lines give way only to at
     // least one subtitle.
-    const bool ocrRun = path != RunPath::Speech && m_params.engineType != Whisper_engine;
+    // (Only the workers of the OCR paths send samples: a speech run hands back its own lines.)
     const bool completed = s == My_video_subORC::Running || s == My_video_subORC::Finished;
-    if (ocrRun && m_runSamples > 0 && (completed || (s == My_video_subORC::Error && m_runReadSubtitle))) {
+    if (m_runSamples > 0 && (completed || (s == My_video_subORC::Error && m_runReadSubtitle))) {
         const QList<My_sub_ok> lines = linesOfRun();
         const bool anySubtitle = std::any_of(lines.cbegin(), lines.cend(),
                                              [](const My_sub_ok &line) { return !line.text.trimmed().isEmpty(); });

@@ -169,6 +169,9 @@ private:
     // The task is left as it is until the run's first sample arrives (takeOverSamples): a run
     // refused or failing before it read anything changes nothing but the state and its text.
     qint64 beginOcrRun();
+    // beginOcrRun, then the region's check (a region that shows nothing of the picture fails the
+    // run); false when the run failed. Sets where the workers begin reading.
+    bool prepareOcrRun();
     void takeOverSamples();
     // The task's lines after the active run: the merge of its samples (with those before the
     // resume position it continues), or after the lines a failed run left, the merge of what

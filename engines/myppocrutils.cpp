@@ -1,11 +1,12 @@
 #include "engines/myppocrutils.h"
 
+#include "engines/ppocr_onnx_strategy.h"
+
 MyPPOCRUtils::MyPPOCRUtils(QObject *parent)
     : MyWhisperUtils(parent)
 {
-    languages.clear();
-    languages.append({QStringLiteral("other"), 0, tr("跟模型相关")});
-    name = tr("PaddleOCR(光学识别)");
+    languages = PPOCR_onnx_strategy::languageList();
+    name = PPOCR_onnx_strategy::displayName();
     engineType = PPOCR_engine;
     icon = sharedEngineIcon(QStringLiteral(":/new/1_1image/Resource/image/winOCRUI/1.1/photo.fill.svg"));
     isSpeech = 0;

@@ -180,6 +180,32 @@ void PPOCR_onnx_strategy::ocrImage(QImage image, QStringList &lines, QList<QRect
     }
 }
 
+QString PPOCR_onnx_strategy::displayName()
+{
+    return tr("PaddleOCR(光学识别)");
+}
+
+QList<LanguageEntry> PPOCR_onnx_strategy::languageList()
+{
+    return {{QStringLiteral("other"), 0, tr("跟模型相关")}};
+}
+
+OcrReading PPOCR_onnx_strategy::read(const QImage &picture)
+{
+    OcrReading reading;
+    ocrImage(picture, reading.lines, reading.boxes);
+    return reading;
+}
+
+OcrReading PPOCR_onnx_strategy::readRegion(const QImage &picture, QSize canvas)
+{
+    OcrFrameData record(picture.convertToFormat(QImage::Format_ARGB32), canvas.width(), canvas.height(), -1);
+    QList<QStringList> texts;
+    QList<QList<QRect>> boxes;
+    ocrFrames(std::vector<OcrFrameData *>{&record}, texts, boxes);
+    return {texts.value(0), boxes.value(0)};
+}
+
 QStringList PPOCR_onnx_strategy::ocrImageLines(QImage image)
 {
     QStringList lines;

@@ -5,7 +5,7 @@
 //
 // An engine is used by one thread at a time (its detector and recogniser keep their buffers in
 // members); it may be made on one thread and used on another. An engine that did not load reads
-// nothing.
+// nothing. Its users that need no more than reading go through OcrEngine.
 
 #include <QImage>
 #include <QList>
@@ -18,17 +18,30 @@
 
 #include <vector>
 
+#include "engines/ocrengine.h"
 #include "engines/ocrframedata.h"
 
 class TextDetector;
 class TextRecognizer;
 
-class PPOCR_onnx_strategy : public QObject
+class PPOCR_onnx_strategy : public QObject, public OcrEngine
 {
     Q_OBJECT
 public:
     explicit PPOCR_onnx_strategy(QObject *parent = nullptr);
     ~PPOCR_onnx_strategy() override;
+
+    // The engine's name and its one language, "other": whatever the chosen model reads.
+    static QString displayName();
+    static QList<LanguageEntry> languageList();
+
+    // OcrEngine. read() is ocrImage(); readRegion() reads the picture as one frame record of
+    // `canvas` (ocrFrames) and may throw as that does.
+    QString engineName() const override { return displayName(); }
+    QList<LanguageEntry> engineLanguages() const override { return languageList(); }
+    bool isLoaded() const override { return loaded; }
+    OcrReading read(const QImage &picture) override;
+    OcrReading readRegion(const QImage &picture, QSize canvas) override;
 
     // The four files of the model folder chosen in "PPOCRSetting/modelFolder_name"
     // ("isSystemModel isSystemModel" and "isSystemModel isSystemModel2" name the folders beside

@@ -4,6 +4,7 @@
 #include "platform/languagetags.h"
 #include "platform/textrecognizer.h"
 
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -13,7 +14,28 @@ WinOcrEngine::WinOcrEngine() = default;
 // keeps its own reference.
 WinOcrEngine::~WinOcrEngine() = default;
 
-bool WinOcrEngine::hasRecognizer()
+QString WinOcrEngine::displayName()
+{
+    return QCoreApplication::translate("WinOcrEngine", "QuorvinOCR.2(光学识别)");
+}
+
+QList<LanguageEntry> WinOcrEngine::languageList()
+{
+    // An empty list when no recogniser language is installed: the engine then offers nothing.
+    QList<LanguageEntry> languages;
+    const QList<QStringList> available = availableLanguages();
+    for (int i = 0; i < available.size(); ++i)
+        languages.append({available[i].value(0), i, available[i].value(1)});
+    return languages;
+}
+
+int WinOcrEngine::allowParallelReadings(int wanted)
+{
+    setMaxParallel(wanted);
+    return std::max(1, wanted);
+}
+
+bool WinOcrEngine::hasRecognizer() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return engine != nullptr;

@@ -15,20 +15,35 @@
 #include <memory>
 #include <mutex>
 
+#include "engines/ocrengine.h"
+
 namespace Quorvin {
 class TextRecognizer;
 }
 
-class WinOcrEngine
+class WinOcrEngine : public OcrEngine
 {
 public:
     WinOcrEngine();
-    ~WinOcrEngine();
+    ~WinOcrEngine() override;
     WinOcrEngine(const WinOcrEngine &) = delete;
     WinOcrEngine &operator=(const WinOcrEngine &) = delete;
 
+    // The engine's name, and the languages a recogniser can be made for (availableLanguages, with
+    // their positions as ids). Any thread.
+    static QString displayName();
+    static QList<LanguageEntry> languageList();
+
+    // OcrEngine: loaded while a recogniser is held; read() is recognize() (no boxes); readings may
+    // run side by side (setMaxParallel).
+    QString engineName() const override { return displayName(); }
+    QList<LanguageEntry> engineLanguages() const override { return languageList(); }
+    bool isLoaded() const override { return hasRecognizer(); }
+    OcrReading read(const QImage &picture) override { return {recognize(picture), {}}; }
+    int allowParallelReadings(int wanted) override;
+
     // Whether a recogniser is held (some setLanguage() has answered "ok"). Any thread.
-    bool hasRecognizer();
+    bool hasRecognizer() const;
 
     // Makes a recogniser for the available language whose tag equals `tag` exactly and holds it
     // instead of the previous one. Returns "ok"; "NULL" when the language is offered but its
@@ -61,7 +76,7 @@ public:
     static QString userLanguageTag();
 
 private:
-    std::mutex m_mutex;  // guards `engine` (the reference, not the recogniser)
+    mutable std::mutex m_mutex;  // guards `engine` (the reference, not the recogniser)
     std::shared_ptr<Quorvin::TextRecognizer> engine;
     int m_maxParallel = 1;  // guarded by m_mutex
 };

@@ -529,28 +529,10 @@
     </message>
 </context>
 <context>
-    <name>MyPPOCRUtils</name>
-    <message>
-        <source>PaddleOCR(光学识别)</source>
-        <translation>PaddleOCR (optical recognition)</translation>
-    </message>
-    <message>
-        <source>跟模型相关</source>
-        <translation>By model</translation>
-    </message>
-</context>
-<context>
     <name>MyWhisperUtils</name>
     <message>
         <source>Whisper模型CPU+GPU(声学识别)</source>
         <translation>Whisper CPU+GPU (speech recognition)</translation>
-    </message>
-</context>
-<context>
-    <name>MyWinOCRUtils</name>
-    <message>
-        <source>QuorvinOCR.2(光学识别)</source>
-        <translation>QuorvinOCR.2 (optical recognition)</translation>
     </message>
 </context>
 <context>
@@ -861,6 +843,14 @@ then enter it in the graphics hardware position.
 </context>
 <context>
     <name>PPOCR_onnx_strategy</name>
+    <message>
+        <source>PaddleOCR(光学识别)</source>
+        <translation>PaddleOCR (optical recognition)</translation>
+    </message>
+    <message>
+        <source>跟模型相关</source>
+        <translation>By model</translation>
+    </message>
     <message>
         <source>文件不存在：</source>
         <translation>File not found: </translation>
@@ -2514,6 +2504,13 @@ The following videos are being recognised; their time range was not changed
     <message>
         <source>不支持这个文件：%1</source>
         <translation>This file is not supported: %1</translation>
+    </message>
+</context>
+<context>
+    <name>WinOcrEngine</name>
+    <message>
+        <source>QuorvinOCR.2(光学识别)</source>
+        <translation>QuorvinOCR.2 (optical recognition)</translation>
     </message>
 </context>
 </TS>

@@ -49,15 +49,16 @@ inline Run run(const QString &path, QRect region, bool everyFrame = false, int s
 {
     Run result;
     std::atomic<bool> stop{false};
-    Decoder decoder;
-    if (!decoder.checkVideo(path, region, step))
+    RunParams params;
+    params.path = path;
+    params.region = region;
+    params.frameStep = step;
+    params.engineType = kPaddleOcr;
+    params.out = 24 * 3600 * 1000;
+    params.stop = &stop;
+    Decoder decoder(params, MMFVideoDcode::ReadingMode{everyFrame, sideBySide});
+    if (!decoder.checkVideo())
         return result;
-    decoder.engineType = kPaddleOcr;
-    decoder.inTime = 0;
-    decoder.outTime = 24 * 3600 * 1000;
-    decoder.stopFlag = &stop;
-    decoder.recogniseEveryFrame = everyFrame;
-    decoder.readFramesSideBySide = sideBySide;
     QSignalSpy completed(&decoder, &MMFVideoDcode::completedSig);
     QObject receiver;
     QObject::connect(&decoder, &MMFVideoDcode::addTextSig, &receiver,
@@ -66,8 +67,8 @@ inline Run run(const QString &path, QRect region, bool everyFrame = false, int s
     result.completed = completed.wait(kRunTimeoutMs);
     decoder.wait(kRunTimeoutMs);
     QCoreApplication::processEvents();
-    result.recognised = decoder.framesRecognised;
-    result.readAlongside = decoder.framesReadAlongside;
+    result.recognised = decoder.framesRecognised();
+    result.readAlongside = decoder.framesReadAlongside();
     return result;
 }
 

@@ -63,15 +63,10 @@ QImage bandWithSubtitle(const QString &text, int fromLeft, QRect *textRect, QRec
 class OneSegmentAtATime : public MMFVideoDcode
 {
 public:
+    using MMFVideoDcode::MMFVideoDcode;
     PPOCR_onnx_strategy *takeIdleEngine() override
     {
-        {
-            // Only the decoder thread waits on the pool's condition: every engine that comes
-            // back or loads wakes it.
-            QMutexLocker lock(&poolMutex);
-            while (m_loadsPending > 0 || idleEngines.size() < m_enginesLoaded)
-                poolCondition.wait(&poolMutex);
-        }
+        waitUntilPoolIdle();
         return MMFVideoDcode::takeIdleEngine();
     }
 };

@@ -54,11 +54,12 @@ QStringList trimmed(QStringList lines)
 // A worker is never destroyed while its thread runs, also when a check failed half-way.
 struct WorkerEnd
 {
+    FrameCache *cache = nullptr;  // the worker's
     void operator()(FrameDataRandThread *worker) const
     {
-        worker->done = true;
-        if (worker->cache)
-            worker->cache->close();
+        worker->requestEnd();
+        if (cache)
+            cache->close();
         worker->wait();
         delete worker;
     }
@@ -99,24 +100,25 @@ class TestFrameDataRandThread : public QObject
     QMutex m_ppocrMutex;
     QMap<qint64, QImage> m_frames;
 
-    // A worker over `cache` for the range 0..10000 ms.
-    Worker makeWorker(FrameCache &cache, std::atomic_bool &stop, int engineType)
+    // A worker over `cache` for the range `in`..`out` ms.
+    Worker makeWorker(FrameCache &cache, std::atomic_bool &stop, int engineType, qint64 in = 0, qint64 out = 10000)
     {
-        Worker worker(new FrameDataRandThread);
-        worker->cache = &cache;
-        worker->winOcr = m_winOcr.get();
-        worker->ppocr = m_ppocr.get();
-        worker->ppocrMutex = &m_ppocrMutex;
-        worker->engineType = engineType;
-        worker->in = 0;
-        worker->out = 10000;
-        worker->stopFlag = &stop;
-        return worker;
+        RunParams params;
+        params.cache = &cache;
+        params.winOcr = m_winOcr.get();
+        params.ppocr = m_ppocr.get();
+        params.ppocrMutex = &m_ppocrMutex;
+        params.engineType = engineType;
+        params.in = in;
+        params.from = in;
+        params.out = out;
+        params.stop = &stop;
+        return Worker(new FrameDataRandThread(params), WorkerEnd{&cache});
     }
 
     static void finish(FrameDataRandThread &worker, FrameCache &cache)
     {
-        worker.done = true;
+        worker.requestEnd();
         cache.close();
         QVERIFY(worker.wait(kWorkerTimeoutMs));
     }
@@ -165,7 +167,7 @@ private slots:
         QVERIFY(worker->wait(kWorkerTimeoutMs));
         QTRY_COMPARE(got.completed, 1);
         QVERIFY(got.cancels.isEmpty());
-        QVERIFY(worker->done);
+        QVERIFY(worker->isDone());
 
         const QList<qint64> times{1000, 4000, 6500};
         QCOMPARE(got.samples.size(), times.size());
@@ -239,7 +241,7 @@ private slots:
         QTRY_COMPARE(got.cancels, QList<qlonglong>{0});
         QCOMPARE(got.completed, 0);
         QVERIFY(got.samples.isEmpty());
-        QVERIFY(worker->done);
+        QVERIFY(worker->isDone());
         QVERIFY(QFile::exists(cache.pathFor(1000)));  // left for the cache's deletion
     }
 
@@ -307,19 +309,19 @@ private slots:
         SecondEngineRun result;
         FrameCache cache;
         std::atomic_bool stop{false};
-        auto worker = makeWorker(cache, stop, 2);
-        worker->in = inMs;
-        worker->out = outMs;
+        auto worker = makeWorker(cache, stop, 2, inMs, outMs);
         Collector got;
         got.watch(worker.get());
         worker->start();  // waits for the first frame
-        DecodedFrameSource source;
-        source.path = video.path;
-        source.region = region;
-        source.from = inMs;
-        source.out = worker->out;
-        source.cache = &cache;
-        source.stopFlag = &stop;
+        RunParams params;
+        params.path = video.path;
+        params.region = region;
+        params.in = inMs;
+        params.from = inMs;
+        params.out = outMs;
+        params.cache = &cache;
+        params.stop = &stop;
+        DecodedFrameSource source(params);
         source.start();
         if (!source.wait(kWorkerTimeoutMs) || !worker->wait(kWorkerTimeoutMs))
             return result;
@@ -327,7 +329,7 @@ private slots:
         result.samples = got.samples;
         std::sort(result.samples.begin(), result.samples.end(),
                   [](const My_sub &a, const My_sub &b) { return a.time < b.time; });
-        result.read = worker->framesRecognised;
+        result.read = worker->framesRecognised();
         return result;
     }
 

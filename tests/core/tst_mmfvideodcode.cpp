@@ -47,6 +47,7 @@ struct RunRecord
 class ThrowingDecoder : public MMFVideoDcode
 {
 public:
+    using MMFVideoDcode::MMFVideoDcode;
     PPOCR_onnx_strategy *takeIdleEngine() override
     {
         if (++m_calls == 3)
@@ -63,13 +64,20 @@ private:
 class StopWhileWaitingDecoder : public MMFVideoDcode
 {
 public:
+    StopWhileWaitingDecoder(const RunParams &params, ReadingMode reading)
+        : MMFVideoDcode(params, reading), m_stop(params.stop)
+    {
+    }
     PPOCR_onnx_strategy *takeIdleEngine() override
     {
-        if (++calls == 2 && stopFlag)
-            stopFlag->store(true);
+        if (++calls == 2 && m_stop)
+            m_stop->store(true);
         return MMFVideoDcode::takeIdleEngine();
     }
     int calls = 0;
+
+private:
+    std::atomic_bool *m_stop;
 };
 
 }  // namespace
@@ -109,6 +117,22 @@ private:
     // Runs `decoder` (already checked) to its end, connected queued as the task connects it;
     // `stopAfterProgress` > 0 sets the stop flag when that many progress values have arrived.
     RunRecord runToEnd(MMFVideoDcode &decoder, int stopAfterProgress = 0);
+    // A run over `path` and `region` at `step` from `in` to `out` with `engineType`, stopped
+    // through m_stop.
+    RunParams runParams(const QString &path, const QRect &region, double step, int engineType = kPaddleOcr,
+                        qint64 in = 0, qint64 out = 0)
+    {
+        RunParams params;
+        params.path = path;
+        params.region = region;
+        params.frameStep = step;
+        params.engineType = engineType;
+        params.in = in;
+        params.from = in;
+        params.out = out;
+        params.stop = &m_stop;
+        return params;
+    }
     void setPoolSize(int n) { Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, n); }
 
     QTemporaryDir m_dir;
@@ -170,14 +194,13 @@ RunRecord TestMMFVideoDcode::runToEnd(MMFVideoDcode &decoder, int stopAfterProgr
     });
     connect(&decoder, &MMFVideoDcode::completedSig, this, [&] { record.events.append("completed"); });
 
-    decoder.stopFlag = &m_stop;
     decoder.start();
     completed.wait(kRunTimeoutMs);
     decoder.wait(kRunTimeoutMs);
     QCoreApplication::processEvents();  // anything queued behind completedSig (there must be nothing)
     disconnect(&decoder, nullptr, this, nullptr);
     // Between runs the decoder holds no engine.
-    if (!decoder.allEngines.isEmpty() || !decoder.idleEngines.isEmpty() || !decoder.busyEngines.isEmpty())
+    if (decoder.enginesHeld() > 0)
         record.events.append("engines left");
     return record;
 }
@@ -196,14 +219,15 @@ void TestMMFVideoDcode::checkVideo()
 {
     QFETCH(QString, path);
     QFETCH(bool, expected);
-    MMFVideoDcode decoder;
-    QCOMPARE(decoder.frameStep, 3);
-    QCOMPARE(decoder.poolSize, 10);
+    const MMFVideoDcode unset;
+    QCOMPARE(unset.frameStep(), 3);
+    QCOMPARE(unset.poolSize(), 10);
     const QRect region(0, 10, 100, 50);
-    QCOMPARE(decoder.checkVideo(path, region, 4.0), expected);
-    QCOMPARE(decoder.path, path);
-    QCOMPARE(decoder.rect, region);
-    QCOMPARE(decoder.frameStep, 4);
+    MMFVideoDcode decoder(runParams(path, region, 4.0));
+    QCOMPARE(decoder.checkVideo(), expected);
+    QCOMPARE(decoder.path(), path);
+    QCOMPARE(decoder.region(), region);
+    QCOMPARE(decoder.frameStep(), 4);
 }
 
 void TestMMFVideoDcode::stepRounding_data()
@@ -221,16 +245,13 @@ void TestMMFVideoDcode::stepRounding()
 {
     QFETCH(double, step);
     QFETCH(int, frameStep);
-    MMFVideoDcode decoder;
-    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), step));
-    QCOMPARE(decoder.frameStep, frameStep);
-
     // Without recognition (another engine type) the sampled frames still report progress: the
     // frames 0, 40, ... 960 ms are counted, every frameStep-th of them sampled.
+    MMFVideoDcode decoder(runParams(m_longVideo, QRect(0, 0, 320, 240), step, kWindowsOcr, 0, 1000));
+    QVERIFY(decoder.checkVideo());
+    QCOMPARE(decoder.frameStep(), frameStep);
+
     setPoolSize(1);
-    decoder.engineType = kWindowsOcr;
-    decoder.inTime = 0;
-    decoder.outTime = 1000;
     const RunRecord run = runToEnd(decoder);
     QCOMPARE(run.events.last(), QString("completed"));
     QVERIFY(run.samples.isEmpty());
@@ -255,11 +276,8 @@ void TestMMFVideoDcode::samplesEveryNthFrameOfTheRange()
 {
     QFETCH(int, engineType);
     QFETCH(qint64, outTime);
-    MMFVideoDcode decoder;
-    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 4.0));
-    decoder.engineType = engineType;
-    decoder.inTime = 10000;
-    decoder.outTime = outTime;
+    MMFVideoDcode decoder(runParams(m_longVideo, QRect(0, 0, 320, 240), 4.0, engineType, 10000, outTime));
+    QVERIFY(decoder.checkVideo());
     const RunRecord run = runToEnd(decoder);
 
     QList<qint64> expected;
@@ -306,11 +324,8 @@ void TestMMFVideoDcode::outAtOrBeforeIn()
     QFETCH(qint64, inTime);
     QFETCH(qint64, outTime);
     setPoolSize(1);
-    MMFVideoDcode decoder;
-    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 1.0));
-    decoder.engineType = kPaddleOcr;
-    decoder.inTime = inTime;
-    decoder.outTime = outTime;
+    MMFVideoDcode decoder(runParams(m_longVideo, QRect(0, 0, 320, 240), 1.0, kPaddleOcr, inTime, outTime));
+    QVERIFY(decoder.checkVideo());
     const RunRecord run = runToEnd(decoder);
     QCOMPARE(run.events, QStringList{"completed"});
 }
@@ -318,11 +333,8 @@ void TestMMFVideoDcode::outAtOrBeforeIn()
 void TestMMFVideoDcode::stopMidRun()
 {
     setPoolSize(1);
-    MMFVideoDcode decoder;
-    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 1.0));
-    decoder.engineType = kPaddleOcr;
-    decoder.inTime = 0;
-    decoder.outTime = 20000;
+    MMFVideoDcode decoder(runParams(m_longVideo, QRect(0, 0, 320, 240), 1.0, kPaddleOcr, 0, 20000));
+    QVERIFY(decoder.checkVideo());
     const RunRecord run = runToEnd(decoder, 2);
 
     QCOMPARE(run.cancelPositions, QList<qlonglong>{0});
@@ -353,23 +365,20 @@ void TestMMFVideoDcode::stopBeforeTheEnginesLoad()
 {
     QFETCH(int, poolSize);
     setPoolSize(poolSize);
-    MMFVideoDcode decoder;
-    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 1.0));
-    decoder.engineType = kPaddleOcr;
-    decoder.inTime = 0;
-    decoder.outTime = 2000;
+    MMFVideoDcode decoder(runParams(m_longVideo, QRect(0, 0, 320, 240), 1.0, kPaddleOcr, 0, 2000));
+    QVERIFY(decoder.checkVideo());
     m_stop = true;
     const RunRecord run = runToEnd(decoder);
     QCOMPARE(run.events, (QStringList{"cancel", "completed"}));
     QCOMPARE(run.cancelPositions, QList<qlonglong>{0});
-    QCOMPARE(decoder.engineLoads.load(), 0);
+    QCOMPARE(decoder.engineLoads(), 0);
 
     // The same decoder's next run loads its whole pool again.
     m_stop = false;
     const RunRecord again = runToEnd(decoder);
     QCOMPARE(again.events.count("completed"), 1);
     QVERIFY2(!again.events.contains("failed"), qPrintable(again.failures.join(' ')));
-    QCOMPARE(decoder.engineLoads.load(), poolSize);
+    QCOMPARE(decoder.engineLoads(), poolSize);
 }
 
 // A stop drops the regions read ahead at once: only the frames the engine already had are
@@ -378,19 +387,15 @@ void TestMMFVideoDcode::stopBeforeTheEnginesLoad()
 void TestMMFVideoDcode::stopDropsTheFramesWaitingForAnEngine()
 {
     setPoolSize(1);
-    StopWhileWaitingDecoder decoder;
     // The whole busy picture: each recognition takes far longer than decoding the next frames.
-    QVERIFY(decoder.checkVideo(m_busyVideo, QRect(0, 0, 640, 360), 1.0));
-    decoder.engineType = kPaddleOcr;
-    decoder.recogniseEveryFrame = true;
-    decoder.inTime = 0;
-    decoder.outTime = 20000;
+    StopWhileWaitingDecoder decoder(runParams(m_busyVideo, QRect(0, 0, 640, 360), 1.0, kPaddleOcr, 0, 20000), {true});
+    QVERIFY(decoder.checkVideo());
     const RunRecord run = runToEnd(decoder);
 
     QCOMPARE(run.cancelPositions, QList<qlonglong>{0});
     QCOMPARE(run.events.count("completed"), 1);
     QVERIFY2(run.progress.size() > 2, qPrintable(QString::number(run.progress.size())));
-    QCOMPARE(decoder.framesRecognised.load(), 2);
+    QCOMPARE(decoder.framesRecognised(), 2);
     QCOMPARE(run.samples.size(), 2);
     QVERIFY(!run.events.contains("engines left"));
 }
@@ -399,12 +404,9 @@ void TestMMFVideoDcode::regionBoxesAreInFramePixels()
 {
     // "Hello World" stands from 0.5 s to 2.5 s in the band starting at y 900.
     const TestSupport::FixtureVideo video = TestSupport::fixtureVideo("latin_1920x1080");
-    MMFVideoDcode decoder;
     const QRect region(0, 900, 1920, 180);
-    QVERIFY(decoder.checkVideo(video.path, region, 4.0));
-    decoder.engineType = kPaddleOcr;
-    decoder.inTime = 1000;
-    decoder.outTime = 1200;
+    MMFVideoDcode decoder(runParams(video.path, region, 4.0, kPaddleOcr, 1000, 1200));
+    QVERIFY(decoder.checkVideo());
     const RunRecord run = runToEnd(decoder);
 
     QCOMPARE(run.samples.size(), 2);
@@ -436,12 +438,9 @@ void TestMMFVideoDcode::readsTheSameTextAtEveryWidth()
     // shears and the text is lost.
     for (const QString &name : {QStringLiteral("latin_854x480"), QStringLiteral("latin_1280x720")}) {
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
-        MMFVideoDcode decoder;
         const QRect band(0, video.height * 2 / 3, video.width, video.height / 3);
-        QVERIFY(decoder.checkVideo(video.path, band, 1.0));
-        decoder.engineType = kPaddleOcr;
-        decoder.inTime = time;
-        decoder.outTime = time + 1;
+        MMFVideoDcode decoder(runParams(video.path, band, 1.0, kPaddleOcr, time, time + 1));
+        QVERIFY(decoder.checkVideo());
         const RunRecord run = runToEnd(decoder);
         QCOMPARE(run.samples.size(), 1);
         QCOMPARE(run.samples.first().time, time);
@@ -477,11 +476,8 @@ void TestMMFVideoDcode::enginesThatCannotRecogniseDoNotStallTheRun()
     settings.setValue(PPOCRSetting_PPselection_MaxThreadCount, 2);
     settings.sync();
 
-    MMFVideoDcode decoder;
-    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 1.0));
-    decoder.engineType = kPaddleOcr;
-    decoder.inTime = 0;
-    decoder.outTime = 400;
+    MMFVideoDcode decoder(runParams(m_longVideo, QRect(0, 0, 320, 240), 1.0, kPaddleOcr, 0, 400));
+    QVERIFY(decoder.checkVideo());
     const RunRecord run = runToEnd(decoder);
     // No frame is reported as a frame without text.
     QVERIFY(run.samples.isEmpty());
@@ -524,14 +520,13 @@ void TestMMFVideoDcode::damagedVideoFailsTheRun()
     if (damage == "cut before")
         QVERIFY(QFile::resize(copy, size * 4 / 10));
 
-    MMFVideoDcode decoder;
-    QVERIFY(decoder.checkVideo(copy, QRect(0, 0, 640, 360), 25.0));  // one frame a second
     // The damage during the run comes at the first progress report. With recognition, frames
     // are decoded while the engines load and their reports wait for the first engine: by then
     // the decoder may have read far ahead, so those rows decode without recognising.
-    decoder.engineType = damage == "cut before" ? kPaddleOcr : kWindowsOcr;
-    decoder.inTime = 0;
-    decoder.outTime = 30000;
+    // One frame a second.
+    MMFVideoDcode decoder(
+        runParams(copy, QRect(0, 0, 640, 360), 25.0, damage == "cut before" ? kPaddleOcr : kWindowsOcr, 0, 30000));
+    QVERIFY(decoder.checkVideo());
     bool damaged = false;
     connect(&decoder, &MMFVideoDcode::progress_updataSig, this, [&] {
         if (damaged || !damage.endsWith("during"))
@@ -582,7 +577,6 @@ void TestMMFVideoDcode::regionOutsideThePicture()
     QFETCH(QRect, region);
     QFETCH(QRect, used);
     setPoolSize(1);
-    MMFVideoDcode decoder;
     // A 320 x 240 video whose bottom right shows text.
     const QString path = m_dir.filePath("corner.mp4");
     if (!QFile::exists(path)) {
@@ -591,10 +585,8 @@ void TestMMFVideoDcode::regionOutsideThePicture()
                            "fontcolor=white:x=240:y=200",
                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path}));
     }
-    QVERIFY(decoder.checkVideo(path, region, 1.0));
-    decoder.engineType = kPaddleOcr;
-    decoder.inTime = 0;
-    decoder.outTime = 100;
+    MMFVideoDcode decoder(runParams(path, region, 1.0, kPaddleOcr, 0, 100));
+    QVERIFY(decoder.checkVideo());
     const RunRecord run = runToEnd(decoder);
     QCOMPARE(run.events.count("completed"), 1);
     if (used.isEmpty()) {
@@ -615,14 +607,10 @@ void TestMMFVideoDcode::regionOutsideThePicture()
 void TestMMFVideoDcode::exceptionOnTheDecoderThreadEndsTheRun()
 {
     setPoolSize(1);
-    ThrowingDecoder decoder;
-    QVERIFY(decoder.checkVideo(m_longVideo, QRect(0, 0, 320, 240), 1.0));
-    decoder.engineType = kPaddleOcr;
     // The plain video shows one unchanging picture: only with every frame recognised does the
     // run ask for an engine three times.
-    decoder.recogniseEveryFrame = true;
-    decoder.inTime = 0;
-    decoder.outTime = 2000;
+    ThrowingDecoder decoder(runParams(m_longVideo, QRect(0, 0, 320, 240), 1.0, kPaddleOcr, 0, 2000), {true});
+    QVERIFY(decoder.checkVideo());
     const RunRecord run = runToEnd(decoder);
     QVERIFY(decoder.isFinished());
     QCOMPARE(run.events.count("completed"), 1);
