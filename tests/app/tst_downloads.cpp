@@ -114,6 +114,12 @@ private slots:
         slow.chunkBytes = kBody.size() / 40 + 1;
         slow.chunkIntervalMs = 40;  // about 1.6 s for the whole file
         server->setRoute("/slow/ggml-base.bin", slow);
+        // Slower still, about 4 s, for a rate window long enough that a busy machine's pauses
+        // fit in it, with several windows while the body comes.
+        TestHttp::Route paced = whole;
+        paced.chunkBytes = kBody.size() / 16 + 1;
+        paced.chunkIntervalMs = 250;
+        server->setRoute("/paced/ggml-base.bin", paced);
 
         TestHttp::Route small;
         small.body = kSmall;
@@ -709,8 +715,8 @@ private slots:
     {
         QTemporaryDir dest;
         DownloadListOBJ job;
-        job.setup(QStringLiteral("ggml-base.bin"), kBodyNote, server->url("/slow/ggml-base.bin"), dest.path());
-        job.tool->rateWindowMs = 300;  // several windows while the body comes
+        job.setup(QStringLiteral("ggml-base.bin"), kBodyNote, server->url("/paced/ggml-base.bin"), dest.path());
+        job.tool->rateWindowMs = 1500;  // several windows while the body comes
         job.tool->minBytesPerWindow = 1024;
         job.start();
         QTRY_VERIFY_WITH_TIMEOUT(!job.running, 30000);
