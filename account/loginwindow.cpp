@@ -85,11 +85,13 @@ void LoginWindow::onToRegisterClicked()
 {
     accept();
     RegisterWndow window;
+    // Modal: QDialog::exec runs the sign-up window's own event loop until it is closed.
     window.exec();
 }
 
 void LoginWindow::onResetPasswordClicked()
 {
     ResetpasswordDialog dialog;
+    // Modal: QDialog::exec runs the reset window's own event loop until it is closed.
     dialog.exec();
 }

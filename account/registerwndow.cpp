@@ -88,6 +88,7 @@ void RegisterWndow::onToLoginClicked()
 {
     accept();
     LoginWindow window;
+    // Modal: QDialog::exec runs the log-in window's own event loop until it is closed.
     window.exec();
 }
 
@@ -117,6 +118,7 @@ void RegisterWndow::onRegisterSuccess()
     Quorvin::showMessage(nullptr, QMessageBox::NoIcon, QString(), tr("注册成功"));
     accept();
     LoginWindow window;
+    // Modal, as above: the log-in window's own event loop until it is closed.
     window.exec();
 }
 

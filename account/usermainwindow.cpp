@@ -108,6 +108,7 @@ void UserMainWindow::onLoginButtonClicked()
 void UserMainWindow::showLoginWindow()
 {
     loginWindow.setWindowModality(Qt::ApplicationModal);
+    // Application-modal: QDialog::exec runs the window's own event loop until it is closed.
     loginWindow.exec();
     if (userModule && userModule->isLoggedIn())
         m_ui->userInfoWidget->refreshUserInfo();
@@ -116,5 +117,6 @@ void UserMainWindow::showLoginWindow()
 void UserMainWindow::showRegisterWindow()
 {
     registerWindow.setWindowModality(Qt::ApplicationModal);
+    // Application-modal: QDialog::exec runs the window's own event loop until it is closed.
     registerWindow.exec();
 }

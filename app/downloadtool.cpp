@@ -16,7 +16,7 @@
 #include <atomic>
 
 namespace {
-// Redirects the network layer leaves to us (HTTPS to HTTP) are followed this many times at most.
+// Redirects are followed by the transfer itself, one hop at a time, this many hops at most.
 constexpr int kMaxOwnRedirects = 10;
 // Progress goes to the GUI thread at most this often (milliseconds), however fast the body comes.
 constexpr qint64 kProgressIntervalMs = 100;
@@ -54,8 +54,14 @@ QByteArray announcedSha256(const QNetworkReply *reply)
 }
 }  // namespace
 
-// The transfer itself, on the tool's thread: sends the request, follows what redirects the
-// network layer leaves to it, writes and hashes the body as it comes, and ends with one report.
+// The transfer itself, on the tool's thread: sends the request, follows redirects one hop at a
+// time, writes and hashes the body as it comes, and ends with one report.
+//
+// The network layer is told not to follow redirects: when it does, the finished reply can still
+// carry the headers of a redirect (its Content-Length of 0) after the body of the last hop came,
+// and the body's length check then fails a complete file. Here each hop is a reply of its own with
+// its own headers, the hops are counted, and a hop from HTTPS down to HTTP (or to anything but
+// HTTP(S)) is refused.
 class DownloadTransfer : public QObject
 {
     Q_OBJECT
@@ -108,6 +114,7 @@ private:
     {
         m_url = requestUrl;
         m_abortReason.clear();
+        m_hopIsRedirect = false;
         m_received = 0;
         m_receivedAtWindowStart = 0;
         if (m_settings.rateWindowMs > 0)
@@ -117,10 +124,16 @@ private:
             request.setTransferTimeout(m_settings.stallTimeoutMs);
         // The body as stored, so that its size can be checked against the announced length.
         request.setRawHeader("Accept-Encoding", "identity");
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         m_reply = m_manager->get(request);
         m_reply->setReadBufferSize(DownloadTool::kReadBufferBytes);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, [this, sent = m_reply.data()] {
-            if (sent == m_reply && m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > m_settings.maxBytes)
+            if (sent != m_reply)
+                return;
+            // A redirect's own body (a short note, if any) is no part of the file, and its
+            // length says nothing about the file's.
+            m_hopIsRedirect = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+            if (!m_hopIsRedirect && m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > m_settings.maxBytes)
                 abortWith(tooLargeText());
         });
         connect(m_reply, &QNetworkReply::finished, this, &DownloadTransfer::onFinished);
@@ -160,8 +173,8 @@ private:
             if (n <= 0)
                 break;
             m_received += n;
-            if (!m_file->isOpen() || !m_abortReason.isEmpty())
-                continue;  // ending already: the rest is dropped
+            if (m_hopIsRedirect || !m_file->isOpen() || !m_abortReason.isEmpty())
+                continue;  // a redirect's note, or ending already: dropped
             if (m_written + n > m_settings.maxBytes)
                 return tooLargeText();
             if (QString error; !writeAll(m_chunk.constData(), n, &error))
@@ -222,7 +235,7 @@ private:
 
     void onProgress(qint64 bytesRead, qint64 totalBytes)
     {
-        if (sender() != m_reply)
+        if (sender() != m_reply || m_hopIsRedirect)
             return;
         const bool complete = totalBytes > 0 && bytesRead >= totalBytes;
         if (!complete && m_sinceProgress.elapsed() < kProgressIntervalMs)
@@ -279,13 +292,7 @@ private:
 
         const QVariant redirection = finished->attribute(QNetworkRequest::RedirectionTargetAttribute);
         if (redirection.isValid()) {
-            if (m_stopped)
-                return;
-            if (++m_redirects > kMaxOwnRedirects || !reopenFile()) {
-                fail(DownloadTool::tr("下载失败：重定向过多"));
-                return;
-            }
-            sendRequest(m_url.resolved(redirection.toUrl()));
+            followRedirect(m_url.resolved(redirection.toUrl()));
             return;
         }
         // A connection that closed early can end a reply without an error: only the whole
@@ -313,6 +320,33 @@ private:
         emit ended(QString());
     }
 
+    // The next hop of a redirect: a fresh request to `target`, the file emptied for its body.
+    void followRedirect(const QUrl &target)
+    {
+        const QString scheme = target.scheme().toLower();
+        if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            fail(DownloadTool::tr("下载失败：服务器重定向到不支持的地址 %1").arg(target.toDisplayString()));
+            return;
+        }
+        // What came over an encrypted connection is not taken from a plain one: anyone on the way
+        // could change the model file unseen.
+        if (m_url.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https")) {
+            fail(DownloadTool::tr("下载失败：服务器把加密的 HTTPS 下载重定向到不加密的地址 %1，已拒绝")
+                     .arg(target.toDisplayString()));
+            return;
+        }
+        if (++m_redirects > kMaxOwnRedirects) {
+            fail(DownloadTool::tr("下载失败：重定向过多"));
+            return;
+        }
+        if (!reopenFile()) {
+            fail(DownloadTool::tr("无法写入下载文件：%1（%2）")
+                     .arg(QDir::toNativeSeparators(m_file->fileName()), m_file->errorString()));
+            return;
+        }
+        sendRequest(target);
+    }
+
     const TransferSettings m_settings;
     QFile *m_file;  // opened by the tool, owned here
     QNetworkAccessManager *m_manager = nullptr;
@@ -326,7 +360,8 @@ private:
     qint64 m_written = 0;
     qint64 m_received = 0;
     qint64 m_receivedAtWindowStart = 0;
-    int m_redirects = 0;
+    int m_redirects = 0;           // hops followed so far
+    bool m_hopIsRedirect = false;  // the reply under way answers with a redirect
     std::atomic_bool m_stopped{false};
 };
 

@@ -133,15 +133,22 @@ void PPOCRSettingQtWidgetsClass::chooseSavePath()
 void PPOCRSettingQtWidgetsClass::verifyModel()
 {
     settings.sync();  // the engine reads the store through its own settings object
-    // A temporary engine of its own, made, loaded and destroyed on a worker while the window
-    // keeps painting.
-    const QPair<bool, QString> result = Quorvin::runOffGuiThread(this, [] {
-        PPOCR_onnx_strategy engine;
-        engine.loadModel();
-        return qMakePair(engine.loaded, engine.status);
-    });
+    // A temporary engine of its own, made, loaded and destroyed on a pool thread; the page is
+    // disabled until the answer comes.
+    Quorvin::runOffGuiThread(
+        this,
+        [] {
+            PPOCR_onnx_strategy engine;
+            engine.loadModel();
+            return qMakePair(engine.loaded, engine.status);
+        },
+        [this](const QPair<bool, QString> &result) { showCheckResult(result.first, result.second); });
+}
+
+void PPOCRSettingQtWidgetsClass::showCheckResult(bool loaded, const QString &status)
+{
     QComboBox *box = m_ui->model_allModel_selection_comboBox;
-    if (result.first) {
+    if (loaded) {
         m_lastGoodFolder = selectedFolder;
         m_folderState->hide();
     } else if (selectedFolder != m_lastGoodFolder) {
@@ -156,14 +163,15 @@ void PPOCRSettingQtWidgetsClass::verifyModel()
         m_folderState->setText(tr("模型文件夹“%1”不可用，请选择其他模型文件夹。").arg(box->currentText()));
         m_folderState->show();
     }
-    if (result.first) {
-        Quorvin::showMessage(this, QMessageBox::NoIcon, QString(), tr("可加载模型文件夹") + QLatin1Char('\n') + result.second + QLatin1Char('\n'),
+    if (loaded) {
+        Quorvin::showMessage(this, QMessageBox::NoIcon, QString(), tr("可加载模型文件夹") + QLatin1Char('\n') + status + QLatin1Char('\n'),
                              QMessageBox::Ok);
     } else {
         Quorvin::showMessage(this, QMessageBox::Warning, tr("不可加载模型文件夹"),
-                             tr("不可加模型文件夹") + QStringLiteral("\n\n") + result.second + QLatin1Char('\n'), QMessageBox::Yes,
+                             tr("不可加模型文件夹") + QStringLiteral("\n\n") + status + QLatin1Char('\n'), QMessageBox::Yes,
                              QMessageBox::Yes);
     }
+    emit modelChecked(loaded);
 }
 
 void PPOCRSettingQtWidgetsClass::onGpuToggled(bool on)

@@ -33,10 +33,17 @@ public:
     QSettings settings;
     QString selectedFolder;
 
+signals:
+    // "验证模型" has its answer: the check ended and the user has been told (loaded: the engine
+    // loaded the chosen folder).
+    void modelChecked(bool loaded);
+
 private:
     void refreshFolderList();
     void chooseSavePath();
+    // Starts the check of the chosen folder on a pool thread; the answer comes in showCheckResult.
     void verifyModel();
+    void showCheckResult(bool loaded, const QString &status);
     void onGpuToggled(bool on);
 
     Ui::PPOCRSettingQtWidgetsClassClass *m_ui;

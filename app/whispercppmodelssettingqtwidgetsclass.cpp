@@ -143,8 +143,13 @@ void WhisperCPPModelsSettingQtWidgetsClass::chooseSavePath()
 
 bool WhisperCPPModelsSettingQtWidgetsClass::checkModel()
 {
-    // Loading a large model takes seconds: on a worker, in a context of its own that is freed at
-    // once, while the window keeps painting.
+    return startCheck({});
+}
+
+bool WhisperCPPModelsSettingQtWidgetsClass::startCheck(std::function<void(bool)> then)
+{
+    // Loading a large model takes seconds: on a pool thread, in a context of its own that is
+    // freed at once, while the page waits disabled for the answer.
     if (selectedModelPath.isEmpty()) {
         Quorvin::showMessage(this, QMessageBox::Warning, tr("不可加载模型"), tr("没有选择模型文件"), QMessageBox::Yes,
                              QMessageBox::Yes);
@@ -152,7 +157,7 @@ bool WhisperCPPModelsSettingQtWidgetsClass::checkModel()
     }
     const QByteArray path = selectedModelPath.toUtf8();
     const QString modelPath = selectedModelPath;
-    const bool loaded = Quorvin::runOffGuiThread(this, [path, modelPath] {
+    const auto work = [path, modelPath] {
         // A damaged model with a valid header would make the library allocate without bound.
         const QString damage = WhisperModelCheck::damage(modelPath);
         if (!damage.isEmpty()) {
@@ -164,21 +169,29 @@ bool WhisperCPPModelsSettingQtWidgetsClass::checkModel()
             qCDebug(lcApp) << "the speech library did not load the model";  // the box below tells the user
         whisper_free(context);
         return context != nullptr;
+    };
+    // The path the check was asked for, not whatever is chosen when the answer comes.
+    Quorvin::runOffGuiThread(this, work, [this, modelPath, then = std::move(then)](bool loaded) {
+        if (loaded)
+            Quorvin::showMessage(this, QMessageBox::NoIcon, QString(), tr("可加载模型") + QLatin1Char('\n') + modelPath, QMessageBox::Ok);
+        else
+            Quorvin::showMessage(this, QMessageBox::Warning, tr("不可加载模型"), tr("不可加载模型") + QLatin1Char('\n') + modelPath,
+                                 QMessageBox::Yes, QMessageBox::Yes);
+        if (then)
+            then(loaded);
+        emit modelChecked(loaded);
     });
-    if (loaded)
-        Quorvin::showMessage(this, QMessageBox::NoIcon, QString(), tr("可加载模型") + QLatin1Char('\n') + selectedModelPath, QMessageBox::Ok);
-    else
-        Quorvin::showMessage(this, QMessageBox::Warning, tr("不可加载模型"), tr("不可加载模型") + QLatin1Char('\n') + selectedModelPath,
-                             QMessageBox::Yes, QMessageBox::Yes);
-    return loaded;
+    return true;
 }
 
 void WhisperCPPModelsSettingQtWidgetsClass::loadModel()
 {
-    if (!checkModel())
-        return;
-    settings.sync();  // the speech engine reads the choice through its own settings object
-    freeWhisperContext();
-    Quorvin::showMessage(this, QMessageBox::NoIcon, QString(), tr("完成") + QStringLiteral("!\n") + tr("已经重置Whisper模型加载\n"),
-                         QMessageBox::Ok);
+    startCheck([this](bool loaded) {
+        if (!loaded)
+            return;
+        settings.sync();  // the speech engine reads the choice through its own settings object
+        freeWhisperContext();
+        Quorvin::showMessage(this, QMessageBox::NoIcon, QString(), tr("完成") + QStringLiteral("!\n") + tr("已经重置Whisper模型加载\n"),
+                             QMessageBox::Ok);
+    });
 }

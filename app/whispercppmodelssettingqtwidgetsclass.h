@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace Ui {
 class WhisperCPPModelsSettingQtWidgetsClassClass;
 }
@@ -23,8 +25,10 @@ public:
     explicit WhisperCPPModelsSettingQtWidgetsClass(QWidget *parent = nullptr);
     ~WhisperCPPModelsSettingQtWidgetsClass() override;
 
-    // Loads selectedModelPath once in a context of its own (blocking), frees it, and tells the
-    // user the result. True when the model loaded.
+    // Starts the check of selectedModelPath: a pool thread loads it once in a context of its own
+    // and frees it, the page is disabled meanwhile, and the user is told the result, which
+    // modelChecked then carries. False when nothing is chosen (the user is told at once; no
+    // check starts), true when the check started.
     bool checkModel();
 
     // The ten downloadable files, in the order the list shows them: {file name, size note}.
@@ -36,7 +40,13 @@ public:
     QString selectedModelPath;
     QString selectedLanguage;
 
+signals:
+    // A check has its answer and the user has been told (after "加载模型" also of the reset).
+    void modelChecked(bool loaded);
+
 private:
+    // checkModel, then `then` with the answer (before modelChecked) when the check ran.
+    bool startCheck(std::function<void(bool)> then);
     void fillModelList();
     void fillLanguageList();
     void chooseSavePath();

@@ -42,7 +42,7 @@
 #include "core/lazyocrengine.h"
 #include "core/my_video_suborc.h"
 #include "app/mainwindow.h"
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 #include "core/tasklistobj.h"
 #include "guistall.h"
 #include "tasks/taskqlistwidget.h"

@@ -31,7 +31,7 @@
 #include <deque>
 #include <memory>
 
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 #include "core/subtitlesegment.h"
 #include "core/runparams.h"
 

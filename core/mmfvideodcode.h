@@ -29,7 +29,7 @@
 // picture, no engine of the pool could be loaded, no sampled frame could be recognised, or
 // something threw on the decoder thread.
 
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 #include "core/subtitlechange.h"
 #include "core/runparams.h"
 

@@ -29,7 +29,7 @@
 #include "core/taskrun.h"
 #include "core/mmfvideodcode.h"
 #include "core/srtqtime.h"
-#include "core/streamlists.h"
+#include "engines/streamlists.h"
 #include "core/subtitlemerger.h"
 #include "core/taskrecord.h"
 #include "engines/ppocr_onnx_strategy.h"

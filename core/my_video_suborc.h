@@ -48,7 +48,7 @@
 #include <memory>
 
 #include "core/mediaopenqueue.h"
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 #include "core/tasksubtitles.h"
 #include "engines/myidentification_engine.h"
 

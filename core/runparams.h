@@ -10,7 +10,7 @@
 
 #include <atomic>
 
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 
 class FrameCache;
 class OcrEngine;

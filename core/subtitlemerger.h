@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 
 class SubtitleMerger
 {

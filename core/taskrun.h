@@ -36,7 +36,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 #include "core/runparams.h"
 
 class DecodedFrameSource;

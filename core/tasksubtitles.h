@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 
 class TaskSubtitles : public QObject
 {

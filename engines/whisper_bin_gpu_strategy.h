@@ -15,7 +15,7 @@
 // at a time, and at the shared voice-activity detector.
 // Signals other than failed() from init() are emitted on the worker's thread.
 
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 
 #include <QList>
 #include <QString>

@@ -232,6 +232,8 @@ void TaskQListWidget::showContextMenu(const QPoint &)
     QMenu *menu = createContextMenu();
     if (!menu)
         return;
+    // QMenu::exec: the menu's own event loop until an entry is chosen or the menu is dismissed;
+    // each entry acts through its own slot.
     menu->exec(QCursor::pos());
     delete menu;
 }

@@ -4,7 +4,7 @@
 #include <QMap>
 #include <QString>
 
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 
 namespace TestSupport {
 

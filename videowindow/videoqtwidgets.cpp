@@ -615,6 +615,7 @@ void VideoQtWidgets::openExportDialog()
         return;
     ExportCaptionsVC dialog;
     dialog.setTask(task);
+    // A modal dialog over the video window: QDialog::exec runs its own event loop until it closes.
     dialog.exec();
 }
 
@@ -625,6 +626,8 @@ void VideoQtWidgets::openTranslationDialog()
     TranslationVC dialog;
     connect(&dialog, &TranslationVC::leavingPage, m_ui->listWidget, &SRTQListWidget::refreshList);
     dialog.setTask(task);
+    // A modal dialog over the video window: QDialog::exec runs its own event loop until it closes;
+    // the list is refreshed when it is left.
     dialog.exec();
 }
 

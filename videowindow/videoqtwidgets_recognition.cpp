@@ -442,6 +442,8 @@ void VideoQtWidgets::showSubtitleMenu()
     QMenu menu(this);
     QAction *clearAll = menu.addAction(tr("删除所有字幕内容"));
     QAction *simplify = menu.addAction(tr("繁体转简体"));
+    // QMenu::exec runs the menu's own event loop and returns the chosen entry; the task may go
+    // meanwhile, hence the check after it.
     QAction *chosen = menu.exec(QCursor::pos());
     if (!task || !chosen)
         return;

@@ -221,6 +221,14 @@
         <source>下载失败：文件的校验和不对</source>
         <translation>Download failed: the file&apos;s checksum does not match</translation>
     </message>
+    <message>
+        <source>下载失败：服务器重定向到不支持的地址 %1</source>
+        <translation>Download failed: the server redirected to an unsupported address %1</translation>
+    </message>
+    <message>
+        <source>下载失败：服务器把加密的 HTTPS 下载重定向到不加密的地址 %1，已拒绝</source>
+        <translation>Download failed: the server redirected an encrypted HTTPS download to the unencrypted address %1; refused</translation>
+    </message>
 </context>
 <context>
     <name>ExportCaptionsVC</name>
@@ -615,7 +623,7 @@
     </message>
     <message>
         <source>字幕「%1」（%2 --&gt; %3）</source>
-        <translation>The subtitle "%1" (%2 --&gt; %3)</translation>
+        <translation>The subtitle &quot;%1&quot; (%2 --&gt; %3)</translation>
     </message>
     <message>
         <source>%1的结束时间不晚于开始时间，SRT 不能这样写。请先改正它的时间。</source>

@@ -4,6 +4,7 @@
 // access manager on the GUI thread can both talk to it. Each answer is a Route: a status, a body
 // sent whole or in timed chunks, an optional redirect, a delay, or no answer at all. A route
 // with `ranges` answers a Range request with 206 and the asked part. Every request is recorded.
+// Given a TLS configuration it speaks HTTPS instead (see localTls() for one a client can trust).
 
 #include <QByteArray>
 #include <QHash>
@@ -11,6 +12,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -55,15 +60,24 @@ public:
     QMutex mutex;
     QHash<QByteArray, Route> routes;
     QList<Request> requests;
-    QTcpServer server;
+    QSslConfiguration tls;               // null: plain HTTP
+    std::unique_ptr<QTcpServer> server;  // made and used on the worker's thread
     QList<QPointer<QTcpSocket>> silent;  // kept open by neverAnswer routes
     std::atomic<qint64> streamed{0};       // body bytes handed to the sockets of streamBytes routes
 
     void start()
     {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
+        if (tls.isNull()) {
+            server = std::make_unique<QTcpServer>();
+        } else {
+            auto *secure = new QSslServer;
+            secure->setSslConfiguration(tls);
+            server.reset(secure);
+        }
+        server->listen(QHostAddress::LocalHost, 0);
+        // A TLS connection becomes pending only once its handshake is done, after newConnection.
+        connect(server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = server->nextPendingConnection()) {
                 auto buffer = std::make_shared<QByteArray>();
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
                     buffer->append(socket->readAll());
@@ -226,22 +240,55 @@ public:
     }
 };
 
+// A certificate for 127.0.0.1 with its key, made for these tests alone (valid 2000-2999), and the
+// server configuration that uses it. A client trusts it once it is among its CA certificates.
+inline QSslCertificate localCertificate()
+{
+    static const QByteArray pem = "-----BEGIN CERTIFICATE-----\n"
+                                  "MIIBTjCB9qADAgECAhQfRgOtmxgESfMD7/LJ4C8DHy+odTAKBggqhkjOPQQDAjAU\n"
+                                  "MRIwEAYDVQQDDAkxMjcuMC4wLjEwIBcNMDAwMTAxMDAwMDAwWhgPMjk5OTEyMzEw\n"
+                                  "MDAwMDBaMBQxEjAQBgNVBAMMCTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49\n"
+                                  "AwEHA0IABEC+ohS23vij4fSFq0JYLKNRaQF8Nc3WtvOCKpVWFSugjJ+s3BH+Dfvo\n"
+                                  "SitG18UPzMxEeTNq7m2JNCgb+OZdaT2jJDAiMA8GA1UdEwEB/wQFMAMBAf8wDwYD\n"
+                                  "VR0RBAgwBocEfwAAATAKBggqhkjOPQQDAgNHADBEAiA5GAAXeaT4rI8xhMDFYlP3\n"
+                                  "Dnzl3CJKwnW+t3V9kt5McAIgHv8WQD3FmEFipazjWDrT8Fa7DDRl8+BAbA0nI+09\n"
+                                  "ItI=\n"
+                                  "-----END CERTIFICATE-----\n";
+    return QSslCertificate(pem, QSsl::Pem);
+}
+inline QSslConfiguration localTls()
+{
+    static const QByteArray pem = "-----BEGIN PRIVATE KEY-----\n"
+                                  "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgyWOEEOv6Y2SPRVAh\n"
+                                  "sk/XRskn86+hj4/TWc7TcFPGX/yhRANCAARAvqIUtt74o+H0hatCWCyjUWkBfDXN\n"
+                                  "1rbzgiqVVhUroIyfrNwR/g376EorRtfFD8zMRHkzau5tiTQoG/jmXWk9\n"
+                                  "-----END PRIVATE KEY-----\n";
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(localCertificate());
+    config.setPrivateKey(QSslKey(pem, QSsl::Ec, QSsl::Pem));
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients show no certificate
+    return config;
+}
+
 class Server
 {
 public:
-    Server()
+    // A null `tls` (the default): plain HTTP.
+    explicit Server(const QSslConfiguration &tls = QSslConfiguration())
     {
         m_worker = new Worker;
+        m_worker->tls = tls;
         m_worker->moveToThread(&m_thread);
-        m_worker->server.moveToThread(&m_thread);
         m_thread.start();
         QMetaObject::invokeMethod(m_worker, [this] { m_worker->start(); }, Qt::BlockingQueuedConnection);
-        QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->server.serverPort(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->server->serverPort(); }, Qt::BlockingQueuedConnection);
+        m_scheme = tls.isNull() ? "http" : "https";
     }
     ~Server()
     {
         QMetaObject::invokeMethod(m_worker, [this] {
-            m_worker->server.close();
+            m_worker->server->close();
+            m_worker->server.reset();
             for (const QPointer<QTcpSocket> &s : std::as_const(m_worker->silent))
                 if (s)
                     s->abort();
@@ -252,7 +299,7 @@ public:
     }
 
     quint16 port() const { return m_port; }
-    QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(m_port); }
+    QByteArray base() const { return m_scheme + "://127.0.0.1:" + QByteArray::number(m_port); }
     QString url(const QByteArray &path) const { return QString::fromLatin1(base() + path); }
 
     void setRoute(const QByteArray &path, const Route &route)
@@ -280,6 +327,7 @@ private:
     QThread m_thread;
     Worker *m_worker = nullptr;
     quint16 m_port = 0;
+    QByteArray m_scheme;
 };
 
 // Some bytes that are not all alike, so that a shifted or doubled part shows.

@@ -1,4 +1,5 @@
-// Model downloads against a local HTTP server: progress, stop and a fresh restart, redirects,
+// Model downloads against a local HTTP server: progress, stop and a fresh restart, redirects
+// (followed one hop at a time; over HTTPS, a hop down to plain HTTP refused),
 // server and network errors, files without an announced size, an older file that stays until the
 // new one is complete and checked as a model, a full model folder, a fast peer that must neither
 // hold the GUI thread nor fill the memory, and the rows that show all this. The bodies are real
@@ -11,6 +12,8 @@
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +80,7 @@ class TestDownloads : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestHttp::Server> server;
+    std::unique_ptr<TestHttp::Server> secureServer;  // the same over HTTPS, for redirects between the two
     QByteArray m_detector;
     // The fast body: a 1 MB block again and again, 128 MB in all.
     const QByteArray kFastBlock = TestHttp::patternBytes(1 << 20, 9);
@@ -110,6 +114,12 @@ private slots:
         slow.chunkBytes = kBody.size() / 40 + 1;
         slow.chunkIntervalMs = 40;  // about 1.6 s for the whole file
         server->setRoute("/slow/ggml-base.bin", slow);
+        // Slower still, about 4 s, for a rate window long enough that a busy machine's pauses
+        // fit in it, with several windows while the body comes.
+        TestHttp::Route paced = whole;
+        paced.chunkBytes = kBody.size() / 16 + 1;
+        paced.chunkIntervalMs = 250;
+        server->setRoute("/paced/ggml-base.bin", paced);
 
         TestHttp::Route small;
         small.body = kSmall;
@@ -123,6 +133,35 @@ private slots:
         absoluteRedirect.status = 301;
         absoluteRedirect.location = server->base() + "/moved/ggml-tiny.bin";  // two hops
         server->setRoute("/old/ggml-tiny.bin", absoluteRedirect);
+        // A redirect with a note of its own as body: the note is neither written nor counted.
+        TestHttp::Route redirectWithNote = redirect;
+        redirectWithNote.status = 307;
+        redirectWithNote.body = "<html>moved to /repo/ggml-tiny.bin</html>";
+        server->setRoute("/noted/ggml-tiny.bin", redirectWithNote);
+        TestHttp::Route loop = redirect;
+        loop.location = "/loop/ggml-tiny.bin";
+        server->setRoute("/loop/ggml-tiny.bin", loop);
+        TestHttp::Route toFile = redirect;
+        toFile.location = "file:///etc/hostname";
+        server->setRoute("/tofile/ggml-tiny.bin", toFile);
+        server->setRoute("/plain/ggml-tiny.bin", small);  // only the refused downgrade points here
+
+        // HTTPS with a certificate of the tests' own, which this process trusts.
+        QVERIFY(QSslSocket::supportsSsl());
+        QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+        trusting.addCaCertificate(TestHttp::localCertificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        const QSslConfiguration tls = TestHttp::localTls();
+        QVERIFY(!tls.privateKey().isNull());
+        secureServer = std::make_unique<TestHttp::Server>(tls);
+        secureServer->setRoute("/repo/ggml-tiny.bin", small);
+        secureServer->setRoute("/moved/ggml-tiny.bin", redirect);
+        TestHttp::Route downgrade = redirect;
+        downgrade.location = server->base() + "/plain/ggml-tiny.bin";
+        secureServer->setRoute("/downgrade/ggml-tiny.bin", downgrade);
+        TestHttp::Route upgrade = redirect;
+        upgrade.location = secureServer->base() + "/moved/ggml-tiny.bin";
+        server->setRoute("/upgrade/ggml-tiny.bin", upgrade);
 
         TestHttp::Route cut = whole;
         cut.chunkBytes = 0;
@@ -197,7 +236,11 @@ private slots:
         fastEndless.endless = true;
         server->setRoute("/fast-endless/big.bin", fastEndless);
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase()
+    {
+        server.reset();
+        secureServer.reset();
+    }
 
     void downloadShowsProgressAndLandsInTheFolder()
     {
@@ -281,20 +324,54 @@ private slots:
 
     void redirectsAreFollowed_data()
     {
-        QTest::addColumn<QByteArray>("path");
-        QTest::newRow("relative 302") << QByteArray("/moved/ggml-tiny.bin");
-        QTest::newRow("absolute 301 then 302") << QByteArray("/old/ggml-tiny.bin");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("relative 302") << server->url("/moved/ggml-tiny.bin");
+        QTest::newRow("absolute 301 then 302") << server->url("/old/ggml-tiny.bin");
+        QTest::newRow("307 with a body of its own") << server->url("/noted/ggml-tiny.bin");
+        QTest::newRow("https, relative 302") << secureServer->url("/moved/ggml-tiny.bin");
+        QTest::newRow("http up to https") << server->url("/upgrade/ggml-tiny.bin");
     }
     void redirectsAreFollowed()
     {
-        QFETCH(QByteArray, path);
+        QFETCH(QString, url);
         QTemporaryDir dest;
         DownloadListOBJ job;
-        job.setup(QStringLiteral("ggml-tiny.bin"), QString(), server->url(path), dest.path());
+        job.setup(QStringLiteral("ggml-tiny.bin"), QString(), url, dest.path());
         job.start();
         QTRY_VERIFY_WITH_TIMEOUT(job.downloaded || !job.errorText.isEmpty(), 30000);
         QVERIFY2(job.errorText.isEmpty(), qPrintable(job.errorText));
         QCOMPARE(readAll(dest.filePath(QStringLiteral("ggml-tiny.bin"))), kSmall);
+    }
+
+    // Redirects that are not followed to their end: each fails with its own reason, and nothing
+    // is written.
+    void redirectsThatAreRefused_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("reason");
+        // What was asked over HTTPS is not taken from plain HTTP: the plain server is never asked.
+        QTest::newRow("https down to http") << secureServer->url("/downgrade/ggml-tiny.bin") << QStringLiteral("不加密");
+        QTest::newRow("to a local file") << server->url("/tofile/ggml-tiny.bin") << QStringLiteral("不支持的地址");
+        QTest::newRow("endless loop") << server->url("/loop/ggml-tiny.bin") << QStringLiteral("重定向过多");
+    }
+    void redirectsThatAreRefused()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, reason);
+        const qsizetype plainBefore = server->requestsFor("/plain/ggml-tiny.bin").size();
+        const qsizetype loopBefore = server->requestsFor("/loop/ggml-tiny.bin").size();
+        QTemporaryDir dest;
+        DownloadListOBJ job;
+        job.setup(QStringLiteral("ggml-tiny.bin"), QString(), url, dest.path());
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(job.downloaded || !job.errorText.isEmpty(), 30000);
+        QVERIFY2(job.errorText.contains(reason), qPrintable(job.errorText));
+        QVERIFY(!job.downloaded);
+        QVERIFY(!QFile::exists(dest.filePath(QStringLiteral("ggml-tiny.bin"))));
+        QCOMPARE(server->requestsFor("/plain/ggml-tiny.bin").size(), plainBefore);
+        // The hop limit holds: ten hops followed at most (the network layer's own limit is 50).
+        const qsizetype loops = server->requestsFor("/loop/ggml-tiny.bin").size() - loopBefore;
+        QVERIFY2(loops <= 11, qPrintable(QString::number(loops)));
     }
 
     void failureEndsTheRowWithAnError_data()
@@ -638,8 +715,8 @@ private slots:
     {
         QTemporaryDir dest;
         DownloadListOBJ job;
-        job.setup(QStringLiteral("ggml-base.bin"), kBodyNote, server->url("/slow/ggml-base.bin"), dest.path());
-        job.tool->rateWindowMs = 300;  // several windows while the body comes
+        job.setup(QStringLiteral("ggml-base.bin"), kBodyNote, server->url("/paced/ggml-base.bin"), dest.path());
+        job.tool->rateWindowMs = 1500;  // several windows while the body comes
         job.tool->minBytesPerWindow = 1024;
         job.start();
         QTRY_VERIFY_WITH_TIMEOUT(!job.running, 30000);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -351,13 +352,15 @@ private slots:
             Quorvin::openSettings().setValue(QLatin1String(PPOCRSetting_modelFolder_name), choice);
         const auto before = storedValues();
         PPOCRSettingQtWidgetsClass page;
-        // The models load on a worker: meanwhile the GUI thread runs its events, with the page
-        // disabled so that no second check can start.
+        // The models load on a pool thread: meanwhile the GUI thread runs its events, with the
+        // page disabled so that no second check can start, and the answer comes later.
         int ticksWhileDisabled = 0;
         QTimer tick;
         connect(&tick, &QTimer::timeout, this, [&] { ticksWhileDisabled += page.isEnabled() ? 0 : 1; });
         tick.start(1);
+        QSignalSpy checked(&page, &PPOCRSettingQtWidgetsClass::modelChecked);
         QTest::mouseClick(child<QPushButton>(&page, "verify_pushButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 120000);
         tick.stop();
         QVERIFY(page.isEnabled());
         if (builtIn)
@@ -404,7 +407,9 @@ private slots:
         QCOMPARE(Quorvin::openSettings().value(QLatin1String(PPOCRSetting_modelFolder_name)).toString(),
                  QDir(saveDir.path()).absoluteFilePath(QStringLiteral("broken")));
 
+        QSignalSpy checked(&page, &PPOCRSettingQtWidgetsClass::modelChecked);
         QTest::mouseClick(child<QPushButton>(&page, "verify_pushButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 120000);
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs[0].title, QStringLiteral("不可加载模型文件夹"));
         QCOMPARE(Quorvin::openSettings().value(QLatin1String(PPOCRSetting_modelFolder_name)).toString(),
@@ -417,9 +422,27 @@ private slots:
 
         // The folder in use passes: the note goes.
         QTest::mouseClick(child<QPushButton>(&page, "verify_pushButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 2, 120000);
         QCOMPARE(dialogs.size(), 2);
         QCOMPARE(dialogs[1].icon, QMessageBox::NoIcon);
         QVERIFY(!state->isVisible());
+    }
+
+    // A page closed while its check runs: the check ends on its own, the busy cursor goes, and
+    // nothing is told to or written for the page that is gone.
+    void pageClosedDuringTheCheck()
+    {
+        Quorvin::openSettings().setValue(QLatin1String(PPOCRSetting_modelFolder_name), QString::fromLatin1(kPPOCRSystemModel));
+        const auto before = storedValues();
+        auto *page = new PPOCRSettingQtWidgetsClass;
+        page->show();
+        QTest::mouseClick(child<QPushButton>(page, "verify_pushButton"), Qt::LeftButton);
+        QVERIFY(!page->isEnabled());
+        QVERIFY(QApplication::overrideCursor());
+        delete page;
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::overrideCursor(), 120000);
+        QVERIFY(dialogs.isEmpty());
+        QCOMPARE(storedValues(), before);
     }
 
     void gpuHelpButton()

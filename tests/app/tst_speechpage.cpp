@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -168,7 +169,14 @@ private slots:
         Quorvin::openSettings().setValue(QLatin1String(WhisperSetting_model_selection_name), path);
         WhisperCPPModelsSettingQtWidgetsClass page;
         QCOMPARE(models(&page)->currentData().toString(), path);
+        // The model loads on a pool thread: the click returns with the page disabled, and the
+        // answer comes later.
+        QSignalSpy checked(&page, &WhisperCPPModelsSettingQtWidgetsClass::modelChecked);
         QTest::mouseClick(child<QPushButton>(&page, "verify_pushButton"), Qt::LeftButton);
+        QVERIFY(!page.isEnabled() || checked.size() == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 120000);
+        QVERIFY(page.isEnabled());
+        QCOMPARE(checked[0][0].toBool(), loads);
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs[0].parent, &page);
         if (loads) {
@@ -182,6 +190,7 @@ private slots:
         // "加载模型": the check, and when it passed the reset message.
         dialogs.clear();
         QTest::mouseClick(child<QPushButton>(&page, "model_load_pushButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 2, 120000);
         QCOMPARE(dialogs.size(), loads ? 2 : 1);
         if (loads)
             QCOMPARE(dialogs[1].text, QStringLiteral("完成!\n已经重置Whisper模型加载\n"));

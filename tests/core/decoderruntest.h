@@ -13,7 +13,7 @@
 
 #include "constants/constants.h"
 #include "core/mmfvideodcode.h"
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 
 namespace DecoderRunTest {
 

@@ -8,7 +8,7 @@
 #include <QDataStream>
 #include <QIODevice>
 
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 #include "core/subtitlemerger.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)

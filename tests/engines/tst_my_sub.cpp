@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 
 namespace {
 template <typename T>

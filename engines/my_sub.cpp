@@ -1,6 +1,6 @@
-#include "core/my_sub.h"
+#include "engines/my_sub.h"
 
-#include "core/streamlists.h"
+#include "engines/streamlists.h"
 
 #include <QIODevice>
 #include <QUuid>
