@@ -95,6 +95,49 @@ std::unique_ptr<My_video_subORC> readOneTask(const QString &project)
     return std::unique_ptr<My_video_subORC>(data.tasks.first());
 }
 
+// Whether the process has its own handler for `signalNumber` yet (its SigCgt mask in /proc): the
+// program installs its interrupt handler only once its libraries are loaded, and a signal before
+// that ends it the default way.
+bool catchesSignal(qint64 pid, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask & (1ull << (signalNumber - 1)));
+        }
+    }
+    return false;
+}
+
+enum class Interruption { Handled, EndedFirst };
+
+// Sends SIGINT `delayMs` after the running program can take it, and waits for the program's end.
+// EndedFirst: the run was over before the signal counted (it ended within the delay, or it had
+// printed its summary and was leaving, where the default action ends it).
+Interruption interruptAfter(QProcess &p, int delayMs)
+{
+    while (!catchesSignal(p.processId(), SIGINT)) {
+        if (p.waitForFinished(10))
+            return Interruption::EndedFirst;
+    }
+    if (p.waitForFinished(delayMs))
+        return Interruption::EndedFirst;
+    ::kill(pid_t(p.processId()), SIGINT);
+    if (!p.waitForFinished(kRunTimeoutMs))
+        return Interruption::Handled;  // the caller's checks of the end fail
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return Interruption::EndedFirst;
+    // The summary is printed last (--json) and stays unread for the caller.
+    p.setReadChannel(QProcess::StandardOutput);
+    if (p.exitStatus() == QProcess::CrashExit && p.peek(p.bytesAvailable()).contains("\"exit_code\": 0"))
+        return Interruption::EndedFirst;
+    return Interruption::Handled;
+}
+
 QJsonObject firstTask(const QString &json)
 {
     return QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("tasks")).toArray().first().toObject();
@@ -233,12 +276,10 @@ private slots:
             QProcess p;
             p.start(cliPath(), args);
             QVERIFY(p.waitForStarted());
-            if (p.waitForFinished(delayMs)) {
+            if (interruptAfter(p, delayMs) == Interruption::EndedFirst) {
                 qInfo("%s", p.readAllStandardError().constData());
                 break;  // finished before the interruption
             }
-            ::kill(pid_t(p.processId()), SIGINT);
-            QVERIFY(p.waitForFinished(kRunTimeoutMs));
             QCOMPARE(p.exitStatus(), QProcess::NormalExit);
             QCOMPARE(p.exitCode(), 130);
             QVERIFY(!QFileInfo::exists(out));
@@ -326,12 +367,10 @@ private slots:
             QProcess p;
             p.start(cliPath(), {"run", project, "--out", folder, "--json"});
             QVERIFY(p.waitForStarted());
-            if (p.waitForFinished(delayMs)) {
+            if (interruptAfter(p, delayMs) == Interruption::EndedFirst) {
                 qInfo("%s", p.readAllStandardError().constData());
                 break;
             }
-            ::kill(pid_t(p.processId()), SIGINT);
-            QVERIFY(p.waitForFinished(kRunTimeoutMs));
             QCOMPARE(p.exitStatus(), QProcess::NormalExit);
             QCOMPARE(p.exitCode(), 130);
             const std::unique_ptr<My_video_subORC> saved = readOneTask(project);
