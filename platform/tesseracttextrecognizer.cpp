@@ -170,6 +170,31 @@ int letterHeight(const std::vector<Piece> &pieces, int *letters)
     return heights[heights.size() * 3 / 4];
 }
 
+// Whether the letter pieces lie along one line, as a subtitle's do: the rows that nearly all
+// pieces tall enough to be letters take (the highest and lowest tenth left out) span at most two
+// and a half tall letters (`height`; the parts of a Chinese character are pieces of their own, a
+// line is about twice as high as its tall pieces). The light specks of a picture (leaves, a
+// fractal, lit windows) lie all over the band.
+bool alongOneLine(const std::vector<Piece> &pieces, int height)
+{
+    if (height <= 0)
+        return false;
+    std::vector<int> tops, bottoms;
+    for (const Piece &p : pieces) {
+        if (p.box.height >= kMinLetterHeight && p.box.width < 3 * p.box.height) {
+            tops.push_back(p.box.y);
+            bottoms.push_back(p.box.y + p.box.height);
+        }
+    }
+    if (tops.size() < 2)
+        return false;
+    std::sort(tops.begin(), tops.end());
+    std::sort(bottoms.begin(), bottoms.end());
+    const size_t outliers = tops.size() / 10;
+    const int span = bottoms[bottoms.size() - 1 - outliers] - tops[outliers];
+    return span * 2 <= height * 5;
+}
+
 double scaleFor(int height)
 {
     if (height <= 0 || height >= kLetterHeight)
@@ -205,14 +230,14 @@ bool findLightLetters(const cv::Mat &gray, LightLetters *found)
 }
 
 // `gray` (8-bit, one channel) made ready for Tesseract: an 8-bit one-channel image.
-// `hasLetters` tells whether pieces shaped like letters were found in it (light letters, or at
-// least two dark ones): a band without any holds no line to look for again.
-cv::Mat preparedForRecognition(const cv::Mat &gray, bool *hasLetters)
+// `oneLine` tells whether the letters found in it (light ones, else dark ones) lie along one
+// line: only such a band is worth a second look when no text is found at first.
+cv::Mat preparedForRecognition(const cv::Mat &gray, bool *oneLine)
 {
     cv::Mat prepared;
     LightLetters light;
     if (findLightLetters(gray, &light)) {
-        *hasLetters = true;
+        *oneLine = alongOneLine(light.pieces, light.height);
         // Black print of the letter pieces alone on white; the picture and bright areas that
         // touch the edge are left out.
         int maxLabel = 0;
@@ -242,8 +267,9 @@ cv::Mat preparedForRecognition(const cv::Mat &gray, bool *hasLetters)
     cv::Mat dark, labels;
     cv::threshold(gray, dark, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
     int darkLetters = 0;
-    const int darkHeight = letterHeight(letterPieces(dark, &labels), &darkLetters);
-    *hasLetters = darkLetters >= 2;
+    const std::vector<Piece> darkPieces = letterPieces(dark, &labels);
+    const int darkHeight = letterHeight(darkPieces, &darkLetters);
+    *oneLine = alongOneLine(darkPieces, darkHeight);
     cv::Mat scaled = gray;
     const double scale = scaleFor(darkHeight);
     if (scale > 1.0)
@@ -347,14 +373,14 @@ public:
                                  size_t(rgba.bytesPerLine()));
             cv::Mat gray;
             cv::cvtColor(pixels, gray, cv::COLOR_RGBA2GRAY);
-            bool hasLetters = false;
-            const cv::Mat prepared = preparedForRecognition(gray, &hasLetters);
+            bool oneLine = false;
+            const cv::Mat prepared = preparedForRecognition(gray, &oneLine);
             api->SetImage(prepared.data, prepared.cols, prepared.rows, 1, int(prepared.step));
             if (api->Recognize(nullptr) != 0) {
                 qCWarning(lcPlatform) << "Tesseract could not recognise an image of" << rgba.size() << "in" << m_tag;
             } else {
                 lines = linesOf(api.get());
-                if (lines.isEmpty() && hasLetters)
+                if (lines.isEmpty() && oneLine)
                     lines = linesOfBlock(api.get(), prepared);
             }
         } catch (const std::exception &e) {
