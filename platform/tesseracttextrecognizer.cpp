@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -169,6 +170,31 @@ int letterHeight(const std::vector<Piece> &pieces, int *letters)
     return heights[heights.size() * 3 / 4];
 }
 
+// Whether the letter pieces lie along one line, as a subtitle's do: the rows that nearly all
+// pieces tall enough to be letters take (the highest and lowest tenth left out) span at most two
+// and a half tall letters (`height`; the parts of a Chinese character are pieces of their own, a
+// line is about twice as high as its tall pieces). The light specks of a picture (leaves, a
+// fractal, lit windows) lie all over the band.
+bool alongOneLine(const std::vector<Piece> &pieces, int height)
+{
+    if (height <= 0)
+        return false;
+    std::vector<int> tops, bottoms;
+    for (const Piece &p : pieces) {
+        if (p.box.height >= kMinLetterHeight && p.box.width < 3 * p.box.height) {
+            tops.push_back(p.box.y);
+            bottoms.push_back(p.box.y + p.box.height);
+        }
+    }
+    if (tops.size() < 2)
+        return false;
+    std::sort(tops.begin(), tops.end());
+    std::sort(bottoms.begin(), bottoms.end());
+    const size_t outliers = tops.size() / 10;
+    const int span = bottoms[bottoms.size() - 1 - outliers] - tops[outliers];
+    return span * 2 <= height * 5;
+}
+
 double scaleFor(int height)
 {
     if (height <= 0 || height >= kLetterHeight)
@@ -204,11 +230,14 @@ bool findLightLetters(const cv::Mat &gray, LightLetters *found)
 }
 
 // `gray` (8-bit, one channel) made ready for Tesseract: an 8-bit one-channel image.
-cv::Mat preparedForRecognition(const cv::Mat &gray)
+// `oneLine` tells whether the letters found in it (light ones, else dark ones) lie along one
+// line: only such a band is worth a second look when no text is found at first.
+cv::Mat preparedForRecognition(const cv::Mat &gray, bool *oneLine)
 {
     cv::Mat prepared;
     LightLetters light;
     if (findLightLetters(gray, &light)) {
+        *oneLine = alongOneLine(light.pieces, light.height);
         // Black print of the letter pieces alone on white; the picture and bright areas that
         // touch the edge are left out.
         int maxLabel = 0;
@@ -238,7 +267,9 @@ cv::Mat preparedForRecognition(const cv::Mat &gray)
     cv::Mat dark, labels;
     cv::threshold(gray, dark, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
     int darkLetters = 0;
-    const int darkHeight = letterHeight(letterPieces(dark, &labels), &darkLetters);
+    const std::vector<Piece> darkPieces = letterPieces(dark, &labels);
+    const int darkHeight = letterHeight(darkPieces, &darkLetters);
+    *oneLine = alongOneLine(darkPieces, darkHeight);
     cv::Mat scaled = gray;
     const double scale = scaleFor(darkHeight);
     if (scale > 1.0)
@@ -258,6 +289,14 @@ QString englishWord(const QString &word)
         return QLatin1Char('I') + word.mid(1);
     return word;
 }
+
+// A prepared band that the automatic layout analysis takes for an empty page is read once more as
+// one block of lines: that analysis often misses a lone short line (two to five Chinese
+// characters, at any size and band height) and answers "Empty page" for clean print. Read as a
+// block, a band of bare picture gives scattered marks and strokes as words of low confidence (a
+// mean of at most 57 over leaves, foliage, lit windows at night and white scribbles), a legible
+// line 80-97: the block's words are kept only when their mean confidence reaches this.
+constexpr float kMinBlockConfidence = 70.0f;
 
 // Leptonica, under Tesseract, prints its complaints about the images Tesseract hands it ("invalid
 // box" for an empty region, and the like) on standard error for every frame. They tell the user
@@ -334,12 +373,15 @@ public:
                                  size_t(rgba.bytesPerLine()));
             cv::Mat gray;
             cv::cvtColor(pixels, gray, cv::COLOR_RGBA2GRAY);
-            const cv::Mat prepared = preparedForRecognition(gray);
+            bool oneLine = false;
+            const cv::Mat prepared = preparedForRecognition(gray, &oneLine);
             api->SetImage(prepared.data, prepared.cols, prepared.rows, 1, int(prepared.step));
             if (api->Recognize(nullptr) != 0) {
                 qCWarning(lcPlatform) << "Tesseract could not recognise an image of" << rgba.size() << "in" << m_tag;
             } else {
                 lines = linesOf(api.get());
+                if (lines.isEmpty() && oneLine)
+                    lines = linesOfBlock(api.get(), prepared);
             }
         } catch (const std::exception &e) {
             qCWarning(lcPlatform) << "Tesseract failed:" << e.what();
@@ -349,14 +391,40 @@ public:
             lines.clear();
         }
         api->Clear();
+        api->SetPageSegMode(tesseract::PSM_AUTO);
         giveBack(std::move(api));
         return lines;
     }
 
 private:
-    QList<QStringList> linesOf(tesseract::TessBaseAPI *api) const
+    // `prepared` read again as one block of lines (the image is set anew: the layout of the
+    // first reading would otherwise be kept); its lines when the mean confidence of their words
+    // reaches kMinBlockConfidence, else none.
+    QList<QStringList> linesOfBlock(tesseract::TessBaseAPI *api, const cv::Mat &prepared) const
+    {
+        api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        api->SetImage(prepared.data, prepared.cols, prepared.rows, 1, int(prepared.step));
+        if (api->Recognize(nullptr) != 0)
+            return {};
+        float confidence = 0.0f;
+        QList<QStringList> lines = linesOf(api, &confidence);
+        qCDebug(lcPlatform) << "Tesseract read an empty page as a block:" << lines << "at confidence" << confidence;
+        if (confidence < kMinBlockConfidence)
+            lines.clear();
+        return lines;
+    }
+
+    // The lines of the last recognition; `meanConfidence` receives the mean confidence of its
+    // words (0 without any).
+    QList<QStringList> linesOf(tesseract::TessBaseAPI *api, float *meanConfidence = nullptr) const
     {
         QList<QStringList> lines;
+        double confidenceSum = 0.0;
+        int wordCount = 0;
+        const auto done = qScopeGuard([&] {
+            if (meanConfidence)
+                *meanConfidence = wordCount > 0 ? float(confidenceSum / wordCount) : 0.0f;
+        });
         std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
         if (!it || it->Empty(tesseract::RIL_TEXTLINE))
             return lines;
@@ -364,6 +432,8 @@ private:
             QStringList words;
             do {
                 if (!it->Empty(tesseract::RIL_WORD)) {
+                    confidenceSum += it->Confidence(tesseract::RIL_WORD);
+                    ++wordCount;
                     std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
                     QString word = QString::fromUtf8(text.get()).trimmed();
                     if (m_english)

@@ -338,8 +338,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!task->mergeSamples(samplesRead(*task)).isEmpty() || completed.count() > 0, kRunTimeoutMs);
         // The fault comes while the run goes on, after it read a subtitle. (A busy machine may
         // have stalled the player first: the run then failed by itself, and what it kept and the
-        // resume from there are checked all the same.)
-        if (completed.count() > 0) {
+        // resume from there are checked all the same, by what it had read.)
+        const bool failedByItself = completed.count() > 0;
+        if (failedByItself) {
             // Nothing left to damage.
         } else if (damage == "cut") {
             QVERIFY(file.resize(file.size() / 4));
@@ -365,16 +366,31 @@ private slots:
                  qPrintable(task->info));
         QVERIFY2(!task->info.contains(QStringLiteral("已损坏")) && !task->info.contains(QStringLiteral("文件不完整")), qPrintable(task->info));
         // What was read before the fault stays, in place of the lines of the run before (which
-        // give way to a subtitle), and the run can go on from where it stopped.
-        QVERIFY(!task->results().isEmpty());
-        for (const My_sub_ok &line : std::as_const(task->results())) {
-            QVERIFY2(std::any_of(m_video.subtitles.cbegin(), m_video.subtitles.cend(),
-                                 [&](const TestSupport::ExpectedSubtitle &s) { return s.text == linesTrimmed(line.text); }),
-                     qPrintable(line.text));
+        // give way to a subtitle only: a run that fails before it read one leaves them as they
+        // were), and the run can go on from where it stopped.
+        const bool readSubtitle = !task->mergeSamples(samplesRead(*task)).isEmpty();
+        QVERIFY(readSubtitle || failedByItself);
+        if (readSubtitle) {
+            QVERIFY(!task->results().isEmpty());
+            for (const My_sub_ok &line : std::as_const(task->results())) {
+                QVERIFY2(std::any_of(m_video.subtitles.cbegin(), m_video.subtitles.cend(),
+                                     [&](const TestSupport::ExpectedSubtitle &s) { return s.text == linesTrimmed(line.text); }),
+                         qPrintable(line.text));
+            }
+        } else {
+            checkPreviousLinesKept(*task);
         }
-        QVERIFY(task->canContinue());
-        const qint64 stoppedAt = task->lastPosition;
-        QVERIFY(stoppedAt > task->timeRange_in && stoppedAt < task->timeRange_out);
+        qint64 stoppedAt = task->timeRange_in;
+        if (readSubtitle || task->lastPosition > task->timeRange_in) {
+            QVERIFY(task->canContinue());
+            stoppedAt = task->lastPosition;
+            QVERIFY(stoppedAt > task->timeRange_in && stoppedAt < task->timeRange_out);
+        } else {
+            // Stalled before its first frame: there is nothing to go on from, and the row menu's
+            // "reset state only" makes the task ready to run again from the start.
+            QVERIFY(!task->canContinue());
+            task->resetStateOnly();
+        }
 
         // The file is back: the next run continues from there (through the decoder now) and
         // reads the rest.

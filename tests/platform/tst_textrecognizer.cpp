@@ -166,37 +166,58 @@ private slots:
     // A subtitle band as a video shows it: white letters with a dark outline over a textured
     // picture (leaves of greens with bright specks of sky between them, the same every run);
     // no text gives the bare texture.
-    static QImage bandOverLeaves(const QString &text, const QString &family, int pixelSize)
+    static QImage bandOverLeaves(const QString &text, const QString &family, int pixelSize,
+                                 const QSize &size = QSize(1280, 120), quint32 seed = 7)
     {
-        QImage image(1280, 120, QImage::Format_RGB32);
+        QImage image(size, QImage::Format_RGB32);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        QRandomGenerator random(7);
+        QRandomGenerator random(seed);
         image.fill(QColor(30, 60, 25));
-        for (int i = 0; i < 900; ++i) {
+        for (int i = 0; i < size.width() * size.height() * 900 / (1280 * 120); ++i) {
             const int g = 60 + random.bounded(140);
             // Leaves, and light between them (less bright than the subtitle's white fill).
             painter.setBrush(random.bounded(12) == 0 ? QColor(170, 190, 160) : QColor(g / 3, g, g / 4));
             painter.setPen(Qt::NoPen);
-            painter.drawEllipse(QPointF(random.bounded(1280), random.bounded(120)), 3 + random.bounded(14),
-                                2 + random.bounded(8));
+            painter.drawEllipse(QPointF(random.bounded(size.width()), random.bounded(size.height())),
+                                3 + random.bounded(14), 2 + random.bounded(8));
         }
-        if (!text.isEmpty()) {
-            QFont font(family);
-            font.setPixelSize(pixelSize);
-            QPainterPath path;
-            path.addText(0, 0, font, text);
-            const QRectF box = path.boundingRect();
-            path.translate((image.width() - box.width()) / 2 - box.left(), (image.height() - box.height()) / 2 - box.top());
-            painter.strokePath(path, QPen(Qt::black, 5));
-            painter.fillPath(path, Qt::white);
-        }
+        if (!text.isEmpty())
+            drawOutlinedText(painter, image.rect(), text, family, pixelSize);
         return image;
     }
 
-    // The band is read as a block of lines: a legible line is kept (the automatic layout analysis
-    // can take a lone line for an empty page), and what the block mode reads into a band without
-    // a subtitle is dropped for its low confidence.
+    // A subtitle's white letters with a dark outline, centred in `area`.
+    static void drawOutlinedText(QPainter &painter, const QRect &area, const QString &text, const QString &family,
+                                 int pixelSize)
+    {
+        QFont font(family);
+        font.setPixelSize(pixelSize);
+        QPainterPath path;
+        path.addText(0, 0, font, text);
+        const QRectF box = path.boundingRect();
+        path.translate(area.left() + (area.width() - box.width()) / 2 - box.left(),
+                       area.top() + (area.height() - box.height()) / 2 - box.top());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.strokePath(path, QPen(Qt::black, 5));
+        painter.fillPath(path, Qt::white);
+    }
+
+    // A subtitle band over a plain dark picture, `height` pixels high.
+    static QImage bandOverDark(const QString &text, int pixelSize, int height)
+    {
+        QImage image(1280, height, QImage::Format_RGB32);
+        image.fill(QColor(40, 40, 40));
+        QPainter painter(&image);
+        if (!text.isEmpty())
+            drawOutlinedText(painter, image.rect(), text, TestSupport::kChineseFont, pixelSize);
+        return image;
+    }
+
+    // A legible line is kept: the automatic layout analysis takes a lone short line (a few
+    // Chinese characters) for an empty page, and such a band is read again as a block of lines.
+    // What the block reading finds in a band without a subtitle (marks and strokes of the
+    // picture) is dropped for its low confidence.
     void bandOfOneLine_data()
     {
         QTest::addColumn<QString>("tag");
@@ -210,8 +231,25 @@ private slots:
         QTest::newRow("english line over leaves")
             << "en-US" << bandOverLeaves(QStringLiteral("Meet me at the station"), TestSupport::kLatinFont, 44)
             << "Meetmeatthestation";
+        // Short lines that the automatic layout analysis alone calls an empty page.
+        const QString shortLine = QStringLiteral("这是第一次");
+        QTest::newRow("short chinese line over leaves")
+            << "zh-Hans-CN" << bandOverLeaves(shortLine, TestSupport::kChineseFont, 40) << shortLine;
+        QTest::newRow("short chinese line over a dark picture")
+            << "zh-Hans-CN" << bandOverDark(shortLine, 40, 100) << shortLine;
+        QTest::newRow("short chinese line, band cut close")
+            << "zh-Hans-CN" << bandOverDark(shortLine, 40, 50) << shortLine;
+        QTest::newRow("three large chinese characters")
+            << "zh-Hans-CN" << bandOverDark(QStringLiteral("我爱你"), 100, 114) << QStringLiteral("我爱你");
         QTest::newRow("bare leaves, chinese") << "zh-Hans-CN" << bandOverLeaves(QString(), {}, 0) << QString();
         QTest::newRow("bare leaves, english") << "en-US" << bandOverLeaves(QString(), {}, 0) << QString();
+        // Narrow bands of leaves: light specks enough to pass for letters, read as a block into
+        // marks of low confidence.
+        for (quint32 seed : {1u, 3u, 5u, 6u}) {
+            QTest::addRow("bare leaves, narrow band %u", seed)
+                << "zh-Hans-CN" << bandOverLeaves(QString(), {}, 0, QSize(800, 40), seed) << QString();
+        }
+        QTest::newRow("bare dark picture") << "zh-Hans-CN" << bandOverDark(QString(), 0, 100) << QString();
     }
     void bandOfOneLine()
     {
