@@ -198,15 +198,15 @@ bool makeVideo(const QString &path)
 QByteArray projectRecords(int count, const QString &path, int lines = 0)
 {
     My_video_subORC stored;
-    stored.raw_path = path;
-    stored.fileName = QFileInfo(path).fileName();
-    stored.timeRange_in = 0;
-    stored.timeRange_out = 10000;
-    stored.duration = 10000;
+    stored.record().raw_path = path;
+    stored.record().fileName = QFileInfo(path).fileName();
+    stored.record().timeRange_in = 0;
+    stored.record().timeRange_out = 10000;
+    stored.record().duration = 10000;
     stored.setStoredState(My_video_subORC::Ready);
-    stored.engineType = 4;
-    stored.languages = {QStringLiteral("other")};
-    stored.cropRect = QRect(0, 500, 1280, 200);
+    stored.record().engineType = 4;
+    stored.record().languages = {QStringLiteral("other")};
+    stored.record().cropRect = QRect(0, 500, 1280, 200);
     for (int i = 0; i < lines; ++i) {
         My_sub_ok line;
         line.intime = i * 30;
@@ -218,13 +218,13 @@ QByteArray projectRecords(int count, const QString &path, int lines = 0)
             sample.texts = {line.text};
             sample.boxes = {QRect(200, 560, 880, 60)};
             line.list.append(sample);
-            stored.samples.append(sample);
+            stored.record().samples.append(sample);
         }
         stored.subtitles().append(line);
     }
     if (lines > 0) {
         stored.setStoredState(My_video_subORC::Finished);
-        stored.progress = 1.0f;
+        stored.record().progress = 1.0f;
     }
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -343,8 +343,8 @@ int runScenario(TimedApplication &app, const QString &scenario, int count, const
             } else {
                 tasks.push_back(std::make_unique<My_video_subORC>());
                 in >> *tasks.back();
-                if (!QFileInfo::exists(tasks.back()->raw_path))
-                    tasks.back()->fileMissing = true;
+                if (!QFileInfo::exists(tasks.back()->record().raw_path))
+                    tasks.back()->setFileMissing(true);
             }
             longestCall = std::max(longestCall, call.elapsed());
             QObject::connect(tasks.back().get(), &My_video_subORC::loadThumbnail_ok, tasks.back().get(),
@@ -398,7 +398,7 @@ std::unique_ptr<My_video_subORC> openTaskForRuns(const QString &video)
     if (task->state() != My_video_subORC::Ready)
         return nullptr;
     task->setEngineType(4);
-    const QSize size = task->videoSize;
+    const QSize size = task->videoSize();
     task->setCropRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 3));
     return task;
 }
@@ -412,7 +412,7 @@ int runDeleteScenario(TimedApplication &app, const QString &scenario, int count,
         std::unique_ptr<My_video_subORC> task = openTaskForRuns(video);
         if (!task)
             continue;
-        const QSize size = task->videoSize;
+        const QSize size = task->videoSize();
         if (scenario == QLatin1String("delete-preview")) {
             // A first preview loads the engine, so that the delete meets a recognition itself.
             QElapsedTimer waited;
@@ -452,7 +452,7 @@ int runRunsScenario(int count, const QString &video)
     std::unique_ptr<My_video_subORC> task = openTaskForRuns(video);
     if (!task)
         return 1;
-    const QSize size = task->videoSize;
+    const QSize size = task->videoSize();
     int ended = 0;
     QObject::connect(task.get(), &My_video_subORC::completedSig, task.get(), [&ended] { ++ended; });
     const auto report = [&](int runs) {

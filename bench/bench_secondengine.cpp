@@ -81,7 +81,7 @@ Outcome runOnce(const QString &video)
     if (task.state() != My_video_subORC::Ready)
         loop.exec();
     if (task.state() != My_video_subORC::Ready) {
-        std::fprintf(stderr, "the task did not open: %s\n", qPrintable(task.info));
+        std::fprintf(stderr, "the task did not open: %s\n", qPrintable(task.record().info));
         return outcome;
     }
     task.setEngineType(2);
@@ -97,11 +97,11 @@ Outcome runOnce(const QString &video)
         run.exec();
     outcome.seconds = timer.elapsed() / 1000.0;
     if (task.state() != My_video_subORC::Finished) {
-        std::fprintf(stderr, "the run ended in state %d: %s\n", task.state(), qPrintable(task.info));
+        std::fprintf(stderr, "the run ended in state %d: %s\n", task.state(), qPrintable(task.record().info));
         return outcome;
     }
     outcome.ok = true;
-    outcome.samples = task.samples.size();
+    outcome.samples = task.record().samples.size();
     outcome.lines = task.results();
     return outcome;
 }

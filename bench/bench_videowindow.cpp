@@ -160,8 +160,8 @@ int main(int argc, char **argv)
         button->click();
         const bool analysed = waitFor([&] { return button->isEnabled(); }, 600000);
         std::printf("round %d analyse: longest GUI-thread stall %4lld ms, ended after %5lld ms, region %d,%d %dx%d%s\n",
-                    round, stalls.longestMs(), step.elapsed(), task.cropRect.x(), task.cropRect.y(),
-                    task.cropRect.width(), task.cropRect.height(),
+                    round, stalls.longestMs(), step.elapsed(), task.record().cropRect.x(), task.record().cropRect.y(),
+                    task.record().cropRect.width(), task.record().cropRect.height(),
                     analysed ? (outcome.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + outcome + QLatin1Char(')')))
                              : " (did not end)");
 

@@ -58,11 +58,11 @@ bool resumable(const My_video_subORC &task)
 qint64 interruptKeepingReadings(My_video_subORC &task)
 {
     const bool running = task.state() == My_video_subORC::Running;
-    const qint64 reached = task.lastPosition;
+    const qint64 reached = task.record().lastPosition;
     task.stop_slots();  // the run ends now, as cancelled, with its completedSig
     if (!running)
         return -1;
-    if (!resumable(task) || reached <= task.timeRange_in || reached >= task.timeRange_out) {
+    if (!resumable(task) || reached <= task.record().timeRange_in || reached >= task.record().timeRange_out) {
         // Nothing to continue from: the task waits to run again from its start, as a task the
         // user never ran (a cancelled one would wait for the user to reset it).
         task.setStoredState(My_video_subORC::Ready);
@@ -71,16 +71,16 @@ qint64 interruptKeepingReadings(My_video_subORC &task)
     // A stop starts the next run from the in point; an interruption is not the user's choice to
     // start again, so the task is left as a run that failed part-way: it continues from `reached`
     // and keeps the samples read before it.
-    task.lastPosition = reached;
+    task.record().lastPosition = reached;
     // Like a run that failed part-way, the task holds the lines of what it read: the resumed run
     // keeps those before its resume position as they are and merges only what it reads after.
-    QList<My_sub_ok> lines = task.mergeSamples(task.samples);
-    if (task.smartFilter)
+    QList<My_sub_ok> lines = task.mergeSamples(task.record().samples);
+    if (task.record().smartFilter)
         lines = task.filterByPosition(lines);
     if (!lines.isEmpty())
         task.subtitles().replace(lines);
     task.setStoredState(My_video_subORC::Error);
-    task.info = QuorvinCli::tr("在 %1 处中断").arg(QTime::fromMSecsSinceStartOfDay(int(reached % 86400000)).toString(QStringLiteral("hh:mm:ss")));
+    task.record().info = QuorvinCli::tr("在 %1 处中断").arg(QTime::fromMSecsSinceStartOfDay(int(reached % 86400000)).toString(QStringLiteral("hh:mm:ss")));
     return reached;
 }
 

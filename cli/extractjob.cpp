@@ -52,7 +52,7 @@ double ExtractJob::progress() const
     case Phase::Done:
         return 1;
     case Phase::Running:
-        return m_task ? qBound(0.0, double(m_task->progress), 1.0) : 0;
+        return m_task ? qBound(0.0, double(m_task->record().progress), 1.0) : 0;
     default:
         return 0;
     }
@@ -140,7 +140,7 @@ My_video_subORC *ExtractJob::takeResumable()
     if (!TaskListOBJ::readProject(in, data))
         return nullptr;
     if (data.tasks.size() != 1
-        || QFileInfo(data.tasks.first()->raw_path).absoluteFilePath() != QFileInfo(m_outcome.video).absoluteFilePath()) {
+        || QFileInfo(data.tasks.first()->record().raw_path).absoluteFilePath() != QFileInfo(m_outcome.video).absoluteFilePath()) {
         qDeleteAll(data.tasks);
         return nullptr;
     }
@@ -152,15 +152,15 @@ bool ExtractJob::matchesSettings(const My_video_subORC &task) const
     // What the command does not name is taken from the interrupted run.
     if (task.runEngineType() != wantedEngine())
         return false;
-    if (!m_options.language.isEmpty() && task.languages.value(0) != m_options.language)
+    if (!m_options.language.isEmpty() && task.record().languages.value(0) != m_options.language)
         return false;
-    if (m_options.region && task.cropRect != *m_options.region)
+    if (m_options.region && task.record().cropRect != *m_options.region)
         return false;
-    if (m_options.from && task.timeRange_in != *m_options.from)
+    if (m_options.from && task.record().timeRange_in != *m_options.from)
         return false;
-    if (m_options.to && task.timeRange_out != qMin(*m_options.to, task.duration))
+    if (m_options.to && task.record().timeRange_out != qMin(*m_options.to, task.record().duration))
         return false;
-    if (m_options.step && task.frameNumber_orc != *m_options.step)
+    if (m_options.step && task.record().frameNumber_orc != *m_options.step)
         return false;
     return true;
 }
@@ -171,7 +171,7 @@ void ExtractJob::onOpened()
         return;
     if (m_resumed) {
         if (m_task->canContinue() && matchesSettings(*m_task)) {
-            emit noted(QuorvinCli::tr("%1：从 %2 继续上次中断的识别").arg(m_outcome.video, clockText(m_task->lastPosition)));
+            emit noted(QuorvinCli::tr("%1：从 %2 继续上次中断的识别").arg(m_outcome.video, clockText(m_task->record().lastPosition)));
             startRun();
             return;
         }
@@ -184,7 +184,7 @@ void ExtractJob::onOpened()
         return;
     }
     if (m_task->state() != My_video_subORC::Ready) {
-        end(TaskOutcome::State::Failed, m_task->info.isEmpty() ? QuorvinCli::tr("文件无法读取") : m_task->info);
+        end(TaskOutcome::State::Failed, m_task->record().info.isEmpty() ? QuorvinCli::tr("文件无法读取") : m_task->record().info);
         return;
     }
     const QString refused = applySettings();
@@ -223,10 +223,10 @@ QString ExtractJob::applySettings()
     // whole picture, the whole file and the settings' frame step. The command's options go over
     // them as the video window's controls would set them.
     const int engine = wantedEngine();
-    const bool engineChanged = engine != task.engineType;
+    const bool engineChanged = engine != task.record().engineType;
     if (engineChanged)
         task.setEngineType(engine);
-    const QList<LanguageEntry> offered = task.identification.languagesOfSelected();
+    const QList<LanguageEntry> offered = task.identification().languagesOfSelected();
     if (!m_options.language.isEmpty()) {
         QStringList codes;
         for (const LanguageEntry &entry : offered)
@@ -240,7 +240,7 @@ QString ExtractJob::applySettings()
     if (m_options.from)
         task.setInTimeRange(*m_options.from);
     if (m_options.to)
-        task.setoutTimeRange(qMin(*m_options.to, task.duration));
+        task.setoutTimeRange(qMin(*m_options.to, task.record().duration));
     if (m_options.step)
         task.setFrameNumber_orc(*m_options.step);
     if (m_options.region)
@@ -251,12 +251,12 @@ QString ExtractJob::applySettings()
 void ExtractJob::startRun()
 {
     if (!m_task->canContinue()) {
-        end(TaskOutcome::State::Failed, m_task->info.isEmpty() ? QuorvinCli::tr("任务不能运行") : m_task->info);
+        end(TaskOutcome::State::Failed, m_task->record().info.isEmpty() ? QuorvinCli::tr("任务不能运行") : m_task->record().info);
         return;
     }
     m_phase = Phase::Running;
     if (m_task->runEngineType() != Whisper_engine)
-        m_outcome.region = regionText(m_task->cropRect);
+        m_outcome.region = regionText(m_task->record().cropRect);
     connect(m_task, &My_video_subORC::completedSig, this, &ExtractJob::onCompleted, Qt::UniqueConnection);
     m_task->run_mian();
 }
@@ -276,11 +276,11 @@ void ExtractJob::onCompleted()
         end(TaskOutcome::State::Finished, QString());
         return;
     }
-    QString reason = m_task->info.isEmpty() ? QuorvinCli::tr("识别失败") : m_task->info.trimmed();
+    QString reason = m_task->record().info.isEmpty() ? QuorvinCli::tr("识别失败") : m_task->record().info.trimmed();
     // A run that failed part-way keeps what it read, as in the window: the next extract goes on.
     if (state == My_video_subORC::Error && m_task->canContinue() && QuorvinCliTask::resumable(*m_task)) {
         if (QuorvinCliTask::saveTasks({m_task.data()}, resumePath(m_outcome.output), nullptr))
-            m_outcome.resumeAt = m_task->lastPosition;
+            m_outcome.resumeAt = m_task->record().lastPosition;
     }
     end(state == My_video_subORC::Cancelled ? TaskOutcome::State::Interrupted : TaskOutcome::State::Failed, reason);
 }

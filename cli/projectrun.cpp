@@ -37,7 +37,7 @@ bool ProjectRun::waitForOpening()
     int waiting = 0;
     QEventLoop loop;
     for (My_video_subORC *task : std::as_const(m_list.tasks)) {
-        if (task->fileMissing)
+        if (task->fileMissing())
             continue;
         ++waiting;
         connect(task, &My_video_subORC::loadThumbnail_ok, &loop, [&] {
@@ -55,7 +55,7 @@ void ProjectRun::reportProgress()
     double sum = m_ended;
     for (My_video_subORC *task : std::as_const(m_batch)) {
         if (task->state() == My_video_subORC::Running)
-            sum += qBound(0.0, double(task->progress), 1.0);
+            sum += qBound(0.0, double(task->record().progress), 1.0);
     }
     m_report.setProgress(m_batch.isEmpty() ? 1 : sum / m_batch.size(), m_ended, int(m_batch.size()));
 }
@@ -68,14 +68,14 @@ void ProjectRun::onTaskCompleted(int position)
         return;
     ++m_ended;
     TaskOutcome o;
-    o.video = task->raw_path;
+    o.video = task->record().raw_path;
     o.started = m_started.value(index);
     o.ended = QDateTime::currentDateTime();
     if (task->state() == My_video_subORC::Finished) {
-        o.output = QuorvinCliTask::targetPath(task->raw_path, m_options.out, false, m_options.txt);
+        o.output = QuorvinCliTask::targetPath(task->record().raw_path, m_options.out, false, m_options.txt);
         QString error;
         if (QuorvinCliTask::writeSubtitles(*task, o.output, m_options.txt, &o.lines, &error)) {
-            task->outputPath = o.output;
+            task->record().outputPath = o.output;
             o.state = TaskOutcome::State::Finished;
         } else {
             o.state = TaskOutcome::State::Failed;
@@ -83,9 +83,9 @@ void ProjectRun::onTaskCompleted(int position)
         }
     } else {
         o.state = TaskOutcome::State::Failed;
-        o.reason = task->info.trimmed().isEmpty() ? QuorvinCli::tr("识别失败") : task->info.trimmed();
+        o.reason = task->record().info.trimmed().isEmpty() ? QuorvinCli::tr("识别失败") : task->record().info.trimmed();
         if (task->canContinue())
-            o.resumeAt = task->lastPosition;
+            o.resumeAt = task->record().lastPosition;
     }
     m_failed = m_failed || o.state == TaskOutcome::State::Failed;
     m_report.taskEnded(o);
@@ -123,9 +123,9 @@ int ProjectRun::exec()
     }
     file.close();
     for (My_video_subORC *task : std::as_const(data.tasks)) {
-        const QFileInfo source(task->raw_path);
+        const QFileInfo source(task->record().raw_path);
         if (!source.exists() || !source.isReadable())
-            task->fileMissing = true;
+            task->setFileMissing(true);
     }
     m_list.projectVersion = data.version;
     m_list.platform = data.platform;
@@ -134,9 +134,9 @@ int ProjectRun::exec()
     if (!waitForOpening())
         return 130;
     for (My_video_subORC *task : std::as_const(m_list.tasks)) {
-        if (task->fileMissing) {
+        if (task->fileMissing()) {
             TaskOutcome o;
-            o.video = task->raw_path;
+            o.video = task->record().raw_path;
             o.state = TaskOutcome::State::Failed;
             o.reason = QuorvinCli::tr("文件不存在");
             o.started = o.ended = QDateTime::currentDateTime();
@@ -170,13 +170,13 @@ int ProjectRun::exec()
             if (i < m_ended)
                 continue;
             TaskOutcome o;
-            o.video = task->raw_path;
+            o.video = task->record().raw_path;
             o.state = TaskOutcome::State::Interrupted;
             o.started = m_started.value(i);
             o.ended = QDateTime::currentDateTime();
             if (task->canContinue() && task->state() == My_video_subORC::Error) {
-                o.resumeAt = task->lastPosition;
-                o.reason = task->info;
+                o.resumeAt = task->record().lastPosition;
+                o.reason = task->record().info;
             } else {
                 o.reason = QuorvinCli::tr("未运行");
             }

@@ -142,7 +142,7 @@ bool mediaSettled(QMediaPlayer::MediaStatus status)
 
 My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
 {
-    winOcr = new WinOcrEngine;
+    m_winOcr = new WinOcrEngine;
     m_ocrEngine = std::make_shared<LazyOcrEngine>();
     m_run = new TaskRun(*this);
     connectRun();
@@ -159,13 +159,13 @@ My_video_subORC::My_video_subORC(QObject *parent) : QObject(parent)
 
 My_video_subORC::My_video_subORC(QUrl url) : My_video_subORC(static_cast<QObject *>(nullptr))
 {
-    frameNumber_orc = frameStepFromSettings();
+    m_record.frameNumber_orc = frameStepFromSettings();
     loadVideo(url.toLocalFile());
 }
 
 My_video_subORC::~My_video_subORC()
 {
-    qCDebug(lcCore) << "释放对象" << raw_path;
+    qCDebug(lcCore) << "释放对象" << m_record.raw_path;
     emit aboutToBeDestroyed();
     m_previewPart = QImage();
     m_previewWaitsForEngine = false;
@@ -178,10 +178,10 @@ My_video_subORC::~My_video_subORC()
         m_openRequest->cancel();
     // The player goes before the run's frame cache: stopping it reports a position, and the
     // run's position handler would hand that frame to a cache already let go.
-    if (player) {
-        player->disconnect(this);
-        player->disconnect(m_run);
-        player->stop();
+    if (m_player) {
+        m_player->disconnect(this);
+        m_player->disconnect(m_run);
+        m_player->stop();
     }
     m_run->retireAll();
     const QFuture<void> preview = runningPreview();
@@ -196,7 +196,7 @@ My_video_subORC::~My_video_subORC()
         }
         leftovers->preview = preview;
         leftovers->hasPreview = previewRunning;
-        leftovers->winOcr = std::exchange(winOcr, nullptr);
+        leftovers->winOcr = std::exchange(m_winOcr, nullptr);
         leftovers->engine = m_ocrEngine;
         leftovers->mutex = m_ppocrMutex;
         leftovers->start();
@@ -205,13 +205,13 @@ My_video_subORC::~My_video_subORC()
         m_run->waitForRetired();
     }
 
-    delete player;  // its video sink with it
-    delete winOcr;
+    delete m_player;  // its video sink with it
+    delete m_winOcr;
     // A load still in flight finishes on its pool thread and deletes the engine there, unless the
     // leftovers above still hold it; one not begun is dropped.
     m_ocrEngine->abandon();
     m_ocrEngine.reset();
-    ppocr = nullptr;
+    m_ppocr = nullptr;
 }
 
 void My_video_subORC::loadVideo(QString path)
@@ -219,8 +219,8 @@ void My_video_subORC::loadVideo(QString path)
     // The PaddleOCR engine is not made here: most open tasks never run, and a load blocks for
     // hundreds of milliseconds and holds its models. The first run, preview or analysis that
     // needs it has it made on a worker (requestOcrEngine).
-    raw_path = path;
-    fileName = QFileInfo(path).fileName();
+    m_record.raw_path = path;
+    m_record.fileName = QFileInfo(path).fileName();
 
     // The file is read by the opening queue, a few files at a time and off this thread; the task
     // holds neither the file nor a player meanwhile. The player is made when a player-driven run
@@ -243,12 +243,12 @@ bool My_video_subORC::relink(QUrl url)
     if (m_run->isActive()) {
         // The run's workers read the file and the task's engines: another file would pull them
         // from under it.
-        info = tr("任务运行时不能更换文件");
-        emit err(info);
+        m_record.info = tr("任务运行时不能更换文件");
+        emit err(m_record.info);
         return false;
     }
     loadVideo(url.toLocalFile());
-    fileMissing = false;
+    m_fileMissing = false;
     return true;
 }
 
@@ -270,93 +270,93 @@ void My_video_subORC::resetTask()
     // A running task is stopped first: its run ends (cancelled) and the batch goes on.
     if (m_run->isActive())
         stop_slots();
-    lastPosition = 0;
-    samples.clear();
+    m_record.lastPosition = 0;
+    m_record.samples.clear();
     m_subtitles.clear();
     m_run->setState(Ready);
-    stopFlag = false;
-    if (player)
-        player->stop();
+    m_record.stopFlag = false;
+    if (m_player)
+        m_player->stop();
     // The region and the time range stay: they describe where the subtitles are, which the
     // user set with care, and a run over the whole frame of a busy picture crawls.
-    progress = 0;
-    frameNumber_orc = frameStepFromSettings();
-    languages.clear();
+    m_record.progress = 0;
+    m_record.frameNumber_orc = frameStepFromSettings();
+    m_record.languages.clear();
     setLanguage(WinOcrEngine::userLanguageTag());
-    vad = false;
-    smartFilter = false;
+    m_record.vad = false;
+    m_record.smartFilter = false;
 }
 
 QSize My_video_subORC::pictureSize() const
 {
-    return videoSize.isValid() ? videoSize : metaData.value(QMediaMetaData::Resolution).toSize();
+    return m_videoSize.isValid() ? m_videoSize : m_metaData.value(QMediaMetaData::Resolution).toSize();
 }
 
 bool My_video_subORC::setLanguage(QString language)
 {
-    identification.setLanguage(language);
-    languages = QStringList{language};
-    if (identification.type == WinOCR_engine)
+    m_identification.setLanguage(language);
+    m_record.languages = QStringList{language};
+    if (m_identification.type == WinOCR_engine)
         setWinOCRLanguage();
     return true;
 }
 
 bool My_video_subORC::setEngineType(int type)
 {
-    engineType = type;
-    identification.selectType(type);
+    m_record.engineType = type;
+    m_identification.selectType(type);
     return false;
 }
 
 void My_video_subORC::setWinOCRLanguage()
 {
-    const QString reply = winOcr->setLanguage(languages.value(0));
+    const QString reply = m_winOcr->setLanguage(m_record.languages.value(0));
     if (reply != QLatin1String("ok")) {
-        info = reply;
-        emit err(info);
+        m_record.info = reply;
+        emit err(m_record.info);
     }
 }
 
 void My_video_subORC::setVideoPosition(qlonglong time)
 {
     // Loading the player's media opens the file on this thread: a FIFO or a device would block it.
-    if (!player && !MediaOpenQueue::isOpenable(raw_path)) {
-        info = QStringLiteral("File is not supported");
-        emit err(info);
+    if (!m_player && !MediaOpenQueue::isOpenable(m_record.raw_path)) {
+        m_record.info = QStringLiteral("File is not supported");
+        emit err(m_record.info);
         return;
     }
     if (ensurePlayerMedia())
-        player->setPosition(time);
+        m_player->setPosition(time);
     else
         m_pendingSeek = time;
 }
 
-void My_video_subORC::setCropRect(QRect _cropRect) { cropRect = _cropRect; }
+void My_video_subORC::setCropRect(QRect _cropRect) { m_record.cropRect = _cropRect; }
 
 // A new range makes the samples and the resume position of the old one meaningless.
 void My_video_subORC::setInTimeRange(qlonglong timeRange_in)
 {
-    this->timeRange_in = timeRange_in;
-    samples.clear();
-    lastPosition = 0;
+    m_record.timeRange_in = timeRange_in;
+    m_record.samples.clear();
+    m_record.lastPosition = 0;
 }
 
 void My_video_subORC::setoutTimeRange(qlonglong timeRange_out)
 {
-    this->timeRange_out = timeRange_out;
-    samples.clear();
-    lastPosition = 0;
+    m_record.timeRange_out = timeRange_out;
+    m_record.samples.clear();
+    m_record.lastPosition = 0;
 }
 
-void My_video_subORC::setFrameNumber_orc(double Num) { frameNumber_orc = Num; }
+void My_video_subORC::setFrameNumber_orc(double Num) { m_record.frameNumber_orc = Num; }
 
 void My_video_subORC::onOpened(const MediaOpenQueue::Result &result)
 {
     m_openRequest.reset();
-    thumbnail = QPixmap::fromImage(result.thumbnail);
+    m_thumbnail = QPixmap::fromImage(result.thumbnail);
     m_media = result.summary;
     readMediaInfo();
-    loadedFromProject = false;
+    m_loadedFromProject = false;
     emit loadThumbnail_ok();
 }
 
@@ -367,24 +367,24 @@ void My_video_subORC::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
     // A seek from inside the player's own status report is lost on this backend: one turn of
     // the event loop later it lands.
     QTimer::singleShot(0, this, [this, status] {
-        if (!player)
+        if (!m_player)
             return;
         m_run->onMediaSettled(status);
         if (m_pendingSeek >= 0) {
             const qint64 time = m_pendingSeek;
             m_pendingSeek = -1;
-            player->setPosition(time);
+            m_player->setPosition(time);
         }
     });
 }
 
 void My_video_subORC::releasePlayer()
 {
-    if (!player || m_run->usesPlayer())
+    if (!m_player || m_run->usesPlayer())
         return;
     // Maybe called from inside one of the player's own reports: it goes once that has returned.
-    QMediaPlayer *old = std::exchange(player, nullptr);
-    videoSink = nullptr;  // the player's child
+    QMediaPlayer *old = std::exchange(m_player, nullptr);
+    m_videoSink = nullptr;  // the player's child
     old->disconnect(this);
     old->disconnect(m_run);
     old->stop();
@@ -396,44 +396,44 @@ void My_video_subORC::releasePlayer()
 
 bool My_video_subORC::ensurePlayerMedia()
 {
-    if (player)
-        return mediaSettled(player->mediaStatus());
-    player = new QMediaPlayer;
-    videoSink = new QVideoSink(player);
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onMediaStatusChanged);
+    if (m_player)
+        return mediaSettled(m_player->mediaStatus());
+    m_player = new QMediaPlayer;
+    m_videoSink = new QVideoSink(m_player);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &My_video_subORC::onMediaStatusChanged);
     // The player-driven path of a run.
-    connect(player, &QMediaPlayer::positionChanged, m_run, &TaskRun::onPlayerPosition);
-    connect(videoSink, &QVideoSink::videoFrameChanged, m_run, &TaskRun::onPlayerFrame);
-    connect(player, &QMediaPlayer::mediaStatusChanged, m_run, &TaskRun::onPlayerStatusForRun);
-    connect(player, &QMediaPlayer::errorOccurred, m_run, &TaskRun::onPlayerErrorForRun);
-    player->setSource(QUrl::fromLocalFile(raw_path));
-    player->setVideoOutput(videoSink);
+    connect(m_player, &QMediaPlayer::positionChanged, m_run, &TaskRun::onPlayerPosition);
+    connect(m_videoSink, &QVideoSink::videoFrameChanged, m_run, &TaskRun::onPlayerFrame);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, m_run, &TaskRun::onPlayerStatusForRun);
+    connect(m_player, &QMediaPlayer::errorOccurred, m_run, &TaskRun::onPlayerErrorForRun);
+    m_player->setSource(QUrl::fromLocalFile(m_record.raw_path));
+    m_player->setVideoOutput(m_videoSink);
     return false;
 }
 
 void My_video_subORC::readMediaInfo()
 {
-    duration = m_media.durationMs;
-    metaData = QMediaMetaData();
-    metaData.insert(QMediaMetaData::Duration, duration);
+    m_record.duration = m_media.durationMs;
+    m_metaData = QMediaMetaData();
+    m_metaData.insert(QMediaMetaData::Duration, m_record.duration);
     if (m_media.frameSize.isValid())
-        metaData.insert(QMediaMetaData::Resolution, m_media.frameSize);
+        m_metaData.insert(QMediaMetaData::Resolution, m_media.frameSize);
     const bool supported = detectTracks();
-    identification.selectType(engineType);
-    if (engineType == PPOCR_engine) {
-        const QList<LanguageEntry> offered = identification.languagesOfSelected();
+    m_identification.selectType(m_record.engineType);
+    if (m_record.engineType == PPOCR_engine) {
+        const QList<LanguageEntry> offered = m_identification.languagesOfSelected();
         if (!offered.isEmpty())
             setLanguage(offered.first().code);
     }
-    videoSize = m_media.frameSize;
-    if (!loadedFromProject) {
+    m_videoSize = m_media.frameSize;
+    if (!m_loadedFromProject) {
         if (supported)
             m_run->setState(Ready);
-        if (timeRange_in == -1)
-            timeRange_in = 0;
-        if (timeRange_out == -1)
-            timeRange_out = duration;
-        cropRect = QRect(0, 0, videoSize.width(), videoSize.height());
+        if (m_record.timeRange_in == -1)
+            m_record.timeRange_in = 0;
+        if (m_record.timeRange_out == -1)
+            m_record.timeRange_out = m_record.duration;
+        m_record.cropRect = QRect(0, 0, m_videoSize.width(), m_videoSize.height());
     }
 }
 
@@ -442,24 +442,24 @@ bool My_video_subORC::detectTracks()
     const bool hasAudio = m_media.hasAudio;
     const bool hasVideo = m_media.hasVideo;
     if (hasVideo) {
-        identification.enableType(WinOCR_engine);
-        identification.enableType(PPOCR_engine);
+        m_identification.enableType(WinOCR_engine);
+        m_identification.enableType(PPOCR_engine);
     }
     if (hasAudio)
-        identification.enableType(Whisper_engine);
+        m_identification.enableType(Whisper_engine);
     if (!hasAudio && !hasVideo) {
         m_run->setState(Error);
-        info = QStringLiteral("File is not supported");
+        m_record.info = QStringLiteral("File is not supported");
         return false;
     }
-    if (!hasVideo && !loadedFromProject) {
-        engineType = Whisper_engine;
+    if (!hasVideo && !m_loadedFromProject) {
+        m_record.engineType = Whisper_engine;
         const QString language = Quorvin::openSettings().value(WhisperSetting_model_selection_language).toString();
-        languages = QStringList{language.isEmpty() ? QStringLiteral("auto") : language};
+        m_record.languages = QStringList{language.isEmpty() ? QStringLiteral("auto") : language};
     }
-    if (hasVideo && !loadedFromProject)
-        engineType = PPOCR_engine;
-    identification.setLanguage(languages.value(0));
+    if (hasVideo && !m_loadedFromProject)
+        m_record.engineType = PPOCR_engine;
+    m_identification.setLanguage(m_record.languages.value(0));
     return true;
 }
 
@@ -468,50 +468,50 @@ bool My_video_subORC::detectTracks()
 
 int My_video_subORC::runEngineType() const
 {
-    switch (engineType) {
+    switch (m_record.engineType) {
     case 0:
         return PPOCR_engine;  // kept in old task records
     case 3:
         return Whisper_engine;  // kept in old task records
     default:
-        return engineType;
+        return m_record.engineType;
     }
 }
 
 bool My_video_subORC::canContinue() const
 {
-    return m_state == Ready || (m_state == Error && lastPosition > timeRange_in && lastPosition < timeRange_out);
+    return m_state == Ready || (m_state == Error && m_record.lastPosition > m_record.timeRange_in && m_record.lastPosition < m_record.timeRange_out);
 }
 
 void My_video_subORC::run_mian()
 {
     if (!canContinue()) {
-        info = tr("状态不是就绪");
-        emit err(info);
+        m_record.info = tr("状态不是就绪");
+        emit err(m_record.info);
         return;
     }
-    stopFlag = false;
+    m_record.stopFlag = false;  // the record's last word; the run gets a stop request of its own
     TaskRunInput input;
-    input.params.path = raw_path;
-    input.params.region = cropRect;
-    input.params.in = timeRange_in;
-    input.params.out = timeRange_out;
-    input.params.frameStep = frameNumber_orc;
+    input.params.path = m_record.raw_path;
+    input.params.region = m_record.cropRect;
+    input.params.in = m_record.timeRange_in;
+    input.params.out = m_record.timeRange_out;
+    input.params.frameStep = m_record.frameNumber_orc;
     input.params.engineType = runEngineType();
-    input.params.language = languages.value(0);
-    input.params.vad = vad;
-    input.params.winOcr = winOcr;
-    input.params.ppocr = ppocr;
-    input.params.ppocrMutex = &ppocrMutex;
-    input.storedEngineType = engineType;
+    input.params.language = m_record.languages.value(0);
+    input.params.vad = m_record.vad;
+    input.params.winOcr = m_winOcr;
+    input.params.ppocr = m_ppocr;
+    input.params.ppocrMutex = m_ppocrMutex.get();
+    input.storedEngineType = m_record.engineType;
     input.state = m_state;
-    input.resumeAt = lastPosition;
-    input.samples = samples;
+    input.resumeAt = m_record.lastPosition;
+    input.samples = m_record.samples;
     input.lines = &m_subtitles;
     input.picture = pictureSize();
-    input.filterWidth = videoSize.width();
-    input.smartFilter = smartFilter;
-    input.duration = duration;
+    input.filterWidth = m_videoSize.width();
+    input.smartFilter = m_record.smartFilter;
+    input.duration = m_record.duration;
     m_run->start(input);
 }
 
@@ -520,16 +520,16 @@ void My_video_subORC::connectRun()
 {
     connect(m_run, &TaskRun::stateSet, this, &My_video_subORC::setState);
     connect(m_run, &TaskRun::progressSet, this, [this](float f, bool announce) {
-        progress = f;
+        m_record.progress = f;
         if (announce)
             emit progress_updata(f);
     });
     connect(m_run, &TaskRun::failureText, this, [this](const QString &text) {
-        info = text;
-        emit err(info);
+        m_record.info = text;
+        emit err(m_record.info);
     });
     connect(m_run, &TaskRun::notice, this, &My_video_subORC::err);
-    connect(m_run, &TaskRun::positionReached, this, [this](qint64 ms) { lastPosition = ms; });
+    connect(m_run, &TaskRun::positionReached, this, [this](qint64 ms) { m_record.lastPosition = ms; });
     connect(m_run, &TaskRun::questionNeeded, this, [this](TaskRun::Question question) {
         if (question == TaskRun::Question::OcrModel)
             askOcrModelQuestion();
@@ -541,24 +541,24 @@ void My_video_subORC::connectRun()
 
 void My_video_subORC::applyRunResult(const TaskRunResult &result)
 {
-    lastPosition = result.resumeAt;
+    m_record.lastPosition = result.resumeAt;
     if (result.samplesTaken)
-        samples = result.samples;
+        m_record.samples = result.samples;
     if (result.linesReplaced)
         m_subtitles.replace(result.lines);
     if (result.failureOver)
-        info.clear();
+        m_record.info.clear();
     emit completedSig();
 }
 
 QList<My_sub> My_video_subORC::currentSamples() const
 {
-    return m_run->isActive() ? m_run->collectedSamples() : samples;
+    return m_run->isActive() ? m_run->collectedSamples() : m_record.samples;
 }
 
 void My_video_subORC::stop_slots()
 {
-    stopFlag = true;
+    m_record.stopFlag = true;  // for the record only: no worker reads it
     qCDebug(lcCore) << "点击：停止";
     m_run->stop();
 }
@@ -592,7 +592,7 @@ QList<My_sub_ok> My_video_subORC::mergeSamples(QList<My_sub> samples) const
 
 QList<My_sub_ok> My_video_subORC::filterByPosition(QList<My_sub_ok> lines) const
 {
-    return SubtitleMerger::filterByPosition(std::move(lines), videoSize.width());
+    return SubtitleMerger::filterByPosition(std::move(lines), m_videoSize.width());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -602,10 +602,10 @@ QList<My_sub_ok> My_video_subORC::filterByPosition(QList<My_sub_ok> lines) const
 QString My_video_subORC::exportTextOf(const My_sub_ok &line) const
 {
     QString t = line.text.trimmed();
-    if (!translationLanguages.isEmpty()) {
+    if (!m_record.translationLanguages.isEmpty()) {
         const QString o = t;
-        const QString r = line.translations.value(translationLanguages.first()).trimmed();
-        switch (ExportLayout(exportMode)) {
+        const QString r = line.translations.value(m_record.translationLanguages.first()).trimmed();
+        switch (ExportLayout(m_record.exportMode)) {
         case ExportLayout::Raw:
             t = o;
             break;
@@ -722,30 +722,30 @@ QString My_video_subORC::getTxtText() const
 QString My_video_subORC::getInfoText() const
 {
     static const QString kFormat = QStringLiteral("hh:mm:ss");
-    QString text = QLatin1String("TimeRange: ") + SRTQTime(timeRange_in).toString(kFormat) + QLatin1String("<->")
-                   + SRTQTime(timeRange_out).toString(kFormat) + QLatin1Char('\n');
-    text += QLatin1String("Languages: ") + languages.value(0) + QLatin1String(" ") + QLatin1String(" Type: ")
-            + QString::number(identification.type) + QLatin1Char('\n');
-    if (!identification.isSpeech) {
-        text += QLatin1String("Frame_rate: ") + QString::number(frameNumber_orc, 'f', 2) + QLatin1Char('\n');
+    QString text = QLatin1String("TimeRange: ") + SRTQTime(m_record.timeRange_in).toString(kFormat) + QLatin1String("<->")
+                   + SRTQTime(m_record.timeRange_out).toString(kFormat) + QLatin1Char('\n');
+    text += QLatin1String("Languages: ") + m_record.languages.value(0) + QLatin1String(" ") + QLatin1String(" Type: ")
+            + QString::number(m_identification.type) + QLatin1Char('\n');
+    if (!m_identification.isSpeech) {
+        text += QLatin1String("Frame_rate: ") + QString::number(m_record.frameNumber_orc, 'f', 2) + QLatin1Char('\n');
         // In 64 bits: QRect's own int arithmetic overflows on a region that spans the int range.
-        const qint64 width = qint64(cropRect.right()) - cropRect.left() + 1;
-        const qint64 height = qint64(cropRect.bottom()) - cropRect.top() + 1;
-        text += QLatin1String("cropRect: ") + QString::number(cropRect.x()) + QLatin1Char(',')
-                + QString::number(cropRect.y()) + QLatin1Char(',') + QString::number(width) + QLatin1Char(',')
+        const qint64 width = qint64(m_record.cropRect.right()) - m_record.cropRect.left() + 1;
+        const qint64 height = qint64(m_record.cropRect.bottom()) - m_record.cropRect.top() + 1;
+        text += QLatin1String("cropRect: ") + QString::number(m_record.cropRect.x()) + QLatin1Char(',')
+                + QString::number(m_record.cropRect.y()) + QLatin1Char(',') + QString::number(width) + QLatin1Char(',')
                 + QString::number(height) + QLatin1Char('\n');
     }
     return text;
 }
 
-QPixmap My_video_subORC::getThumbnail() const { return thumbnail; }
+QPixmap My_video_subORC::getThumbnail() const { return m_thumbnail; }
 
-void My_video_subORC::setExportMode(int mode) { exportMode = mode; }
+void My_video_subORC::setExportMode(int mode) { m_record.exportMode = mode; }
 
 void My_video_subORC::addTranslationLanguage(QString code)
 {
-    translationLanguages.removeOne(code);
-    translationLanguages.prepend(code);
+    m_record.translationLanguages.removeOne(code);
+    m_record.translationLanguages.prepend(code);
 }
 
 QJsonObject My_video_subORC::getTextJson() const
@@ -763,11 +763,11 @@ void My_video_subORC::setTranslation(QString language, QJsonObject texts)
 
 QString My_video_subORC::getTranslationInfo() const
 {
-    if (translationLanguages.isEmpty())
+    if (m_record.translationLanguages.isEmpty())
         return QString();
     const Al_LanguageInfo &table = Al_LanguageInfo::instance();
-    QString text = table.findByCode(sourceLanguage).shownName() + QLatin1String(" -> ")
-                   + table.findByCode(translationLanguages.first()).shownName() + QLatin1Char('\n');
+    QString text = table.findByCode(m_record.sourceLanguage).shownName() + QLatin1String(" -> ")
+                   + table.findByCode(m_record.translationLanguages.first()).shownName() + QLatin1Char('\n');
     // The service counts each line with the anchor that marks its place.
     qsizetype count = 0;
     for (qsizetype i = 0; i < results().size(); ++i)
@@ -779,15 +779,23 @@ QString My_video_subORC::getTranslationInfo() const
 // ---------------------------------------------------------------------------------------------
 // Task record
 
+void Quorvin::writeTaskRecord(QDataStream &out, const TaskRecord &record, int state, const QList<My_sub_ok> &lines)
+{
+    out << qint16(TaskRecord::kVersion) << record.raw_path << record.fileName << record.timeRange_in
+        << record.timeRange_out << record.lastPosition;
+    out << record.progress;  // a float, written in the stream's double precision (8 bytes)
+    out << record.outputPath << record.duration << qint32(state) << record.frameNumber_orc << record.info
+        << record.languages << record.cropRect << record.samples << lines << record.stopFlag
+        << qint32(record.engineType) << record.isMultilingualTr << record.sourceLanguage << record.translationLanguages
+        << qint32(record.exportMode) << record.reservedBytes << record.vad << record.smartFilter;
+}
+
 QDataStream &operator<<(QDataStream &out, const My_video_subORC &task)
 {
-    out << qint16(My_video_subORC::kRecordVersion) << task.raw_path << task.fileName << task.timeRange_in
-        << task.timeRange_out << task.lastPosition;
-    out << task.progress;  // a float, written in the stream's double precision (8 bytes)
-    out << task.outputPath << task.duration << qint32(task.state()) << task.frameNumber_orc << task.info
-        << task.languages << task.cropRect << task.currentSamples() << task.results() << task.stopFlag
-        << qint32(task.engineType) << task.isMultilingualTr << task.sourceLanguage << task.translationLanguages
-        << qint32(task.exportMode) << task.reservedBytes << task.vad << task.smartFilter;
+    // The samples as they are now: a running run's own collection, which it hands back as it ends.
+    TaskRecord record = task.record();
+    record.samples = task.currentSamples();
+    Quorvin::writeTaskRecord(out, record, task.state(), task.results());
     return out;
 }
 
@@ -820,63 +828,63 @@ bool samplesInRange(const QList<My_sub> &samples)
 // Checks the values of a task record just read and puts every bad one back to a safe value, so
 // that even a caller that ignores the verdict never runs with them. Returns false when anything
 // had to be put right: the record is damaged.
-bool repairTaskRecord(qint16 version, My_video_subORC &task)
+bool repairTaskRecord(qint16 version, TaskRecord &record, int &state, QList<My_sub_ok> &lines)
 {
-    bool intact = version >= 1 && version <= My_video_subORC::kRecordVersion;
-    if (task.raw_path.isEmpty())
+    bool intact = version >= 1 && version <= TaskRecord::kVersion;
+    if (record.raw_path.isEmpty())
         intact = false;
-    if (task.state() < My_video_subORC::New || task.state() > My_video_subORC::Cancelled) {
-        task.setStoredState(My_video_subORC::Error);
+    if (state < My_video_subORC::New || state > My_video_subORC::Cancelled) {
+        state = My_video_subORC::Error;
         intact = false;
     }
     // The frame step becomes the player's playback rate and the decoder's frame stride.
-    if (!std::isfinite(task.frameNumber_orc) || task.frameNumber_orc < kMinFrameStep
-        || task.frameNumber_orc > kMaxFrameStep) {
-        task.frameNumber_orc = std::isfinite(task.frameNumber_orc)
-                                   ? std::clamp(task.frameNumber_orc, kMinFrameStep, kMaxFrameStep)
-                                   : double(kDefaultFrameNumberOrc);
+    if (!std::isfinite(record.frameNumber_orc) || record.frameNumber_orc < kMinFrameStep
+        || record.frameNumber_orc > kMaxFrameStep) {
+        record.frameNumber_orc = std::isfinite(record.frameNumber_orc)
+                                     ? std::clamp(record.frameNumber_orc, kMinFrameStep, kMaxFrameStep)
+                                     : double(kDefaultFrameNumberOrc);
         intact = false;
     }
-    if (!(task.progress >= 0.0f && task.progress <= 1.0f)) {  // NaN fails both
-        task.progress = task.progress > 1.0f ? 1.0f : 0.0f;
+    if (!(record.progress >= 0.0f && record.progress <= 1.0f)) {  // NaN fails both
+        record.progress = record.progress > 1.0f ? 1.0f : 0.0f;
         intact = false;
     }
     // In and out points: -1 means "not set yet"; set points lie on the timeline, in before out.
-    for (qint64 *point : {&task.timeRange_in, &task.timeRange_out}) {
+    for (qint64 *point : {&record.timeRange_in, &record.timeRange_out}) {
         if (*point != -1 && !pointInRange(*point)) {
             *point = -1;
             intact = false;
         }
     }
-    if (task.timeRange_in >= 0 && task.timeRange_out >= 0 && task.timeRange_in > task.timeRange_out) {
-        task.timeRange_out = task.timeRange_in;
+    if (record.timeRange_in >= 0 && record.timeRange_out >= 0 && record.timeRange_in > record.timeRange_out) {
+        record.timeRange_out = record.timeRange_in;
         intact = false;
     }
-    for (qint64 *value : {&task.lastPosition, &task.duration}) {
+    for (qint64 *value : {&record.lastPosition, &record.duration}) {
         if (!pointInRange(*value)) {
             *value = 0;
             intact = false;
         }
     }
     // The region: the default null rectangle, or one whose arithmetic stays inside int.
-    if (!rectInRange(task.cropRect)) {
-        task.cropRect = QRect();
+    if (!rectInRange(record.cropRect)) {
+        record.cropRect = QRect();
         intact = false;
     }
-    if (task.engineType < 0 || task.engineType > PPOCR_engine) {
-        task.engineType = PPOCR_engine;
+    if (record.engineType < 0 || record.engineType > PPOCR_engine) {
+        record.engineType = PPOCR_engine;
         intact = false;
     }
-    if (task.exportMode < int(ExportLayout::Raw) || task.exportMode > int(ExportLayout::TranslationAbove)) {
-        task.exportMode = 0;
+    if (record.exportMode < int(ExportLayout::Raw) || record.exportMode > int(ExportLayout::TranslationAbove)) {
+        record.exportMode = 0;
         intact = false;
     }
-    bool linesInRange = samplesInRange(task.samples);
-    for (const My_sub_ok &line : task.results())
+    bool linesInRange = samplesInRange(record.samples);
+    for (const My_sub_ok &line : std::as_const(lines))
         linesInRange = linesInRange && timeInRange(line.intime) && timeInRange(line.outtime) && samplesInRange(line.list);
     if (!linesInRange) {
-        task.samples.clear();
-        task.subtitles().clear();
+        record.samples.clear();
+        lines.clear();
         intact = false;
     }
     return intact;
@@ -884,50 +892,58 @@ bool repairTaskRecord(qint16 version, My_video_subORC &task)
 
 }  // namespace
 
-bool Quorvin::readTaskRecord(QDataStream &in, My_video_subORC &task)
+bool Quorvin::readTaskRecord(QDataStream &in, TaskRecord &record, int &state, QList<My_sub_ok> &lines)
 {
     qint16 version = 0;
     in >> version;
-    qint32 state = 0;
+    qint32 storedState = 0;
     bool stop = false;
     qint32 engineType = 0;
-    QList<My_sub_ok> lines;
-    in >> task.raw_path >> task.fileName >> task.timeRange_in >> task.timeRange_out >> task.lastPosition
-        >> task.progress >> task.outputPath >> task.duration >> state >> task.frameNumber_orc >> task.info;
-    Quorvin::readList(in, task.languages);  // lists: their counts are not taken on trust
-    in >> task.cropRect >> task.samples >> lines >> stop >> engineType;
-    task.subtitles().replace(lines);
+    lines.clear();
+    in >> record.raw_path >> record.fileName >> record.timeRange_in >> record.timeRange_out >> record.lastPosition
+        >> record.progress >> record.outputPath >> record.duration >> storedState >> record.frameNumber_orc
+        >> record.info;
+    Quorvin::readList(in, record.languages);  // lists: their counts are not taken on trust
+    in >> record.cropRect >> record.samples >> lines >> stop >> engineType;
     // A project saved during a batch holds its running task as running: no run goes on once it
     // is read, and the batch runner starts only ready tasks. It continues from where it was.
-    task.setStoredState(state == My_video_subORC::Running ? My_video_subORC::Ready : state);
-    task.stopFlag = stop;
-    task.engineType = engineType;
+    state = storedState == My_video_subORC::Running ? My_video_subORC::Ready : storedState;
+    record.stopFlag = stop;
+    record.engineType = engineType;
     if (version > 2) {
         qint32 exportMode = 0;
-        in >> task.isMultilingualTr >> task.sourceLanguage;
-        Quorvin::readList(in, task.translationLanguages);
+        in >> record.isMultilingualTr >> record.sourceLanguage;
+        Quorvin::readList(in, record.translationLanguages);
         in >> exportMode;
-        task.exportMode = exportMode;
+        record.exportMode = exportMode;
     }
     if (version > 3)
-        in >> task.reservedBytes;
+        in >> record.reservedBytes;
     if (version > 4)
-        in >> task.vad >> task.smartFilter;
-    if (!repairTaskRecord(version, task))
+        in >> record.vad >> record.smartFilter;
+    if (!repairTaskRecord(version, record, state, lines))
         in.setStatus(QDataStream::ReadCorruptData);  // kept as it is when the data ended early
-    if (in.status() != QDataStream::Ok) {
-        task.setStoredState(My_video_subORC::Error);
-        task.info = My_video_subORC::tr("任务记录已损坏");
-        return false;
-    }
-    return true;
+    return in.status() == QDataStream::Ok;
+}
+
+bool Quorvin::readTaskRecord(QDataStream &in, My_video_subORC &task)
+{
+    TaskRecord &record = task.record();
+    int state = My_video_subORC::New;
+    QList<My_sub_ok> lines;
+    const bool intact = readTaskRecord(in, record, state, lines);
+    task.subtitles().replace(lines);
+    task.setStoredState(intact ? state : int(My_video_subORC::Error));
+    if (!intact)
+        record.info = My_video_subORC::tr("任务记录已损坏");
+    return intact;
 }
 
 QDataStream &operator>>(QDataStream &in, My_video_subORC &task)
 {
     if (Quorvin::readTaskRecord(in, task)) {
-        task.loadedFromProject = true;
-        task.loadVideo(task.raw_path);
+        task.setLoadedFromProject(true);
+        task.loadVideo(task.record().raw_path);
     }
     return in;
 }
@@ -935,6 +951,6 @@ QDataStream &operator>>(QDataStream &in, My_video_subORC &task)
 QDebug operator<<(QDebug dbg, const My_video_subORC &task)
 {
     QDebugStateSaver saver(dbg);
-    dbg << "raw_path:" << task.raw_path << "duration:" << task.duration << "info:" << task.info;
+    dbg << "raw_path:" << task.record().raw_path << "duration:" << task.record().duration << "info:" << task.record().info;
     return dbg;
 }

@@ -48,6 +48,7 @@
 #include <memory>
 
 #include "core/mediaopenqueue.h"
+#include "core/taskrecord.h"
 #include "engines/my_sub.h"
 #include "core/tasksubtitles.h"
 #include "engines/myidentification_engine.h"
@@ -66,14 +67,6 @@ class QFutureWatcher;
 template <typename T>
 class QFuture;
 
-// The layout of a line in the exported texts (the task's `exportMode`).
-enum class ExportLayout : int {
-    Raw = 0,               // the source text
-    OnlyTranslation = 1,   // the translation only
-    TranslationBelow = 2,  // source, then translation
-    TranslationAbove = 3,  // translation, then source
-};
-
 class My_video_subORC : public QObject
 {
     Q_OBJECT
@@ -88,7 +81,7 @@ public:
     };
     Q_ENUM(TaskState)
 
-    static constexpr qint16 kRecordVersion = 5;
+    static constexpr qint16 kRecordVersion = TaskRecord::kVersion;
 
     // Defaults only; the project reader then reads a task record into it.
     explicit My_video_subORC(QObject *parent = nullptr);
@@ -160,55 +153,37 @@ public:
     QList<My_sub_ok> mergeSamples(QList<My_sub> samples) const;
     QList<My_sub_ok> filterByPosition(QList<My_sub_ok> lines) const;
 
-    // --- stored in the task record, in record order ---
-    qint16 recordVersion = kRecordVersion;
-    QString raw_path;
-    QString fileName;
-    qint64 timeRange_in = -1;   // ms; -1 until the media information is read
-    qint64 timeRange_out = -1;  // ms
-    // ms: where the next run of the frame paths continues: the time the running run has read up
-    // to, or a run that failed part-way reached; 0 after a completed or stopped run.
-    qint64 lastPosition = 0;
-    float progress = 0;         // 0..1
-    QString outputPath;
-    qint64 duration = 0;        // ms
-    // The TaskState (see state()) comes here in the record.
-    double frameNumber_orc = 4.0;
-    QString info;               // last error or status text
-    QStringList languages{QStringLiteral("en")};
-    QRect cropRect;             // recognition region, frame pixels
-    // Per-frame samples of the last run, in arrival order; a run that goes on collects its own
-    // (currentSamples) and hands them back as it ends.
-    QList<My_sub> samples;
-    // The timed subtitle lines come here in the record: see subtitles().
-    // Whether the user's last word to the task was a stop, kept in the task record. A record
-    // field only: each run gives its workers a stop request of its own (TaskRun).
-    bool stopFlag = false;
-    int engineType = WinOCR_engine;  // an enumIdentification_engine, or 0 or 3 from old task records
-    bool isMultilingualTr = false;
-    QString sourceLanguage = QStringLiteral("auto");
-    QStringList translationLanguages;  // most recent first
-    int exportMode = int(ExportLayout::Raw);
-    QByteArray reservedBytes;
-    bool vad = false;
-    bool smartFilter = false;
+    // The fields the task record stores, but for the state and the subtitles, which have owners
+    // of their own (state(), subtitles()). The windows, the list and the exports read and write
+    // them here; writes that must change more than their field go through the setters below
+    // (setCropRect, setInTimeRange, setLanguage, ...).
+    TaskRecord &record() { return m_record; }
+    const TaskRecord &record() const { return m_record; }
 
-    // --- not stored ---
-    // Owned, no Qt parent; null until a player-driven run or a seek needs it, and let go again
-    // once a run is over.
-    QMediaPlayer *player = nullptr;
-    QMediaMetaData metaData;          // Duration and Resolution, from the file's container
-    QVideoSink *videoSink = nullptr;  // the player's child; null with it
-    QSize videoSize;                  // invalid until read
-    MyIdentification_engine identification{this};
-    // The task's PaddleOCR engine once its load has ended (loaded or not; see `loaded`, `status`);
-    // null before. GUI thread only: other threads get it from ocrEngineHolder(). Owned by the
-    // holder, one per task for the task's life.
-    PPOCR_onnx_strategy *ppocr = nullptr;
-    WinOcrEngine *winOcr = nullptr;
-    QPixmap thumbnail;
-    bool loadedFromProject = false;
-    bool fileMissing = false;
+    // --- not stored: the task's own objects and what it read from the file ---
+    // Null until a player-driven run or a seek needs it, and let go again once a run is over.
+    // Owned by the task; the video sink is the player's child, null with it.
+    QMediaPlayer *player() const { return m_player; }
+    QVideoSink *videoSink() const { return m_videoSink; }
+    // Duration and Resolution, from the file's container.
+    const QMediaMetaData &metaData() const { return m_metaData; }
+    // Sets one value as the file's container would give it: for tests that stand in for a file.
+    void insertMetaData(QMediaMetaData::Key key, const QVariant &value) { m_metaData.insert(key, value); }
+    QSize videoSize() const { return m_videoSize; }  // invalid until read
+    // The engine registry; changed through setEngineType and setLanguage.
+    const MyIdentification_engine &identification() const { return m_identification; }
+    // The task's PaddleOCR engine once its load has ended (loaded or not; see `loaded`,
+    // `status`); null before. GUI thread only: other threads get it from ocrEngineHolder().
+    // Owned by the holder, one per task for the task's life.
+    PPOCR_onnx_strategy *ppocr() const { return m_ppocr; }
+    WinOcrEngine *winOcr() const { return m_winOcr; }  // made by the constructor
+    // True while a task read from a project waits for its media information: the stored state,
+    // engine, languages, range and region are then kept. Set by the project's readers.
+    bool loadedFromProject() const { return m_loadedFromProject; }
+    void setLoadedFromProject(bool loaded) { m_loadedFromProject = loaded; }
+    // The file was not found when the project was read; relink() clears it.
+    bool fileMissing() const { return m_fileMissing; }
+    void setFileMissing(bool missing) { m_fileMissing = missing; }
 
 public slots:
     void setVideoPosition(qlonglong time);
@@ -266,20 +241,17 @@ public:
 
     // --- runs (my_video_suborc.cpp; the run itself is TaskRun) ---
 public:
-    // Held around each use of `ppocr`: the frame worker of a player-driven run, the preview and
+    // Held around each use of ppocr(): the frame worker of a player-driven run, the preview and
     // the subtitle-area analysis share the engine, which serves one caller at a time. It lives
     // as long as the workers of a deleted task that still use it.
-private:
-    std::shared_ptr<QMutex> m_ppocrMutex = std::make_shared<QMutex>();
-public:
-    QMutex &ppocrMutex = *m_ppocrMutex;
+    QMutex &ppocrMutex() const { return *m_ppocrMutex; }
 
 public slots:
     // GUI thread. Starts a run of a task that can run (canContinue) and returns at once; the run
     // ends with completedSig. Any other task only gets "状态不是就绪" in `info` and `err`.
     void run_mian();
-    // GUI thread. Records the stop (`stopFlag`); an active run ends at once in state 5 (cancelled), with its
-    // completedSig, whatever its workers are doing.
+    // GUI thread. Records the stop in the record (`stopFlag`, read by no worker); an active
+    // run ends at once in state 5 (cancelled), with its completedSig, whatever its workers are doing.
     void stop_slots();
     // GUI thread. Recognises the part `cropRect` of a frame of the video window's player (video
     // pixels): `outText` gets the lines, each followed by "\n"; `outimage` the part, with red
@@ -294,6 +266,19 @@ public slots:
     void requestPreview(const QImage &frame);
 
 private:
+    TaskRecord m_record;
+    QMediaPlayer *m_player = nullptr;  // owned, no Qt parent
+    QVideoSink *m_videoSink = nullptr;  // the player's child
+    QMediaMetaData m_metaData;
+    QSize m_videoSize;
+    MyIdentification_engine m_identification{this};
+    PPOCR_onnx_strategy *m_ppocr = nullptr;
+    WinOcrEngine *m_winOcr = nullptr;  // owned
+    QPixmap m_thumbnail;
+    bool m_loadedFromProject = false;
+    bool m_fileMissing = false;
+    std::shared_ptr<QMutex> m_ppocrMutex = std::make_shared<QMutex>();
+
     TaskRun *m_run = nullptr;  // the task's child, made by the constructor
     void connectRun();
     void applyRunResult(const TaskRunResult &result);

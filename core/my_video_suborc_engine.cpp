@@ -53,9 +53,9 @@ constexpr int kPreviewRecordHeight = 768;
 void My_video_subORC::retryFailedOcrEngine()
 {
     adoptOcrEngine();
-    if (!ppocr || ppocr->loaded || !m_ocrEngine->forgetFailedEngine())
+    if (!m_ppocr || m_ppocr->loaded || !m_ocrEngine->forgetFailedEngine())
         return;
-    ppocr = nullptr;
+    m_ppocr = nullptr;
     if (m_ocrEngineWatcher) {
         m_ocrEngineWatcher->disconnect(this);
         m_ocrEngineWatcher->deleteLater();
@@ -66,7 +66,7 @@ void My_video_subORC::retryFailedOcrEngine()
 bool My_video_subORC::requestOcrEngine()
 {
     retryFailedOcrEngine();
-    if (ppocr)
+    if (m_ppocr)
         return true;
     if (!m_ocrEngineWatcher) {
         m_ocrEngineWatcher = new QFutureWatcher<void>(this);
@@ -81,7 +81,7 @@ bool My_video_subORC::requestOcrEngine()
 
 bool My_video_subORC::isOcrEngineReady() const
 {
-    return ppocr != nullptr || m_ocrEngine->isReady();
+    return m_ppocr != nullptr || m_ocrEngine->isReady();
 }
 
 PPOCR_onnx_strategy *My_video_subORC::waitForOcrEngine()
@@ -90,14 +90,14 @@ PPOCR_onnx_strategy *My_video_subORC::waitForOcrEngine()
     // Makes the engine here when no worker has begun, else waits for the worker's load.
     m_ocrEngine->engine();
     adoptOcrEngine();
-    return ppocr;
+    return m_ppocr;
 }
 
 // The engine is set once and kept for the task's life, unless its load failed.
 void My_video_subORC::adoptOcrEngine()
 {
-    if (!ppocr)
-        ppocr = m_ocrEngine->engineIfReady();
+    if (!m_ppocr)
+        m_ppocr = m_ocrEngine->engineIfReady();
 }
 
 void My_video_subORC::onOcrEngineLoaded()
@@ -194,11 +194,11 @@ QString linesText(const QStringList &lines)
 
 void My_video_subORC::requestPreview(const QImage &frame)
 {
-    const QImage part = TaskRun::partOf(frame, cropRect);
+    const QImage part = TaskRun::partOf(frame, m_record.cropRect);
     if (part.width() <= 0 || part.height() <= 0) {
-        info = tr("为获取图像数据正在重试...");
-        emit err(info);
-        emit previewFailed(info);
+        m_record.info = tr("为获取图像数据正在重试...");
+        emit err(m_record.info);
+        emit previewFailed(m_record.info);
         return;
     }
     // A frame asked for while another is recognised replaces any that waits; it is taken when
@@ -225,19 +225,19 @@ void My_video_subORC::startPreview(bool engineJustLoaded)
             m_previewWaitsForEngine = true;  // goes on at ocrEngineReady
             return;
         }
-        if (!ppocr || !ppocr->loaded) {
+        if (!m_ppocr || !m_ppocr->loaded) {
             m_previewPart = QImage();
-            info = ppocr ? ppocr->status.trimmed() : QString();
-            emit err(info);
+            m_record.info = m_ppocr ? m_ppocr->status.trimmed() : QString();
+            emit err(m_record.info);
             askOcrModelQuestion();
-            emit previewFailed(info);
+            emit previewFailed(m_record.info);
             return;
         }
-        engine = ppocr;
-        lock = &ppocrMutex;
+        engine = m_ppocr;
+        lock = m_ppocrMutex.get();
         break;
     case WinOCR_engine:
-        engine = winOcr;
+        engine = m_winOcr;
         break;
     default:
         m_previewPart = QImage();
@@ -263,9 +263,9 @@ void My_video_subORC::onPreviewFinished()
     if (outcome.ok) {
         emit previewReady(linesText(outcome.lines), outcome.image);
     } else {
-        info = outcome.error;
-        emit err(info);
-        emit previewFailed(info);
+        m_record.info = outcome.error;
+        emit err(m_record.info);
+        emit previewFailed(m_record.info);
     }
     startPreview();
 }
@@ -297,31 +297,31 @@ bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage 
 {
     QImage part;
     if (rawimage)
-        part = TaskRun::partOf(*rawimage, cropRect);
+        part = TaskRun::partOf(*rawimage, m_record.cropRect);
     if (part.width() <= 0 || part.height() <= 0) {
-        info = tr("为获取图像数据正在重试...");
-        emit err(info);
+        m_record.info = tr("为获取图像数据正在重试...");
+        emit err(m_record.info);
         return false;
     }
-    qCDebug(lcCore) << part.width() << cropRect;
+    qCDebug(lcCore) << part.width() << m_record.cropRect;
 
     // The engine type chooses the engine that reads; a speech task reads nothing.
     OcrEngine *engine = nullptr;
     QMutex *lock = nullptr;
     switch (runEngineType()) {
     case WinOCR_engine:
-        engine = winOcr;
+        engine = m_winOcr;
         break;
     case PPOCR_engine:
         // The preview answers at once: it waits for the engine if it is still loading (a window
         // asks for it ahead with requestOcrEngine).
         waitForOcrEngine();
-        if (!ppocr || !ppocr->loaded) {
+        if (!m_ppocr || !m_ppocr->loaded) {
             askOcrModelQuestion();
             return false;
         }
-        engine = ppocr;
-        lock = &ppocrMutex;
+        engine = m_ppocr;
+        lock = m_ppocrMutex.get();
         break;
     default:
         break;
@@ -330,8 +330,8 @@ bool My_video_subORC::preview_ORC_V2(QImage *rawimage, QString *outText, QImage 
     if (engine) {
         const PreviewOutcome outcome = recognisePreviewPart(part, engine, lock);
         if (!outcome.ok) {
-            info = outcome.error;
-            emit err(info);
+            m_record.info = outcome.error;
+            emit err(m_record.info);
         }
         lines = outcome.lines;
         part = outcome.image;

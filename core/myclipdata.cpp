@@ -9,15 +9,15 @@ MyClipData::MyClipData(QObject *parent) : QObject(parent) {}
 void MyClipData::takeFrom(const My_video_subORC &task)
 {
     clipType = kAttributes;
-    cropRect = task.cropRect;
-    videoSize = task.metaData.value(QMediaMetaData::Resolution).toSize();
-    frameNumber_orc = task.frameNumber_orc;
-    engineType = task.engineType;
-    languages = task.languages;
-    vad = task.vad;
-    smartFilter = task.smartFilter;
-    timeRange_in = task.timeRange_in;
-    timeRange_out = task.timeRange_out;
+    cropRect = task.record().cropRect;
+    videoSize = task.metaData().value(QMediaMetaData::Resolution).toSize();
+    frameNumber_orc = task.record().frameNumber_orc;
+    engineType = task.record().engineType;
+    languages = task.record().languages;
+    vad = task.record().vad;
+    smartFilter = task.record().smartFilter;
+    timeRange_in = task.record().timeRange_in;
+    timeRange_out = task.record().timeRange_out;
 }
 
 QString MyClipData::toClipboardText() const

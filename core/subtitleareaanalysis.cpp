@@ -58,9 +58,9 @@ bool SubtitleAreaAnalysis::start()
     if (isRunning() || !m_task)
         return false;
     m_shared = std::make_shared<Shared>();
-    m_shared->path = m_task->raw_path;
+    m_shared->path = m_task->record().raw_path;
     m_shared->engineHolder = m_task->ocrEngineHolder();
-    m_shared->engineMutex = &m_task->ppocrMutex;
+    m_shared->engineMutex = &m_task->ppocrMutex();
     // Loaded on a pool thread, so that the task gets its engine even when this worker has to wait
     // for a pool thread; whichever comes first makes it.
     m_task->requestOcrEngine();

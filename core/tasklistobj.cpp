@@ -173,7 +173,7 @@ bool TaskListOBJ::readProject(QDataStream &in, ProjectData &data, QString *error
     if (!readProjectRecords(in, data, error))
         return false;
     for (My_video_subORC *task : std::as_const(data.tasks))
-        task->loadVideo(task->raw_path);
+        task->loadVideo(task->record().raw_path);
     return true;
 }
 
@@ -202,7 +202,7 @@ void TaskListOBJ::readProjectFile(const QString &path, QObject *context, Project
             return;
         }
         for (My_video_subORC *task : std::as_const(outcome.data.tasks))
-            task->loadVideo(task->raw_path);
+            task->loadVideo(task->record().raw_path);
         done(true, outcome.data, QString());
     });
     // The context went before the read ended: nobody takes the tasks, which are deleted on the
@@ -220,10 +220,10 @@ void TaskListOBJ::readProjectFile(const QString &path, QObject *context, Project
         outcome.ok = readProjectRecords(in, outcome.data, &outcome.error);
         const qint64 readMs = timer.restart();
         for (My_video_subORC *task : std::as_const(outcome.data.tasks)) {
-            const QFileInfo source(task->raw_path);
+            const QFileInfo source(task->record().raw_path);
             if (!source.exists() || !source.isReadable()) {
-                qCDebug(lcCore) << "工程中的文件不存在,或者没有权限读取" << task->raw_path;
-                task->fileMissing = true;
+                qCDebug(lcCore) << "工程中的文件不存在,或者没有权限读取" << task->record().raw_path;
+                task->setFileMissing(true);
             }
             // Made here; from now on the GUI thread's, which deletes them and delivers their events.
             task->moveToThread(guiThread);
@@ -270,10 +270,10 @@ bool TaskListOBJ::readProjectRecords(QDataStream &in, ProjectData &data, QString
             data.tasks.append(task);
             // As the record's stream operator reads it, but for opening the file.
             if (Quorvin::readTaskRecord(in, *task))
-                task->loadedFromProject = true;
+                task->setLoadedFromProject(true);
             if (in.status() != QDataStream::Ok)
                 return fail(QStringLiteral("task record %1 is damaged").arg(i + 1));
-            qCDebug(lcCore) << "读取工程中的任务" << task->raw_path;
+            qCDebug(lcCore) << "读取工程中的任务" << task->record().raw_path;
         }
     } catch (const std::bad_alloc &) {
         // A damaged list count inside a record asks for more memory than there is.

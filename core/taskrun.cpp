@@ -87,7 +87,7 @@ void TaskRun::setState(int state)
 
 QMediaPlayer *TaskRun::player() const
 {
-    return m_task.player;
+    return m_task.player();
 }
 
 void TaskRun::setLastPosition(qint64 ms)
@@ -497,7 +497,7 @@ bool TaskRun::makeFrameWorker()
     }
     // The cache is made here, and the task's engine may have loaded since the run began.
     m_params.cache = m_frameCache;
-    m_params.ppocr = m_task.ppocr;
+    m_params.ppocr = m_task.ppocr();
     m_frameThread = new FrameDataRandThread(m_params);
     connectRunWorker(m_frameThread, run);
     // Emitted on the thread that stores the first frame: the decoding thread, or this one.
@@ -617,8 +617,8 @@ void TaskRun::startDecoderRun()
 
 void TaskRun::continueDecoderRun()
 {
-    if (!m_task.ppocr || !m_task.ppocr->loaded) {
-        failStartingRun(m_task.ppocr ? m_task.ppocr->status : QString(), kFailedRunCompletionDelayMs,
+    if (!m_task.ppocr() || !m_task.ppocr()->loaded) {
+        failStartingRun(m_task.ppocr() ? m_task.ppocr()->status : QString(), kFailedRunCompletionDelayMs,
                         Question::OcrModel);
         return;
     }
@@ -656,7 +656,7 @@ void TaskRun::onPlayerPosition(qint64 pos)
     qCDebug(lcCore) << "time:" << pos;
     // Only the second OCR engine has a language to set here; for any other engine it would only
     // write its refusal over the task's text.
-    if (m_task.runEngineType() == WinOCR_engine && !m_task.winOcr->hasRecognizer())
+    if (m_task.runEngineType() == WinOCR_engine && !m_task.winOcr()->hasRecognizer())
         m_task.setWinOCRLanguage();
     if (pathOf(m_phase) != RunPath::Player) {
         // The task's player never plays outside a run; a stopped run has already ended.
@@ -675,7 +675,7 @@ void TaskRun::onPlayerPosition(qint64 pos)
         return;
     }
     // The frames themselves come through onPlayerFrame; a sink that has shown none yet is reported.
-    if (!m_task.videoSink->videoFrame().isValid()) {
+    if (!m_task.videoSink()->videoFrame().isValid()) {
         const QString retry = My_video_subORC::tr("为获取图像数据正在重试...");
         qCDebug(lcCore) << retry;
         emit notice(retry);

@@ -36,9 +36,9 @@ void ExportCaptionsVC::setTask(My_video_subORC *t)
 
     const QList<QRadioButton *> layouts{m_ui->outRawradioButton, m_ui->only_translations_radioButton,
                                         m_ui->translation_below_radioButton, m_ui->translation_above_radioButton};
-    if (t && t->exportMode >= 0 && t->exportMode < layouts.size())
-        layouts.at(t->exportMode)->setChecked(true);
-    if (t && t->translationLanguages.isEmpty())
+    if (t && t->record().exportMode >= 0 && t->record().exportMode < layouts.size())
+        layouts.at(t->record().exportMode)->setChecked(true);
+    if (t && t->record().translationLanguages.isEmpty())
         for (int i = 1; i < layouts.size(); ++i)
             layouts.at(i)->setEnabled(false);
 

@@ -48,7 +48,7 @@ SRTCustomItem::SRTCustomItem(My_video_subORC *t, QString id)
 
     refreshIndex();
 
-    translationLanguage = t->translationLanguages.value(0);
+    translationLanguage = t->record().translationLanguages.value(0);
     if (!translationLanguage.isEmpty()) {
         m_ui->textEdit_2->setPlainText(line->translations.value(translationLanguage));
         connect(m_ui->textEdit_2, &QTextEdit::textChanged, this, &SRTCustomItem::applyTranslation);
@@ -69,8 +69,8 @@ SRTCustomItem::SRTCustomItem(My_video_subORC *t, QString id)
     m_ui->textEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_ui->textEdit, &QWidget::customContextMenuRequested, this, &SRTCustomItem::showTextMenu);
 
-    m_ui->textEdit_2->setVisible(t->isMultilingualTr);
-    m_ui->label->setVisible(t->isMultilingualTr);
+    m_ui->textEdit_2->setVisible(t->record().isMultilingualTr);
+    m_ui->label->setVisible(t->record().isMultilingualTr);
 }
 
 SRTCustomItem::~SRTCustomItem()

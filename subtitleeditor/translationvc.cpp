@@ -55,7 +55,7 @@ void TranslationVC::setTask(My_video_subORC *boundTask)
     task = boundTask;
     if (!task)
         return;
-    m_ui->isMultilingualTr_checkBox->setChecked(task->isMultilingualTr);
+    m_ui->isMultilingualTr_checkBox->setChecked(task->record().isMultilingualTr);
     connect(m_ui->isMultilingualTr_checkBox, &QCheckBox::stateChanged, this, &TranslationVC::onMultilingualToggled);
     fillLanguageCombos();
 }
@@ -81,12 +81,12 @@ void TranslationVC::fillLanguageCombos()
         addLanguage(target, language);
     }
 
-    const int sourceIndex = indexOfCode(source, task->sourceLanguage);
+    const int sourceIndex = indexOfCode(source, task->record().sourceLanguage);
     if (sourceIndex >= 0)
         source->setCurrentIndex(sourceIndex);
-    if (task->translationLanguages.isEmpty())
-        task->translationLanguages = QStringList{QStringLiteral("en")};
-    const int targetIndex = indexOfCode(target, task->translationLanguages.first());
+    if (task->record().translationLanguages.isEmpty())
+        task->record().translationLanguages = QStringList{QStringLiteral("en")};
+    const int targetIndex = indexOfCode(target, task->record().translationLanguages.first());
     if (targetIndex >= 0)
         target->setCurrentIndex(targetIndex);
 
@@ -106,7 +106,7 @@ void TranslationVC::onSourceLanguageChanged(int index)
     const QVariant data = m_ui->raw_tr_comboBox->itemData(index);
     if (!task || !data.canConvert<Al_Language>())
         return;
-    task->sourceLanguage = data.value<Al_Language>().code;
+    task->record().sourceLanguage = data.value<Al_Language>().code;
     refreshInfo();
 }
 
@@ -115,7 +115,7 @@ void TranslationVC::onTargetLanguageChanged(int index)
     const QVariant data = m_ui->target_comboBox->itemData(index);
     if (!task || !data.canConvert<Al_Language>())
         return;
-    task->isMultilingualTr = true;
+    task->record().isMultilingualTr = true;
     task->addTranslationLanguage(data.value<Al_Language>().code);
     refreshInfo();
 }
@@ -123,7 +123,7 @@ void TranslationVC::onTargetLanguageChanged(int index)
 void TranslationVC::onMultilingualToggled(int state)
 {
     if (task)
-        task->isMultilingualTr = state == Qt::Checked;
+        task->record().isMultilingualTr = state == Qt::Checked;
     emit leavingPage();
 }
 
@@ -136,7 +136,7 @@ void TranslationVC::sendTranslation()
     if (!m_completion)
         m_completion = connect(userModule, &UserModule::translationCompleted, this, &TranslationVC::onTranslationCompleted);
     busyIndicator->show();
-    userModule->requestTranslation(QStringLiteral("mysrt"), task->sourceLanguage, task->translationLanguages.value(0),
+    userModule->requestTranslation(QStringLiteral("mysrt"), task->record().sourceLanguage, task->record().translationLanguages.value(0),
                                    task->getTextJson());
 }
 

@@ -87,11 +87,11 @@ void TaskCustomItem::refreshView()
         return;
     // The name column is narrow: a long name keeps its start and its extension, and the whole
     // name is the tooltip.
-    const QString shownName = m_ui->name_label->fontMetrics().elidedText(task->fileName, Qt::ElideMiddle,
+    const QString shownName = m_ui->name_label->fontMetrics().elidedText(task->record().fileName, Qt::ElideMiddle,
                                                                        m_ui->name_label->maximumWidth());
     m_ui->name_label->setText(shownName);
-    m_ui->name_label->setToolTip(shownName == task->fileName ? QString() : task->fileName);
-    m_ui->durationlabel->setText(SRTQTime(task->duration).toString(QStringLiteral("hh:mm:ss")));
+    m_ui->name_label->setToolTip(shownName == task->record().fileName ? QString() : task->record().fileName);
+    m_ui->durationlabel->setText(SRTQTime(task->record().duration).toString(QStringLiteral("hh:mm:ss")));
     m_ui->info_label->setText(task->getInfoText());
     const QPixmap thumbnail = task->getThumbnail();
     if (!thumbnail.isNull())
@@ -100,7 +100,7 @@ void TaskCustomItem::refreshView()
     m_ui->Relink_pushButton->hide();
     m_ui->progressBar->hide();
 
-    if (task->fileMissing) {
+    if (task->fileMissing()) {
         m_ui->state_label->setText(tr("文件丢失"));
         m_ui->state_image_label->setPixmap(stateDot(kFileMissing));
         m_ui->Relink_pushButton->show();
@@ -111,7 +111,7 @@ void TaskCustomItem::refreshView()
     case My_video_subORC::Ready: m_ui->state_label->setText(tr("读取")); break;
     case My_video_subORC::Running:
         m_ui->state_label->setText(tr("识别中"));
-        m_ui->progressBar->setValue(int(task->progress * 100));
+        m_ui->progressBar->setValue(int(task->record().progress * 100));
         m_ui->progressBar->show();
         break;
     case My_video_subORC::Finished: m_ui->state_label->setText(tr("完成")); break;
@@ -119,9 +119,9 @@ void TaskCustomItem::refreshView()
         // A run that failed part-way kept what it read and goes on from where it stopped: the
         // row says where, not only its tooltip.
         m_ui->state_label->setText(task->canContinue()
-                                       ? tr("错误\n在 %1 处停止").arg(SRTQTime(task->lastPosition).toString(QStringLiteral("hh:mm:ss")))
+                                       ? tr("错误\n在 %1 处停止").arg(SRTQTime(task->record().lastPosition).toString(QStringLiteral("hh:mm:ss")))
                                        : tr("错误"));
-        m_ui->state_label->setToolTip(task->info);
+        m_ui->state_label->setToolTip(task->record().info);
         break;
     case My_video_subORC::Cancelled: m_ui->state_label->setText(tr("取消")); break;
     default: return;  // unknown state: text and dot stay as they were
@@ -136,7 +136,7 @@ void TaskCustomItem::chooseRelinkFile()
 {
     if (!task)
         return;
-    const QString path = Quorvin::getOpenFileName(this, tr("链接文件"), task->raw_path, QStringLiteral("Files (*)"));
+    const QString path = Quorvin::getOpenFileName(this, tr("链接文件"), task->record().raw_path, QStringLiteral("Files (*)"));
     if (path.isEmpty() || !task)
         return;
     task->relink(QUrl::fromLocalFile(path));

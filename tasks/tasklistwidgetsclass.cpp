@@ -246,10 +246,10 @@ void TaskListWidgetsClass::exportAll(int mode)
     QStringList notWritten;  // file names of the tasks skipped or failed
     for (My_video_subORC *task : taskListObj->taskList()) {
         if (task->state() != My_video_subORC::Finished) {
-            notWritten.append(task->fileName);
+            notWritten.append(task->record().fileName);
             continue;
         }
-        const QString base = QFileInfo(task->raw_path).baseName();
+        const QString base = QFileInfo(task->record().raw_path).baseName();
         QString target = dir.absoluteFilePath(base + QLatin1Char('.') + extension);
         // Names are reserved here rather than by placeholder files: a file takes its name only
         // once it is completely written, so an interrupted export leaves no look-alike result.
@@ -266,12 +266,12 @@ void TaskListWidgetsClass::exportAll(int mode)
         // Times an SRT reader cannot read as written: that task's file is not written.
         const QString problem = job.task && mode == 0 ? job.task->srtExportProblem() : QString();
         if (job.task && problem.isEmpty() && Quorvin::writeTextFile(job.target, text, &error)) {
-            job.task->outputPath = job.target;
+            job.task->record().outputPath = job.target;
             ++written;
         } else {
             qCWarning(lcTasks) << "subtitle export failed:" << job.target << error << problem;
             // The name and why it was not written (times SRT cannot hold, a full disk, a read-only file...).
-            const QString name = job.task ? job.task->fileName : QFileInfo(job.target).fileName();
+            const QString name = job.task ? job.task->record().fileName : QFileInfo(job.target).fileName();
             const QString reason = problem.isEmpty() ? error : problem;
             notWritten.append(reason.isEmpty() ? name : tr("%1：%2").arg(name, reason));
         }

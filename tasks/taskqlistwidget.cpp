@@ -241,7 +241,7 @@ void TaskQListWidget::showContextMenu(const QPoint &)
 void TaskQListWidget::showFile(int which)
 {
     for (My_video_subORC *task : selectedTasks()) {
-        const QString path = which == 0 ? task->raw_path : task->outputPath;
+        const QString path = which == 0 ? task->record().raw_path : task->record().outputPath;
         Quorvin::showInFileManager(path);  // an empty path (never exported) does nothing
     }
 }
@@ -310,7 +310,7 @@ void TaskQListWidget::exportSelected(int mode)
     const QString text = mode == 0 ? task->getSrtText() : task->getTxtText();
     const QString extension = mode == 0 ? QStringLiteral(".srt") : QStringLiteral(".txt");
     // The video's name with the type's extension ("film.2024.mp4" gives "film.2024.srt").
-    const QString proposed = QFileInfo(task->fileName).completeBaseName() + extension;
+    const QString proposed = QFileInfo(task->record().fileName).completeBaseName() + extension;
     QString path = mode == 0
                        ? Quorvin::getSaveFileName(this, tr("保存srt文件"), proposed, QStringLiteral("Files (*.srt)"))
                        : Quorvin::getSaveFileName(this, tr("保存txt文件"), proposed, QStringLiteral("Files (*.txt)"));
@@ -472,12 +472,12 @@ void TaskQListWidget::applyAttributes()
                 continue;
             switch (box->property("optionId").toInt()) {
             case 1: {
-                const QSize size = task->metaData.value(QMediaMetaData::Resolution).toSize();
+                const QSize size = task->metaData().value(QMediaMetaData::Resolution).toSize();
                 if (clip.videoSize.width() != size.width() || clip.videoSize.height() != size.height()) {
                     const auto sizeText = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
                     mismatches += tr("%1  %2...  模板：%3  视频：%4 \n")
                                       .arg(r + 1)
-                                      .arg(task->fileName.left(6), sizeText(clip.videoSize), sizeText(size));
+                                      .arg(task->record().fileName.left(6), sizeText(clip.videoSize), sizeText(size));
                 }
                 task->setCropRect(clip.cropRect);  // not scaled to the other video's size
                 break;
@@ -489,14 +489,14 @@ void TaskQListWidget::applyAttributes()
                     task->setLanguage(clip.languages.last());
                 break;
             case 4:
-                task->vad = clip.vad;
-                task->smartFilter = clip.smartFilter;
+                task->record().vad = clip.vad;
+                task->record().smartFilter = clip.smartFilter;
                 break;
             case 5:
                 // A running task's range, samples and resume position belong to its run:
                 // rewriting them would throw away what the run has read so far.
                 if (task->state() == My_video_subORC::Running) {
-                    rangeKept += tr("%1  %2\n").arg(r + 1).arg(task->fileName);
+                    rangeKept += tr("%1  %2\n").arg(r + 1).arg(task->record().fileName);
                     break;
                 }
                 task->setInTimeRange(clip.timeRange_in);

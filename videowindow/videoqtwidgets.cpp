@@ -131,9 +131,9 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     task = t;
     if (!t)
         return;
-    setWindowTitle(t->fileName);
-    m_ui->in_timelabel->setText(timeText(t->timeRange_in));
-    m_ui->out_timelabel->setText(timeText(t->timeRange_out));
+    setWindowTitle(t->record().fileName);
+    m_ui->in_timelabel->setText(timeText(t->record().timeRange_in));
+    m_ui->out_timelabel->setText(timeText(t->record().timeRange_out));
     // The task list owns the task and may delete it (removed row, other project) while the
     // window is open: the window then closes instead of using it.
     connect(t, &QObject::destroyed, this, &QWidget::close);
@@ -170,10 +170,10 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     cropItem->setSelected(true);
     updateRegionControls();
 
-    m_ui->FrameNumber_double->setValue(t->frameNumber_orc);
+    m_ui->FrameNumber_double->setValue(t->record().frameNumber_orc);
     connect(m_ui->FrameNumber_double, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         if (task)
-            task->frameNumber_orc = value;
+            task->record().frameNumber_orc = value;
     });
 
     connect(m_ui->Preview_pushButton, &QAbstractButton::clicked, this, &VideoQtWidgets::previewCurrentFrame);
@@ -199,15 +199,15 @@ void VideoQtWidgets::setTask(My_video_subORC *t)
     connect(m_ui->toTranslationVC_pushButton, &QAbstractButton::clicked, this, &VideoQtWidgets::openTranslationDialog);
     connect(m_ui->find_pushButton, &QAbstractButton::clicked, this, &VideoQtWidgets::openFindWindow);
 
-    m_ui->checkBox_subtitle_filtering->setChecked(t->smartFilter);
+    m_ui->checkBox_subtitle_filtering->setChecked(t->record().smartFilter);
     connect(m_ui->checkBox_subtitle_filtering, &QAbstractButton::clicked, this, [this](bool checked) {
         if (task)
-            task->smartFilter = checked;
+            task->record().smartFilter = checked;
     });
-    m_ui->checkBox_VAD->setChecked(t->vad);
+    m_ui->checkBox_VAD->setChecked(t->record().vad);
     connect(m_ui->checkBox_VAD, &QAbstractButton::clicked, this, [this](bool checked) {
         if (task)
-            task->vad = checked;
+            task->record().vad = checked;
     });
 
     connect(m_ui->isShowSub_checkBox, &QAbstractButton::clicked, this,
@@ -263,8 +263,8 @@ void VideoQtWidgets::makePlayer()
     updatePictureSize();
     // Opening a file that has become a FIFO or a device would block the player's thread for good,
     // and the window's end with it (it waits for that thread). Such a file shows no picture.
-    if (MediaOpenQueue::isOpenable(task->raw_path))
-        player->setSource(task->raw_path);
+    if (MediaOpenQueue::isOpenable(task->record().raw_path))
+        player->setSource(task->record().raw_path);
     player->play();  // muted until the first frames have been shown
 }
 
@@ -338,10 +338,10 @@ void VideoQtWidgets::onPositionChanged(qint64 pos)
         // the video changes nothing of the task (its samples and resume position stay).
         MySlider *slider = m_ui->horizontalSlider;
         if (task && duration > 0) {
-            slider->setOutFraction(double(task->timeRange_out) / duration);
-            slider->setInFraction(double(task->timeRange_in) / duration);
-            m_ui->in_timelabel->setText(timeText(task->timeRange_in));
-            m_ui->out_timelabel->setText(timeText(task->timeRange_out));
+            slider->setOutFraction(double(task->record().timeRange_out) / duration);
+            slider->setInFraction(double(task->record().timeRange_in) / duration);
+            m_ui->in_timelabel->setText(timeText(task->record().timeRange_in));
+            m_ui->out_timelabel->setText(timeText(task->record().timeRange_out));
         }
         slider->update();
         // Back to the start while still playing, then pause: a seek made while the pause is
@@ -413,9 +413,9 @@ void VideoQtWidgets::onInTimeUpdate(double f)
     const auto t = qint64(player->duration() * f);
     seekTo(t);
     if (rangeEditable(task)) {
-        task->timeRange_in = t;
-        task->samples.clear();
-        task->lastPosition = 0;
+        task->record().timeRange_in = t;
+        task->record().samples.clear();
+        task->record().lastPosition = 0;
     }
     m_ui->in_timelabel->setText(timeText(t));
 }
@@ -427,9 +427,9 @@ void VideoQtWidgets::onOutTimeUpdate(double f)
     const auto t = qint64(player->duration() * f);
     seekTo(t);
     if (rangeEditable(task)) {
-        task->timeRange_out = t;
-        task->samples.clear();
-        task->lastPosition = 0;
+        task->record().timeRange_out = t;
+        task->record().samples.clear();
+        task->record().lastPosition = 0;
     }
     m_ui->out_timelabel->setText(timeText(t));
 }
@@ -464,10 +464,10 @@ void VideoQtWidgets::setRangeEndAtPlayhead(bool in)
         in ? slider->setInFraction(double(pos) / duration) : slider->setOutFraction(double(pos) / duration);
     slider->update();
     if (rangeEditable(task)) {
-        (in ? task->timeRange_in : task->timeRange_out) = pos;
+        (in ? task->record().timeRange_in : task->record().timeRange_out) = pos;
         // Samples of another range would merge into the new one.
-        task->samples.clear();
-        task->lastPosition = 0;
+        task->record().samples.clear();
+        task->record().lastPosition = 0;
     }
     (in ? m_ui->in_timelabel : m_ui->out_timelabel)->setText(timeText(pos));
 }
@@ -528,7 +528,7 @@ QSize VideoQtWidgets::videoResolution() const
     // The task's own reading of the file, upright; the player's gives a turned video's stored size.
     QSize size;
     if (task)
-        size = task->videoSize;
+        size = task->videoSize();
     if (!size.isValid() && player)
         size = player->resolution();
     return size.isValid() ? size : QSize(0, 0);
@@ -556,7 +556,7 @@ void VideoQtWidgets::cropRectToTask()
     const QRect &i = itemRect;
     const double sx = i.width() == 0 ? 1.0 : double(v.width()) / i.width();
     const double sy = i.height() == 0 ? 1.0 : double(v.height()) / i.height();
-    task->cropRect = QRect(int((s.left() - i.left()) * sx), int((s.top() - i.top()) * sy), int(s.width() * sx),
+    task->record().cropRect = QRect(int((s.left() - i.left()) * sx), int((s.top() - i.top()) * sy), int(s.width() * sx),
                            int(s.height() * sy));
 }
 
@@ -565,7 +565,7 @@ void VideoQtWidgets::cropRectToView()
     if (!task || !videoItem || !cropItem)
         return;
     const QSize v = videoResolution();
-    const QRect c = task->cropRect;
+    const QRect c = task->record().cropRect;
     const QRect i = videoItem->boundingRect().toRect();
     const double sx = v.width() == 0 ? 1.0 : double(i.width()) / v.width();
     const double sy = v.height() == 0 ? 1.0 : double(i.height()) / v.height();

@@ -78,17 +78,17 @@ void VideoQtWidgets::fillEngineList()
 {
     if (!task)
         return;
-    const QList<EngineInfo> infos = task->identification.engineInfos();
+    const QList<EngineInfo> infos = task->identification().engineInfos();
     QComboBox *engines = m_ui->engine_type_comboBox;
     const QSignalBlocker blocker(engines);
     engines->clear();
     for (const EngineInfo &info : infos)
         engines->addItem(info.icon, info.name, info.engineType);
-    const int index = engines->findData(task->identification.type, kEngineTypeRole);
+    const int index = engines->findData(task->identification().type, kEngineTypeRole);
     if (index >= 0)
         engines->setCurrentIndex(index);
-    if (engines->currentIndex() >= 0 && engines->currentData(kEngineTypeRole).toInt() == task->identification.type)
-        engines->setItemData(engines->currentIndex(), task->identification.language, kEngineLanguageRole);
+    if (engines->currentIndex() >= 0 && engines->currentData(kEngineTypeRole).toInt() == task->identification().type)
+        engines->setItemData(engines->currentIndex(), task->identification().language, kEngineLanguageRole);
     s_fillingEngineList = true;
     onEngineChanged();
     s_fillingEngineList = false;
@@ -106,7 +106,7 @@ void VideoQtWidgets::onEngineChanged()
         task->setEngineType(engines->currentData(kEngineTypeRole).toInt());
 
     const QString remembered = engines->currentData(kEngineLanguageRole).toString();
-    const QList<LanguageEntry> langs = task->identification.languagesOfSelected();
+    const QList<LanguageEntry> langs = task->identification().languagesOfSelected();
     QComboBox *languages = m_ui->LanguagescomboBox;
     int index = -1;
     {
@@ -126,11 +126,11 @@ void VideoQtWidgets::onEngineChanged()
 
     // The preview and the analysis will want the task's PaddleOCR engine: its load begins on a
     // worker now, so that they rarely wait for it.
-    if (task->identification.type == PPOCR_engine)
+    if (task->identification().type == PPOCR_engine)
         task->requestOcrEngine();
 
     updateRegionControls();
-    switch (task->identification.isSpeech) {
+    switch (task->identification().isSpeech) {
     case 1:
         m_ui->Preview_pushButton->setEnabled(false);
         m_ui->FrameNumber_double->setEnabled(false);
@@ -153,10 +153,7 @@ void VideoQtWidgets::onLanguageChanged()
     if (!task)
         return;
     const QString code = m_ui->LanguagescomboBox->currentData().toString();
-    task->identification.setLanguage(code);
-    task->languages = QStringList{code};
-    if (task->identification.type == WinOCR_engine)
-        task->setWinOCRLanguage();
+    task->setLanguage(code);
     QComboBox *engines = m_ui->engine_type_comboBox;
     if (engines->currentIndex() >= 0)
         engines->setItemData(engines->currentIndex(), code, kEngineLanguageRole);
@@ -166,7 +163,7 @@ void VideoQtWidgets::onLanguagesHelpClicked()
 {
     if (!task)
         return;
-    switch (task->identification.type) {
+    switch (task->identification().type) {
     case Whisper_engine:
         Quorvin::showSettingsTab(UserQuestion::NoSettings);
         break;
@@ -197,7 +194,7 @@ void VideoQtWidgets::previewCurrentFrame()
     auto *pending = new QObject(this);
     const auto done = [this, pending] {
         pending->deleteLater();
-        m_ui->Preview_pushButton->setEnabled(task && !task->identification.isSpeech);
+        m_ui->Preview_pushButton->setEnabled(task && !task->identification().isSpeech);
     };
     connect(task, &My_video_subORC::previewReady, pending, [this, done](const QString &text, const QImage &out) {
         done();
@@ -400,7 +397,7 @@ void VideoQtWidgets::finishSrtImport(const QString &path, const SrtFileRead &rea
         line.text = entry.text;
         imported.append(line);
         // Never shown while the video plays: kept, and the user is told.
-        if (task->duration > 0 && entry.startMs >= task->duration)
+        if (task->record().duration > 0 && entry.startMs >= task->record().duration)
             ++beyondEnd;
     }
     std::stable_sort(imported.begin(), imported.end(),
@@ -430,7 +427,7 @@ void VideoQtWidgets::finishSrtImport(const QString &path, const SrtFileRead &rea
     if (beyondEnd > 0)
         report += QLatin1Char('\n') + tr("其中 %1 条开始于视频结束（%2）之后，播放时不会显示")
                                          .arg(beyondEnd)
-                                         .arg(timeText(task->duration));
+                                         .arg(timeText(task->record().duration));
     const bool warn = read.skipped > 0 || beyondEnd > 0 || read.replaced > 0;
     Quorvin::showMessage(this, warn ? QMessageBox::Warning : QMessageBox::Information, tr("导入SRT字幕"), report);
 }
@@ -489,7 +486,7 @@ std::wstring VideoQtWidgets::toSimplifiedChinese(const std::wstring &text)
 void VideoQtWidgets::analyzeSubPosUI()
 {
     // One analysis at a time: the button is disabled while one runs.
-    if (!task || analysis || task->identification.isSpeech == 1)
+    if (!task || analysis || task->identification().isSpeech == 1)
         return;
     auto state = std::make_shared<SubPosAnalysis>();
     SubtitleAreaAnalysis *run = new SubtitleAreaAnalysis(task, this);
@@ -556,7 +553,7 @@ void VideoQtWidgets::updateRegionControls()
     // Speech reads the sound: a region of the picture and the search for one mean nothing there.
     // Before the first picture the region is not shown either: over the empty view it would be
     // a square of the view item's default size, not where the subtitles are.
-    const bool speech = task && task->identification.isSpeech == 1;
+    const bool speech = task && task->identification().isSpeech == 1;
     m_ui->pushButton_analyzepos->setEnabled(!speech && !analysis);
     if (cropItem)
         cropItem->setVisible(!speech && initialised);

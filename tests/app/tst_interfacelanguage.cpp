@@ -155,14 +155,14 @@ class TestInterfaceLanguage : public QObject
     static My_video_subORC *rowTask(int state, const QString &name)
     {
         auto *task = new My_video_subORC;
-        task->raw_path = QStringLiteral("/videos/") + name;
-        task->fileName = name;
+        task->record().raw_path = QStringLiteral("/videos/") + name;
+        task->record().fileName = name;
         task->setStoredState(state);
-        task->duration = 6000;
-        task->timeRange_out = 6000;
-        task->cropRect = QRect(10, 300, 820, 120);
-        task->engineType = PPOCR_engine;
-        task->info = state == My_video_subORC::Error ? QStringLiteral("?") : QString();
+        task->record().duration = 6000;
+        task->record().timeRange_out = 6000;
+        task->record().cropRect = QRect(10, 300, 820, 120);
+        task->record().engineType = PPOCR_engine;
+        task->record().info = state == My_video_subORC::Error ? QStringLiteral("?") : QString();
         return task;
     }
 
@@ -201,7 +201,7 @@ private slots:
         for (int state = 0; state < names.size(); ++state)
             page.taskList()->appendTask(rowTask(state, names[state]));
         My_video_subORC *missing = rowTask(My_video_subORC::Ready, QStringLiteral("missing.mp4"));
-        missing->fileMissing = true;
+        missing->setFileMissing(true);
         page.taskList()->appendTask(missing);
         page.listView()->rebuildItems();
         // Rows added behind the page's back: the list takes the drop zone's place by hand.
@@ -250,7 +250,7 @@ private slots:
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(video.path));
         QVERIFY(TaskTest::waitOpened(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Ready));
-        QStringList userData{task->fileName, video.path};
+        QStringList userData{task->record().fileName, video.path};
         for (const TestSupport::ExpectedSubtitle &s : video.subtitles) {
             My_sub_ok line;
             line.intime = s.start;

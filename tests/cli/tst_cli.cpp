@@ -298,10 +298,10 @@ private slots:
         QVERIFY(TaskListOBJ::readProject(in, data));
         QCOMPARE(data.tasks.size(), 1);
         My_video_subORC *stored = data.tasks.first();
-        QVERIFY(stored->lastPosition > 0);
-        QVERIFY(!stored->samples.isEmpty());
+        QVERIFY(stored->record().lastPosition > 0);
+        QVERIFY(!stored->record().samples.isEmpty());
         QVERIFY(stored->canContinue());
-        const qint64 reached = stored->lastPosition;
+        const qint64 reached = stored->record().lastPosition;
         qDeleteAll(data.tasks);
 
         const Result r = runCli(args);
@@ -349,8 +349,8 @@ private slots:
         const std::unique_ptr<My_video_subORC> saved = readOneTask(project);
         QVERIFY(saved);
         QCOMPARE(saved->state(), int(My_video_subORC::Finished));
-        QCOMPARE(saved->outputPath, srt);
-        QCOMPARE(saved->timeRange_out, qint64(4000));
+        QCOMPARE(saved->record().outputPath, srt);
+        QCOMPARE(saved->record().timeRange_out, qint64(4000));
         QVERIFY(!saved->results().isEmpty());
     }
 
@@ -376,10 +376,10 @@ private slots:
             const std::unique_ptr<My_video_subORC> saved = readOneTask(project);
             QVERIFY(saved);
             QVERIFY(saved->state() != My_video_subORC::Finished);
-            kept = saved->state() == My_video_subORC::Error && saved->lastPosition > 0;
+            kept = saved->state() == My_video_subORC::Error && saved->record().lastPosition > 0;
             if (kept) {
                 QVERIFY(saved->canContinue());
-                QVERIFY(!saved->samples.isEmpty());
+                QVERIFY(!saved->record().samples.isEmpty());
             }
         }
         if (!kept)

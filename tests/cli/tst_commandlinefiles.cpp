@@ -60,8 +60,8 @@ private slots:
         QCOMPARE(page.projectPath, project);
         const QList<My_video_subORC *> tasks = page.taskList()->taskList();
         QCOMPARE(tasks.size(), 2);
-        QCOMPARE(tasks.at(0)->raw_path, inProject);
-        QCOMPARE(tasks.at(1)->raw_path, video);
+        QCOMPARE(tasks.at(0)->record().raw_path, inProject);
+        QCOMPARE(tasks.at(1)->record().raw_path, video);
         QCOMPARE(asked.size(), 1);
         QVERIFY(asked.first().text.contains(missing));
         QTest::qWait(500);  // the rows draw their thumbnails

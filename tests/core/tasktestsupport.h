@@ -91,22 +91,22 @@ inline QByteArray fields19to25()
 
 inline void setKnownFields(My_video_subORC &task, const QString &path)
 {
-    task.raw_path = path;
-    task.fileName = QFileInfo(path).fileName();
-    task.timeRange_in = 1000;
-    task.timeRange_out = 2000;
-    task.progress = 0.5f;
-    task.duration = 10000;
+    task.record().raw_path = path;
+    task.record().fileName = QFileInfo(path).fileName();
+    task.record().timeRange_in = 1000;
+    task.record().timeRange_out = 2000;
+    task.record().progress = 0.5f;
+    task.record().duration = 10000;
     task.setStoredState(My_video_subORC::Finished);
-    task.info = QStringLiteral("");
-    task.cropRect = QRect(10, 20, 300, 60);
-    task.samples = {sampleA()};
+    task.record().info = QStringLiteral("");
+    task.record().cropRect = QRect(10, 20, 300, 60);
+    task.record().samples = {sampleA()};
     task.subtitles().replace({lineA()});
-    task.engineType = PPOCR_engine;
-    task.isMultilingualTr = true;
-    task.translationLanguages = {"ja"};
-    task.exportMode = 2;
-    task.vad = true;
+    task.record().engineType = PPOCR_engine;
+    task.record().isMultilingualTr = true;
+    task.record().translationLanguages = {"ja"};
+    task.record().exportMode = 2;
+    task.record().vad = true;
 }
 
 inline QString fixture(const char *name) { return TestSupport::fixture(QString::fromLatin1(name)); }

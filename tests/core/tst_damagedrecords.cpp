@@ -57,42 +57,42 @@ private slots:
         QTest::newRow("version -1") << none << 0xffff << 0 << corrupt;
         QTest::newRow("state 77") << Damage([](My_video_subORC &t) { t.setStoredState(77); }) << -1 << 0 << corrupt;
         QTest::newRow("state -1") << Damage([](My_video_subORC &t) { t.setStoredState(-1); }) << -1 << 0 << corrupt;
-        QTest::newRow("frame step 0") << Damage([](My_video_subORC &t) { t.frameNumber_orc = 0; }) << -1 << 0 << corrupt;
+        QTest::newRow("frame step 0") << Damage([](My_video_subORC &t) { t.record().frameNumber_orc = 0; }) << -1 << 0 << corrupt;
         QTest::newRow("frame step NaN")
-            << Damage([](My_video_subORC &t) { t.frameNumber_orc = std::nan(""); }) << -1 << 0 << corrupt;
-        QTest::newRow("frame step -2") << Damage([](My_video_subORC &t) { t.frameNumber_orc = -2; }) << -1 << 0 << corrupt;
+            << Damage([](My_video_subORC &t) { t.record().frameNumber_orc = std::nan(""); }) << -1 << 0 << corrupt;
+        QTest::newRow("frame step -2") << Damage([](My_video_subORC &t) { t.record().frameNumber_orc = -2; }) << -1 << 0 << corrupt;
         QTest::newRow("frame step infinite")
-            << Damage([](My_video_subORC &t) { t.frameNumber_orc = std::numeric_limits<double>::infinity(); }) << -1
+            << Damage([](My_video_subORC &t) { t.record().frameNumber_orc = std::numeric_limits<double>::infinity(); }) << -1
             << 0 << corrupt;
-        QTest::newRow("frame step 5000") << Damage([](My_video_subORC &t) { t.frameNumber_orc = 5000; }) << -1 << 0
+        QTest::newRow("frame step 5000") << Damage([](My_video_subORC &t) { t.record().frameNumber_orc = 5000; }) << -1 << 0
                                          << corrupt;
-        QTest::newRow("progress 40") << Damage([](My_video_subORC &t) { t.progress = 40; }) << -1 << 0 << corrupt;
-        QTest::newRow("progress NaN") << Damage([](My_video_subORC &t) { t.progress = std::nanf(""); }) << -1 << 0
+        QTest::newRow("progress 40") << Damage([](My_video_subORC &t) { t.record().progress = 40; }) << -1 << 0 << corrupt;
+        QTest::newRow("progress NaN") << Damage([](My_video_subORC &t) { t.record().progress = std::nanf(""); }) << -1 << 0
                                       << corrupt;
         QTest::newRow("in after out") << Damage([](My_video_subORC &t) {
-            t.timeRange_in = 5000;
-            t.timeRange_out = 1000;
+            t.record().timeRange_in = 5000;
+            t.record().timeRange_out = 1000;
         }) << -1 << 0 << corrupt;
-        QTest::newRow("negative in point") << Damage([](My_video_subORC &t) { t.timeRange_in = -7; }) << -1 << 0
+        QTest::newRow("negative in point") << Damage([](My_video_subORC &t) { t.record().timeRange_in = -7; }) << -1 << 0
                                            << corrupt;
-        QTest::newRow("negative duration") << Damage([](My_video_subORC &t) { t.duration = -1; }) << -1 << 0 << corrupt;
+        QTest::newRow("negative duration") << Damage([](My_video_subORC &t) { t.record().duration = -1; }) << -1 << 0 << corrupt;
         QTest::newRow("empty path") << Damage([](My_video_subORC &t) {
-            t.raw_path.clear();
-            t.fileName.clear();
+            t.record().raw_path.clear();
+            t.record().fileName.clear();
         }) << -1 << 0 << corrupt;
         QTest::newRow("region spans the int range")
-            << Damage([](My_video_subORC &t) { t.cropRect = widestBox(0); }) << -1 << 0 << corrupt;
+            << Damage([](My_video_subORC &t) { t.record().cropRect = widestBox(0); }) << -1 << 0 << corrupt;
         QTest::newRow("sample at a far-off time")
-            << Damage([](My_video_subORC &t) { t.samples = {sample(kFar - 1000, {"A"}), sample(kFar, {"A"})}; }) << -1
+            << Damage([](My_video_subORC &t) { t.record().samples = {sample(kFar - 1000, {"A"}), sample(kFar, {"A"})}; }) << -1
             << 0 << corrupt;
         QTest::newRow("sample box spans the int range")
-            << Damage([](My_video_subORC &t) { t.samples = {sample(1000, {"A"}, {widestBox()})}; }) << -1 << 0
+            << Damage([](My_video_subORC &t) { t.record().samples = {sample(1000, {"A"}, {widestBox()})}; }) << -1 << 0
             << corrupt;
         QTest::newRow("line at a far-off time")
             << Damage([](My_video_subORC &t) { t.subtitles().setTimes(0, t.results()[0].intime, std::numeric_limits<qint64>::min()); }) << -1 << 0
             << corrupt;
-        QTest::newRow("engine type 9") << Damage([](My_video_subORC &t) { t.engineType = 9; }) << -1 << 0 << corrupt;
-        QTest::newRow("export layout 7") << Damage([](My_video_subORC &t) { t.exportMode = 7; }) << -1 << 0 << corrupt;
+        QTest::newRow("engine type 9") << Damage([](My_video_subORC &t) { t.record().engineType = 9; }) << -1 << 0 << corrupt;
+        QTest::newRow("export layout 7") << Damage([](My_video_subORC &t) { t.record().exportMode = 7; }) << -1 << 0 << corrupt;
         QTest::newRow("cut short") << none << -1 << 3 << int(QDataStream::ReadPastEnd);
         QTest::newRow("cut inside the lines") << none << -1 << 40 << -1;
     }
@@ -125,23 +125,23 @@ private slots:
             QCOMPARE(int(in.status()), status);
 
         // Refused: not opened, marked as failed.
-        QVERIFY(!task.loadedFromProject);
-        QVERIFY(!task.ppocr);
-        QVERIFY(!task.player);
+        QVERIFY(!task.loadedFromProject());
+        QVERIFY(!task.ppocr());
+        QVERIFY(!task.player());
         QCOMPARE(task.state(), int(My_video_subORC::Error));
-        QVERIFY(!task.info.isEmpty());
+        QVERIFY(!task.record().info.isEmpty());
 
         // Whatever a caller that ignored the status would go on to use is safe.
-        QVERIFY(std::isfinite(task.frameNumber_orc));
-        QVERIFY(task.frameNumber_orc >= 1.0 && task.frameNumber_orc <= 1000.0);
-        QVERIFY(task.progress >= 0.0f && task.progress <= 1.0f);
-        if (task.timeRange_in >= 0 && task.timeRange_out >= 0)
-            QVERIFY(task.timeRange_in <= task.timeRange_out);
-        QVERIFY(task.duration >= 0);
-        QVERIFY(task.lastPosition >= 0);
+        QVERIFY(std::isfinite(task.record().frameNumber_orc));
+        QVERIFY(task.record().frameNumber_orc >= 1.0 && task.record().frameNumber_orc <= 1000.0);
+        QVERIFY(task.record().progress >= 0.0f && task.record().progress <= 1.0f);
+        if (task.record().timeRange_in >= 0 && task.record().timeRange_out >= 0)
+            QVERIFY(task.record().timeRange_in <= task.record().timeRange_out);
+        QVERIFY(task.record().duration >= 0);
+        QVERIFY(task.record().lastPosition >= 0);
         const QString summary = task.getInfoText();
         QVERIFY(!summary.isEmpty());
-        SubtitleMerger::mergeSamples(task.samples);
+        SubtitleMerger::mergeSamples(task.record().samples);
         SubtitleMerger::filterByPosition(task.results(), 1280);
     }
 
@@ -149,16 +149,16 @@ private slots:
     void boundaryRecordIsKept_data()
     {
         QTest::addColumn<Damage>("change");
-        QTest::newRow("frame step 1") << Damage([](My_video_subORC &t) { t.frameNumber_orc = 1; });
-        QTest::newRow("frame step 1000") << Damage([](My_video_subORC &t) { t.frameNumber_orc = 1000; });
-        QTest::newRow("progress 1") << Damage([](My_video_subORC &t) { t.progress = 1; });
-        QTest::newRow("in and out not set") << Damage([](My_video_subORC &t) { t.timeRange_in = t.timeRange_out = -1; });
-        QTest::newRow("in equals out") << Damage([](My_video_subORC &t) { t.timeRange_in = t.timeRange_out = 3000; });
-        QTest::newRow("null region") << Damage([](My_video_subORC &t) { t.cropRect = QRect(); });
+        QTest::newRow("frame step 1") << Damage([](My_video_subORC &t) { t.record().frameNumber_orc = 1; });
+        QTest::newRow("frame step 1000") << Damage([](My_video_subORC &t) { t.record().frameNumber_orc = 1000; });
+        QTest::newRow("progress 1") << Damage([](My_video_subORC &t) { t.record().progress = 1; });
+        QTest::newRow("in and out not set") << Damage([](My_video_subORC &t) { t.record().timeRange_in = t.record().timeRange_out = -1; });
+        QTest::newRow("in equals out") << Damage([](My_video_subORC &t) { t.record().timeRange_in = t.record().timeRange_out = 3000; });
+        QTest::newRow("null region") << Damage([](My_video_subORC &t) { t.record().cropRect = QRect(); });
         // What a file without a resolution in the player's metadata gave before.
-        QTest::newRow("region of -1 x -1") << Damage([](My_video_subORC &t) { t.cropRect = QRect(0, 0, -1, -1); });
+        QTest::newRow("region of -1 x -1") << Damage([](My_video_subORC &t) { t.record().cropRect = QRect(0, 0, -1, -1); });
         QTest::newRow("cancelled") << Damage([](My_video_subORC &t) { t.setStoredState(My_video_subORC::Cancelled); });
-        QTest::newRow("engine 0") << Damage([](My_video_subORC &t) { t.engineType = 0; });
+        QTest::newRow("engine 0") << Damage([](My_video_subORC &t) { t.record().engineType = 0; });
     }
     void boundaryRecordIsKept()
     {
@@ -175,12 +175,12 @@ private slots:
         quint16 next = 0;
         in >> next;
         QCOMPARE(next, quint16(0xcafe));
-        QVERIFY(task.loadedFromProject);
+        QVERIFY(task.loadedFromProject());
         QCOMPARE(task.state(), written.state());
-        QCOMPARE(task.frameNumber_orc, written.frameNumber_orc);
-        QCOMPARE(task.cropRect, written.cropRect);
-        QCOMPARE(task.timeRange_in, written.timeRange_in);
-        QCOMPARE(task.timeRange_out, written.timeRange_out);
+        QCOMPARE(task.record().frameNumber_orc, written.record().frameNumber_orc);
+        QCOMPARE(task.record().cropRect, written.record().cropRect);
+        QCOMPARE(task.record().timeRange_in, written.record().timeRange_in);
+        QCOMPARE(task.record().timeRange_out, written.record().timeRange_out);
         QCOMPARE(write(task), write(written));
     }
 
@@ -248,8 +248,8 @@ private slots:
         } else {
             My_video_subORC task;
             in >> task;
-            QVERIFY(task.languages.isEmpty() || task.languages == QStringList{"en"});
-            QVERIFY(!task.loadedFromProject);
+            QVERIFY(task.record().languages.isEmpty() || task.record().languages == QStringList{"en"});
+            QVERIFY(!task.loadedFromProject());
         }
         QVERIFY(in.status() != QDataStream::Ok);
     }
@@ -298,7 +298,7 @@ private slots:
     void summaryOfRegionSpanningTheIntRange()
     {
         My_video_subORC task;
-        task.cropRect = widestBox(0);
+        task.record().cropRect = widestBox(0);
         QVERIFY2(task.getInfoText().contains(QStringLiteral("cropRect: -2147483648,0,4294967296,40\n")),
                  qPrintable(task.getInfoText()));
     }

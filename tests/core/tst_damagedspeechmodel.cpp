@@ -68,7 +68,7 @@ private slots:
         auto task = std::make_unique<My_video_subORC>(QUrl::fromLocalFile(TestSupport::fixture("speech_only.m4a")));
         QVERIFY(TaskTest::waitOpened(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Ready));
-        QCOMPARE(task->engineType, int(Whisper_engine));
+        QCOMPARE(task->record().engineType, int(Whisper_engine));
         My_sub_ok earlier;
         earlier.intime = 100;
         earlier.outtime = 900;
@@ -81,8 +81,8 @@ private slots:
         task->run_mian();
         QVERIFY(completed.wait(10000));
         QCOMPARE(task->state(), int(My_video_subORC::Error));
-        QVERIFY2(task->info.contains(QStringLiteral("模型文件已损坏")), qPrintable(task->info));
-        QVERIFY2(task->info.contains(model), qPrintable(task->info));
+        QVERIFY2(task->record().info.contains(QStringLiteral("模型文件已损坏")), qPrintable(task->record().info));
+        QVERIFY2(task->record().info.contains(model), qPrintable(task->record().info));
         QCOMPARE(m_questions.size(), 1);
         QCOMPARE(m_questions[0].settingsKind, int(UserQuestion::SpeechModelSettings));
         QCOMPARE(task->results().size(), 1);

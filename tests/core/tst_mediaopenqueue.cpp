@@ -112,23 +112,23 @@ private slots:
         QCOMPARE(task->state(), fromProject ? int(My_video_subORC::Finished) : int(My_video_subORC::New));
         QVERIFY(waitOpened(*task));
         QCOMPARE(task->state(), state);
-        QCOMPARE(task->engineType, engineType);
-        QCOMPARE(task->videoSize, size);
+        QCOMPARE(task->record().engineType, engineType);
+        QCOMPARE(task->videoSize(), size);
         QCOMPARE(task->pictureSize(), size);
-        QVERIFY(!task->player);  // reading the file needs no player
+        QVERIFY(!task->player());  // reading the file needs no player
         if (state == My_video_subORC::Error) {
-            QCOMPARE(task->info, QStringLiteral("File is not supported"));
-            QVERIFY(task->identification.enabledTypes.isEmpty());
+            QCOMPARE(task->record().info, QStringLiteral("File is not supported"));
+            QVERIFY(task->identification().enabledTypes.isEmpty());
         } else {
-            QVERIFY(task->duration > 0);
+            QVERIFY(task->record().duration > 0);
         }
         if (fromProject) {
-            QCOMPARE(task->cropRect, QRect(10, 20, 300, 60));
+            QCOMPARE(task->record().cropRect, QRect(10, 20, 300, 60));
             QCOMPARE(task->results().size(), 1);
         } else if (size.isValid()) {
-            QCOMPARE(task->cropRect, QRect(QPoint(0, 0), size));
+            QCOMPARE(task->record().cropRect, QRect(QPoint(0, 0), size));
         }
-        const QImage thumbnail = task->thumbnail.toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage thumbnail = task->getThumbnail().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(thumbnail.size(), QSize(112, 63));
         QCOMPARE(thumbnail != fallbackIcon().convertToFormat(QImage::Format_RGB32), picture);
     }
@@ -155,19 +155,19 @@ private slots:
             return std::all_of(opened.begin(), opened.end(), [](const auto &spy) { return spy->size() == 1; });
         };
         for (const auto &task : tasks)
-            QVERIFY(!task->player);
+            QVERIFY(!task->player());
         QTRY_VERIFY_WITH_TIMEOUT(allOpened(), 60000);
         QVERIFY(MediaOpenQueue::mostAtOnce() >= 1);
         QVERIFY(MediaOpenQueue::mostAtOnce() <= MediaOpenQueue::kOpeners);
         QTRY_VERIFY(!holdsAFixture());  // a reading dropped by an earlier test may still be ending
         for (size_t i = 0; i < tasks.size(); ++i) {
             const My_video_subORC &task = *tasks[i];
-            QVERIFY(!task.player);
+            QVERIFY(!task.player());
             QCOMPARE(task.state(), i % files.size() == 3 ? int(My_video_subORC::Error) : int(My_video_subORC::Ready));
-            QCOMPARE(task.engineType, int(i % files.size() == 1 ? Whisper_engine : i % files.size() == 3 ? WinOCR_engine : PPOCR_engine));
+            QCOMPARE(task.record().engineType, int(i % files.size() == 1 ? Whisper_engine : i % files.size() == 3 ? WinOCR_engine : PPOCR_engine));
         }
-        QCOMPARE(tasks[0]->videoSize, QSize(854, 480));
-        QCOMPARE(tasks[2]->videoSize, QSize(1280, 720));
+        QCOMPARE(tasks[0]->videoSize(), QSize(854, 480));
+        QCOMPARE(tasks[2]->videoSize(), QSize(1280, 720));
     }
 
     // Tasks deleted while their files wait (rows removed, another project opened) are dropped
@@ -227,8 +227,8 @@ private slots:
         My_video_subORC later(QUrl::fromLocalFile(fixture("speech_only.m4a")));
         QVERIFY(waitOpened(later));
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(task.engineType, int(PPOCR_engine));
-        QCOMPARE(task.videoSize, QSize(854, 480));
+        QCOMPARE(task.record().engineType, int(PPOCR_engine));
+        QCOMPARE(task.videoSize(), QSize(854, 480));
     }
 };
 

@@ -30,21 +30,21 @@ private slots:
     void defaults()
     {
         My_video_subORC task;
-        QCOMPARE(task.recordVersion, qint16(5));
-        QCOMPARE(task.timeRange_in, -1);
-        QCOMPARE(task.timeRange_out, -1);
+        QCOMPARE(task.record().recordVersion, qint16(5));
+        QCOMPARE(task.record().timeRange_in, -1);
+        QCOMPARE(task.record().timeRange_out, -1);
         QCOMPARE(task.state(), int(My_video_subORC::New));
-        QCOMPARE(task.frameNumber_orc, 4.0);
-        QCOMPARE(task.languages, QStringList{"en"});
-        QVERIFY(task.cropRect.isNull());
-        QCOMPARE(task.engineType, int(WinOCR_engine));
-        QCOMPARE(task.sourceLanguage, QStringLiteral("auto"));
-        QCOMPARE(task.exportMode, 0);
-        QVERIFY(task.reservedBytes.isNull());
-        QVERIFY(!task.stopFlag);
-        QVERIFY(task.winOcr);
-        QVERIFY(!task.player && !task.videoSink);  // made when a run or a seek needs them
-        QVERIFY(!task.ppocr && !task.run().hasSpeechWorker());
+        QCOMPARE(task.record().frameNumber_orc, 4.0);
+        QCOMPARE(task.record().languages, QStringList{"en"});
+        QVERIFY(task.record().cropRect.isNull());
+        QCOMPARE(task.record().engineType, int(WinOCR_engine));
+        QCOMPARE(task.record().sourceLanguage, QStringLiteral("auto"));
+        QCOMPARE(task.record().exportMode, 0);
+        QVERIFY(task.record().reservedBytes.isNull());
+        QVERIFY(!task.record().stopFlag);
+        QVERIFY(task.winOcr());
+        QVERIFY(!task.player() && !task.videoSink());  // made when a run or a seek needs them
+        QVERIFY(!task.ppocr() && !task.run().hasSpeechWorker());
     }
 
     void recordWrittenByteExact()
@@ -92,21 +92,21 @@ private slots:
         in >> next;
         QCOMPARE(next, 0xdeadbeefu);  // the record read exactly its own bytes
 
-        QCOMPARE(task.recordVersion, qint16(5));
-        QCOMPARE(task.raw_path, path);
+        QCOMPARE(task.record().recordVersion, qint16(5));
+        QCOMPARE(task.record().raw_path, path);
         QCOMPARE(task.state(), 3);
-        QCOMPARE(task.cropRect, QRect(10, 20, 300, 60));
-        QCOMPARE(task.samples.size(), 1);
+        QCOMPARE(task.record().cropRect, QRect(10, 20, 300, 60));
+        QCOMPARE(task.record().samples.size(), 1);
         QCOMPARE(task.results().size(), 1);
         QCOMPARE(task.results()[0].translations.value("en"), QStringLiteral("B"));
-        QCOMPARE(task.engineType, int(PPOCR_engine));
-        QVERIFY(task.loadedFromProject);
+        QCOMPARE(task.record().engineType, int(PPOCR_engine));
+        QVERIFY(task.loadedFromProject());
         if (version == 2) {
-            QCOMPARE(task.sourceLanguage, QStringLiteral("auto"));
-            QVERIFY(task.translationLanguages.isEmpty());
-            QCOMPARE(task.exportMode, 0);
-            QVERIFY(!task.vad);
-            QVERIFY(!task.smartFilter);
+            QCOMPARE(task.record().sourceLanguage, QStringLiteral("auto"));
+            QVERIFY(task.record().translationLanguages.isEmpty());
+            QCOMPARE(task.record().exportMode, 0);
+            QVERIFY(!task.record().vad);
+            QVERIFY(!task.record().smartFilter);
         }
         QCOMPARE(write(task).toHex(), (hex("0005") + head + written).toHex());
     }
@@ -124,21 +124,21 @@ private slots:
         QFETCH(QString, setter);
         QFETCH(bool, clears);
         My_video_subORC task;
-        task.samples = {sampleA()};
+        task.record().samples = {sampleA()};
         task.subtitles().replace({lineA()});
-        task.lastPosition = 4200;
+        task.record().lastPosition = 4200;
         if (setter == "in") {
             task.setInTimeRange(1500);
-            QCOMPARE(task.timeRange_in, 1500);
+            QCOMPARE(task.record().timeRange_in, 1500);
         } else if (setter == "out") {
             task.setoutTimeRange(7500);
-            QCOMPARE(task.timeRange_out, 7500);
+            QCOMPARE(task.record().timeRange_out, 7500);
         } else {
             task.setCropRect(QRect(1, 2, 3, 4));
-            QCOMPARE(task.cropRect, QRect(1, 2, 3, 4));
+            QCOMPARE(task.record().cropRect, QRect(1, 2, 3, 4));
         }
-        QCOMPARE(task.samples.isEmpty(), clears);
-        QCOMPARE(task.lastPosition, clears ? 0 : 4200);
+        QCOMPARE(task.record().samples.isEmpty(), clears);
+        QCOMPARE(task.record().lastPosition, clears ? 0 : 4200);
         QCOMPARE(task.results().size(), 1);  // the subtitles stay in every case
     }
 
@@ -146,26 +146,26 @@ private slots:
     {
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo("latin_854x480");
         My_video_subORC task(QUrl::fromLocalFile(video.path));
-        QCOMPARE(task.fileName, QStringLiteral("latin_854x480.mp4"));
+        QCOMPARE(task.record().fileName, QStringLiteral("latin_854x480.mp4"));
         QCOMPARE(task.state(), int(My_video_subORC::New));
         QVERIFY(waitOpened(task));
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
-        QCOMPARE(task.engineType, int(PPOCR_engine));
-        QCOMPARE(task.languages, QStringList{"other"});
-        QCOMPARE(task.timeRange_in, 0);
-        QVERIFY(task.duration > 0);
-        QVERIFY(qAbs(task.duration - video.durationMs) <= 100);
-        QCOMPARE(task.timeRange_out, task.duration);
-        QCOMPARE(task.videoSize, QSize(854, 480));
-        QCOMPARE(task.cropRect, QRect(0, 0, 854, 480));
-        QVERIFY(!task.thumbnail.isNull());
-        QVERIFY(task.identification.enabledTypes.contains(4));
-        QVERIFY(task.identification.enabledTypes.contains(2));
-        QVERIFY(task.identification.enabledTypes.contains(1));  // it has a sound track too
-        QCOMPARE(task.identification.type, 4);
-        QVERIFY(!task.ppocr);  // made when a run, preview or analysis first needs it
+        QCOMPARE(task.record().engineType, int(PPOCR_engine));
+        QCOMPARE(task.record().languages, QStringList{"other"});
+        QCOMPARE(task.record().timeRange_in, 0);
+        QVERIFY(task.record().duration > 0);
+        QVERIFY(qAbs(task.record().duration - video.durationMs) <= 100);
+        QCOMPARE(task.record().timeRange_out, task.record().duration);
+        QCOMPARE(task.videoSize(), QSize(854, 480));
+        QCOMPARE(task.record().cropRect, QRect(0, 0, 854, 480));
+        QVERIFY(!task.getThumbnail().isNull());
+        QVERIFY(task.identification().enabledTypes.contains(4));
+        QVERIFY(task.identification().enabledTypes.contains(2));
+        QVERIFY(task.identification().enabledTypes.contains(1));  // it has a sound track too
+        QCOMPARE(task.identification().type, 4);
+        QVERIFY(!task.ppocr());  // made when a run, preview or analysis first needs it
         QVERIFY(!task.run().hasSpeechWorker());  // made by the first speech run
-        QVERIFY(!task.loadedFromProject);
+        QVERIFY(!task.loadedFromProject());
     }
 
     // Opening reads the file without a player and without keeping it open: a task that waits in
@@ -182,13 +182,13 @@ private slots:
             return n;
         };
         My_video_subORC task(QUrl::fromLocalFile(path));
-        QVERIFY(!task.player);
+        QVERIFY(!task.player());
         QVERIFY(waitOpened(task));
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
-        QCOMPARE(task.engineType, int(PPOCR_engine));
-        QCOMPARE(task.cropRect, QRect(0, 0, 1280, 720));
-        QVERIFY(task.timeRange_out > 0);
-        QVERIFY(!task.player);
+        QCOMPARE(task.record().engineType, int(PPOCR_engine));
+        QCOMPARE(task.record().cropRect, QRect(0, 0, 1280, 720));
+        QVERIFY(task.record().timeRange_out > 0);
+        QVERIFY(!task.player());
         // A reading of the same file that an earlier task dropped may still be ending.
         QTRY_COMPARE(descriptorsOnFile(), 0);
     }
@@ -201,8 +201,8 @@ private slots:
         {
             My_video_subORC stored;
             setKnownFields(stored, path);
-            stored.engineType = PPOCR_engine;
-            stored.languages = {"en"};
+            stored.record().engineType = PPOCR_engine;
+            stored.record().languages = {"en"};
             QDataStream out(&record, QIODevice::WriteOnly);
             out << stored;
         }
@@ -211,17 +211,17 @@ private slots:
         in >> task;
         QVERIFY(waitOpened(task));
         QCOMPARE(task.state(), int(My_video_subORC::Finished));
-        QCOMPARE(task.timeRange_in, 1000);
-        QCOMPARE(task.timeRange_out, 2000);
-        QCOMPARE(task.cropRect, QRect(10, 20, 300, 60));
+        QCOMPARE(task.record().timeRange_in, 1000);
+        QCOMPARE(task.record().timeRange_out, 2000);
+        QCOMPARE(task.record().cropRect, QRect(10, 20, 300, 60));
         QCOMPARE(task.results().size(), 1);
         QCOMPARE(task.results()[0].text, QStringLiteral("A"));
-        QCOMPARE(task.samples.size(), 1);
-        QCOMPARE(task.engineType, int(PPOCR_engine));
-        QCOMPARE(task.languages, QStringList{"other"});  // the PaddleOCR engine's one language
-        QCOMPARE(task.videoSize, QSize(1280, 720));
-        QVERIFY(task.duration > 0);
-        QVERIFY(!task.loadedFromProject);
+        QCOMPARE(task.record().samples.size(), 1);
+        QCOMPARE(task.record().engineType, int(PPOCR_engine));
+        QCOMPARE(task.record().languages, QStringList{"other"});  // the PaddleOCR engine's one language
+        QCOMPARE(task.videoSize(), QSize(1280, 720));
+        QVERIFY(task.record().duration > 0);
+        QVERIFY(!task.loadedFromProject());
     }
 
     void resetTask()
@@ -230,40 +230,40 @@ private slots:
         settings.setValue(PPOCRSetting_PPselection_frameNumber_orc, 6);
         settings.sync();
         My_video_subORC task(QUrl::fromLocalFile(fixture("latin_854x480.mp4")));
-        QCOMPARE(task.frameNumber_orc, 6.0);
+        QCOMPARE(task.record().frameNumber_orc, 6.0);
         QVERIFY(waitOpened(task));
         task.setStoredState(My_video_subORC::Cancelled);
-        task.samples = {sampleA()};
+        task.record().samples = {sampleA()};
         task.subtitles().replace({lineA()});
-        task.lastPosition = 3000;
-        task.progress = 0.7f;
-        task.timeRange_in = 1000;
-        task.timeRange_out = 2000;
-        task.cropRect = QRect(1, 2, 3, 4);
-        task.vad = true;
-        task.smartFilter = true;
-        task.stopFlag = true;
-        task.exportMode = 3;
+        task.record().lastPosition = 3000;
+        task.record().progress = 0.7f;
+        task.record().timeRange_in = 1000;
+        task.record().timeRange_out = 2000;
+        task.record().cropRect = QRect(1, 2, 3, 4);
+        task.record().vad = true;
+        task.record().smartFilter = true;
+        task.record().stopFlag = true;
+        task.record().exportMode = 3;
         settings.setValue(PPOCRSetting_PPselection_frameNumber_orc, 2);
         settings.sync();
 
         task.resetTask();
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
-        QVERIFY(task.samples.isEmpty());
+        QVERIFY(task.record().samples.isEmpty());
         QVERIFY(task.results().isEmpty());
-        QCOMPARE(task.lastPosition, 0);
-        QCOMPARE(task.progress, 0.0f);
+        QCOMPARE(task.record().lastPosition, 0);
+        QCOMPARE(task.record().progress, 0.0f);
         // Where the subtitles are stays: the region and the time range.
-        QCOMPARE(task.timeRange_in, 1000);
-        QCOMPARE(task.timeRange_out, 2000);
-        QCOMPARE(task.cropRect, QRect(1, 2, 3, 4));
-        QCOMPARE(task.frameNumber_orc, 2.0);
-        QCOMPARE(task.languages, QStringList{WinOcrEngine::userLanguageTag()});
-        QVERIFY(!task.vad);
-        QVERIFY(!task.smartFilter);
-        QVERIFY(!task.stopFlag);
-        QCOMPARE(task.engineType, int(PPOCR_engine));  // kept
-        QCOMPARE(task.exportMode, 3);  // kept
+        QCOMPARE(task.record().timeRange_in, 1000);
+        QCOMPARE(task.record().timeRange_out, 2000);
+        QCOMPARE(task.record().cropRect, QRect(1, 2, 3, 4));
+        QCOMPARE(task.record().frameNumber_orc, 2.0);
+        QCOMPARE(task.record().languages, QStringList{WinOcrEngine::userLanguageTag()});
+        QVERIFY(!task.record().vad);
+        QVERIFY(!task.record().smartFilter);
+        QVERIFY(!task.record().stopFlag);
+        QCOMPARE(task.record().engineType, int(PPOCR_engine));  // kept
+        QCOMPARE(task.record().exportMode, 3);  // kept
         settings.remove(PPOCRSetting_PPselection_frameNumber_orc);
     }
 

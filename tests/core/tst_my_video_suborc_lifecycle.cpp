@@ -127,7 +127,7 @@ class TestMyVideoSubORCLifecycle : public QObject
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(engineType == WinOCR_engine ? 1 : 5);
         task->subtitles().replace({previousLine()});
-        task->samples = staleSamples();
+        task->record().samples = staleSamples();
         return task;
     }
 
@@ -182,7 +182,7 @@ private slots:
         checkPreviousLinesKept(*task);
 
         // The row menu sets the task back to ready, and the user runs it again at once.
-        task->samples.clear();
+        task->record().samples.clear();
         task->setStoredState(My_video_subORC::Ready);
         task->run_mian();
         QCOMPARE(task->state(), int(My_video_subORC::Running));
@@ -218,7 +218,7 @@ private slots:
         QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Ready));
-        QVERIFY(!task->player || task->player->playbackState() != QMediaPlayer::PlayingState);
+        QVERIFY(!task->player() || task->player()->playbackState() != QMediaPlayer::PlayingState);
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).exists(), 20000);
     }
 
@@ -286,8 +286,8 @@ private slots:
         noRoom.reset();
         QVERIFY(ended);
         QCOMPARE(task->state(), int(My_video_subORC::Error));
-        QVERIFY2(task->info.contains(full ? QStringLiteral("无法写入视频帧") : QStringLiteral("创建视频帧文件夹")),
-                 qPrintable(task->info));
+        QVERIFY2(task->record().info.contains(full ? QStringLiteral("无法写入视频帧") : QStringLiteral("创建视频帧文件夹")),
+                 qPrintable(task->record().info));
         checkPreviousLinesKept(*task);
         task->stop_slots();
         QVERIFY(settle(*task));
@@ -324,8 +324,8 @@ private slots:
         // A seek loads the player; with the file's name gone the decoder cannot open it and the
         // run goes through that player. The file itself stays reachable through `file`.
         task->setVideoPosition(0);
-        QTRY_VERIFY_WITH_TIMEOUT(task->player && (task->player->mediaStatus() == QMediaPlayer::LoadedMedia
-                                                  || task->player->mediaStatus() == QMediaPlayer::BufferedMedia),
+        QTRY_VERIFY_WITH_TIMEOUT(task->player() && (task->player()->mediaStatus() == QMediaPlayer::LoadedMedia
+                                                  || task->player()->mediaStatus() == QMediaPlayer::BufferedMedia),
                                  30000);
         QFile file(copy);
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -356,15 +356,15 @@ private slots:
             QVERIFY(file.flush());
         } else {
             // The player loses its media (as when the file goes away under a network share).
-            task->player->setSource(QUrl::fromLocalFile(m_dir.filePath("gone.mp4")));
+            task->player()->setSource(QUrl::fromLocalFile(m_dir.filePath("gone.mp4")));
         }
         QVERIFY(completed.count() > 0 || completed.wait(kRunTimeoutMs));
         QVERIFY(settle(*task));
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Error));
-        QVERIFY2(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 处停止：播放被中断")).match(task->info).hasMatch(),
-                 qPrintable(task->info));
-        QVERIFY2(!task->info.contains(QStringLiteral("已损坏")) && !task->info.contains(QStringLiteral("文件不完整")), qPrintable(task->info));
+        QVERIFY2(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 处停止：播放被中断")).match(task->record().info).hasMatch(),
+                 qPrintable(task->record().info));
+        QVERIFY2(!task->record().info.contains(QStringLiteral("已损坏")) && !task->record().info.contains(QStringLiteral("文件不完整")), qPrintable(task->record().info));
         // What was read before the fault stays, in place of the lines of the run before (which
         // give way to a subtitle only: a run that fails before it read one leaves them as they
         // were), and the run can go on from where it stopped.
@@ -380,11 +380,11 @@ private slots:
         } else {
             checkPreviousLinesKept(*task);
         }
-        qint64 stoppedAt = task->timeRange_in;
-        if (readSubtitle || task->lastPosition > task->timeRange_in) {
+        qint64 stoppedAt = task->record().timeRange_in;
+        if (readSubtitle || task->record().lastPosition > task->record().timeRange_in) {
             QVERIFY(task->canContinue());
-            stoppedAt = task->lastPosition;
-            QVERIFY(stoppedAt > task->timeRange_in && stoppedAt < task->timeRange_out);
+            stoppedAt = task->record().lastPosition;
+            QVERIFY(stoppedAt > task->record().timeRange_in && stoppedAt < task->record().timeRange_out);
         } else {
             // Stalled before its first frame: there is nothing to go on from, and the row menu's
             // "reset state only" makes the task ready to run again from the start.
@@ -398,7 +398,7 @@ private slots:
         QVERIFY(QFile::copy(m_video.path, copy));
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
-        QCOMPARE(task->lastPosition, 0);
+        QCOMPARE(task->record().lastPosition, 0);
         for (const TestSupport::ExpectedSubtitle &s : expectedIn(m_video, stoppedAt + kToleranceMs, m_video.durationMs)) {
             QVERIFY2(std::any_of(task->results().cbegin(), task->results().cend(),
                                  [&](const My_sub_ok &l) { return linesTrimmed(l.text) == s.text; }),
@@ -435,8 +435,8 @@ private slots:
         if (how == "fifo")
             task->subtitles().remove(1);
         const QStringList edited = textsOf(task->results());
-        const QList<My_sub> samples = task->samples;
-        const qint64 resumeAt = task->lastPosition;
+        const QList<My_sub> samples = task->record().samples;
+        const qint64 resumeAt = task->record().lastPosition;
 
         if (how == "fifo") {
             task->resetStateOnly();
@@ -448,14 +448,14 @@ private slots:
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Error));
         if (how == "fifo")
-            QCOMPARE(task->info, QStringLiteral("File is not supported"));
+            QCOMPARE(task->record().info, QStringLiteral("File is not supported"));
         // The lines read before the stop, as the user left them; a run that read a frame again
         // there adds at most what it read after them.
         QCOMPARE(textsOf(task->results().mid(0, edited.size())), edited);
         if (how == "fifo") {
             QCOMPARE(task->results().size(), edited.size());
-            QCOMPARE(task->samples, samples);
-            QCOMPARE(task->lastPosition, resumeAt);
+            QCOMPARE(task->record().samples, samples);
+            QCOMPARE(task->record().lastPosition, resumeAt);
             QVERIFY(QFile::remove(copy));
         }
     }
@@ -465,12 +465,12 @@ private slots:
     {
         auto task = bandTask(4);
         QVERIFY(task);
-        task->engineType = 0;
+        task->record().engineType = 0;
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QString why;
         QVERIFY2(sameLines(task->results(), expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
-        QCOMPARE(task->engineType, 0);  // the stored value stays as it was
+        QCOMPARE(task->record().engineType, 0);  // the stored value stays as it was
     }
 
     // The player's position handler sets the second OCR engine's language only for that engine;
@@ -479,12 +479,12 @@ private slots:
     {
         auto task = openTask(m_video.path);
         QVERIFY(task);
-        QCOMPARE(task->engineType, int(PPOCR_engine));
-        task->info.clear();
+        QCOMPARE(task->record().engineType, int(PPOCR_engine));
+        task->record().info.clear();
         task->setVideoPosition(3000);  // makes the player; the position comes once it has loaded
-        QSignalSpy moved(task->player, &QMediaPlayer::positionChanged);
+        QSignalSpy moved(task->player(), &QMediaPlayer::positionChanged);
         QVERIFY(moved.count() > 0 || moved.wait(10000));
-        QCOMPARE(task->info, QString());
+        QCOMPARE(task->record().info, QString());
     }
 
     // A region that shows nothing of the picture fails the run with a text, on either OCR path.
@@ -505,7 +505,7 @@ private slots:
         task->setCropRect(region);
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Error));
-        QVERIFY2(task->info.contains(QStringLiteral("超出了")), qPrintable(task->info));
+        QVERIFY2(task->record().info.contains(QStringLiteral("超出了")), qPrintable(task->record().info));
         checkPreviousLinesKept(*task);
     }
 
@@ -531,13 +531,13 @@ private slots:
         QVERIFY(QFile::resize(copy, QFileInfo(copy).size() * 6 / 10));
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Error));
-        QVERIFY2(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 处停止：")).match(task->info).hasMatch(),
-                 qPrintable(task->info));
-        QVERIFY2(task->info.contains(QStringLiteral("文件不完整")) || task->info.contains(QStringLiteral("读取视频在")), qPrintable(task->info));
-        const qint64 stoppedAt = task->lastPosition;
+        QVERIFY2(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 处停止：")).match(task->record().info).hasMatch(),
+                 qPrintable(task->record().info));
+        QVERIFY2(task->record().info.contains(QStringLiteral("文件不完整")) || task->record().info.contains(QStringLiteral("读取视频在")), qPrintable(task->record().info));
+        const qint64 stoppedAt = task->record().lastPosition;
         QVERIFY2(stoppedAt > 2000 && stoppedAt < m_video.durationMs, qPrintable(QString::number(stoppedAt)));
-        QVERIFY2(task->info.contains(QStringLiteral("00:00:%1").arg(stoppedAt / 1000, 2, 10, QLatin1Char('0'))),
-                 qPrintable(task->info));
+        QVERIFY2(task->record().info.contains(QStringLiteral("00:00:%1").arg(stoppedAt / 1000, 2, 10, QLatin1Char('0'))),
+                 qPrintable(task->record().info));
         // The subtitles before the cut, as a whole run reads them; one cut by it may follow.
         const QList<TestSupport::ExpectedSubtitle> before = expectedIn(m_video, 0, stoppedAt - kToleranceMs);
         QVERIFY(!before.isEmpty());
@@ -548,7 +548,7 @@ private slots:
         QVERIFY(QFile::remove(copy));
         QVERIFY(QFile::copy(m_video.path, copy));
         QVERIFY(task->canContinue());
-        const qsizetype kept = task->samples.size();
+        const qsizetype kept = task->record().samples.size();
         QVERIFY(kept > 0);
         // "开始": the batch runs the task that stopped part-way.
         TaskListOBJ list;
@@ -560,8 +560,8 @@ private slots:
         QVERIFY(batchEnded.count() > 0 || batchEnded.wait(kRunTimeoutMs));
         QCOMPARE(one.count(), 1);
         QCOMPARE(listed->state(), int(My_video_subORC::Finished));
-        QCOMPARE(listed->info, QString());  // the failure is over
-        QVERIFY(listed->samples.size() > kept);
+        QCOMPARE(listed->record().info, QString());  // the failure is over
+        QVERIFY(listed->record().samples.size() > kept);
         QVERIFY2(sameLines(listed->results(), expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
     }
 
@@ -588,13 +588,13 @@ private slots:
 
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Error));
-        QCOMPARE(task->info, QStringLiteral("File is not supported"));
+        QCOMPARE(task->record().info, QStringLiteral("File is not supported"));
         checkPreviousLinesKept(*task);
 
-        task->info.clear();
+        task->record().info.clear();
         task->setVideoPosition(2000);
-        QCOMPARE(task->info, QStringLiteral("File is not supported"));
-        QVERIFY(!task->player);
+        QCOMPARE(task->record().info, QStringLiteral("File is not supported"));
+        QVERIFY(!task->player());
         QVERIFY(QFile::remove(copy));
     }
 
@@ -608,9 +608,9 @@ private slots:
         task->run_mian();
         QCOMPARE(task->state(), int(My_video_subORC::Running));
         QVERIFY(!task->relink(QUrl::fromLocalFile(TestSupport::fixture("latin_1280x720.mp4"))));
-        QCOMPARE(task->raw_path, m_video.path);
-        QVERIFY(!task->info.isEmpty());
-        QVERIFY(!task->stopFlag);
+        QCOMPARE(task->record().raw_path, m_video.path);
+        QVERIFY(!task->record().info.isEmpty());
+        QVERIFY(!task->record().stopFlag);
         QVERIFY(completed.wait(kRunTimeoutMs));
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(task->results().size(), 1);
@@ -619,9 +619,9 @@ private slots:
         // Once the run is over, relinking works and leaves the stop request alone.
         task->stop_slots();
         QVERIFY(task->relink(QUrl::fromLocalFile(TestSupport::fixture("latin_1280x720.mp4"))));
-        QVERIFY(task->stopFlag);
+        QVERIFY(task->record().stopFlag);
         QVERIFY(TaskTest::waitOpened(*task));
-        QCOMPARE(task->fileName, QStringLiteral("latin_1280x720.mp4"));
+        QCOMPARE(task->record().fileName, QStringLiteral("latin_1280x720.mp4"));
     }
 
     // A transport stream: its player gives no resolution, the container does; the whole picture
@@ -632,7 +632,7 @@ private slots:
         QVERIFY(QFile::exists(ts.path));
         auto task = openTask(ts.path);
         QVERIFY(task);
-        QCOMPARE(task->cropRect, QRect(0, 0, 854, 480));
+        QCOMPARE(task->record().cropRect, QRect(0, 0, 854, 480));
         QCOMPARE(task->pictureSize(), QSize(854, 480));
         task->setCropRect(kBand854);
         task->setFrameNumber_orc(5);

@@ -110,8 +110,8 @@ private slots:
         for (size_t i = 0; i < tasks.size(); ++i) {
             const auto &task = tasks[i];
             QVERIFY(!opened[i]->isEmpty() || opened[i]->wait(TaskTest::kOpenTimeoutMs));
-            QCOMPARE(task->engineType, int(PPOCR_engine));
-            QVERIFY(!task->ppocr);
+            QCOMPARE(task->record().engineType, int(PPOCR_engine));
+            QVERIFY(!task->ppocr());
             QVERIFY(!task->isOcrEngineReady());
         }
         TestSupport::waitForNothingMore();  // nothing loads later either
@@ -134,16 +134,16 @@ private slots:
         My_video_subORC task(QUrl::fromLocalFile(TestSupport::fixture(file)));
         QVERIFY(TaskTest::waitOpened(task));
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
-        QCOMPARE(task.engineType, engineType);
-        QVERIFY(task.duration > 0);
-        QCOMPARE(task.timeRange_out, task.duration);
-        QVERIFY(!task.player);
+        QCOMPARE(task.record().engineType, engineType);
+        QVERIFY(task.record().duration > 0);
+        QCOMPARE(task.record().timeRange_out, task.record().duration);
+        QVERIFY(!task.player());
 
         if (engineType != PPOCR_engine)
             return;  // without an audio output this backend's player plays no sound-only file
         task.setVideoPosition(1500);
-        QVERIFY(task.player && !task.player->source().isEmpty());
-        QSignalSpy moved(task.player, &QMediaPlayer::positionChanged);
+        QVERIFY(task.player() && !task.player()->source().isEmpty());
+        QSignalSpy moved(task.player(), &QMediaPlayer::positionChanged);
         QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty() && moved.last().first().toLongLong() >= 1000, 20000);
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
     }
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(fromGui);
         QVERIFY(fromGui->loaded);
         QCOMPARE(fromPool.result(), fromGui);
-        QCOMPARE(task->ppocr, fromGui);
+        QCOMPARE(task->ppocr(), fromGui);
         QVERIFY(task->requestOcrEngine());  // ready now: nothing more is queued
         QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 60000);
         TestSupport::waitForNothingMore();
@@ -215,7 +215,7 @@ private slots:
             QString why;
             QVERIFY2(sameLines(task->results(), expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
         }
-        QVERIFY(!task->ppocr);
+        QVERIFY(!task->ppocr());
         QVERIFY(!task->isOcrEngineReady());
         QVERIFY(ready.isEmpty());
         QCOMPARE(LazyOcrEngine::enginesMade(), before);
@@ -238,11 +238,11 @@ private slots:
         task->stop_slots();
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
-        QCOMPARE(task->lastPosition, 0);
+        QCOMPARE(task->record().lastPosition, 0);
         QVERIFY(settle(*task));  // the stopped decoder's load and end arrive, if at all, by now
         QCOMPARE(completed.size(), 1);
         QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
-        QVERIFY(task->samples.isEmpty());
+        QVERIFY(task->record().samples.isEmpty());
         QCOMPARE(task->results().size(), 1);
         QCOMPARE(task->results().first().text, previous.text);
 
@@ -251,7 +251,7 @@ private slots:
         task->setFrameNumber_orc(5);
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
-        QVERIFY(!task->ppocr);
+        QVERIFY(!task->ppocr());
         QString why;
         QVERIFY2(sameLines(task->results(), expectedIn(m_video, 0, m_video.durationMs), &why), qPrintable(why));
     }
@@ -305,20 +305,20 @@ private slots:
         QCOMPARE(completed.size(), 1);
         QCOMPARE(completedWhenAsked, 0);
         QCOMPARE(task->state(), int(My_video_subORC::Error));
-        QVERIFY(!task->ppocr);
+        QVERIFY(!task->ppocr());
         QCOMPARE(LazyOcrEngine::enginesMade(), before);
-        QVERIFY(!task->info.isEmpty());
+        QVERIFY(!task->record().info.isEmpty());
         PPOCR_onnx_strategy engine;
         QVERIFY(!engine.loadModel());
         if (filesPresent) {
-            QCOMPARE(task->info, engine.status);
-            QVERIFY2(task->info.contains(QStringLiteral("error")), qPrintable(task->info));
+            QCOMPARE(task->record().info, engine.status);
+            QVERIFY2(task->record().info.contains(QStringLiteral("error")), qPrintable(task->record().info));
         } else {
-            QVERIFY2(engine.status.startsWith(task->info), qPrintable(task->info));
-            QVERIFY2(task->info.contains(folder.filePath(QStringLiteral("det.onnx"))), qPrintable(task->info));
+            QVERIFY2(engine.status.startsWith(task->record().info), qPrintable(task->record().info));
+            QVERIFY2(task->record().info.contains(folder.filePath(QStringLiteral("det.onnx"))), qPrintable(task->record().info));
         }
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.last().first().toString(), task->info);
+        QCOMPARE(errors.last().first().toString(), task->record().info);
         QCOMPARE(m_questions.size(), 1);
         QCOMPARE(m_questions[0].settingsKind, int(UserQuestion::OcrModelSettings));
         QVERIFY(task->results().isEmpty());
@@ -364,7 +364,7 @@ private slots:
             QVERIFY2(reason.contains(folder.filePath(QStringLiteral("det.onnx"))), qPrintable(reason));
         QCOMPARE(m_questions.size(), 1);
         QCOMPARE(m_questions[0].settingsKind, int(UserQuestion::OcrModelSettings));
-        QVERIFY(task->ppocr && !task->ppocr->loaded);
+        QVERIFY(task->ppocr() && !task->ppocr()->loaded);
 
         useBuiltInOcrModels();  // the model chosen in the settings
         LoopTicker ticker;
@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(ready.first().at(0).toString(), QStringLiteral("Welcome to the show\nSecond line here\n"));
         const QImage part = ready.first().at(1).value<QImage>();
         QCOMPARE(part.size(), kBand854.size());
-        QVERIFY(task->ppocr && task->ppocr->loaded);
+        QVERIFY(task->ppocr() && task->ppocr()->loaded);
         QCOMPARE(m_questions.size(), 1);
     }
 

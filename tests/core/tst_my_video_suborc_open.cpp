@@ -32,14 +32,14 @@ private slots:
         My_video_subORC task(QUrl::fromLocalFile(fixture("speech_only.m4a")));
         QVERIFY(waitOpened(task));
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
-        QCOMPARE(task.engineType, int(Whisper_engine));
-        QCOMPARE(task.languages, QStringList{language});
-        QCOMPARE(task.identification.language, language);
-        QCOMPARE(task.identification.enabledTypes, QList<int>{1});
-        QVERIFY(task.identification.isSpeech);
-        QCOMPARE(task.timeRange_in, 0);
-        QVERIFY(task.duration > 0);
-        QCOMPARE(task.timeRange_out, task.duration);
+        QCOMPARE(task.record().engineType, int(Whisper_engine));
+        QCOMPARE(task.record().languages, QStringList{language});
+        QCOMPARE(task.identification().language, language);
+        QCOMPARE(task.identification().enabledTypes, QList<int>{1});
+        QVERIFY(task.identification().isSpeech);
+        QCOMPARE(task.record().timeRange_in, 0);
+        QVERIFY(task.record().duration > 0);
+        QCOMPARE(task.record().timeRange_out, task.record().duration);
         // No picture: the row summary has no frame step or region.
         QVERIFY(!task.getInfoText().contains("cropRect"));
     }
@@ -58,7 +58,7 @@ private slots:
             QByteArray record = write(stored);
             QDataStream in(record);
             in >> project;
-            project.fileMissing = true;  // as the project reader marks it
+            project.setFileMissing(true);  // as the project reader marks it
         }
         QSignalSpy textFileOpened(&textFile, &My_video_subORC::loadThumbnail_ok);
         QSignalSpy missingOpened(&missing, &My_video_subORC::loadThumbnail_ok);
@@ -67,29 +67,29 @@ private slots:
                                  kOpenTimeoutMs);
         for (My_video_subORC *task : {&textFile, &missing, &project}) {
             QCOMPARE(task->state(), int(My_video_subORC::Error));
-            QCOMPARE(task->info, QStringLiteral("File is not supported"));
-            QVERIFY(task->identification.enabledTypes.isEmpty());
+            QCOMPARE(task->record().info, QStringLiteral("File is not supported"));
+            QVERIFY(task->identification().enabledTypes.isEmpty());
         }
         // The project task keeps what it stored, apart from the state.
-        QCOMPARE(project.timeRange_in, 1000);
-        QCOMPARE(project.cropRect, QRect(10, 20, 300, 60));
+        QCOMPARE(project.record().timeRange_in, 1000);
+        QCOMPARE(project.record().cropRect, QRect(10, 20, 300, 60));
         QCOMPARE(project.results().size(), 1);
 
         PPOCR_onnx_strategy *engine = project.waitForOcrEngine();
         QVERIFY(engine);
         project.relink(QUrl::fromLocalFile(fixture("latin_854x480.mp4")));
-        QVERIFY(!project.fileMissing);
-        QCOMPARE(project.ppocr, engine);  // one engine per task
-        QCOMPARE(project.fileName, QStringLiteral("latin_854x480.mp4"));
+        QVERIFY(!project.fileMissing());
+        QCOMPARE(project.ppocr(), engine);  // one engine per task
+        QCOMPARE(project.record().fileName, QStringLiteral("latin_854x480.mp4"));
         QVERIFY(waitOpened(project));
         // Opened as a new file now: ready with the whole frame; the stored range and the
         // subtitles stay.
         QCOMPARE(project.state(), int(My_video_subORC::Ready));
-        QCOMPARE(project.engineType, int(PPOCR_engine));
-        QCOMPARE(project.videoSize, QSize(854, 480));
-        QCOMPARE(project.cropRect, QRect(0, 0, 854, 480));
-        QCOMPARE(project.timeRange_in, 1000);
-        QCOMPARE(project.timeRange_out, 2000);
+        QCOMPARE(project.record().engineType, int(PPOCR_engine));
+        QCOMPARE(project.videoSize(), QSize(854, 480));
+        QCOMPARE(project.record().cropRect, QRect(0, 0, 854, 480));
+        QCOMPARE(project.record().timeRange_in, 1000);
+        QCOMPARE(project.record().timeRange_out, 2000);
         QCOMPARE(project.results().size(), 1);
     }
 };

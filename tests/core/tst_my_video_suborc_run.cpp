@@ -76,8 +76,8 @@ private slots:
     {
         auto task = openTask(m_video.path);
         QVERIFY(task);
-        QCOMPARE(task->engineType, int(PPOCR_engine));
-        QCOMPARE(task->timeRange_out, m_video.durationMs);
+        QCOMPARE(task->record().engineType, int(PPOCR_engine));
+        QCOMPARE(task->record().timeRange_out, m_video.durationMs);
         task->setCropRect(kBand854);
         // Every fifth frame: 200 ms apart, so a line's start and end are off by 100 ms at most.
         task->setFrameNumber_orc(5);
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(progress.first().first().toFloat(), 0.01f);
         // Only the hardware path delivers boxes with its samples.
-        QVERIFY(anySampleHasBoxes(task->samples));
+        QVERIFY(anySampleHasBoxes(task->record().samples));
         const auto expected = expectedIn(m_video, 0, m_video.durationMs);
         QString why;
         QVERIFY2(sameLines(task->results(), expected, &why), qPrintable(why));
@@ -119,7 +119,7 @@ private slots:
         const QString folder = task->run().frameFolder();
         QVERIFY(!completed.isEmpty() || completed.wait(kRunTimeoutMs));
         QCOMPARE(task->state(), int(My_video_subORC::Error));
-        QVERIFY(!task->info.isEmpty());
+        QVERIFY(!task->record().info.isEmpty());
         QCOMPARE(task->results().size(), 1);
         QCOMPARE(task->results().first().text, previous.text);
         if (!folder.isEmpty())
@@ -148,8 +148,8 @@ private slots:
     {
         auto task = secondEngineTask(7800);
         QVERIFY(task);
-        task->duration = m_video.durationMs + 40;
-        task->setoutTimeRange(task->duration);
+        task->record().duration = m_video.durationMs + 40;
+        task->setoutTimeRange(task->record().duration);
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         const auto expected = expectedIn(m_video, 7800, m_video.durationMs);

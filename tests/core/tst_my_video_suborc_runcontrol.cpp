@@ -98,7 +98,7 @@ private slots:
         QSignalSpy completed(&task, &My_video_subORC::completedSig);
         QSignalSpy errors(&task, &My_video_subORC::err);
         task.run_mian();
-        QCOMPARE(task.info, QStringLiteral("状态不是就绪"));
+        QCOMPARE(task.record().info, QStringLiteral("状态不是就绪"));
         QCOMPARE(errors.size(), 1);
         QVERIFY(!completed.wait(800));
         QCOMPARE(task.state(), int(My_video_subORC::Finished));
@@ -139,11 +139,11 @@ private slots:
             setSpeechModel(m_dir.filePath(QStringLiteral("missing.bin")));
             task->setEngineType(1);
         } else if (cause == "engine") {
-            task->engineType = 7;
+            task->record().engineType = 7;
         }
         QString expectedInfo = cause == "speech" ? QStringLiteral("load Model failed") : QStringLiteral("未知的识别引擎类型：7");
         if (cause == "ocr")
-            QVERIFY(!task->ppocr);  // opening the file made no engine
+            QVERIFY(!task->ppocr());  // opening the file made no engine
         task->subtitles().replace({previousLine()});
 
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
@@ -158,16 +158,16 @@ private slots:
             // what an engine says first for that folder.
             QTRY_COMPARE_WITH_TIMEOUT(task->state(), int(My_video_subORC::Error), 60000);
             QCOMPARE(completed.size(), 0);
-            QVERIFY(!task->ppocr);
+            QVERIFY(!task->ppocr());
             PPOCR_onnx_strategy engine;
             QVERIFY(!engine.loadModel());
-            expectedInfo = task->info;
+            expectedInfo = task->record().info;
             QVERIFY(!expectedInfo.isEmpty());
             QVERIFY2(engine.status.startsWith(expectedInfo), qPrintable(expectedInfo));
             QVERIFY2(expectedInfo.contains(emptyFolder.filePath(QStringLiteral("det.onnx"))), qPrintable(expectedInfo));
         }
         QCOMPARE(task->state(), int(My_video_subORC::Error));
-        QCOMPARE(task->info, expectedInfo);
+        QCOMPARE(task->record().info, expectedInfo);
         QVERIFY(!errors.isEmpty());
         QCOMPARE(errors.last().first().toString(), expectedInfo);
         QVERIFY(completed.wait(3000));
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(task->state(), int(My_video_subORC::Cancelled));
         QCOMPARE(task->results().size(), 1);
         QCOMPARE(task->results().first().text, previousLine().text);
-        QCOMPARE(task->lastPosition, 0);
+        QCOMPARE(task->record().lastPosition, 0);
 
         // The workers wind down; their late reports (a decoder's cancel and the end of its pool's
         // drain, a speech worker's lines) change nothing: one end per run.
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(task->results()[0].intime, 3000);
         QCOMPARE(task->results()[0].outtime, 4000);
         QVERIFY(!task->results()[0].text.isEmpty());
-        QVERIFY(task->samples.isEmpty());  // speech lines are not merged from samples
+        QVERIFY(task->record().samples.isEmpty());  // speech lines are not merged from samples
         QCOMPARE(task->getSrtText(), "1\n00:00:03,000 --> 00:00:04,000\n" + task->results()[0].text + "\n\n");
     }
 
@@ -273,9 +273,9 @@ private slots:
         QSignalSpy errors(task.get(), &My_video_subORC::err);
         QVERIFY(runToEnd(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Error));
-        QVERIFY2(task->info.contains(QStringLiteral("在所选范围内没有可解码的声音")), qPrintable(task->info));
+        QVERIFY2(task->record().info.contains(QStringLiteral("在所选范围内没有可解码的声音")), qPrintable(task->record().info));
         QVERIFY(!errors.isEmpty());
-        QCOMPARE(errors.last().first().toString(), task->info);
+        QCOMPARE(errors.last().first().toString(), task->record().info);
         QCOMPARE(task->results().size(), 1);
         QCOMPARE(task->results().first().text, previousLine().text);
     }
@@ -310,7 +310,7 @@ private slots:
         QImage outImage;
         QCOMPARE(task->preview_ORC_V2(&frame, &outText, &outImage), ok);
         if (!ok) {
-            QCOMPARE(task->info, QStringLiteral("为获取图像数据正在重试..."));
+            QCOMPARE(task->record().info, QStringLiteral("为获取图像数据正在重试..."));
             QCOMPARE(outText, QStringLiteral("untouched"));
             return;
         }

@@ -47,15 +47,15 @@ private slots:
     void knownTaskGivesExactText()
     {
         My_video_subORC task;
-        task.cropRect = QRect(10, 20, 100, 50);
-        task.metaData.insert(QMediaMetaData::Resolution, QSize(1920, 1080));
-        task.frameNumber_orc = 4;
-        task.engineType = PPOCR_engine;
-        task.languages = QStringList{QStringLiteral("en")};
-        task.vad = true;
-        task.smartFilter = false;
-        task.timeRange_in = 1000;
-        task.timeRange_out = 5000;
+        task.record().cropRect = QRect(10, 20, 100, 50);
+        task.insertMetaData(QMediaMetaData::Resolution, QSize(1920, 1080));
+        task.record().frameNumber_orc = 4;
+        task.record().engineType = PPOCR_engine;
+        task.record().languages = QStringList{QStringLiteral("en")};
+        task.record().vad = true;
+        task.record().smartFilter = false;
+        task.record().timeRange_in = 1000;
+        task.record().timeRange_out = 5000;
         MyClipData clip;
         clip.takeFrom(task);
         QCOMPARE(clip.clipType, 2);

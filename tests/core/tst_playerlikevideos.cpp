@@ -45,7 +45,7 @@ private slots:
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
         auto task = openTask(video.path);
         QVERIFY(task);
-        QCOMPARE(task->videoSize, QSize(854, 480));
+        QCOMPARE(task->videoSize(), QSize(854, 480));
         task->setEngineType(engine);
         if (engine == WinOCR_engine)
             task->setLanguage(QStringLiteral("en-US"));
@@ -55,7 +55,7 @@ private slots:
         task->setInTimeRange(2500);
         task->setoutTimeRange(7800);
         QVERIFY(runToEnd(*task));
-        QVERIFY2(task->state() == My_video_subORC::Finished, qPrintable(task->info));
+        QVERIFY2(task->state() == My_video_subORC::Finished, qPrintable(task->record().info));
         const auto expected = expectedIn(video, 2500, 7800);
         QCOMPARE(expected.size(), 2);
         QString why;
@@ -73,7 +73,7 @@ private slots:
         QVERIFY(!completed.isEmpty() || completed.wait(kRunTimeoutMs));
         QVERIFY(settle(*task));
         QCOMPARE(task->state(), int(My_video_subORC::Error));
-        QVERIFY2(task->info.contains(QStringLiteral("文件没有视频流")), qPrintable(task->info));
+        QVERIFY2(task->record().info.contains(QStringLiteral("文件没有视频流")), qPrintable(task->record().info));
         QCOMPARE(completed.size(), 1);
     }
 };

@@ -60,11 +60,11 @@ class TestPlayerPathAccuracy : public QObject
             return false;
         }
         if (!runToEnd(*task) || task->state() != My_video_subORC::Finished) {
-            std::fprintf(stderr, "the run ended in state %d: %s\n", int(task->state()), qPrintable(task->info));
+            std::fprintf(stderr, "the run ended in state %d: %s\n", int(task->state()), qPrintable(task->record().info));
             return false;
         }
         *lines = task->results();
-        *samples = task->samples;
+        *samples = task->record().samples;
         return true;
     }
 
@@ -82,16 +82,16 @@ class TestPlayerPathAccuracy : public QObject
         // A seek gives the task a player with the file loaded; once the file is gone the decoder
         // refuses it and the run goes through that player.
         task->setVideoPosition(0);
-        if (!QTest::qWaitFor([&] { return task->player && (task->player->mediaStatus() == QMediaPlayer::LoadedMedia || task->player->mediaStatus() == QMediaPlayer::BufferedMedia); }, 30000))
+        if (!QTest::qWaitFor([&] { return task->player() && (task->player()->mediaStatus() == QMediaPlayer::LoadedMedia || task->player()->mediaStatus() == QMediaPlayer::BufferedMedia); }, 30000))
             return false;
         if (!QFile::remove(copy))
             return false;
         if (!runToEnd(*task))
             return false;
         *state = task->state();
-        *info = task->info;
+        *info = task->record().info;
         *lines = task->results();
-        *samples = task->samples;
+        *samples = task->record().samples;
         return true;
     }
 

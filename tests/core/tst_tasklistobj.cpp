@@ -120,11 +120,11 @@ private slots:
         My_video_subORC *speech = addReady(list, "speech_only.m4a");
         My_video_subORC *second = addReady(list, "latin_1280x720.mp4");
         QVERIFY(paddle && speech && second);
-        QCOMPARE(paddle->engineType, int(PPOCR_engine));
-        QCOMPARE(speech->engineType, int(Whisper_engine));
-        second->engineType = WinOCR_engine;
-        second->languages = QStringList{QStringLiteral("en-US")};
-        second->frameNumber_orc = 1;
+        QCOMPARE(paddle->record().engineType, int(PPOCR_engine));
+        QCOMPARE(speech->record().engineType, int(Whisper_engine));
+        second->record().engineType = WinOCR_engine;
+        second->record().languages = QStringList{QStringLiteral("en-US")};
+        second->record().frameNumber_orc = 1;
 
         std::unique_ptr<CpuLoad> load(threadsPerCore > 0 ? new CpuLoad(unsigned(threadsPerCore)) : nullptr);
         QList<int> finishedOrder;
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(tags, (QList<int>{0, 1, 2}));
         for (My_video_subORC *task : list.tasks) {
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
-            QVERIFY2(!task->results().isEmpty(), qPrintable(task->raw_path));
+            QVERIFY2(!task->results().isEmpty(), qPrintable(task->record().raw_path));
         }
         // The region is the whole frame, so a line may hold the logo beside the first subtitle.
         QVERIFY(hasLine(paddle->results(), QStringLiteral("Hello World")));
@@ -162,15 +162,15 @@ private slots:
             TaskListOBJ list;
             My_video_subORC *task = addReady(list, "latin_854x480.mp4", 10000);
             QVERIFY(task);
-            task->engineType = WinOCR_engine;
-            task->languages = QStringList{QStringLiteral("en-US")};
+            task->record().engineType = WinOCR_engine;
+            task->record().languages = QStringList{QStringLiteral("en-US")};
             task->setCropRect(QRect(0, 330, 854, 150));
             task->run_mian();
             QCOMPARE(task->state(), int(My_video_subORC::Running));
             QTRY_VERIFY_WITH_TIMEOUT(task->currentSamples().size() >= 10, kRunTimeoutMs);
             QDataStream out(&project, QIODevice::WriteOnly);
             out << list;
-            savedAt = task->lastPosition;
+            savedAt = task->record().lastPosition;
             savedSamples = task->currentSamples().size();
             QVERIFY(savedAt > 0);
             task->stop_slots();
@@ -183,8 +183,8 @@ private slots:
         QCOMPARE(list.tasks.size(), 1);
         My_video_subORC *task = list.tasks.first();
         QCOMPARE(task->state(), int(My_video_subORC::Ready));
-        QCOMPARE(task->lastPosition, savedAt);
-        QCOMPARE(task->samples.size(), savedSamples);
+        QCOMPARE(task->record().lastPosition, savedAt);
+        QCOMPARE(task->record().samples.size(), savedSamples);
         QSignalSpy loaded(task, &My_video_subORC::loadThumbnail_ok);
         QVERIFY(loaded.count() > 0 || loaded.wait(kReadyTimeoutMs));
 
@@ -192,11 +192,11 @@ private slots:
         QVERIFY(runBatch(list));
         QCOMPARE(ints(one), QList<int>{0});
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
-        QVERIFY(task->samples.size() > savedSamples);
+        QVERIFY(task->record().samples.size() > savedSamples);
         QVERIFY(hasLine(task->results(), QStringLiteral("Hello World")));
         // The run went on from where the saved one was: no sample before that was read twice.
         QList<qint64> times;
-        for (const My_sub &s : std::as_const(task->samples))
+        for (const My_sub &s : std::as_const(task->record().samples))
             times << s.time;
         const QSet<qint64> distinct(times.cbegin(), times.cend());
         QCOMPARE(qsizetype(distinct.size()), times.size());
@@ -225,7 +225,7 @@ private slots:
             TaskListOBJ list;
             My_video_subORC *task = addReady(list, "latin_854x480.mp4", video.durationMs);
             QVERIFY(task);
-            QCOMPARE(task->engineType, int(PPOCR_engine));
+            QCOMPARE(task->record().engineType, int(PPOCR_engine));
             task->setCropRect(RunTest::kBand854);
             task->setFrameNumber_orc(1);  // every frame: a resumed run samples the frames a whole run does
             QSignalSpy completed(task, &My_video_subORC::completedSig);
@@ -248,7 +248,7 @@ private slots:
             }
             QCOMPARE(completed.count(), 1);
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
-            for (const My_sub &sample : std::as_const(task->samples))
+            for (const My_sub &sample : std::as_const(task->record().samples))
                 everyFrame.append(sample.time);
         }
         std::sort(everyFrame.begin(), everyFrame.end());
@@ -277,7 +277,7 @@ private slots:
             QCOMPARE(ints(one), QList<int>{0});
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
             QSet<qint64> read;
-            for (const My_sub &sample : std::as_const(task->samples))
+            for (const My_sub &sample : std::as_const(task->record().samples))
                 read.insert(sample.time);
             for (qint64 t : std::as_const(everyFrame))
                 QVERIFY2(read.contains(t), qPrintable(QStringLiteral("snapshot %1: the frame at %2 ms was never read").arg(i).arg(t)));
@@ -388,11 +388,11 @@ private slots:
         My_video_subORC *broken = addReady(list, "latin_854x480.mp4");
         My_video_subORC *good = addReady(list, "latin_854x480.mp4");
         QVERIFY(broken && good);
-        broken->engineType = 7;
+        broken->record().engineType = 7;
         QSignalSpy one(&list, &TaskListOBJ::completeOneSig);
         QVERIFY(runBatch(list));
         QCOMPARE(broken->state(), int(My_video_subORC::Error));
-        QVERIFY(!broken->info.isEmpty());
+        QVERIFY(!broken->record().info.isEmpty());
         QCOMPARE(good->state(), int(My_video_subORC::Finished));
         QCOMPARE(ints(one), (QList<int>{0, 1}));
     }
@@ -437,9 +437,9 @@ private slots:
         auto *list = new TaskListOBJ;
         My_video_subORC *task = addReady(*list, "latin_1280x720.mp4", 2000);
         QVERIFY(task);
-        task->engineType = WinOCR_engine;
-        task->languages = QStringList{QStringLiteral("en-US")};
-        task->frameNumber_orc = 1;
+        task->record().engineType = WinOCR_engine;
+        task->record().languages = QStringList{QStringLiteral("en-US")};
+        task->record().frameNumber_orc = 1;
         QSignalSpy progress(list, &TaskListOBJ::progress_updataSig);
         bool folderSeen = false;  // the run's frames did go into the temporary folder
         connect(list, &TaskListOBJ::progress_updataSig, this, [&](int) {

@@ -46,23 +46,23 @@ class TestTaskRun : public QObject
     static TaskRunInput inputOf(My_video_subORC &task)
     {
         TaskRunInput input;
-        input.params.path = task.raw_path;
-        input.params.region = task.cropRect;
-        input.params.in = task.timeRange_in;
-        input.params.out = task.timeRange_out;
-        input.params.frameStep = task.frameNumber_orc;
+        input.params.path = task.record().raw_path;
+        input.params.region = task.record().cropRect;
+        input.params.in = task.record().timeRange_in;
+        input.params.out = task.record().timeRange_out;
+        input.params.frameStep = task.record().frameNumber_orc;
         input.params.engineType = task.runEngineType();
-        input.params.language = task.languages.value(0);
-        input.params.winOcr = task.winOcr;
-        input.params.ppocrMutex = &task.ppocrMutex;
-        input.storedEngineType = task.engineType;
+        input.params.language = task.record().languages.value(0);
+        input.params.winOcr = task.winOcr();
+        input.params.ppocrMutex = &task.ppocrMutex();
+        input.storedEngineType = task.record().engineType;
         input.state = task.state();
-        input.resumeAt = task.lastPosition;
-        input.samples = task.samples;
+        input.resumeAt = task.record().lastPosition;
+        input.samples = task.record().samples;
         input.lines = &task.subtitles();
         input.picture = task.pictureSize();
         input.filterWidth = task.pictureSize().width();
-        input.duration = task.duration;
+        input.duration = task.record().duration;
         return input;
     }
 
@@ -79,9 +79,9 @@ class TestTaskRun : public QObject
         QCOMPARE(task.state(), int(My_video_subORC::Ready));
         QCOMPARE(task.results().size(), 1);
         QCOMPARE(task.results().first().text, previousLine().text);
-        QVERIFY(task.samples.isEmpty());
-        QCOMPARE(task.lastPosition, 0);
-        QVERIFY(task.info.isEmpty());
+        QVERIFY(task.record().samples.isEmpty());
+        QCOMPARE(task.record().lastPosition, 0);
+        QVERIFY(task.record().info.isEmpty());
     }
 
 private slots:

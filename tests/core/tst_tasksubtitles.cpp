@@ -120,7 +120,7 @@ private slots:
         QByteArray bytes;
         {
             QDataStream out(&bytes, QIODevice::WriteOnly);
-            task.raw_path = QStringLiteral("/nowhere/clip.mp4");
+            task.record().raw_path = QStringLiteral("/nowhere/clip.mp4");
             out << task;
         }
         My_video_subORC read;

@@ -69,7 +69,7 @@ private slots:
         QFETCH(QString, txt);
         My_video_subORC task;
         task.subtitles().replace(helloWorld());
-        task.translationLanguages = translationLanguages;
+        task.record().translationLanguages = translationLanguages;
         task.setExportMode(layout);
         QCOMPARE(task.getSrtText(), srt);
         QCOMPARE(task.getTxtText(), txt);
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(task.getSrtText(), QStringLiteral("1\n00:00:00,000 --> 00:00:00,999\n100%1 done %2 %%\n\n"
                                                    "2\n23:59:59,999 --> 24:00:00,000\ntwo\nlines\n\n"));
         QCOMPARE(task.getTxtText(), QStringLiteral("100%1 done %2 %%\ntwo\nlines\n"));
-        task.translationLanguages = {"en"};
+        task.record().translationLanguages = {"en"};
         task.subtitles().setTranslation(0, "en", "%1%2");
         task.setExportMode(int(ExportLayout::TranslationAbove));
         // An empty line with no translation adds nothing.
@@ -167,7 +167,7 @@ private slots:
         QFETCH(QString, block);
         My_video_subORC task;
         task.subtitles().replace({line(1000, 2000, text, {{"en", translation}})});
-        task.translationLanguages = {"en"};
+        task.record().translationLanguages = {"en"};
         task.setExportMode(layout);
         QCOMPARE(task.getSrtText(), "1\n00:00:01,000 --> 00:00:02,000\n" + block + "\n");
         QCOMPARE(task.getTxtText(), block);
@@ -198,11 +198,11 @@ private slots:
         QFETCH(QString, expected);
         My_video_subORC task;
         task.setEngineType(engine);
-        task.languages = {language};
-        task.timeRange_in = 0;
-        task.timeRange_out = 65000;
-        task.frameNumber_orc = 4;
-        task.cropRect = QRect(10, 20, 300, 60);
+        task.record().languages = {language};
+        task.record().timeRange_in = 0;
+        task.record().timeRange_out = 65000;
+        task.record().frameNumber_orc = 4;
+        task.record().cropRect = QRect(10, 20, 300, 60);
         QCOMPARE(task.getInfoText(), expected);
     }
 
@@ -222,9 +222,9 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QStringList, after);
         My_video_subORC task;
-        task.translationLanguages = before;
+        task.record().translationLanguages = before;
         task.addTranslationLanguage(code);
-        QCOMPARE(task.translationLanguages, after);
+        QCOMPARE(task.record().translationLanguages, after);
     }
 
     void translationPayloadAndSetter()
@@ -257,8 +257,8 @@ private slots:
         QFETCH(QString, expected);
         My_video_subORC task;
         task.subtitles().replace({line(0, 1, "Hello"), line(2, 3, "Hi")});
-        task.sourceLanguage = source;
-        task.translationLanguages = targets;
+        task.record().sourceLanguage = source;
+        task.record().translationLanguages = targets;
         QCOMPARE(task.getTranslationInfo(), expected);
     }
 
@@ -267,7 +267,7 @@ private slots:
         My_video_subORC task;
         for (int i = 0; i < 11; ++i)
             task.subtitles().append(line(i, i + 1, " x"));
-        task.translationLanguages = {"en"};
+        task.record().translationLanguages = {"en"};
         // 11 x (12 + 2), plus one more digit in the anchor of line 10.
         QCOMPARE(task.getTranslationInfo(), QStringLiteral("自动监测 -> 英语\n原文字数统计: 155\n"));
     }

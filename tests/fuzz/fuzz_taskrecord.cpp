@@ -23,30 +23,30 @@ My_video_subORC *g_copy = nullptr;
 
 My_video_subORC &fresh(My_video_subORC &task)
 {
-    task.raw_path.clear();
-    task.fileName.clear();
-    task.timeRange_in = -1;
-    task.timeRange_out = -1;
-    task.lastPosition = 0;
-    task.progress = 0;
-    task.outputPath.clear();
-    task.duration = 0;
+    task.record().raw_path.clear();
+    task.record().fileName.clear();
+    task.record().timeRange_in = -1;
+    task.record().timeRange_out = -1;
+    task.record().lastPosition = 0;
+    task.record().progress = 0;
+    task.record().outputPath.clear();
+    task.record().duration = 0;
     task.setStoredState(My_video_subORC::New);
-    task.frameNumber_orc = 4.0;
-    task.info.clear();
-    task.languages = {QStringLiteral("en")};
-    task.cropRect = QRect();
-    task.samples.clear();
+    task.record().frameNumber_orc = 4.0;
+    task.record().info.clear();
+    task.record().languages = {QStringLiteral("en")};
+    task.record().cropRect = QRect();
+    task.record().samples.clear();
     task.subtitles().clear();
-    task.stopFlag = false;
-    task.engineType = WinOCR_engine;
-    task.isMultilingualTr = false;
-    task.sourceLanguage = QStringLiteral("auto");
-    task.translationLanguages.clear();
-    task.exportMode = 0;
-    task.reservedBytes = QByteArray();
-    task.vad = false;
-    task.smartFilter = false;
+    task.record().stopFlag = false;
+    task.record().engineType = WinOCR_engine;
+    task.record().isMultilingualTr = false;
+    task.record().sourceLanguage = QStringLiteral("auto");
+    task.record().translationLanguages.clear();
+    task.record().exportMode = 0;
+    task.record().reservedBytes = QByteArray();
+    task.record().vad = false;
+    task.record().smartFilter = false;
     return task;
 }
 
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)task.getInfoText();
     (void)task.getSrtText();
     (void)task.getTxtText();
-    (void)SubtitleMerger::mergeSamples(task.samples);
+    (void)SubtitleMerger::mergeSamples(task.record().samples);
     (void)SubtitleMerger::filterByPosition(task.results(), 1920);
     if (intact) {
         // An intact record writes back to a record that reads back as intact.

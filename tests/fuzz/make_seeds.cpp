@@ -72,26 +72,26 @@ QList<My_sub_ok> someLines()
 
 void knownTask(My_video_subORC &task)
 {
-    task.raw_path = "/videos/holiday.mp4";
-    task.fileName = "holiday.mp4";
-    task.timeRange_in = 1000;
-    task.timeRange_out = 9000;
-    task.lastPosition = 2500;
-    task.progress = 0.5f;
-    task.duration = 10000;
+    task.record().raw_path = "/videos/holiday.mp4";
+    task.record().fileName = "holiday.mp4";
+    task.record().timeRange_in = 1000;
+    task.record().timeRange_out = 9000;
+    task.record().lastPosition = 2500;
+    task.record().progress = 0.5f;
+    task.record().duration = 10000;
     task.setStoredState(My_video_subORC::Finished);
-    task.frameNumber_orc = 4.0;
-    task.languages = {"en"};
-    task.cropRect = QRect(0, 600, 1280, 120);
-    task.samples = someSamples();
+    task.record().frameNumber_orc = 4.0;
+    task.record().languages = {"en"};
+    task.record().cropRect = QRect(0, 600, 1280, 120);
+    task.record().samples = someSamples();
     task.subtitles().replace(someLines());
-    task.engineType = PPOCR_engine;
-    task.isMultilingualTr = true;
-    task.sourceLanguage = "en";
-    task.translationLanguages = {"ja", "zh"};
-    task.exportMode = 2;
-    task.reservedBytes = QByteArray("\x01\x02", 2);
-    task.vad = true;
+    task.record().engineType = PPOCR_engine;
+    task.record().isMultilingualTr = true;
+    task.record().sourceLanguage = "en";
+    task.record().translationLanguages = {"ja", "zh"};
+    task.record().exportMode = 2;
+    task.record().reservedBytes = QByteArray("\x01\x02", 2);
+    task.record().vad = true;
 }
 
 bool save(const QString &folder, const QString &name, const QByteArray &bytes)
@@ -121,8 +121,8 @@ bool writeGuiSeeds(const QString &root)
         list.appendTask(known);
         ok &= save(projects, "one-task", written(list));
         auto *added = new My_video_subORC;
-        added->raw_path = "/videos/new.mkv";
-        added->fileName = "new.mkv";
+        added->record().raw_path = "/videos/new.mkv";
+        added->record().fileName = "new.mkv";
         list.appendTask(added);
         ok &= save(projects, "two-tasks", written(list));
         list.projectVersion = 2;  // a later version may carry data after the last record
@@ -149,10 +149,10 @@ bool writeGuiSeeds(const QString &root)
     QDir().mkpath(srts);
     QString error;
     for (int layout = 0; layout <= 3; ++layout) {
-        task.exportMode = layout;
+        task.record().exportMode = layout;
         ok &= Quorvin::writeTextFile(srts + QStringLiteral("/layout%1.srt").arg(layout), task.getSrtText(), &error);
     }
-    task.translationLanguages.clear();
+    task.record().translationLanguages.clear();
     ok &= Quorvin::writeTextFile(srts + QStringLiteral("/untranslated.srt"), task.getSrtText(), &error);
     if (!error.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -175,13 +175,13 @@ bool writeSeeds(const QString &root)
     // reserved bytes (v4), voice activity and filter (v5).
     My_video_subORC plain;
     knownTask(plain);
-    plain.isMultilingualTr = false;
-    plain.sourceLanguage = "auto";
-    plain.translationLanguages.clear();
-    plain.exportMode = 0;
-    plain.reservedBytes = QByteArray();
-    plain.vad = false;
-    plain.smartFilter = false;
+    plain.record().isMultilingualTr = false;
+    plain.record().sourceLanguage = "auto";
+    plain.record().translationLanguages.clear();
+    plain.record().exportMode = 0;
+    plain.record().reservedBytes = QByteArray();
+    plain.record().vad = false;
+    plain.record().smartFilter = false;
     const QByteArray full = written(plain);
     const int v5Tail = 2, v4Tail = v5Tail + 4, v3Tail = v4Tail + 1 + 12 + 4 + 4;
     for (const auto &[version, cut] : {std::pair{4, v5Tail}, std::pair{3, v4Tail}, std::pair{2, v3Tail}}) {
@@ -192,8 +192,8 @@ bool writeSeeds(const QString &root)
     }
 
     My_video_subORC fresh;  // a task just added: nothing set yet
-    fresh.raw_path = "/videos/new.mkv";
-    fresh.fileName = "new.mkv";
+    fresh.record().raw_path = "/videos/new.mkv";
+    fresh.record().fileName = "new.mkv";
     ok &= save(records, "new-task", written(fresh));
 
     ok &= save(streams, "samples", QByteArray(1, '\0') + written(someSamples()));
@@ -218,7 +218,7 @@ bool writeReproducers(const QString &root)
 
     My_video_subORC region;
     knownTask(region);
-    region.cropRect = QRect(QPoint(intMin, 0), QPoint(intMax, 99));
+    region.record().cropRect = QRect(QPoint(intMin, 0), QPoint(intMax, 99));
     ok &= save(records, "overflow-summary-region-width", written(region));
 
     QList<My_sub_ok> wideLines;
@@ -234,7 +234,7 @@ bool writeReproducers(const QString &root)
     const QList<My_sub> farSamples{sample(far - 1000, {"A"}, {}), sample(far, {"A"}, {}), sample(far, {"B"}, {})};
     My_video_subORC merge;
     knownTask(merge);
-    merge.samples = farSamples;
+    merge.record().samples = farSamples;
     ok &= save(records, "overflow-merge-end-time", written(merge));
     ok &= save(streams, "overflow-merge-end-time", QByteArray(1, '\0') + written(farSamples));
     return ok;

@@ -92,7 +92,7 @@ class tst_ExportCaptionsVC : public QObject
     static void fill(My_video_subORC &task)
     {
         task.subtitles().replace({line(1000, 2000, "Hello", "Bonjour"), line(2500, 61000, QStringLiteral("两行\n字幕"), "Deux")});
-        task.translationLanguages = {"en"};
+        task.record().translationLanguages = {"en"};
     }
 
 private slots:
@@ -166,7 +166,7 @@ private slots:
     {
         My_video_subORC task;
         fill(task);
-        task.exportMode = 2;
+        task.record().exportMode = 2;
         {
             ExportCaptionsVC dialog;
             bind(dialog, task);
@@ -175,10 +175,10 @@ private slots:
                 QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nHello\nBonjour\n")));
             TestScreenshot::save(&dialog, QStringLiteral("export_dialog"));
             child<QRadioButton>(dialog, "only_translations_radioButton")->click();
-            QCOMPARE(task.exportMode, 1);
+            QCOMPARE(task.record().exportMode, 1);
             child<QRadioButton>(dialog, "subtitle_type_txt_radioButton")->click();
             QCOMPARE(preview(dialog)->toPlainText(), QStringLiteral("Bonjour\nDeux\n"));
-            QCOMPARE(task.exportMode, 1);
+            QCOMPARE(task.record().exportMode, 1);
         }
         // Closed without saving: the layout stays, the type does not.
         ExportCaptionsVC again;

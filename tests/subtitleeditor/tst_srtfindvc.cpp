@@ -56,8 +56,8 @@ class tst_SrtFindVC : public QObject
         Fixture(const QList<My_sub_ok> &lines, bool translations = false)
         {
             task.subtitles().replace(lines);
-            task.translationLanguages = {"en"};
-            task.isMultilingualTr = translations;
+            task.record().translationLanguages = {"en"};
+            task.record().isMultilingualTr = translations;
             list->resize(520, 500);
             list->setTask(&task, nullptr);
             list->refreshList();

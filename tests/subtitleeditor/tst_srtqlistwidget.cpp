@@ -88,7 +88,7 @@ private slots:
     void rowsShowTheSubtitles()
     {
         Fixture f({line(0, 1500, "first"), line(2000, 3999, "<i>Hello</i>"), line(4000, 5000, "third")});
-        f.task.translationLanguages = {"en"};
+        f.task.record().translationLanguages = {"en"};
         QCOMPARE(f.list.count(), 3);
         QCOMPARE(f.row(0)->lineEdit->text(), QStringLiteral("00:00:00,000"));
         QCOMPARE(f.row(0)->lineEdit_2->text(), QStringLiteral("00:00:01,500"));
@@ -224,8 +224,8 @@ private slots:
         l.translations.insert("en", "Hi");
         My_video_subORC task;
         task.subtitles().replace({l});
-        task.translationLanguages = languages;
-        task.isMultilingualTr = multilingual;
+        task.record().translationLanguages = languages;
+        task.record().isMultilingualTr = multilingual;
         SRTQListWidget list;
         list.setTask(&task, nullptr);
         list.refreshList();

@@ -85,10 +85,10 @@ private slots:
         QVERIFY(!source->itemData(5).isValid());
         QCOMPARE(target->count(), Al_LanguageInfo::instance().getLanguages().size() + 1);
         // An empty target list becomes ["en"], which the target choice shows.
-        QCOMPARE(task.translationLanguages, QStringList{"en"});
+        QCOMPARE(task.record().translationLanguages, QStringList{"en"});
         QCOMPARE(target->currentData().value<Al_Language>().code, QStringLiteral("en"));
-        QCOMPARE(task.sourceLanguage, QStringLiteral("auto"));
-        QVERIFY(!task.isMultilingualTr);
+        QCOMPARE(task.record().sourceLanguage, QStringLiteral("auto"));
+        QVERIFY(!task.record().isMultilingualTr);
         QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("translation_info_label"))->text().contains(QStringLiteral("自动监测")));
     }
 
@@ -97,7 +97,7 @@ private slots:
         AccountTest::freshClient();
         My_video_subORC task;
         fillTask(task);
-        task.translationLanguages = {QStringLiteral("en")};
+        task.record().translationLanguages = {QStringLiteral("en")};
         TranslationVC dialog;
         dialog.setTask(&task);
         QSignalSpy leaving(&dialog, &TranslationVC::leavingPage);
@@ -106,16 +106,16 @@ private slots:
         auto *multilingual = dialog.findChild<QCheckBox *>(QStringLiteral("isMultilingualTr_checkBox"));
 
         target->setCurrentIndex(2);  // Japanese
-        QCOMPARE(task.translationLanguages, (QStringList{"ja", "en"}));
-        QVERIFY(task.isMultilingualTr);
+        QCOMPARE(task.record().translationLanguages, (QStringList{"ja", "en"}));
+        QVERIFY(task.record().isMultilingualTr);
         QVERIFY(!multilingual->isChecked());  // the switch keeps showing its old state
         source->setCurrentIndex(1);           // Chinese
-        QCOMPARE(task.sourceLanguage, QStringLiteral("zh"));
+        QCOMPARE(task.record().sourceLanguage, QStringLiteral("zh"));
         QCOMPARE(leaving.count(), 0);
 
         multilingual->setChecked(true);
         multilingual->setChecked(false);
-        QVERIFY(!task.isMultilingualTr);
+        QVERIFY(!task.record().isMultilingualTr);
         QCOMPARE(leaving.count(), 2);
     }
 
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(logIn());
         My_video_subORC task;
         fillTask(task);
-        task.translationLanguages = {QStringLiteral("ja")};
+        task.record().translationLanguages = {QStringLiteral("ja")};
         service.respond(kTranslate, FakeResponse::silent());
         WindowTest::Dialogs dialogs;
         TranslationVC dialog;

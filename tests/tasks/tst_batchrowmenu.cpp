@@ -52,9 +52,9 @@ private slots:
         My_video_subORC *played = addReady(list, "latin_1280x720.mp4", 10000);
         My_video_subORC *next = addReady(list, "latin_854x480.mp4", 1000);
         QVERIFY(played && next);
-        played->engineType = WinOCR_engine;
-        played->languages = QStringList{QStringLiteral("en-US")};
-        played->frameNumber_orc = 1;
+        played->record().engineType = WinOCR_engine;
+        played->record().languages = QStringList{QStringLiteral("en-US")};
+        played->record().frameNumber_orc = 1;
         My_sub_ok previous;
         previous.text = QStringLiteral("from an earlier run");
         played->subtitles().replace({previous});
@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(played->results().size(), 1);  // the stopped run leaves the earlier lines
         QCOMPARE(played->results().first().text, previous.text);
         // The player is let go once the run is over; one still there must not play.
-        QVERIFY(!played->player || played->player->playbackState() != QMediaPlayer::PlayingState);
+        QVERIFY(!played->player() || played->player()->playbackState() != QMediaPlayer::PlayingState);
         QCOMPARE(next->state(), int(My_video_subORC::Finished));
     }
 

@@ -65,7 +65,7 @@ private slots:
         page.findChild<QPushButton *>(QStringLiteral("runpushButton"))->click();  // returns at once
         QVERIFY(ended.count() > 0 || ended.wait(600000));
 
-        QVERIFY2(task->state() == My_video_subORC::Finished, qPrintable(task->info));
+        QVERIFY2(task->state() == My_video_subORC::Finished, qPrintable(task->record().info));
         QString why;
         QVERIFY2(RunTest::sameLines(task->results(), RunTest::expectedIn(video, 0, video.durationMs), &why), qPrintable(why));
         // The only question was the one about automatic saving: no model question, no error box.

@@ -54,8 +54,8 @@ private slots:
         list.addFile(QUrl::fromLocalFile(video.path));  // the list owns it
         My_video_subORC *added = list.tasks.last();
         QTRY_COMPARE_WITH_TIMEOUT(added->state(), int(My_video_subORC::Ready), 30000);
-        QCOMPARE(added->engineType, int(PPOCR_engine));
-        QCOMPARE(added->cropRect, QRect(0, 0, video.width, video.height));
+        QCOMPARE(added->record().engineType, int(PPOCR_engine));
+        QCOMPARE(added->record().cropRect, QRect(0, 0, video.width, video.height));
         added->setFrameNumber_orc(kStep);
         QSignalSpy completed(added, &My_video_subORC::completedSig);
         QSignalSpy batchEnded(&list, &TaskListOBJ::completedSig);

@@ -70,13 +70,13 @@ private slots:
         QFETCH(bool, progressShown);
         QFETCH(bool, relinkShown);
         My_video_subORC task;
-        task.raw_path = QStringLiteral("/videos/clip.mp4");
-        task.fileName = QStringLiteral("clip.mp4");
-        task.duration = 3723000;  // 1 h 2 min 3 s
+        task.record().raw_path = QStringLiteral("/videos/clip.mp4");
+        task.record().fileName = QStringLiteral("clip.mp4");
+        task.record().duration = 3723000;  // 1 h 2 min 3 s
         task.setStoredState(state);
-        task.fileMissing = missing;
-        task.progress = 0.505f;
-        task.info = QStringLiteral("decoder failed");
+        task.setFileMissing(missing);
+        task.record().progress = 0.505f;
+        task.record().info = QStringLiteral("decoder failed");
         TaskCustomItem row(&task, 3);
         row.show();
         QCOMPARE(row.index, 3);
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(button(row, "Relink_pushButton")->isVisible(), relinkShown);
         if (progressShown)
             QCOMPARE(child<QProgressBar>(row, "progressBar")->value(), 50);
-        QCOMPARE(label(row, "state_label")->toolTip(), state == 4 && !missing ? task.info : QString());
+        QCOMPARE(label(row, "state_label")->toolTip(), state == 4 && !missing ? task.record().info : QString());
     }
 
     // A run that failed part-way kept its lines and goes on from where it stopped: the row's
@@ -99,26 +99,26 @@ private slots:
     void failedRunSaysWhereItStopped()
     {
         My_video_subORC task;
-        task.raw_path = QStringLiteral("/videos/clip.mp4");
-        task.fileName = QStringLiteral("clip.mp4");
-        task.duration = 10000;
-        task.timeRange_in = 0;
-        task.timeRange_out = 10000;
-        task.lastPosition = 5000;
+        task.record().raw_path = QStringLiteral("/videos/clip.mp4");
+        task.record().fileName = QStringLiteral("clip.mp4");
+        task.record().duration = 10000;
+        task.record().timeRange_in = 0;
+        task.record().timeRange_out = 10000;
+        task.record().lastPosition = 5000;
         task.setStoredState(My_video_subORC::Error);
-        task.info = QStringLiteral("在 00:00:05 处停止：视频在5000毫秒处结束");
+        task.record().info = QStringLiteral("在 00:00:05 处停止：视频在5000毫秒处结束");
         TaskCustomItem row(&task, 0);
         row.resize(500, 81);
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
         QCOMPARE(label(row, "state_label")->text(), QStringLiteral("错误\n在 00:00:05 处停止"));
-        QCOMPARE(label(row, "state_label")->toolTip(), task.info);
+        QCOMPARE(label(row, "state_label")->toolTip(), task.record().info);
         QVERIFY(label(row, "state_label")->isVisible());
         TestScreenshot::save(&row, QStringLiteral("task_row_failed_part_way"));
 
         task.setStoredState(My_video_subORC::Finished);
-        task.info.clear();
-        task.lastPosition = 0;
+        task.record().info.clear();
+        task.record().lastPosition = 0;
         row.refreshView();
         QCOMPARE(label(row, "state_label")->text(), QStringLiteral("完成"));
         QCOMPARE(label(row, "state_label")->toolTip(), QString());
@@ -127,15 +127,15 @@ private slots:
     void longNameKeepsItsEndsAndShowsWhole()
     {
         My_video_subORC task;
-        task.fileName = QStringLiteral("a very long film name of the season finale.mp4");
+        task.record().fileName = QStringLiteral("a very long film name of the season finale.mp4");
         task.setStoredState(1);
         TaskCustomItem row(&task, 0);
         QLabel *name = label(row, "name_label");
-        QVERIFY(name->text() != task.fileName);
+        QVERIFY(name->text() != task.record().fileName);
         QVERIFY(name->text().endsWith(QStringLiteral(".mp4")));
         QVERIFY(name->text().startsWith(QStringLiteral("a ")));
         QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= name->maximumWidth());
-        QCOMPARE(name->toolTip(), task.fileName);
+        QCOMPARE(name->toolTip(), task.record().fileName);
     }
 
     void unknownStateLeavesTheRowAsItWas()
@@ -177,9 +177,9 @@ private slots:
         const QString video = TestSupport::fixture(QStringLiteral("latin_854x480.mp4"));
         dialogs.paths = {{video}};
         My_video_subORC task;
-        task.raw_path = QStringLiteral("/moved/latin_854x480.mp4");
+        task.record().raw_path = QStringLiteral("/moved/latin_854x480.mp4");
         task.setStoredState(3);
-        task.fileMissing = true;
+        task.setFileMissing(true);
         TaskCustomItem row(&task, 0);
         row.show();
         QVERIFY(button(row, "Relink_pushButton")->isVisible());
@@ -189,8 +189,8 @@ private slots:
         QCOMPARE(asked.first().title, QStringLiteral("链接文件"));
         QCOMPARE(asked.first().directory, QStringLiteral("/moved/latin_854x480.mp4"));
         QCOMPARE(asked.first().filter, QStringLiteral("Files (*)"));
-        QVERIFY(!task.fileMissing);
-        QCOMPARE(task.raw_path, video);
+        QVERIFY(!task.fileMissing());
+        QCOMPARE(task.record().raw_path, video);
         QVERIFY(!button(row, "Relink_pushButton")->isVisible());
         QCOMPARE(label(row, "state_label")->text(), QStringLiteral("完成"));
     }
@@ -199,12 +199,12 @@ private slots:
     {
         DialogRecorder dialogs;  // no path: cancelled
         My_video_subORC task;
-        task.raw_path = QStringLiteral("/moved/a.mp4");
-        task.fileMissing = true;
+        task.record().raw_path = QStringLiteral("/moved/a.mp4");
+        task.setFileMissing(true);
         TaskCustomItem row(&task, 0);
         button(row, "Relink_pushButton")->click();
-        QVERIFY(task.fileMissing);
-        QCOMPARE(task.raw_path, QStringLiteral("/moved/a.mp4"));
+        QVERIFY(task.fileMissing());
+        QCOMPARE(task.record().raw_path, QStringLiteral("/moved/a.mp4"));
     }
 
     void rowOutlivesItsTask()
@@ -228,15 +228,15 @@ private slots:
                                 QStringLiteral("failed.mp4"), QStringLiteral("missing.mp4")};
         for (int i = 0; i < names.size(); ++i) {
             auto *task = new My_video_subORC(&page);
-            task->fileName = names.at(i);
-            task->duration = 65000 * (i + 1);
-            task->timeRange_in = 0;
-            task->timeRange_out = task->duration;
-            task->cropRect = QRect(0, 600, 1280, 120);
+            task->record().fileName = names.at(i);
+            task->record().duration = 65000 * (i + 1);
+            task->record().timeRange_in = 0;
+            task->record().timeRange_out = task->record().duration;
+            task->record().cropRect = QRect(0, 600, 1280, 120);
             task->setStoredState(i == 4 ? 3 : i + 1);
-            task->progress = 0.42f;
-            task->fileMissing = i == 4;
-            task->info = QStringLiteral("decoder failed");
+            task->record().progress = 0.42f;
+            task->setFileMissing(i == 4);
+            task->record().info = QStringLiteral("decoder failed");
             layout->addWidget(new TaskCustomItem(task, i));
         }
         page.resize(640, 5 * 85);

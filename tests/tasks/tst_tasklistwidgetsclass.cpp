@@ -83,17 +83,17 @@ void drop(QWidget &page, const QStringList &paths)
 My_video_subORC *finishedTask(const QString &path, const QString &firstLine = QStringLiteral("Hello World"))
 {
     auto *task = new My_video_subORC;
-    task->raw_path = path;
-    task->fileName = QFileInfo(path).fileName();
+    task->record().raw_path = path;
+    task->record().fileName = QFileInfo(path).fileName();
     task->setStoredState(My_video_subORC::Finished);
-    task->duration = 6000;
-    task->timeRange_in = 500;
-    task->timeRange_out = 5500;
-    task->cropRect = QRect(10, 300, 820, 120);
-    task->engineType = PPOCR_engine;
-    task->languages = QStringList{QStringLiteral("en")};
-    task->frameNumber_orc = 3;
-    task->vad = true;
+    task->record().duration = 6000;
+    task->record().timeRange_in = 500;
+    task->record().timeRange_out = 5500;
+    task->record().cropRect = QRect(10, 300, 820, 120);
+    task->record().engineType = PPOCR_engine;
+    task->record().languages = QStringList{QStringLiteral("en")};
+    task->record().frameNumber_orc = 3;
+    task->record().vad = true;
     My_sub sample;
     sample.time = 1000;
     sample.texts = QStringList{firstLine};
@@ -109,7 +109,7 @@ My_video_subORC *finishedTask(const QString &path, const QString &firstLine = QS
     second.outtime = 4200;
     second.text = QStringLiteral("second\nline");
     task->subtitles().replace({first, second});
-    task->samples = {sample};
+    task->record().samples = {sample};
     return task;
 }
 
@@ -450,15 +450,15 @@ private slots:
 
         // The page with rows in several states, for the record.
         auto *running = new My_video_subORC;
-        running->fileName = QStringLiteral("running.mp4");
+        running->record().fileName = QStringLiteral("running.mp4");
         running->setStoredState(My_video_subORC::Running);
-        running->progress = 0.37f;
+        running->record().progress = 0.37f;
         auto *failed = new My_video_subORC;
-        failed->fileName = QStringLiteral("failed.mp4");
+        failed->record().fileName = QStringLiteral("failed.mp4");
         failed->setStoredState(My_video_subORC::Error);
-        failed->info = QStringLiteral("decoder failed");
+        failed->record().info = QStringLiteral("decoder failed");
         auto *missing = finishedTask(QStringLiteral("/moved/missing.mp4"));
-        missing->fileMissing = true;
+        missing->setFileMissing(true);
         page.taskList()->appendTask(running);
         page.taskList()->appendTask(failed);
         page.taskList()->appendTask(missing);
@@ -641,8 +641,8 @@ private slots:
         QVERIFY(!first.contains("\n\n"));
         QVERIFY(readAll(out + QStringLiteral("/a_2.srt")).contains("second a\r\n"));
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("/b.srt")));
-        QCOMPARE(page.taskList()->tasks.at(0)->outputPath, out + QStringLiteral("/a_1.srt"));
-        QCOMPARE(page.taskList()->tasks.at(2)->outputPath, out + QStringLiteral("/a_2.srt"));
+        QCOMPARE(page.taskList()->tasks.at(0)->record().outputPath, out + QStringLiteral("/a_1.srt"));
+        QCOMPARE(page.taskList()->tasks.at(2)->record().outputPath, out + QStringLiteral("/a_2.srt"));
         QCOMPARE(page.outputFolder, out);
         QCOMPARE(Quorvin::openSettings().value(QStringLiteral("info/outpath")).toString(), out);
 
@@ -685,7 +685,7 @@ private slots:
                      .match(dialogs.messages().first().text)
                      .hasMatch(),
                  qPrintable(dialogs.messages().first().text));
-        QVERIFY(page.taskList()->tasks.at(0)->outputPath.isEmpty());
+        QVERIFY(page.taskList()->tasks.at(0)->record().outputPath.isEmpty());
         QVERIFY(dialogs.ofKind(Quorvin::DialogRequest::OpenUrl).isEmpty());
     }
 
@@ -929,8 +929,8 @@ private slots:
         page.taskList()->appendTask(finishedTask(fixture("latin_854x480.mp4")));
         auto *second = finishedTask(fixture("speech_only.m4a"), QStringLiteral("spoken"));
         second->setStoredState(My_video_subORC::Error);
-        second->info = QStringLiteral("model missing");
-        second->engineType = Whisper_engine;
+        second->record().info = QStringLiteral("model missing");
+        second->record().engineType = Whisper_engine;
         page.taskList()->appendTask(second);
         button(page, "saveproject_pushButton")->click();
         QCOMPARE(page.projectPath, path);
@@ -943,18 +943,18 @@ private slots:
         const QList<My_video_subORC *> b = other.taskList()->tasks;
         QCOMPARE(b.size(), 2);
         for (int i = 0; i < 2; ++i) {
-            QCOMPARE(b[i]->raw_path, a[i]->raw_path);
-            QCOMPARE(b[i]->fileName, a[i]->fileName);
+            QCOMPARE(b[i]->record().raw_path, a[i]->record().raw_path);
+            QCOMPARE(b[i]->record().fileName, a[i]->record().fileName);
             QCOMPARE(b[i]->state(), a[i]->state());
-            QCOMPARE(b[i]->info, a[i]->info);
-            QCOMPARE(b[i]->cropRect, a[i]->cropRect);
-            QCOMPARE(b[i]->timeRange_in, a[i]->timeRange_in);
-            QCOMPARE(b[i]->timeRange_out, a[i]->timeRange_out);
-            QCOMPARE(b[i]->engineType, a[i]->engineType);
-            QCOMPARE(b[i]->languages, a[i]->languages);
-            QCOMPARE(b[i]->vad, a[i]->vad);
-            QCOMPARE(b[i]->frameNumber_orc, a[i]->frameNumber_orc);
-            QCOMPARE(b[i]->samples, a[i]->samples);
+            QCOMPARE(b[i]->record().info, a[i]->record().info);
+            QCOMPARE(b[i]->record().cropRect, a[i]->record().cropRect);
+            QCOMPARE(b[i]->record().timeRange_in, a[i]->record().timeRange_in);
+            QCOMPARE(b[i]->record().timeRange_out, a[i]->record().timeRange_out);
+            QCOMPARE(b[i]->record().engineType, a[i]->record().engineType);
+            QCOMPARE(b[i]->record().languages, a[i]->record().languages);
+            QCOMPARE(b[i]->record().vad, a[i]->record().vad);
+            QCOMPARE(b[i]->record().frameNumber_orc, a[i]->record().frameNumber_orc);
+            QCOMPARE(b[i]->record().samples, a[i]->record().samples);
             QCOMPARE(b[i]->results().size(), a[i]->results().size());
             for (int j = 0; j < a[i]->results().size(); ++j) {
                 QCOMPARE(b[i]->results()[j].intime, a[i]->results()[j].intime);
@@ -962,7 +962,7 @@ private slots:
                 QCOMPARE(b[i]->results()[j].text, a[i]->results()[j].text);
                 QCOMPARE(b[i]->results()[j].translations, a[i]->results()[j].translations);
             }
-            QVERIFY(!b[i]->fileMissing);
+            QVERIFY(!b[i]->fileMissing());
         }
         QCOMPARE(other.listView()->count(), 2);
         QVERIFY(widget(other, "listWidget")->isVisibleTo(&other));
@@ -1002,7 +1002,7 @@ private slots:
         QVERIFY(loadAndWait(page, project));
         My_video_subORC *task = page.taskList()->tasks.value(0);
         QVERIFY(task);
-        QVERIFY(task->fileMissing);
+        QVERIFY(task->fileMissing());
         QCOMPARE(task->state(), int(My_video_subORC::Finished));
         QCOMPARE(task->results().size(), 2);
         TaskCustomItem *row = page.listView()->rowWidget(0);
@@ -1295,7 +1295,7 @@ private slots:
         page.listView()->item(1)->setSelected(true);
         QTest::keyClick(&page, Qt::Key_Delete);
         QCOMPARE(page.taskList()->tasks.size(), 1);
-        QCOMPARE(page.taskList()->tasks.first()->fileName, QStringLiteral("a.mp4"));
+        QCOMPARE(page.taskList()->tasks.first()->record().fileName, QStringLiteral("a.mp4"));
         QTest::keyClick(&page, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(dialogs.ofKind(Quorvin::DialogRequest::SaveFileName).size(), 1);
 
@@ -1319,7 +1319,7 @@ private slots:
         };
         TaskListWidgetsClass page;
         auto *source = finishedTask(QStringLiteral("/e/a.mp4"));
-        source->cropRect = QRect(7, 7, 70, 70);
+        source->record().cropRect = QRect(7, 7, 70, 70);
         page.taskList()->appendTask(source);
         page.taskList()->appendTask(finishedTask(QStringLiteral("/e/b.mp4")));
         page.listView()->rebuildItems();
@@ -1339,7 +1339,7 @@ private slots:
         QPointer<VideoQtWidgets> first = windows().first();
         whenVisible(&page.listView()->chooser, [&] { page.listView()->chooser.findChild<QPushButton *>()->click(); });
         emit first->CopyAndPasteClick();
-        QCOMPARE(page.taskList()->tasks.at(1)->cropRect, QRect(7, 7, 70, 70));
+        QCOMPARE(page.taskList()->tasks.at(1)->record().cropRect, QRect(7, 7, 70, 70));
         QCOMPARE(page.listView()->selectedItems().size(), 2);
 
         page.listView()->clearSelection();
@@ -1383,7 +1383,7 @@ private slots:
         QCOMPARE(dialogs.messages().first().text,
                  QStringLiteral("成功： 0 / 1\n\n失败: 1 / 1\na.mp4：%1\n").arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
-        QVERIFY(page.taskList()->tasks.first()->outputPath.isEmpty());
+        QVERIFY(page.taskList()->tasks.first()->record().outputPath.isEmpty());
     }
 
     // The English translation covers the page, its rows and its menu.

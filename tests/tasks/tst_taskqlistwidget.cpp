@@ -31,14 +31,14 @@ namespace {
 My_video_subORC *makeTask(const QString &path, int state, QSize size = QSize(1280, 720))
 {
     auto *task = new My_video_subORC;
-    task->raw_path = path;
-    task->fileName = QFileInfo(path).fileName();
+    task->record().raw_path = path;
+    task->record().fileName = QFileInfo(path).fileName();
     task->setStoredState(state);
-    task->duration = 10000;
-    task->timeRange_in = 0;
-    task->timeRange_out = 10000;
-    task->cropRect = QRect(0, 0, size.width(), size.height());
-    task->metaData.insert(QMediaMetaData::Resolution, size);
+    task->record().duration = 10000;
+    task->record().timeRange_in = 0;
+    task->record().timeRange_out = 10000;
+    task->record().cropRect = QRect(0, 0, size.width(), size.height());
+    task->insertMetaData(QMediaMetaData::Resolution, size);
     My_sub_ok line;
     line.intime = 1000;
     line.outtime = 2500;
@@ -47,7 +47,7 @@ My_video_subORC *makeTask(const QString &path, int state, QSize size = QSize(128
     My_sub sample;
     sample.time = 1000;
     sample.texts = QStringList{QStringLiteral("第一行")};
-    task->samples = {sample};
+    task->record().samples = {sample};
     return task;
 }
 
@@ -464,7 +464,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QCOMPARE(bytes, expected);  // UTF-8, no byte-order mark, CR LF
-        QVERIFY(list.tasks[1]->outputPath.isEmpty());
+        QVERIFY(list.tasks[1]->record().outputPath.isEmpty());
         // A name chosen without an extension is saved with the type's.
         const QString bare = m_dir.filePath(QStringLiteral("bare_%1").arg(mode));
         QFile::remove(bare + extension);
@@ -513,7 +513,7 @@ private slots:
         QCOMPARE(opened.at(0).url, QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("x; rm -rf y"))));
         QCOMPARE(opened.at(1).url, QUrl::fromLocalFile(m_dir.path()));
 
-        list.tasks[1]->outputPath = m_dir.path();  // a folder is opened itself
+        list.tasks[1]->record().outputPath = m_dir.path();  // a folder is opened itself
         view.showFile(1);
         QCOMPARE(dialogs.ofKind(Quorvin::DialogRequest::OpenUrl).size(), 3);
         QCOMPARE(dialogs.ofKind(Quorvin::DialogRequest::OpenUrl).last().url, QUrl::fromLocalFile(m_dir.path()));
@@ -524,13 +524,13 @@ private slots:
         TaskListOBJ list;
         TaskQListWidget view;
         fill(list, view, 3, {3, 4, 3});
-        list.tasks[1]->info = QStringLiteral("failed");
+        list.tasks[1]->record().info = QStringLiteral("failed");
         selectRows(view, 0, 1);
         view.resetSelected(1);  // state only
         QCOMPARE(list.tasks[0]->state(), 1);
         QCOMPARE(list.tasks[1]->state(), 1);
         QCOMPARE(list.tasks[0]->results().size(), 1);  // nothing else changes
-        QCOMPARE(list.tasks[0]->samples.size(), 1);
+        QCOMPARE(list.tasks[0]->record().samples.size(), 1);
         QCOMPARE(list.tasks[2]->state(), 3);
         QCOMPARE(view.rowWidget(0)->findChild<QLabel *>(QStringLiteral("state_label"))->text(), QStringLiteral("读取"));
 
@@ -539,7 +539,7 @@ private slots:
         QCOMPARE(list.tasks[1]->state(), 3);
         QCOMPARE(view.rowWidget(1)->findChild<QLabel *>(QStringLiteral("state_label"))->text(), QStringLiteral("完成"));
 
-        list.tasks[0]->cropRect = QRect(5, 5, 10, 10);
+        list.tasks[0]->record().cropRect = QRect(5, 5, 10, 10);
         DialogRecorder dialogs;
         dialogs.onMessage = [](const Quorvin::DialogRequest &) {
             Quorvin::DialogAnswer a;
@@ -550,10 +550,10 @@ private slots:
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(list.tasks[0]->state(), 1);
         QVERIFY(list.tasks[0]->results().isEmpty());
-        QVERIFY(list.tasks[0]->samples.isEmpty());
+        QVERIFY(list.tasks[0]->record().samples.isEmpty());
         // The question speaks of subtitles only: the region and the time range stay.
-        QCOMPARE(list.tasks[0]->cropRect, QRect(5, 5, 10, 10));
-        QCOMPARE(list.tasks[0]->timeRange_out, 10000);
+        QCOMPARE(list.tasks[0]->record().cropRect, QRect(5, 5, 10, 10));
+        QCOMPARE(list.tasks[0]->record().timeRange_out, 10000);
     }
 
     void copyTheFirstSelected()
@@ -561,8 +561,8 @@ private slots:
         TaskListOBJ list;
         TaskQListWidget view;
         fill(list, view, 3);
-        list.tasks[1]->cropRect = QRect(1, 2, 30, 40);
-        list.tasks[1]->frameNumber_orc = 7;
+        list.tasks[1]->record().cropRect = QRect(1, 2, 30, 40);
+        list.tasks[1]->record().frameNumber_orc = 7;
         selectRows(view, 1, 2);
         ToastWatcher toast;
         view.copyPasteAttributes(0);
@@ -616,12 +616,12 @@ private slots:
         TaskQListWidget view;
         fill(list, view, 3);
         My_video_subORC *source = list.tasks[0];
-        source->timeRange_in = 2000;
-        source->timeRange_out = 7000;
-        source->cropRect = QRect(9, 9, 99, 99);
-        source->frameNumber_orc = 9;
+        source->record().timeRange_in = 2000;
+        source->record().timeRange_out = 7000;
+        source->record().cropRect = QRect(9, 9, 99, 99);
+        source->record().frameNumber_orc = 9;
         view.copyAttributes(source);
-        source->timeRange_in = 0;
+        source->record().timeRange_in = 0;
 
         selectRows(view, 1, 2);
         whenVisible(&view.chooser, [&] {
@@ -639,14 +639,14 @@ private slots:
         QCOMPARE(toast.texts, QStringList{QStringLiteral("粘贴完成")});
         for (int i : {1, 2}) {
             My_video_subORC *task = list.tasks[i];
-            QCOMPARE(task->timeRange_in, qint64(2000));
-            QCOMPARE(task->timeRange_out, qint64(7000));
-            QVERIFY(task->samples.isEmpty());
+            QCOMPARE(task->record().timeRange_in, qint64(2000));
+            QCOMPARE(task->record().timeRange_out, qint64(7000));
+            QVERIFY(task->record().samples.isEmpty());
             QCOMPARE(task->results().size(), 1);
-            QCOMPARE(task->cropRect, QRect(0, 0, 1280, 720));
-            QCOMPARE(task->frameNumber_orc, 4.0);
+            QCOMPARE(task->record().cropRect, QRect(0, 0, 1280, 720));
+            QCOMPARE(task->record().frameNumber_orc, 4.0);
         }
-        QCOMPARE(list.tasks[0]->timeRange_in, qint64(0));  // not selected
+        QCOMPARE(list.tasks[0]->record().timeRange_in, qint64(0));  // not selected
         QVERIFY(dialogs.messages().isEmpty());
     }
 
@@ -660,16 +660,16 @@ private slots:
         TaskQListWidget view;
         fill(list, view, 3, {1, My_video_subORC::Running, 1});
         My_video_subORC *source = list.tasks[0];
-        source->timeRange_in = 2000;
-        source->timeRange_out = 7000;
+        source->record().timeRange_in = 2000;
+        source->record().timeRange_out = 7000;
         view.copyAttributes(source);
         My_video_subORC *running = list.tasks[1];
         My_sub later;
         later.time = 4000;
         later.texts = QStringList{QStringLiteral("later")};
-        running->samples.append(later);
-        running->samples.append(later);
-        running->lastPosition = 4100;
+        running->record().samples.append(later);
+        running->record().samples.append(later);
+        running->record().lastPosition = 4100;
 
         view.selectAll();
         whenVisible(&view.chooser, [&] {
@@ -679,13 +679,13 @@ private slots:
         });
         view.copyPasteAttributes(1);
 
-        QCOMPARE(running->samples.size(), 3);
-        QCOMPARE(running->timeRange_in, qint64(0));
-        QCOMPARE(running->timeRange_out, qint64(10000));
-        QCOMPARE(running->lastPosition, qint64(4100));
-        QCOMPARE(list.tasks[2]->timeRange_in, qint64(2000));
-        QCOMPARE(list.tasks[2]->timeRange_out, qint64(7000));
-        QVERIFY(list.tasks[2]->samples.isEmpty());
+        QCOMPARE(running->record().samples.size(), 3);
+        QCOMPARE(running->record().timeRange_in, qint64(0));
+        QCOMPARE(running->record().timeRange_out, qint64(10000));
+        QCOMPARE(running->record().lastPosition, qint64(4100));
+        QCOMPARE(list.tasks[2]->record().timeRange_in, qint64(2000));
+        QCOMPARE(list.tasks[2]->record().timeRange_out, qint64(7000));
+        QVERIFY(list.tasks[2]->record().samples.isEmpty());
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(dialogs.messages().first().title, QStringLiteral("粘贴完成"));
         QCOMPARE(dialogs.messages().first().text,
@@ -704,9 +704,9 @@ private slots:
         list.appendTask(makeTask(m_dir.filePath(QStringLiteral("smaller_video.mp4")), 1, QSize(1280, 720)));
         view.setTaskList(&list);
         view.rebuildItems();
-        list.tasks[0]->cropRect = QRect(100, 900, 1700, 150);
-        list.tasks[0]->engineType = PPOCR_engine;
-        list.tasks[0]->languages = QStringList{QStringLiteral("japan")};
+        list.tasks[0]->record().cropRect = QRect(100, 900, 1700, 150);
+        list.tasks[0]->record().engineType = PPOCR_engine;
+        list.tasks[0]->record().languages = QStringList{QStringLiteral("japan")};
         view.copyAttributes(list.tasks[0]);
 
         view.selectAll();
@@ -722,9 +722,9 @@ private slots:
         QCOMPARE(warning.text, QStringLiteral("粘贴完成\n以下视频尺寸不一致！可能导致错位\n"
                                               "3  smalle...  模板：1920x1080  视频：1280x720 \n"));
         for (My_video_subORC *task : list.tasks) {
-            QCOMPARE(task->cropRect, QRect(100, 900, 1700, 150));
-            QCOMPARE(task->engineType, int(PPOCR_engine));
-            QCOMPARE(task->languages, QStringList{QStringLiteral("japan")});
+            QCOMPARE(task->record().cropRect, QRect(100, 900, 1700, 150));
+            QCOMPARE(task->record().engineType, int(PPOCR_engine));
+            QCOMPARE(task->record().languages, QStringList{QStringLiteral("japan")});
         }
     }
 
@@ -762,7 +762,7 @@ private slots:
         TaskListOBJ list;
         TaskQListWidget view;
         fill(list, view, 2);
-        list.tasks[0]->cropRect = QRect(1, 1, 2, 2);
+        list.tasks[0]->record().cropRect = QRect(1, 1, 2, 2);
         view.copyAttributes(list.tasks[0]);
         selectRows(view, 1, 1);
         whenVisible(&view.chooser, [&] {
@@ -772,7 +772,7 @@ private slots:
             view.chooser.reject();
         });
         view.copyPasteAttributes(1);
-        QCOMPARE(list.tasks[1]->cropRect, QRect(0, 0, 1280, 720));
+        QCOMPARE(list.tasks[1]->record().cropRect, QRect(0, 0, 1280, 720));
     }
 };
 

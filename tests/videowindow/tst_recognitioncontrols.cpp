@@ -206,7 +206,7 @@ private slots:
         QVERIFY(task);
         // A second-OCR-engine task whose language is the third of that engine's list.
         task->setEngineType(WinOCR_engine);
-        const QList<LanguageEntry> winLanguages = task->identification.languagesOfSelected();
+        const QList<LanguageEntry> winLanguages = task->identification().languagesOfSelected();
         QVERIFY(winLanguages.size() >= 3);
         const QString third = winLanguages.at(2).code;
         task->setLanguage(third);
@@ -218,38 +218,38 @@ private slots:
 
         // The first filling shows the task's choice and changes nothing.
         QCOMPARE(shownLanguage(*w), third);
-        QCOMPARE(task->engineType, int(WinOCR_engine));
-        QCOMPARE(task->languages, QStringList{third});
+        QCOMPARE(task->record().engineType, int(WinOCR_engine));
+        QCOMPARE(task->record().languages, QStringList{third});
         QVERIFY(preview->isEnabled());
         QVERIFY(vad->isHidden() && !filter->isHidden());
 
         chooseEngine(*w, PPOCR_engine);
-        QCOMPARE(task->engineType, int(PPOCR_engine));
-        QCOMPARE(task->identification.type, int(PPOCR_engine));
-        QCOMPARE(task->languages, QStringList{QStringLiteral("other")});
-        QCOMPARE(task->identification.language, QStringLiteral("other"));
+        QCOMPARE(task->record().engineType, int(PPOCR_engine));
+        QCOMPARE(task->identification().type, int(PPOCR_engine));
+        QCOMPARE(task->record().languages, QStringList{QStringLiteral("other")});
+        QCOMPARE(task->identification().language, QStringLiteral("other"));
 
         chooseEngine(*w, Whisper_engine);
-        QCOMPARE(task->engineType, int(Whisper_engine));
-        QCOMPARE(task->languages, QStringList{QStringLiteral("auto")});
+        QCOMPARE(task->record().engineType, int(Whisper_engine));
+        QCOMPARE(task->record().languages, QStringList{QStringLiteral("auto")});
         QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("LanguagescomboBox"))->currentText(), QStringLiteral("自动"));
         QVERIFY(!preview->isEnabled() && !frameStep->isEnabled());
         QVERIFY(!vad->isHidden() && filter->isHidden());
         chooseLanguage(*w, QStringLiteral("zh"));
-        QCOMPARE(task->languages, QStringList{QStringLiteral("zh")});
-        QCOMPARE(task->identification.language, QStringLiteral("zh"));
+        QCOMPARE(task->record().languages, QStringList{QStringLiteral("zh")});
+        QCOMPARE(task->identification().language, QStringLiteral("zh"));
         QVERIFY(TestScreenshot::save(*w, QStringLiteral("recognition_controls_speech")));
 
         // Back to the second OCR engine: its own language comes back, into the task too.
         chooseEngine(*w, WinOCR_engine);
         QCOMPARE(shownLanguage(*w), third);
-        QCOMPARE(task->languages, QStringList{third});
-        QCOMPARE(task->identification.language, third);
+        QCOMPARE(task->record().languages, QStringList{third});
+        QCOMPARE(task->identification().language, third);
         QVERIFY(preview->isEnabled() && frameStep->isEnabled());
         QVERIFY(vad->isHidden() && !filter->isHidden());
 
         chooseEngine(*w, Whisper_engine);
-        QCOMPARE(task->languages, QStringList{QStringLiteral("zh")});
+        QCOMPARE(task->record().languages, QStringList{QStringLiteral("zh")});
         w->close();
     }
 
@@ -260,8 +260,8 @@ private slots:
         task->setEngineType(PPOCR_engine);
         task->setLanguage(QStringLiteral("en"));
         auto w = openWindow(task.get());
-        QCOMPARE(task->languages, QStringList{QStringLiteral("en")});
-        QCOMPARE(task->identification.language, QStringLiteral("en"));
+        QCOMPARE(task->record().languages, QStringList{QStringLiteral("en")});
+        QCOMPARE(task->identification().language, QStringLiteral("en"));
         QCOMPARE(shownLanguage(*w), QStringLiteral("other"));
         w->close();
     }
@@ -758,7 +758,7 @@ private slots:
     {
         auto task = openTask(QStringLiteral("latin_854x480"));
         QVERIFY(task);
-        QVERIFY(!task->ppocr);  // opening the file made no engine: the window has it loaded
+        QVERIFY(!task->ppocr());  // opening the file made no engine: the window has it loaded
         task->setCropRect(RunTest::kBand854);
         auto w = openWindow(task.get());
         chooseEngine(*w, PPOCR_engine);
@@ -769,7 +769,7 @@ private slots:
         // At once, or once the engine has loaded on its worker.
         QTRY_COMPARE_WITH_TIMEOUT(RunTest::withoutBlanks(text->text()), QStringLiteral("Welcometotheshow\nSecondlinehere\n"),
                                   60000);
-        QVERIFY(task->ppocr && task->ppocr->loaded);
+        QVERIFY(task->ppocr() && task->ppocr()->loaded);
         const QPixmap shown = picture->pixmap();
         QVERIFY(!shown.isNull());
         QVERIFY(shown.width() <= 500 && shown.height() <= 100);
@@ -806,7 +806,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(RunTest::withoutBlanks(text->text()), QStringLiteral("Welcometotheshow\nSecondlinehere\n"),
                                   60000);
-        QVERIFY(task->ppocr && task->ppocr->loaded);
+        QVERIFY(task->ppocr() && task->ppocr()->loaded);
         w->close();
     }
 
@@ -851,7 +851,7 @@ private slots:
         QTest::mouseClick(cancel, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 60000);
         QTRY_VERIFY(guard.isNull() || !guard->isVisible());
-        QCOMPARE(task->cropRect, userRegion);
+        QCOMPARE(task->record().cropRect, userRegion);
         QCOMPARE(m_requests.size(), 1);
         QCOMPARE(m_requests[0].icon, QMessageBox::Information);
         QCOMPARE(m_requests[0].text, QStringLiteral("分析已取消，识别区域保持不变。"));
@@ -874,8 +874,8 @@ private slots:
         QVERIFY(m_requests.isEmpty());
         QVERIFY(qAbs(w->mediaPlayer()->position() - playhead) <= 100);
         // The subtitle band of the fixture, under its logo.
-        QVERIFY(task->cropRect.top() > 100 && task->cropRect.bottom() < 720);
-        QVERIFY(task->cropRect.contains(QRect(346, 593, 590, 58)));
+        QVERIFY(task->record().cropRect.top() > 100 && task->record().cropRect.bottom() < 720);
+        QVERIFY(task->record().cropRect.contains(QRect(346, 593, 590, 58)));
         QVERIFY(TestScreenshot::save(*w, QStringLiteral("recognition_analysis_region")));
         w->close();
     }
@@ -898,7 +898,7 @@ private slots:
         QTRY_VERIFY(window.isNull());
         // Nothing of the analysis remains or reaches the task.
         QVERIFY(poolIdle());
-        QCOMPARE(task->cropRect, userRegion);
+        QCOMPARE(task->record().cropRect, userRegion);
         for (QWidget *top : QApplication::topLevelWidgets())
             QVERIFY(!(qobject_cast<QProgressDialog *>(top) && top->isVisible()));
     }

@@ -42,7 +42,7 @@ class TestSubtitleAreaAnalysis : public QObject
         const QImage frame = OcrTestImages::fixtureFrame(name, ms);
         QList<QRect> boxes;
         PPOCR_onnx_strategy *engine = task.waitForOcrEngine();
-        QMutexLocker lock(&task.ppocrMutex);
+        QMutexLocker lock(&task.ppocrMutex());
         engine->ocrImage(fromY > 0 ? frame.copy(0, fromY, frame.width(), frame.height() - fromY) : frame, *lines, boxes);
         for (QRect &box : boxes)
             box.translate(0, fromY);
@@ -93,7 +93,7 @@ private slots:
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
         auto task = openTask(video.path);
         QVERIFY(task);
-        QVERIFY(!task->ppocr);  // the analysis is the first to need the engine
+        QVERIFY(!task->ppocr());  // the analysis is the first to need the engine
         const QRect userRegion(0, 0, video.width, video.height);
         task->setCropRect(userRegion);
 
@@ -105,7 +105,7 @@ private slots:
         qInfo() << name << "region" << region;
         QVERIFY(QRect(0, 0, video.width, video.height).contains(region));
         // The analysis hands the region back; it writes nothing into the task itself.
-        QCOMPARE(task->cropRect, userRegion);
+        QCOMPARE(task->record().cropRect, userRegion);
 
         // 0, 3, 5, 8 ... 95: one report before each sample but the first, none at the end.
         QList<int> expected;
@@ -189,13 +189,13 @@ private slots:
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
         auto task = openTask(video.path);
         QVERIFY(task);
-        QVERIFY(!task->ppocr);  // the analysis loads it, and finds it not loaded
+        QVERIFY(!task->ppocr());  // the analysis loads it, and finds it not loaded
         const QList<QVariant> finished = analyse(task.get());
         QCOMPARE(finished.size(), 3);
         QCOMPARE(finished.at(0).value<SubtitleAreaAnalysis::Outcome>(), SubtitleAreaAnalysis::Outcome::Failed);
         QVERIFY(finished.at(1).toRect().isNull());
         QVERIFY(!task->waitForOcrEngine()->loaded);
-        QCOMPARE(finished.at(2).toString(), task->ppocr->status);
+        QCOMPARE(finished.at(2).toString(), task->ppocr()->status);
     }
 
     // The file went after the task opened it: the analysis fails and names it.

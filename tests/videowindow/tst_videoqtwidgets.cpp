@@ -81,7 +81,7 @@ class tst_VideoQtWidgets : public QObject
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(QStringLiteral("latin_854x480"));
         for (const TestSupport::ExpectedSubtitle &s : video.subtitles)
             task->subtitles().append(line(s.start, s.end, s.text));
-        task->cropRect = RunTest::kBand854;
+        task->record().cropRect = RunTest::kBand854;
         task->setStoredState(state);
         return task;
     }
@@ -168,11 +168,11 @@ private slots:
         QVERIFY(openWindow(task.get(), w));
         VideoPictureItem *video = videoItemOf(w);
         video->setSize(QSizeF(960, 540));
-        task->cropRect = QRect(200, 100, 400, 200);
+        task->record().cropRect = QRect(200, 100, 400, 200);
         w->cropRectToView();
         QCOMPARE(cropItemOf(w)->rect().toRect(), QRect(100, 50, 200, 100));
         w->cropRectToTask();
-        QCOMPARE(task->cropRect, QRect(200, 100, 400, 200));
+        QCOMPARE(task->record().cropRect, QRect(200, 100, 400, 200));
         w->close();
     }
 
@@ -193,8 +193,8 @@ private slots:
         QFETCH(QSize, frame);
         auto task = openTask(path.isEmpty() ? m_anamorphic : path);
         QVERIFY(task);
-        QCOMPARE(task->videoSize, frame);
-        task->cropRect = QRect(0, frame.height() * 3 / 4, frame.width(), frame.height() / 4);
+        QCOMPARE(task->videoSize(), frame);
+        task->record().cropRect = QRect(0, frame.height() * 3 / 4, frame.width(), frame.height() / 4);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         QCOMPARE(w->videoResolution(), frame);
@@ -213,7 +213,7 @@ private slots:
         dragRegion(w, shown.center().toPoint(), QPoint(0, dy));
         QCOMPARE(crop->rect().top(), shown.top() + dy);
         const double sy = frame.height() / box.height();
-        const QRect r = task->cropRect;
+        const QRect r = task->record().cropRect;
         QVERIFY2(qAbs(r.top() - (frame.height() * 3 / 4 + dy * sy)) <= 2 * sy + 1, qPrintable(QDebug::toString(r)));
         QVERIFY(qAbs(r.width() - frame.width()) <= 2 * frame.width() / box.width() + 1);
         QVERIFY(qAbs(r.height() - frame.height() / 4) <= 2 * sy + 1);
@@ -227,7 +227,7 @@ private slots:
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
-        task->cropRect = QRect(100, 300, 600, 120);
+        task->record().cropRect = QRect(100, 300, 600, 120);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         const QRect before = cropItemOf(w)->rect().toRect();
@@ -237,7 +237,7 @@ private slots:
         }
         w->resize(1398, 584);
         QTRY_COMPARE(cropItemOf(w)->rect().toRect(), before);
-        QCOMPARE(task->cropRect, QRect(100, 300, 600, 120));  // a resize never alters the task
+        QCOMPARE(task->record().cropRect, QRect(100, 300, 600, 120));  // a resize never alters the task
         w->close();
     }
 
@@ -247,23 +247,23 @@ private slots:
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
-        task->timeRange_in = 2001;
-        task->timeRange_out = 7003;
+        task->record().timeRange_in = 2001;
+        task->record().timeRange_out = 7003;
         My_sub sample;
         sample.time = 4000;
-        task->samples = {sample};
-        task->lastPosition = 4000;
+        task->record().samples = {sample};
+        task->record().lastPosition = 4000;
         task->subtitles().replace({line(0, 1000, "kept")});
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
-        QCOMPARE(task->timeRange_in, 2001);
-        QCOMPARE(task->timeRange_out, 7003);
-        QCOMPARE(task->samples.size(), 1);
-        QCOMPARE(task->lastPosition, 4000);
+        QCOMPARE(task->record().timeRange_in, 2001);
+        QCOMPARE(task->record().timeRange_out, 7003);
+        QCOMPARE(task->record().samples.size(), 1);
+        QCOMPARE(task->record().lastPosition, 4000);
         QCOMPARE(task->results().size(), 1);
         auto *slider = child<MySlider>(w, "horizontalSlider");
-        QVERIFY(qAbs(slider->inFraction - 2001.0 / task->duration) < 1e-3);
-        QVERIFY(qAbs(slider->outFraction - 7003.0 / task->duration) < 1e-3);
+        QVERIFY(qAbs(slider->inFraction - 2001.0 / task->record().duration) < 1e-3);
+        QVERIFY(qAbs(slider->outFraction - 7003.0 / task->record().duration) < 1e-3);
         QCOMPARE(child<QLabel>(w, "in_timelabel")->text(), QStringLiteral("00:00:02,001"));
         QCOMPARE(child<QLabel>(w, "out_timelabel")->text(), QStringLiteral("00:00:07,003"));
         QCOMPARE(w->mediaPlayer()->playbackState(), QMediaPlayer::PausedState);
@@ -283,14 +283,14 @@ private slots:
 
         player->setPosition(3000);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 3000) < 100, kPlayerTimeoutMs);
-        task->samples = {My_sub()};
+        task->record().samples = {My_sub()};
         QTest::keyClick(w, Qt::Key_I);
-        QCOMPARE(task->timeRange_in, player->position());
-        QVERIFY(task->samples.isEmpty());
+        QCOMPARE(task->record().timeRange_in, player->position());
+        QVERIFY(task->record().samples.isEmpty());
         player->setPosition(6000);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 6000) < 100, kPlayerTimeoutMs);
         QTest::keyClick(w, Qt::Key_O);
-        QCOMPARE(task->timeRange_out, player->position());
+        QCOMPARE(task->record().timeRange_out, player->position());
         QCOMPARE(child<QLabel>(w, "out_timelabel")->text(),
                  QTime::fromMSecsSinceStartOfDay(int(player->position())).toString("hh:mm:ss,zzz"));
         // I after the out point: the slider's in handle stops at the out handle, the task's in
@@ -299,7 +299,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 8000) < 100, kPlayerTimeoutMs);
         QTest::keyClick(w, Qt::Key_I);
         QCOMPARE(slider->inFraction, slider->outFraction);
-        QCOMPARE(task->timeRange_in, player->position());
+        QCOMPARE(task->record().timeRange_in, player->position());
 
         QCOMPARE(player->playbackRate(), 1.0);
         QTest::keyClick(w, Qt::Key_J);
@@ -437,9 +437,9 @@ private slots:
         press(Qt::Key_Right);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 5000) < 100, kPlayerTimeoutMs);
         press(Qt::Key_I);
-        QCOMPARE(task->timeRange_in, player->position());
+        QCOMPARE(task->record().timeRange_in, player->position());
         press(Qt::Key_O);
-        QCOMPARE(task->timeRange_out, player->position());
+        QCOMPARE(task->record().timeRange_out, player->position());
         QCOMPARE(player->playbackRate(), 1.0);
         press(Qt::Key_J);
         QCOMPARE(player->playbackRate(), -0.5);
@@ -482,7 +482,7 @@ private slots:
         QVERIFY(edit);
         edit->setFocus(Qt::MouseFocusReason);
         const qint64 position = player->position();
-        const qint64 in = task->timeRange_in;
+        const qint64 in = task->record().timeRange_in;
         const auto text = [edit] {
             if (auto *l = qobject_cast<QLineEdit *>(edit))
                 return l->text();
@@ -502,7 +502,7 @@ private slots:
         QCOMPARE(player->playbackState(), QMediaPlayer::PausedState);
         QCOMPARE(player->playbackRate(), 1.0);
         QCOMPARE(player->position(), position);
-        QCOMPARE(task->timeRange_in, in);
+        QCOMPARE(task->record().timeRange_in, in);
         w->close();
     }
 
@@ -519,7 +519,7 @@ private slots:
         auto *analyse = child<QPushButton>(w, "pushButton_analyzepos");
         CropItem *crop = cropItemOf(w);
         QVERIFY(crop);
-        const QRect region = task->cropRect;
+        const QRect region = task->record().cropRect;
         QVERIFY(analyse->isEnabled());
         QVERIFY(crop->isVisible());
         for (const int type : {int(Whisper_engine), int(PPOCR_engine), int(Whisper_engine), int(WinOCR_engine)}) {
@@ -529,7 +529,7 @@ private slots:
             const bool speech = type == Whisper_engine;
             QCOMPARE(analyse->isEnabled(), !speech);
             QCOMPARE(crop->isVisible(), !speech);
-            QCOMPARE(task->cropRect, region);
+            QCOMPARE(task->record().cropRect, region);
         }
         w->close();
     }
@@ -549,9 +549,9 @@ private slots:
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(slider, &move);
         QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(x, from.y()));
-        QCOMPARE(task->timeRange_out, qint64(w->mediaPlayer()->duration() * slider->outFraction));
+        QCOMPARE(task->record().timeRange_out, qint64(w->mediaPlayer()->duration() * slider->outFraction));
         QVERIFY(qAbs(slider->outFraction - 0.5) < 0.01);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(w->mediaPlayer()->position() - task->timeRange_out) < 100, kPlayerTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(w->mediaPlayer()->position() - task->record().timeRange_out) < 100, kPlayerTimeoutMs);
         w->close();
     }
 
@@ -559,21 +559,21 @@ private slots:
     {
         auto task = openTask(TestSupport::fixture(QStringLiteral("latin_854x480.mp4")));
         QVERIFY(task);
-        task->frameNumber_orc = 3;
-        task->smartFilter = true;
+        task->record().frameNumber_orc = 3;
+        task->record().smartFilter = true;
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         auto *step = child<QDoubleSpinBox>(w, "FrameNumber_double");
         QCOMPARE(step->value(), 3.0);
         step->setValue(7.5);
-        QCOMPARE(task->frameNumber_orc, 7.5);
+        QCOMPARE(task->record().frameNumber_orc, 7.5);
         auto *filter = child<QCheckBox>(w, "checkBox_subtitle_filtering");
         QVERIFY(filter->isChecked());
         filter->click();
-        QVERIFY(!task->smartFilter);
+        QVERIFY(!task->record().smartFilter);
         auto *vad = child<QCheckBox>(w, "checkBox_VAD");
         vad->click();
-        QCOMPARE(task->vad, vad->isChecked());
+        QCOMPARE(task->record().vad, vad->isChecked());
         QSignalSpy apply(w.data(), &VideoQtWidgets::CopyAndPasteClick);
         child<QPushButton>(w, "pushButton_apply2tasks")->click();
         QCOMPARE(apply.count(), 1);
@@ -783,7 +783,7 @@ private slots:
         QVERIFY(task);
         task->subtitles().replace({line(0, 1000, "one")});
         task->subtitles().setTranslation(0, "en", "un");
-        task->translationLanguages = {"en"};
+        task->record().translationLanguages = {"en"};
         task->setStoredState(My_video_subORC::Finished);
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
@@ -812,7 +812,7 @@ private slots:
         });
         child<QPushButton>(w, "toTranslationVC_pushButton")->click();
         QVERIFY(sawTranslation);
-        QVERIFY(task->isMultilingualTr);
+        QVERIFY(task->record().isMultilingualTr);
         QVERIFY(list->rowWidget(0)->findChild<QWidget *>("textEdit_2")->isVisibleTo(list->rowWidget(0)));
 
         // Find: a separate window above the others, closed with the video window.
@@ -965,7 +965,7 @@ private slots:
         // shown; a drag where it would be changes nothing.
         auto task = openTask(TestSupport::fixture(QStringLiteral("speech_only.m4a")));
         QVERIFY(task);
-        task->cropRect = QRect(10, 20, 300, 100);
+        task->record().cropRect = QRect(10, 20, 300, 100);
         auto *w = new VideoQtWidgets;
         QPointer<VideoQtWidgets> guard = w;
         w->setTask(task.get());
@@ -978,7 +978,7 @@ private slots:
         const QPointF before = cropItemOf(w)->rect().topLeft();
         dragRegion(w, cropItemOf(w)->rect().center().toPoint(), QPoint(20, 20));
         QCOMPARE(cropItemOf(w)->rect().topLeft(), before);
-        QCOMPARE(task->cropRect, QRect(10, 20, 300, 100));
+        QCOMPARE(task->record().cropRect, QRect(10, 20, 300, 100));
         w->close();
         QTRY_VERIFY(guard.isNull());
     }
@@ -1008,27 +1008,27 @@ private slots:
         QVERIFY(task);
         task->setEngineType(2);
         task->setCropRect(QRect(0, 0, 320, 240));
-        task->timeRange_in = 1000;
+        task->record().timeRange_in = 1000;
         task->subtitles().replace({line(100, 900, "from the run before")});
         QSignalSpy completed(task.get(), &My_video_subORC::completedSig);
         task->run_mian();
         QCOMPARE(task->state(), int(My_video_subORC::Running));
-        const qint64 in = task->timeRange_in;
-        const qint64 out = task->timeRange_out;
+        const qint64 in = task->record().timeRange_in;
+        const qint64 out = task->record().timeRange_out;
 
         QPointer<VideoQtWidgets> w;
         QVERIFY(openWindow(task.get(), w));
         // The lines the task has (from the run before) are listed, whatever its state.
         QVERIFY(child<QDockWidget>(w, "dockWidget")->isVisible());
-        QCOMPARE(task->timeRange_in, in);
-        QCOMPARE(task->timeRange_out, out);
+        QCOMPARE(task->record().timeRange_in, in);
+        QCOMPARE(task->record().timeRange_out, out);
         QTRY_VERIFY_WITH_TIMEOUT(!task->currentSamples().isEmpty() || completed.count() > 0, RunTest::kRunTimeoutMs);
         const auto samplesBefore = task->currentSamples().size();
         // However fast the run goes, it may have ended by now on some machine: the key only
         // means something to a task that still runs.
         if (task->state() == My_video_subORC::Running) {
             QTest::keyClick(w, Qt::Key_I);  // the range of a running task stays
-            QCOMPARE(task->timeRange_in, in);
+            QCOMPARE(task->record().timeRange_in, in);
             QVERIFY(task->currentSamples().size() >= samplesBefore);
         } else {
             QCOMPARE(task->state(), int(My_video_subORC::Finished));
