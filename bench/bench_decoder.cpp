@@ -3,6 +3,8 @@
 //   bench_decoder [video.mp4 [fractal.mp4]]
 //   bench_decoder --fractal [fractal.mp4]
 //   bench_decoder --scrolling [scrolling.mp4]
+//   bench_decoder --texture [texture.mp4]
+//   bench_decoder --foliage [foliage.mp4]
 //   bench_decoder --help
 //
 // Without an argument, or when the file does not exist yet, it makes (there) a 60-second 1080p H.264 video with a subtitle every 3 seconds
@@ -16,13 +18,17 @@
 // Last, a run that recognises every sampled frame checks that the subtitles after the merge are
 // the same as those of the runs above (change detection must not change what a run returns).
 //
-// Then the busy-background clips (made likewise when missing, or alone with --fractal or
-// --scrolling): 30 seconds of 720p in which a fractal zooms in behind white outlined subtitles, so
-// that fine light and dark detail moves around the strokes in every frame, and 36 seconds of 720p
-// with twelve subtitles over a cellular pattern that scrolls up under them (single frames of one
-// subtitle read differently). Region (0, 600, 1280 x 120), step 4, every core an engine: the run
-// with change detection and one recognising every sampled frame, each over the floor, their
-// subtitles after the merge and how many of them read exactly as drawn.
+// Then the busy-background clips (made likewise when missing, or alone with --fractal,
+// --scrolling, --texture or --foliage): 30 seconds of 720p in which a fractal zooms in behind
+// white outlined subtitles, so that fine light and dark detail moves around the strokes in every
+// frame; 36 seconds of 720p with twelve subtitles over a cellular pattern that scrolls up under
+// them (single frames of one subtitle read differently); 36 seconds of 720p with twelve subtitles
+// drawn with a thin outline and a shadow over a fine-grained texture that scrolls up 2 pixels a
+// frame; and 20 seconds of 1080p with six outlined subtitles over dense drifting foliage.
+// Region (0, 600, 1280 x 120) on the 720p clips and the 1080p clip's bottom band, step 4, every
+// core an engine: the run with change detection and one recognising every sampled frame, each
+// over the floor with its peak memory, their subtitles after the merge and how many of them read
+// exactly as drawn.
 //
 // Last, the cost of a sampled frame's canvas on one thread: a fresh record made from the region
 // converted to 32-bit RGB (as each frame had it before) against one record refilled.
@@ -263,7 +269,7 @@ QString exactness(const QList<My_sub_ok> &lines, const QString &pattern, int cou
 // every frame. True when change detection read something and every subtitle it read exactly
 // is read exactly when every frame is recognised too.
 bool benchBusyClip(const QString &label, const QString &video, bool (*make)(const QString &), const QString &pattern,
-                   int count)
+                   int count, const QRect &region = kFractalRegion)
 {
     if (!QFileInfo::exists(video)) {
         std::printf("making %s ...\n", qPrintable(video));
@@ -279,7 +285,7 @@ bool benchBusyClip(const QString &label, const QString &video, bool (*make)(cons
     const int cores = QThread::idealThreadCount();
     Quorvin::openSettings().setValue(PPOCRSetting_PPselection_MaxThreadCount, cores);
     std::printf("\n%s %s: %d frames, floor %.2f s, pool %d\n", qPrintable(label), qPrintable(video), frames, floor, cores);
-    const RunResult changed = runDecoder(video, 4, false, kFractalRegion);
+    const RunResult changed = runDecoder(video, 4, false, region);
     const QList<My_sub_ok> got = SubtitleMerger::mergeSamples(changed.received);
     std::printf("change detection: %d of %d sampled frames recognised, wall %.2f s = %.2f x floor, "
                 "from the first progress report on %.2f s = %.2f x floor, cpu %.1f s, peak %.0f MiB; %s\n",
@@ -287,10 +293,11 @@ bool benchBusyClip(const QString &label, const QString &video, bool (*make)(cons
                 (changed.wall - changed.firstFrame) / floor, changed.cpu, changed.peakMiB,
                 qPrintable(exactness(got, pattern, count)));
     std::fflush(stdout);
-    const RunResult every = runDecoder(video, 4, true, kFractalRegion);
+    const RunResult every = runDecoder(video, 4, true, region);
     const QList<My_sub_ok> expected = SubtitleMerger::mergeSamples(every.received);
-    std::printf("every sampled frame recognised: %d frames, wall %.2f s = %.2f x floor, cpu %.1f s; %s\n",
-                every.recognised, every.wall, every.wall / floor, every.cpu, qPrintable(exactness(expected, pattern, count)));
+    std::printf("every sampled frame recognised: %d frames, wall %.2f s = %.2f x floor, cpu %.1f s, peak %.0f MiB; %s\n",
+                every.recognised, every.wall, every.wall / floor, every.cpu, every.peakMiB,
+                qPrintable(exactness(expected, pattern, count)));
     if (describe(expected) != describe(got))
         std::printf("every frame:\n%s\nchange detection:\n%s\n", qPrintable(describe(expected)), qPrintable(describe(got)));
     for (const My_sub_ok &l : expected) {
@@ -313,6 +320,18 @@ bool benchScrolling(const QString &video)
 {
     return benchBusyClip(QStringLiteral("scrolling texture"), video, Bench::makeScrollingVideo,
                          QStringLiteral("Scrolling line %1 over cells"), 12);
+}
+
+bool benchTexture(const QString &video)
+{
+    return benchBusyClip(QStringLiteral("fine-grained texture"), video, Bench::makeTextureVideo,
+                         QStringLiteral("Textured line %1 over grain"), 12);
+}
+
+bool benchFoliage(const QString &video)
+{
+    return benchBusyClip(QStringLiteral("foliage"), video, Bench::makeFoliageVideo,
+                         QStringLiteral("Foliage line %1 under the leaves"), 6, kRegion);
 }
 
 // The canvas of one sampled frame on this thread, ms: a fresh record of the region converted to
@@ -371,17 +390,23 @@ int main(int argc, char **argv)
         std::printf("usage: bench_decoder [video.mp4 [fractal.mp4 [scrolling.mp4]]]\n"
                     "       bench_decoder --fractal [fractal.mp4]\n"
                     "       bench_decoder --scrolling [scrolling.mp4]\n"
+                    "       bench_decoder --texture [texture.mp4]\n"
+                    "       bench_decoder --foliage [foliage.mp4]\n"
                     "  video.mp4      the 1080p clip of the pool-size table (made there when missing)\n"
                     "  fractal.mp4    the busy-background clip (made there when missing)\n"
                     "  scrolling.mp4  the scrolling-texture clip (made there when missing)\n"
                     "  --fractal      the busy-background clip alone\n"
                     "  --scrolling    the scrolling-texture clip alone\n"
+                    "  --texture      the fine-grained texture clip alone (thin outline and shadow)\n"
+                    "  --foliage      the 1080p foliage clip alone\n"
                     "  -h, --help     this text\n"
                     "Exit status 0 when every check passes, 2 when one fails.\n");
         return 0;
     }
     {
-        const bool one = !args.isEmpty() && (args.first() == QLatin1String("--fractal") || args.first() == QLatin1String("--scrolling"));
+        const bool one = !args.isEmpty()
+                         && (args.first() == QLatin1String("--fractal") || args.first() == QLatin1String("--scrolling")
+                             || args.first() == QLatin1String("--texture") || args.first() == QLatin1String("--foliage"));
         const QStringList paths = one ? args.mid(1) : args;
         for (const QString &arg : paths) {
             if (arg.startsWith(QLatin1Char('-'))) {
@@ -399,6 +424,10 @@ int main(int argc, char **argv)
     const QString fractal = argc > 2 ? QString::fromLocal8Bit(argv[2]) : work.filePath("bench_fractal_720p_30s.mp4");
     if (fractalOnly)
         return benchFractal(fractal) ? 0 : 2;
+    if (argc > 1 && qstrcmp(argv[1], "--texture") == 0)
+        return benchTexture(argc > 2 ? QString::fromLocal8Bit(argv[2]) : work.filePath("bench_texture_720p_36s.mp4")) ? 0 : 2;
+    if (argc > 1 && qstrcmp(argv[1], "--foliage") == 0)
+        return benchFoliage(argc > 2 ? QString::fromLocal8Bit(argv[2]) : work.filePath("bench_foliage_1080p_20s.mp4")) ? 0 : 2;
     const QString scrolling = (scrollingOnly && argc > 2) ? QString::fromLocal8Bit(argv[2])
                               : argc > 3                  ? QString::fromLocal8Bit(argv[3])
                                                           : work.filePath("bench_scrolling_720p_36s.mp4");
@@ -470,5 +499,7 @@ int main(int argc, char **argv)
     benchCanvas(video, kRegion);
     const bool fractalRead = benchFractal(fractal);
     const bool scrollingRead = benchScrolling(scrolling);
-    return expected == got && lines > 0 && fractalRead && scrollingRead ? 0 : 2;
+    const bool textureRead = benchTexture(work.filePath("bench_texture_720p_36s.mp4"));
+    const bool foliageRead = benchFoliage(work.filePath("bench_foliage_1080p_20s.mp4"));
+    return expected == got && lines > 0 && fractalRead && scrollingRead && textureRead && foliageRead ? 0 : 2;
 }

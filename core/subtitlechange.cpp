@@ -33,6 +33,7 @@ struct SubtitleChange::Work
         int strokes = 0;
         int outlinedStrokes = 0;
         bool showsOutlined = false;  // an outlined subtitle: most strokes, and enough for one
+        double textLevel = 0;        // the fill of the outlined strokes taken for text
     };
 
     cv::Mat bright, contrast, inner, accepted, fill, dark, nearFill, outline, difference, either;
@@ -53,7 +54,7 @@ struct SubtitleChange::Work
         double level;
     };
     std::vector<Candidate> outlinedCandidates;
-    std::vector<int> glyphCandidates;
+    std::vector<Candidate> glyphCandidates;
     qint64 outlinedInside = 0;  // the inside pixels of the outlined strokes accepted as text
     qint64 glyphInside = 0;     // ... and of the glyph-sized strokes without an outline
 
@@ -64,6 +65,10 @@ struct SubtitleChange::Work
     // A reference showed an outlined subtitle since the last reset: this video's subtitles are
     // outlined, and light detail without an outline is the picture's.
     bool outlinedSubtitles = false;
+    // The fill of the outlined subtitle seen last. A busy picture's light patches that pass for
+    // glyphs are filled at the picture's levels, rarely at the text's.
+    double subtitleLevel = 0;
+    double textLevel = 0;  // set by acceptOutlined()
 
     // The masks of `src` into `out`, with strokes from `brightFrom` that have a pixel
     // `contrastOf` darker close by; leaves the strokes alone in `fill` and their neighbourhood
@@ -172,10 +177,16 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
             continue;
         // A speck without an inside (a pixel or two wide) is the picture's detail, however dark
         // round it: the smallest mark of a text, a full stop, has one.
-        if (inside >= kOutlinedInside && isOutlined(src, int(i), box))
+        if (inside >= kOutlinedInside && isOutlined(src, int(i), box)) {
+            // Looking for a subtitle fading in, in a video whose subtitles are outlined: a stroke
+            // already as bright as text that the test at full brightness did not find outlined
+            // is a light patch of the picture, whose surroundings darken as it moves.
+            if (brightFrom < kBright && outlinedSubtitles && level >= kBright)
+                continue;
             outlinedCandidates.push_back({int(i), inside, level});
+        }
         else if (inside >= kEvenFillPixels) {
-            glyphCandidates.push_back(int(i));
+            glyphCandidates.push_back({int(i), inside, level});
             glyphInside += inside;
         }
     }
@@ -202,6 +213,7 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
     // Most of the glyph-sized strokes outlined: a text drawn with a thin outline has a few
     // strokes with a dark ring too, and a busy picture has no glyphs.
     out.showsOutlined = out.outlinedStrokes >= minimum && outlinedInside >= glyphInside;
+    out.textLevel = textLevel;
     cv::dilate(outlinedFill, outlinedNear, ringOuter);
     if (out.outlinedStrokes >= minimum) {
         cv::bitwise_and(dark, outlinedNear, outline);
@@ -214,12 +226,22 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
     }
     // Without an outlined subtitle, a text of the picture or a subtitle in another style shows
     // glyphs without an outline: two or more of a glyph's size (the picture's light specks are
-    // smaller, and rarely come in pairs).
+    // smaller, and rarely come in pairs). Once this video's subtitles are known to be outlined,
+    // the light patches of a busy picture (leaves) are as large as glyphs and come in hundreds:
+    // a subtitle drawn without an outline is told from them by its fill, the level of the
+    // outlined subtitles' text.
+    if (outlinedSubtitles) {
+        glyphCandidates.erase(std::remove_if(glyphCandidates.begin(), glyphCandidates.end(),
+                                             [this](const Candidate &c) {
+                                                 return std::abs(c.level - subtitleLevel) > kMinLevelSpread;
+                                             }),
+                              glyphCandidates.end());
+    }
     if (!out.showsOutlined && glyphCandidates.size() >= 2) {
         glyphAccepted.create(src.size(), CV_8UC1);
         glyphAccepted.setTo(0);
-        for (int contour : glyphCandidates)
-            fillContour(glyphAccepted, contour, true);
+        for (const Candidate &c : glyphCandidates)
+            fillContour(glyphAccepted, c.contour, true);
         cv::bitwise_and(glyphAccepted, bright, glyphAccepted);
         cv::dilate(glyphAccepted, outline, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(side, side)));
         cv::bitwise_and(outline, dark, outline);
@@ -274,7 +296,7 @@ void SubtitleChange::Work::acceptOutlined()
     }
     std::sort(levels.begin(), levels.end());
     outlinedInside = 0;
-    double textLevel = 0;
+    textLevel = 0;
     qint64 below = 0;
     for (const auto &[level, inside] : levels) {
         below += inside;
@@ -429,8 +451,10 @@ bool SubtitleChange::isNewSubtitle(const QImage &lumaImage)
         src.copyTo(w.reference);
         std::swap(w.referenceMasks, w.masks);
         w.haveReference = true;
-        if (w.referenceMasks.showsOutlined)
+        if (w.referenceMasks.showsOutlined) {
             w.outlinedSubtitles = true;
+            w.subtitleLevel = w.referenceMasks.textLevel;
+        }
     }
     return changed;
 }

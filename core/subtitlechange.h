@@ -16,7 +16,9 @@
 // from them by the outline: a dark ring all round each stroke. Once a frame has shown an outlined
 // subtitle, frames are compared on the outlined strokes (filled at the text's level) and their
 // outline alone, and, where neither frame shows an outlined subtitle, on glyph-sized strokes
-// that come at least in pairs. A subtitle that fades in shows faint strokes first,
+// that come at least in pairs and are filled at the level of the outlined subtitles' text (the
+// leaves of foliage are as large as glyphs, but filled at the picture's levels). A subtitle that
+// fades in shows faint strokes first,
 // which brighten from frame to frame by less than a jump: while the reference shows no subtitle,
 // fainter strokes that brightened with their outline darkening around them count too.
 //

@@ -15,7 +15,7 @@
 #include "testsupport.h"
 
 namespace {
-enum class Background { Still, MovingStripes, MovingBright, Noisy, BarsWithLines, BusySpecks };
+enum class Background { Still, MovingStripes, MovingBright, Noisy, BarsWithLines, BusySpecks, DriftingLeaves };
 
 // The recognition region of one frame: `lines` centred, white with a black outline, over a
 // background that moves with `frame`. The outline is a pixel wide outside the glyphs unless
@@ -70,6 +70,29 @@ QImage region(QSize size, const QStringList &lines, Background background, int f
             const int light = 210 + int(random.bounded(40));
             painter.setBrush(QColor(light, light, light - 20));
             painter.drawEllipse(centre, r, r);
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        break;
+    }
+    case Background::DriftingLeaves: {
+        // Dense foliage drifting a few pixels a frame: light leaves as large as glyphs, filled
+        // evenly a little darker than white text, over mid-tone shade with a dark shadow on one
+        // side. They pass for glyphs without an outline, many in every frame, each elsewhere.
+        image.fill(QColor(60, 92, 40));
+        QRandomGenerator random(77);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QPointF drift(3.0 * frame, 1.5 * frame);
+        const int leaves = size.width() * size.height() / 9000;
+        for (int i = 0; i < leaves; ++i) {
+            const QPointF centre(random.bounded(size.width() + 60) - 30, random.bounded(size.height() + 60) - 30);
+            const qreal rx = 5.0 + random.bounded(5.0);
+            const qreal ry = 4.0 + random.bounded(4.0);
+            const int light = 195 + int(random.bounded(30));
+            painter.setBrush(QColor(40, 70, 30));
+            painter.drawEllipse(centre + drift + QPointF(rx * 0.6, ry * 0.6), rx, ry);
+            painter.setBrush(QColor(light * 9 / 10, light, light * 7 / 10));
+            painter.drawEllipse(centre + drift, rx, ry);
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
         break;
@@ -247,24 +270,29 @@ private slots:
     // subtitle stays the same, one character more or less is another, and once outlined
     // subtitles were seen, the picture alone between them stays the same too. A subtitle
     // without an outline that then appears is still new.
+    // Between outlined subtitles the picture alone is no new subtitle, however busy: light specks,
+    // or leaves as large as glyphs. A subtitle drawn without an outline is still one.
     void outlinedSubtitlesOverABusyPicture_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("pixelSize");
         QTest::addColumn<int>("outlineWidth");
-        QTest::newRow("854x80, 34 px, outline 2") << QSize(854, 80) << 34 << 2;
-        QTest::newRow("1280x120, 44 px, outline 3") << QSize(1280, 120) << 44 << 3;
-        QTest::newRow("1920x180, 64 px, outline 3") << QSize(1920, 180) << 64 << 3;
-        QTest::newRow("1920x180, 32 px, outline 2") << QSize(1920, 180) << 32 << 2;
+        QTest::addColumn<Background>("background");
+        QTest::newRow("854x80, 34 px, outline 2") << QSize(854, 80) << 34 << 2 << Background::BusySpecks;
+        QTest::newRow("1280x120, 44 px, outline 3") << QSize(1280, 120) << 44 << 3 << Background::BusySpecks;
+        QTest::newRow("1920x180, 64 px, outline 3") << QSize(1920, 180) << 64 << 3 << Background::BusySpecks;
+        QTest::newRow("1920x180, 32 px, outline 2") << QSize(1920, 180) << 32 << 2 << Background::BusySpecks;
+        QTest::newRow("leaves, 1920x180, 64 px, outline 3") << QSize(1920, 180) << 64 << 3 << Background::DriftingLeaves;
     }
     void outlinedSubtitlesOverABusyPicture()
     {
         QFETCH(QSize, size);
         QFETCH(int, pixelSize);
         QFETCH(int, outlineWidth);
+        QFETCH(Background, background);
         int frame = 0;
         const auto next = [&](const QStringList &lines, int outline) {
-            return region(size, lines, Background::BusySpecks, frame += 4, pixelSize, 1.0, outline);
+            return region(size, lines, background, frame += 4, pixelSize, 1.0, outline);
         };
         const QStringList hello{QStringLiteral("Hello.")};
         const QStringList exclaimed{QStringLiteral("Hello!")};
