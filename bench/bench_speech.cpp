@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     std::vector<double> workerFromProgressMs;
     auto runWorker = [&](bool withVad) {
         worker.init(sound, 0, qint64(durationMs) + 1000, &stop, QStringLiteral("en"));
-        worker.vad = withVad;
+        worker.setVoiceActivityDetection(withVad);
         firstProgressMs = -1;
         runClock.start();
         worker.start();

@@ -636,7 +636,7 @@ void TaskRun::startSpeechRun()
         m_speech = new Whisper_bin_GPU_strategy;
     m_speechRunStop = m_stop;
     m_speech->init(m_params.path, m_params.in, m_params.out, m_params.stop, m_params.language);
-    m_speech->vad = m_params.vad;
+    m_speech->setVoiceActivityDetection(m_params.vad);
     if (!m_speech->isModelLoaded()) {
         failStartingRun(m_speech->modelFailure().isEmpty() ? QStringLiteral("load Model failed") : m_speech->modelFailure(),
                         kFailedRunCompletionDelayMs, Question::SpeechModel);

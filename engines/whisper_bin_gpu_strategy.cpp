@@ -198,7 +198,7 @@ void Whisper_bin_GPU_strategy::run_slots()
     try {
         if (!context) {
             failure = QStringLiteral("load Model failed");
-        } else if (vad && (!sharedDetector() || !sharedDetector()->isLoaded())) {
+        } else if (m_vad && (!sharedDetector() || !sharedDetector()->isLoaded())) {
             failure = tr("语音端点检测模型无法加载：%1")
                           .arg(sharedDetector() ? sharedDetector()->status() : tr("没有语音端点检测器"));
         } else {
@@ -270,7 +270,7 @@ QList<My_sub_ok> Whisper_bin_GPU_strategy::transcribe(const SpeechWindow::Sound 
 
     // 2. Segments.
     std::vector<SpeechSegment> segments;
-    if (vad) {
+    if (m_vad) {
         // Shared by every task: the segments and the reason come from this run's own analysis.
         QString error;
         if (!sharedDetector()->detectSpeech(sound.samples(), sound.size(), &segments, &error)) {

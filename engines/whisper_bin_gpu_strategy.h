@@ -54,7 +54,7 @@ public:
     QString modelFailure() const { return m_modelFailure; }
 
     // Cut the sound into voiced segments before transcription. Set before start().
-    bool vad = false;
+    void setVoiceActivityDetection(bool on) { m_vad = on; }
 
 signals:
     void updateUI();
@@ -75,6 +75,7 @@ protected:
     void run() override;
 
 private:
+    bool m_vad = false;
     static void progressCallback(whisper_context *ctx, struct whisper_state *state, int progress, void *userData);
     static bool abortCallback(void *userData);
     bool stopRequested() const { return stopFlag && stopFlag->load(); }

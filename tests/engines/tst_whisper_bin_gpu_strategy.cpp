@@ -83,7 +83,7 @@ RunResult runWorker(Whisper_bin_GPU_strategy &worker, const QString &path, qint6
     worker.init(path, in, out, stop, language);
     r.modelLoaded = worker.isModelLoaded();
     if (r.modelLoaded) {
-        worker.vad = vad;
+        worker.setVoiceActivityDetection(vad);
         worker.start();
         const QDeadlineTimer deadline(60000);
         while (!worker.wait(5) && !deadline.hasExpired())
@@ -376,8 +376,8 @@ private slots:
             a.init(m_fourPhrases, 0, 60000, &stop, QStringLiteral("en"));
             b.init(speech, 0, 10000, &stop, QStringLiteral("auto"));
             QVERIFY(a.isModelLoaded() && b.isModelLoaded());
-            a.vad = vadA;
-            b.vad = vadB;
+            a.setVoiceActivityDetection(vadA);
+            b.setVoiceActivityDetection(vadB);
             a.start();
             b.start();
             QVERIFY(a.wait(120000));
@@ -414,7 +414,7 @@ private slots:
         }, Qt::DirectConnection);
         busy.init(m_fourPhrases, 0, 60000, &keepGoing, QStringLiteral("en"));
         waiting.init(TestSupport::fixture(QStringLiteral("speech.wav")), 0, 10000, &stopWaiting, QStringLiteral("en"));
-        busy.vad = true;
+        busy.setVoiceActivityDetection(true);
         busy.start();
         QTRY_VERIFY_WITH_TIMEOUT(inCall, 60000);
         waiting.start();
