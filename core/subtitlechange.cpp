@@ -80,7 +80,8 @@ struct SubtitleChange::Work
     // Fills contour `contour` into `image` (moved by `offset`), with its holes left open when
     // `withHoles`. cv::drawContours walks every contour of the list for each one it draws.
     void fillContour(cv::Mat &image, int contour, bool withHoles, cv::Point offset = cv::Point());
-    std::vector<std::vector<cv::Point>> polygons;
+    std::vector<const cv::Point *> polygonPoints;
+    std::vector<int> polygonSizes;
     cv::Mat scratch;  // one stroke's area at a time, within its bounding box
     // Whether the stroke of contour `contour` (bounding box `box`) has a dark ring all round.
     bool isOutlined(const cv::Mat &src, int contour, const cv::Rect &box);
@@ -150,18 +151,27 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
             continue;
         // A straight bright bar longer than the region is high is a line of the picture: no glyph
         // of a text that fits in the region is one (an underline alone does not change the text).
-        const cv::RotatedRect bar = cv::minAreaRect(edge);
-        const float longSide = std::max(bar.size.width, bar.size.height);
-        const float shortSide = std::min(bar.size.width, bar.size.height);
-        if (longSide > float(src.rows) && shortSide * kBarRatio < longSide
-            && cv::contourArea(edge) * 100 >= double(longSide) * double(shortSide) * kBarFillPercent)
-            continue;
-        // A glyph is filled evenly; a light line of the picture fades along its length.
-        cv::Mat area = scratch(box);  // zero outside the strokes being looked at
-        area.setTo(0);
-        fillContour(area, int(i), false, -box.tl());
-        cv::bitwise_and(area, inner(box), area);
-        const int inside = cv::countNonZero(area);
+        // (No side of a rotated rectangle round the area is longer than its bounding box's
+        // diagonal: the specks of a busy picture need no rectangle.)
+        if (qint64(box.width) * box.width + qint64(box.height) * box.height > qint64(src.rows) * src.rows) {
+            const cv::RotatedRect bar = cv::minAreaRect(edge);
+            const float longSide = std::max(bar.size.width, bar.size.height);
+            const float shortSide = std::min(bar.size.width, bar.size.height);
+            if (longSide > float(src.rows) && shortSide * kBarRatio < longSide
+                && cv::contourArea(edge) * 100 >= double(longSide) * double(shortSide) * kBarFillPercent)
+                continue;
+        }
+        // A glyph is filled evenly; a light line of the picture fades along its length. An area
+        // too thin for an inside has none wherever its outline runs.
+        int inside = 0;
+        cv::Mat area;
+        if (cv::countNonZero(inner(box)) > 0) {
+            area = scratch(box);  // zero outside the strokes being looked at
+            area.setTo(0);
+            fillContour(area, int(i), false, -box.tl());
+            cv::bitwise_and(area, inner(box), area);
+            inside = cv::countNonZero(area);
+        }
         double level = 0;
         if (inside >= kEvenFillPixels) {
             cv::Scalar mean, deviation;
@@ -252,13 +262,21 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
 
 void SubtitleChange::Work::fillContour(cv::Mat &image, int contour, bool withHoles, cv::Point offset)
 {
-    polygons.clear();
-    polygons.push_back(contours[size_t(contour)]);
+    // The contours' own points, not copies of them: a busy picture has thousands of strokes.
+    polygonPoints.clear();
+    polygonSizes.clear();
+    const auto add = [this](int index) {
+        const std::vector<cv::Point> &points = contours[size_t(index)];
+        polygonPoints.push_back(points.data());
+        polygonSizes.push_back(int(points.size()));
+    };
+    add(contour);
     if (withHoles) {
         for (int hole = hierarchy[size_t(contour)][2]; hole >= 0; hole = hierarchy[size_t(hole)][0])
-            polygons.push_back(contours[size_t(hole)]);
+            add(hole);
     }
-    cv::fillPoly(image, polygons, cv::Scalar(255), cv::LINE_8, 0, offset);
+    cv::fillPoly(image, polygonPoints.data(), polygonSizes.data(), int(polygonPoints.size()), cv::Scalar(255),
+                 cv::LINE_8, 0, offset);
 }
 
 bool SubtitleChange::Work::isOutlined(const cv::Mat &src, int contour, const cv::Rect &box)
