@@ -34,15 +34,31 @@ struct SubtitleChange::Work
         int outlinedStrokes = 0;
         bool showsOutlined = false;  // an outlined subtitle: most strokes, and enough for one
         double textLevel = 0;        // the fill of the outlined strokes taken for text
+        // The glyph-sized strokes without an outline (their bright pixels), where there are two or
+        // more and no outlined subtitle.
+        cv::Mat glyphs;
+        int glyphStrokes = 0;
+        // Enough of them for a subtitle without an outline.
+        bool showsGlyphs = false;
+        // The strokes away from the glyphs (farther than the text is high from each), and the
+        // pixels there.
+        int strokesAway = 0;
+        qint64 areaAway = 0;
+        // A busy picture: away from the glyphs, as many specks as a subtitle has strokes, and at
+        // least one pixel in kBusyDensity a speck (the small letters and marks of a line that
+        // fall outside are far fewer); without glyphs, specks about as dense as those away from
+        // the glyphs of the busy subtitle frame seen last (a subtitle of small strokes over a calm
+        // picture is far less dense).
+        bool busy = false;
     };
 
     cv::Mat bright, contrast, inner, accepted, fill, dark, nearFill, outline, difference, either;
     // What counts as an outline's pixel in the ring round a stroke: dark, or (for a subtitle
     // fading in) darker than in the reference by half a faint jump.
     cv::Mat ringDark, notBright;
-    // The outlined strokes, the dark pixels just round them, and the glyph-sized strokes
-    // without an outline.
-    cv::Mat outlinedAccepted, outlinedFill, outlinedNear, glyphAccepted, ring, ringGrown;
+    // The outlined strokes, the dark pixels just round them, and the surroundings of the
+    // glyph-sized strokes without an outline.
+    cv::Mat outlinedAccepted, outlinedFill, outlinedNear, nearGlyphs, ring, ringGrown;
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;
     // An accepted stroke that may be part of the text: its contour, its inside's size and
@@ -68,6 +84,11 @@ struct SubtitleChange::Work
     // The fill of the outlined subtitle seen last. A busy picture's light patches that pass for
     // glyphs are filled at the picture's levels, rarely at the text's.
     double subtitleLevel = 0;
+    // A reference showed a subtitle of glyphs without an outline beside the specks of a busy
+    // picture since the last reset: over such a picture, this video's subtitles are told from its
+    // specks by their size.
+    bool glyphSubtitles = false;
+    double speckDensity = 0;  // strokes a pixel away from the glyphs of that frame
     double textLevel = 0;  // set by acceptOutlined()
 
     // The masks of `src` into `out`, with strokes from `brightFrom` that have a pixel
@@ -247,16 +268,40 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
                                              }),
                               glyphCandidates.end());
     }
+    out.glyphs.create(src.size(), CV_8UC1);
+    out.glyphs.setTo(0);
     if (!out.showsOutlined && glyphCandidates.size() >= 2) {
-        glyphAccepted.create(src.size(), CV_8UC1);
-        glyphAccepted.setTo(0);
         for (const Candidate &c : glyphCandidates)
-            fillContour(glyphAccepted, c.contour, true);
-        cv::bitwise_and(glyphAccepted, bright, glyphAccepted);
-        cv::dilate(glyphAccepted, outline, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(side, side)));
+            fillContour(out.glyphs, c.contour, true);
+        cv::bitwise_and(out.glyphs, bright, out.glyphs);
+        cv::dilate(out.glyphs, outline, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(side, side)));
         cv::bitwise_and(outline, dark, outline);
-        cv::bitwise_or(out.text, glyphAccepted, out.text);
+        cv::bitwise_or(out.text, out.glyphs, out.text);
         cv::bitwise_or(out.text, outline, out.text);
+    }
+    out.glyphStrokes = cv::countNonZero(out.glyphs);
+    out.showsGlyphs = out.glyphStrokes >= minimum;
+    // Away from the glyphs: outside their boxes grown by the text's height, which hold the small
+    // marks of the text (dots, commas, thin letters) between and beside them.
+    out.strokesAway = out.strokes;
+    out.areaAway = qint64(src.rows) * src.cols;
+    if (out.showsGlyphs) {
+        int textHeight = 0;
+        for (const Candidate &c : glyphCandidates)
+            textHeight = std::max(textHeight, cv::boundingRect(contours[size_t(c.contour)]).height);
+        nearGlyphs.create(src.size(), CV_8UC1);
+        nearGlyphs.setTo(0);
+        const cv::Rect whole(0, 0, src.cols, src.rows);
+        for (const Candidate &c : glyphCandidates) {
+            const cv::Rect box = cv::boundingRect(contours[size_t(c.contour)]);
+            nearGlyphs(whole & (box + cv::Size(2 * textHeight, 2 * textHeight) - cv::Point(textHeight, textHeight))).setTo(255);
+        }
+        out.areaAway -= cv::countNonZero(nearGlyphs);
+        cv::bitwise_and(fill, nearGlyphs, nearGlyphs);
+        out.strokesAway -= cv::countNonZero(nearGlyphs);
+        out.busy = out.strokesAway >= minimum && qint64(out.strokesAway) * kBusyDensity >= out.areaAway;
+    } else {
+        out.busy = glyphSubtitles && out.strokes >= minimum && out.strokes * 2 >= speckDensity * double(out.areaAway);
     }
 }
 
@@ -436,7 +481,13 @@ bool SubtitleChange::isNewSubtitle(const QImage &lumaImage)
         const bool outlined = w.outlinedSubtitles || w.masks.showsOutlined;
         const Work::Masks &a = w.referenceMasks;
         const Work::Masks &b = w.masks;
-        changed = (outlined ? w.changed(w.reference, a.text, src, b.text) : w.changed(w.reference, a.all, src, b.all))
+        // Where the subtitles are glyphs without an outline and both frames show a busy picture,
+        // on the glyphs' own fill: the picture's specks are smaller, and their dark surroundings
+        // move with them.
+        const bool glyphsOnly = !outlined && w.glyphSubtitles && a.busy && b.busy;
+        changed = (outlined     ? w.changed(w.reference, a.text, src, b.text)
+                   : glyphsOnly ? w.changed(w.reference, a.glyphs, src, b.glyphs)
+                                : w.changed(w.reference, a.all, src, b.all))
                   >= changeThreshold(luma.size());
         // A subtitle that fades in is faint in its first frames: its strokes are not bright yet,
         // and they brighten by less than a jump from frame to frame. While the reference shows
@@ -472,6 +523,9 @@ bool SubtitleChange::isNewSubtitle(const QImage &lumaImage)
         if (w.referenceMasks.showsOutlined) {
             w.outlinedSubtitles = true;
             w.subtitleLevel = w.referenceMasks.textLevel;
+        } else if (w.referenceMasks.showsGlyphs && w.referenceMasks.busy && w.referenceMasks.areaAway > 0) {
+            w.glyphSubtitles = true;
+            w.speckDensity = double(w.referenceMasks.strokesAway) / double(w.referenceMasks.areaAway);
         }
     }
     return changed;
@@ -481,15 +535,18 @@ void SubtitleChange::reset()
 {
     m_work->haveReference = false;
     m_work->outlinedSubtitles = false;
+    m_work->glyphSubtitles = false;
 }
 
 bool SubtitleChange::referenceHasStrokes() const
 {
     // Where the subtitles are outlined, strokes without an outline are the picture's.
+    // Likewise the specks of a busy picture, where the subtitles are glyphs without an outline.
     const Work &w = *m_work;
     const Work::Masks &masks = w.referenceMasks;
+    const bool glyphsOnly = !w.outlinedSubtitles && w.glyphSubtitles && masks.busy;
     return w.haveReference
-           && (w.outlinedSubtitles ? masks.outlinedStrokes : masks.strokes)
+           && (w.outlinedSubtitles ? masks.outlinedStrokes : glyphsOnly ? masks.glyphStrokes : masks.strokes)
                   >= minimumStrokes(QSize(w.reference.cols, w.reference.rows));
 }
 
@@ -498,8 +555,11 @@ bool SubtitleChange::referenceHasBusyPicture() const
     const Work &w = *m_work;
     const Work::Masks &masks = w.referenceMasks;
     const int minimum = minimumStrokes(QSize(w.reference.cols, w.reference.rows));
-    return w.haveReference && w.outlinedSubtitles && masks.outlinedStrokes >= minimum
-           && masks.strokes - masks.outlinedStrokes >= minimum;
+    if (!w.haveReference)
+        return false;
+    if (w.outlinedSubtitles)
+        return masks.outlinedStrokes >= minimum && masks.strokes - masks.outlinedStrokes >= minimum;
+    return w.glyphSubtitles && masks.showsGlyphs && masks.busy;
 }
 
 int SubtitleChange::minimumStrokes(QSize size)

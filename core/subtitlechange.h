@@ -17,10 +17,19 @@
 // subtitle, frames are compared on the outlined strokes (filled at the text's level) and their
 // outline alone, and, where neither frame shows an outlined subtitle, on glyph-sized strokes
 // that come at least in pairs and are filled at the level of the outlined subtitles' text (the
-// leaves of foliage are as large as glyphs, but filled at the picture's levels). A subtitle that
-// fades in shows faint strokes first,
-// which brighten from frame to frame by less than a jump: while the reference shows no subtitle,
-// fainter strokes that brightened with their outline darkening around them count too.
+// leaves of foliage are as large as glyphs, but filled at the picture's levels).
+//
+// A subtitle drawn with a thin outline or a shadow alone has no dark ring round its strokes. Over
+// a fine texture (grain, gravel, a patterned cloth) the picture's light grains are bordered by
+// dark all round too, thousands of them, elsewhere in every frame; the text's strokes are the
+// ones wide enough for an inside (glyph-sized). Once a frame has shown such glyphs with the
+// grain dense away from them, frames that both show that busy a picture are compared on the
+// glyphs' fill alone; a change of the text's small marks only (a comma to a full stop) goes
+// unseen there.
+//
+// A subtitle that fades in shows faint strokes first, which brighten from frame to frame by less
+// than a jump: while the reference shows no subtitle, fainter strokes that brightened with their
+// outline darkening around them count too.
 //
 // Used by one thread at a time (it keeps its reference frame and its work buffers, which are
 // reused from frame to frame); it may be made on one thread and used on another.
@@ -70,6 +79,9 @@ public:
     static constexpr int kLevelSpread = 32;
     static constexpr int kMinLevelSpread = 10;
     static constexpr int kSpreadPerOffset = 4;
+    // A picture is busy where, away from a subtitle's glyphs, at least one pixel in kBusyDensity
+    // belongs to a light speck that passes for a stroke.
+    static constexpr int kBusyDensity = 32;
 
     SubtitleChange();
     ~SubtitleChange();
@@ -84,13 +96,14 @@ public:
     // Forgets the reference frame (the next frame is new) and the subtitles' outline.
     void reset();
     // Whether the reference frame shows strokes enough for a subtitle (minimumStrokes); outlined
-    // ones once an outlined subtitle was seen. A region without them shows the picture alone, and
+    // ones once an outlined subtitle was seen, glyphs over a busy picture once glyphs were seen
+    // over one. A region without them shows the picture alone, and
     // what a recogniser reads into a picture changes with it: such a frame's result is no result
     // for the frames after it.
     bool referenceHasStrokes() const;
-    // Whether the reference frame shows an outlined subtitle and, beside it, as many light specks
-    // of a busy picture as a subtitle has strokes: a recogniser may read some of them into the
-    // line, differently from frame to frame.
+    // Whether the reference frame shows an outlined subtitle (or one of glyphs, in a video whose
+    // subtitles are) and, beside it, as many light specks of a busy picture as a subtitle has
+    // strokes: a recogniser may read some of them into the line, differently from frame to frame.
     bool referenceHasBusyPicture() const;
     // The stroke pixels from which a region of `size` can hold a subtitle; fewer are specks of
     // the picture (a short word in a small font has a few hundred).

@@ -15,7 +15,7 @@
 #include "testsupport.h"
 
 namespace {
-enum class Background { Still, MovingStripes, MovingBright, Noisy, BarsWithLines, BusySpecks, DriftingLeaves };
+enum class Background { Still, MovingStripes, MovingBright, Noisy, BarsWithLines, BusySpecks, DriftingLeaves, FineGrain };
 
 // The recognition region of one frame: `lines` centred, white with a black outline, over a
 // background that moves with `frame`. The outline is a pixel wide outside the glyphs unless
@@ -97,6 +97,19 @@ QImage region(QSize size, const QStringList &lines, Background background, int f
         painter.setRenderHint(QPainter::Antialiasing, false);
         break;
     }
+    case Background::FineGrain:
+        // Interleaved waves: light and dark grain 3 to 7 pixels across over most of the
+        // brightness range, scrolling up 2 pixels a frame. Its light grains are bordered by dark
+        // all round, thousands of them, each elsewhere in every sampled frame.
+        for (int y = 0; y < size.height(); ++y) {
+            QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            const double v = y + 2.0 * frame;
+            for (int x = 0; x < size.width(); ++x) {
+                const int level = int(128 + 90 * std::sin(x * 0.9 + 3 * std::sin(v * 0.21)) * std::sin(v * 0.7 + 2 * std::sin(x * 0.13)));
+                row[x] = qRgb(level, level, level);
+            }
+        }
+        break;
     case Background::MovingBright:
         // A bright sky with a soft gradient moving across it: bright but without edges.
         for (int x = 0; x < size.width(); ++x) {
@@ -312,6 +325,54 @@ private slots:
         QVERIFY(change.isNewSubtitle(next({QStringLiteral("Good night")}, outlineWidth)));
         QVERIFY(change.referenceHasBusyPicture());
         QVERIFY(change.isNewSubtitle(next({QStringLiteral("Good night.")}, outlineWidth)));
+    }
+
+    // Subtitles drawn with a thin outline (no dark ring round their strokes) over fine grain that
+    // scrolls under them: once such a subtitle was seen, the grain alone neither makes the same
+    // subtitle new nor the picture between two subtitles, while a changed letter, the end of a
+    // subtitle and the next one are new. A subtitle of small strokes over a calm picture after
+    // it is still new, and so is a one-character change of it.
+    void glyphSubtitlesOverFineGrain_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("854x80, 34 px") << QSize(854, 80) << 34;
+        QTest::newRow("1280x120, 44 px") << QSize(1280, 120) << 44;
+        QTest::newRow("1920x180, 64 px") << QSize(1920, 180) << 64;
+    }
+    void glyphSubtitlesOverFineGrain()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, pixelSize);
+        int frame = 0;
+        const auto next = [&](const QStringList &lines) {
+            return region(size, lines, Background::FineGrain, frame += 4, pixelSize, 1.0, 1);
+        };
+        SubtitleChange change;
+        QVERIFY(change.isNewSubtitle(next({})));
+        QVERIFY(change.isNewSubtitle(next({QStringLiteral("Hello there")})));
+        for (int i = 0; i < 8; ++i)
+            QVERIFY2(!change.isNewSubtitle(next({QStringLiteral("Hello there")})), qPrintable(QStringLiteral("same, frame %1").arg(i)));
+        QVERIFY(change.referenceHasStrokes());
+        QVERIFY(change.referenceHasBusyPicture());
+        QVERIFY(change.isNewSubtitle(next({QStringLiteral("Hello where")})));
+        QVERIFY(!change.isNewSubtitle(next({QStringLiteral("Hello where")})));
+        QVERIFY(change.isNewSubtitle(next({})));
+        for (int i = 0; i < 6; ++i)
+            QVERIFY2(!change.isNewSubtitle(next({})), qPrintable(QStringLiteral("picture, frame %1").arg(i)));
+        // The grain alone holds no subtitle: a reading of nothing there holds.
+        QVERIFY(!change.referenceHasStrokes());
+        QVERIFY(change.isNewSubtitle(next({QStringLiteral("Good night")})));
+        QVERIFY(!change.isNewSubtitle(next({QStringLiteral("Good night")})));
+        // The scene changes to a calm picture and a subtitle in a small font.
+        const int small = qMax(24, pixelSize * 3 / 8);
+        const auto calm = [&](const QStringList &lines) {
+            return region(size, lines, Background::Still, frame += 4, small);
+        };
+        QVERIFY(change.isNewSubtitle(calm({})));
+        QVERIFY(change.isNewSubtitle(calm({QStringLiteral("Yes, sir")})));
+        QVERIFY(!change.isNewSubtitle(calm({QStringLiteral("Yes, sir")})));
+        QVERIFY(change.isNewSubtitle(calm({QStringLiteral("Yes. sir")})));
     }
 
     // The fixture videos of twelve subtitles over a scrolling cellular pattern, every fourth
