@@ -229,7 +229,7 @@ QString describe(const QList<My_sub_ok> &lines)
 
 // Change detection alone over the sampled frames of the run: its time per frame on one thread
 // (it runs on the decoder thread, between two reads).
-double changeDetectionMsPerFrame(const QString &path)
+double changeDetectionMsPerFrame(const QString &path, const QRect &region = kRegion)
 {
     Quorvin::VideoDecodingScope scope;
     auto reader = Quorvin::createVideoDecoder();
@@ -239,7 +239,7 @@ double changeDetectionMsPerFrame(const QString &path)
     int index = 0;
     for (Quorvin::VideoReadResult r = reader->readSample(); r.ok && !r.endOfStream; r = reader->readSample(), ++index) {
         if (index % kStep == 0)
-            crops.append(r.sample->takeLumaRegion(kRegion));
+            crops.append(r.sample->takeLumaRegion(region));
     }
     SubtitleChange change;
     QElapsedTimer timer;
@@ -266,8 +266,9 @@ QString exactness(const QList<My_sub_ok> &lines, const QString &pattern, int cou
 }
 
 // A busy-background clip at one pool size (every core): change detection against recognising
-// every frame. True when change detection read something and every subtitle it read exactly
-// is read exactly when every frame is recognised too.
+// every frame. True when change detection read something and every subtitle that is read exactly
+// when every frame is recognised is read exactly with change detection too (a vote over a few
+// frames may read better than single frames, never worse).
 bool benchBusyClip(const QString &label, const QString &video, bool (*make)(const QString &), const QString &pattern,
                    int count, const QRect &region = kFractalRegion)
 {
@@ -288,10 +289,11 @@ bool benchBusyClip(const QString &label, const QString &video, bool (*make)(cons
     const RunResult changed = runDecoder(video, 4, false, region);
     const QList<My_sub_ok> got = SubtitleMerger::mergeSamples(changed.received);
     std::printf("change detection: %d of %d sampled frames recognised, wall %.2f s = %.2f x floor, "
-                "from the first progress report on %.2f s = %.2f x floor, cpu %.1f s, peak %.0f MiB; %s\n",
+                "from the first progress report on %.2f s = %.2f x floor, cpu %.1f s, peak %.0f MiB; %s; "
+                "the change test alone %.2f ms a sampled frame\n",
                 changed.recognised, changed.samples, changed.wall, changed.wall / floor, changed.wall - changed.firstFrame,
                 (changed.wall - changed.firstFrame) / floor, changed.cpu, changed.peakMiB,
-                qPrintable(exactness(got, pattern, count)));
+                qPrintable(exactness(got, pattern, count)), changeDetectionMsPerFrame(video, region));
     std::fflush(stdout);
     const RunResult every = runDecoder(video, 4, true, region);
     const QList<My_sub_ok> expected = SubtitleMerger::mergeSamples(every.received);
@@ -300,12 +302,13 @@ bool benchBusyClip(const QString &label, const QString &video, bool (*make)(cons
                 qPrintable(exactness(expected, pattern, count)));
     if (describe(expected) != describe(got))
         std::printf("every frame:\n%s\nchange detection:\n%s\n", qPrintable(describe(expected)), qPrintable(describe(got)));
-    for (const My_sub_ok &l : expected) {
-        bool alsoExact = false;
-        for (const My_sub_ok &g : got)
-            alsoExact = alsoExact || g.text == l.text;
-        if (!alsoExact && l.text.startsWith(pattern.section(QLatin1Char(' '), 0, 0)))
+    for (int i = 1; i <= count; ++i) {
+        const QString text = pattern.arg(i);
+        const auto reads = [&text](const My_sub_ok &l) { return l.text == text; };
+        if (std::any_of(expected.cbegin(), expected.cend(), reads) && std::none_of(got.cbegin(), got.cend(), reads)) {
+            std::printf("check failed: \"%s\" is read exactly only when every frame is recognised\n", qPrintable(text));
             return false;
+        }
     }
     return !got.isEmpty();
 }
