@@ -98,11 +98,116 @@ My_sub sampleAt(qint64 time, const QStringList &texts, const QList<QRect> &boxes
 
 }  // namespace
 
+namespace {
+// The change test and the hand-over of segments, on a thread of their own behind a short queue of
+// sampled regions: the decoder decodes the next frames while a region is tested (over a busy
+// picture the test of a sampled region takes about as long as decoding the frames up to the next
+// one). The regions are tested in the order they came; while none waits, the waiting segments
+// are offered to engines that became idle. Fed and ended on the decoder thread.
+class SampleTests
+{
+public:
+    // `test` takes a region and its time, `idle` runs while no region waits; what either throws
+    // ends the stage (error()).
+    SampleTests(std::function<void(const QImage &, qint64)> test, std::function<void()> idle)
+        : m_test(std::move(test)), m_idle(std::move(idle))
+    {
+        m_thread.reset(QThread::create([this] { run(); }));
+        m_thread->start();
+    }
+    ~SampleTests() { finish(false); }
+    SampleTests(const SampleTests &) = delete;
+    SampleTests &operator=(const SampleTests &) = delete;
+
+    // Queues a region; waits while kQueued regions wait. False once the stage has failed.
+    bool push(const QImage &crop, qint64 t)
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_queue.size() >= kQueued && !m_error)
+            m_changed.wait(&m_mutex);
+        if (m_error)
+            return false;
+        m_queue.push_back({crop, t});
+        m_changed.wakeAll();
+        return true;
+    }
+    // Tests the regions that wait (`all`), or drops them, and ends the thread.
+    void finish(bool all)
+    {
+        if (!m_thread)
+            return;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_closing = true;
+            if (!all)
+                m_queue.clear();
+            m_changed.wakeAll();
+        }
+        m_thread->wait();
+        m_thread.reset();
+    }
+    // What the test or the hand-over threw, if anything.
+    std::exception_ptr error() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_error;
+    }
+
+private:
+    static constexpr std::size_t kQueued = 8;
+    struct Sample
+    {
+        QImage crop;  // null: no region waited
+        qint64 time = 0;
+    };
+
+    void run()
+    {
+        for (;;) {
+            Sample sample;
+            {
+                QMutexLocker lock(&m_mutex);
+                if (m_queue.empty() && !m_closing)
+                    m_changed.wait(&m_mutex, 5);
+                if (m_queue.empty() && m_closing)
+                    return;
+                if (!m_queue.empty()) {
+                    sample = std::move(m_queue.front());
+                    m_queue.pop_front();
+                    m_changed.wakeAll();
+                }
+            }
+            try {
+                if (sample.crop.isNull())
+                    m_idle();
+                else
+                    m_test(sample.crop, sample.time);
+            } catch (...) {
+                QMutexLocker lock(&m_mutex);
+                m_error = std::current_exception();
+                m_queue.clear();
+                m_changed.wakeAll();
+                return;
+            }
+        }
+    }
+
+    const std::function<void(const QImage &, qint64)> m_test;
+    const std::function<void()> m_idle;
+    mutable QMutex m_mutex;
+    QWaitCondition m_changed;  // a region queued or taken, or the end asked for
+    std::deque<Sample> m_queue;
+    bool m_closing = false;
+    std::exception_ptr m_error;
+    std::unique_ptr<QThread> m_thread;
+};
+}  // namespace
+
 // The segments that wait for an engine, in frame order, so that decoding goes on while every
 // engine is busy: the decoder reads ahead by up to a few segments per engine (each holds at most
 // three regions' brightness), and a burst of changes is recognised while the next frames are
 // decoded.
-// Decoder thread only.
+// The thread of the change test only (SampleTests), and the decoder thread once that has ended.
 class MMFVideoDcode::ReadAhead
 {
 public:
@@ -345,6 +450,17 @@ void MMFVideoDcode::returnEngine(PPOCR_onnx_strategy *engine)
     m_poolCondition.wakeOne();
 }
 
+void MMFVideoDcode::failWith(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        fail(tr("视频识别失败：%1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        fail(tr("视频识别失败"));
+    }
+}
+
 void MMFVideoDcode::fail(const QString &reason)
 {
     if (m_failure.isEmpty())
@@ -369,10 +485,8 @@ void MMFVideoDcode::decodeVideo()
             // loaded (the fixed cost of a run) and never used.
             if (!m_recognises || makeEngines(pool))
                 readFrames(pool, m_run.path, m_run.region);
-        } catch (const std::exception &e) {
-            fail(tr("视频识别失败：%1").arg(QString::fromLocal8Bit(e.what())));
         } catch (...) {
-            fail(tr("视频识别失败"));
+            failWith(std::current_exception());
         }
         // Every frame handed to the pool is recognised before the run ends.
         pool.waitForDone(-1);
@@ -742,10 +856,25 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                 waiting.push(std::move(m_segment));
             m_segment.reset();
             handOver(pool, waiting, true);
-        } catch (const std::exception &e) {
-            fail(tr("视频识别失败：%1").arg(QString::fromLocal8Bit(e.what())));
         } catch (...) {
-            fail(tr("视频识别失败"));
+            failWith(std::current_exception());
+        }
+    }};
+    // The sampled regions are tested, and the segments handed over, on a thread of their own;
+    // every region queued before the loop ends is tested (and its segment read, see above), unless
+    // the run was stopped or something threw.
+    SampleTests tests([&](const QImage &crop, qint64 t) { offerFrame(pool, waiting, crop, t); },
+                      [&] { handOver(pool, waiting, false); });
+    struct EndTests
+    {
+        std::function<void()> end;
+        ~EndTests() { end(); }
+    } endTests{[&] {
+        const bool all = std::uncaught_exceptions() == 0 && !stopped && !m_run.stopRequested();
+        tests.finish(all);
+        if (all) {
+            if (const std::exception_ptr error = tests.error())
+                failWith(error);
         }
     }};
     Quorvin::VideoReadResult read = reader->readSample();
@@ -796,7 +925,8 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
                         return;
                     }
                     emit frameSampled(t);
-                    offerFrame(pool, waiting, crop, t);
+                    if (!tests.push(crop, t))
+                        std::rethrow_exception(tests.error());
                 } else {
                     // Not recognised: the frame is neither converted nor copied.
                     read.sample.reset();
@@ -806,7 +936,6 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
             ++count;
         }
         read.sample.reset();
-        handOver(pool, waiting, false);
         read = reader->readSample();
     }
     if (!read.ok) {

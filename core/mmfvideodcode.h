@@ -4,8 +4,9 @@
 // brightness plane and has a pool of PaddleOCR engines recognise the sampled frames in parallel.
 //
 // Threads: the task (GUI thread) makes the decoder from the run's RunParams, calls checkVideo and
-// starts the thread; the frame loop runs on this thread; recognition and addTextSig run on the
-// threads of a pool of the run's own. The run's state belongs to the running thread: a next run
+// starts the thread; the frame loop runs on this thread, the change test and the hand-over of
+// segments on a thread of the loop's own, a few sampled regions behind the decoding; recognition
+// and addTextSig run on the threads of a pool of the run's own. The run's state belongs to the running thread: a next run
 // waits until the thread has finished (or uses another decoder). The signals are meant to be
 // connected queued.
 //
@@ -13,9 +14,9 @@
 // change from one frame to the next), of at most SubtitleSegment::kMaxFrames frames. A segment's
 // middle frame is read; when that reading holds (a clean line over a still picture, see
 // readingSettles, or nothing over the bare picture) every frame of the segment gets it,
-// otherwise up to three frames spread over the segment are read and voted on (SubtitleSegment)
-// and every frame gets the voted reading; readings that cannot be of one subtitle have every
-// frame read. A segment that only continues the one before (split at kMaxFrames with no change
+// otherwise three frames spread over the segment (five when those three all differ) are read and
+// voted on (SubtitleSegment) and every frame gets the voted reading; where neighbouring readings
+// cannot be of one subtitle, the segment splits there into parts, each voted on. A segment that only continues the one before (split at kMaxFrames with no change
 // found) takes over that one's reading instead of being read. Each engine refills one canvas of
 // its own with the frames it reads. The frames a segment will ask for next are read side by side
 // by engines that are idle meanwhile (readings are still voted in the order the segment asks
@@ -160,8 +161,9 @@ private:
     bool stopRequested() const { return m_run.stopRequested(); }
     void deleteEngines();
     // The frame loop: reads from the start, samples every frameStep-th frame of the range and
-    // hands it to the pool. Sets m_failure when the run cannot go on. Decoder thread, as are the
-    // three below.
+    // hands it to the pool. Sets m_failure when the run cannot go on. Decoder thread, as is the
+    // one below; the three after it run on the change test's thread while the loop runs, and on
+    // the decoder thread once it has ended.
     void readFrames(QThreadPool &pool, const QString &path, const QRect &rect);
     // The part of `rect` inside the picture into m_region; false (and the run fails) when none.
     bool findRegion(const QRect &rect, QSize frameSize);
@@ -174,7 +176,9 @@ private:
     // read-ahead allows; with `all`, until none waits.
     void handOver(QThreadPool &pool, ReadAhead &waiting, bool all);
     void fail(const QString &reason);
-    // Starts the reading of a segment on the pool with `engine` (taken by the decoder thread);
+    // Fails the run with what `error` holds, as the run's own exceptions fail it.
+    void failWith(const std::exception_ptr &error);
+    // Starts the reading of a segment on the pool with `engine` (taken by handOver);
     // the pool task returns the engine.
     void recogniseOnPool(QThreadPool &pool, PPOCR_onnx_strategy *engine, const QRect &region,
                          const std::shared_ptr<Segment> &segment);
@@ -235,15 +239,16 @@ private:
     QList<PPOCR_onnx_strategy *> m_allEngines;
     int m_loadsPending = 0;                     // engines whose load has not ended
     int m_enginesLoaded = 0;                    // engines that loaded
-    bool m_noEngine = false;                    // decoder thread: no engine loaded
+    std::atomic<bool> m_noEngine{false};        // no engine loaded (found by the decoder or the change test's thread)
     bool m_noEngineReported = false;            // decoder thread: said so
     std::atomic<int> m_framesRecognised{0};
     std::atomic<int> m_framesReadAlongside{0};
     std::atomic<int> m_engineLoads{0};
 
     QString m_failure;              // the first failure of the current run; decoder thread
-    // Decoder thread, for the current run: the region within the picture, the change test and
-    // the segment being filled.
+    // For the current run: the region within the picture (set on the decoder thread before the
+    // first region is tested), the change test and the segment being filled (the change test's
+    // thread, see readFrames).
     QRect m_region;
     SubtitleChange m_change;
     std::shared_ptr<Segment> m_segment;
