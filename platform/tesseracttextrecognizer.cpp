@@ -298,6 +298,12 @@ QString englishWord(const QString &word)
 // line 80-97: the block's words are kept only when their mean confidence reaches this.
 constexpr float kMinBlockConfidence = 70.0f;
 
+// Over a busy picture the automatic layout finds lines in the picture's texture too: a few marks
+// and letters, most of them at a mean word confidence below 40 (bench_secondengine --busy: 106 of
+// 147 such lines; the others up to 82), where the clips' subtitles read at 76-96. A line below
+// this is dropped.
+constexpr float kMinLineConfidence = 40.0f;
+
 // Leptonica, under Tesseract, prints its complaints about the images Tesseract hands it ("invalid
 // box" for an empty region, and the like) on standard error for every frame. They tell the user
 // nothing: they go to the layer's diagnostics instead.
@@ -414,8 +420,8 @@ private:
         return lines;
     }
 
-    // The lines of the last recognition; `meanConfidence` receives the mean confidence of its
-    // words (0 without any).
+    // The lines of the last recognition whose words' mean confidence reaches kMinLineConfidence;
+    // `meanConfidence` receives the mean confidence of all its words (0 without any).
     QList<QStringList> linesOf(tesseract::TessBaseAPI *api, float *meanConfidence = nullptr) const
     {
         QList<QStringList> lines;
@@ -430,10 +436,15 @@ private:
             return lines;
         do {
             QStringList words;
+            double lineConfidence = 0.0;
+            int lineWords = 0;
             do {
                 if (!it->Empty(tesseract::RIL_WORD)) {
-                    confidenceSum += it->Confidence(tesseract::RIL_WORD);
+                    const float confidence = it->Confidence(tesseract::RIL_WORD);
+                    confidenceSum += confidence;
                     ++wordCount;
+                    lineConfidence += confidence;
+                    ++lineWords;
                     std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
                     QString word = QString::fromUtf8(text.get()).trimmed();
                     if (m_english)
@@ -442,7 +453,7 @@ private:
                         words.append(word);
                 }
             } while (!it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) && it->Next(tesseract::RIL_WORD));
-            if (!words.isEmpty())
+            if (!words.isEmpty() && lineConfidence >= kMinLineConfidence * lineWords)
                 lines.append(words);
         } while (it->Next(tesseract::RIL_TEXTLINE));
         return lines;

@@ -203,6 +203,37 @@ private slots:
         painter.fillPath(path, Qt::white);
     }
 
+    // A band of a scrolling cellular pattern (rule 110 from a random row, cells of 4 pixels in
+    // greys of a washed-out picture) `shift` rows on, with `text` in white with a dark outline.
+    static QImage bandOverCells(const QString &text, int shift, quint32 seed = 3)
+    {
+        const int columns = 320;
+        const int rows = 30;
+        QRandomGenerator random(seed);
+        std::vector<std::vector<bool>> cells(size_t(rows + shift), std::vector<bool>(columns));
+        for (int x = 0; x < columns; ++x)
+            cells[0][size_t(x)] = random.bounded(2) == 1;
+        for (size_t y = 1; y < cells.size(); ++y) {
+            for (int x = 0; x < columns; ++x) {
+                const int l = cells[y - 1][size_t((x + columns - 1) % columns)];
+                const int c = cells[y - 1][size_t(x)];
+                const int r = cells[y - 1][size_t((x + 1) % columns)];
+                cells[y][size_t(x)] = (110 >> (l * 4 + c * 2 + r)) & 1;
+            }
+        }
+        QImage image(columns * 4, rows * 4, QImage::Format_RGB32);
+        QPainter painter(&image);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < columns; ++x) {
+                const int grey = cells[size_t(y + shift)][size_t(x)] ? 176 : 88;
+                painter.fillRect(x * 4, y * 4, 4, 4, QColor(grey, grey, grey));
+            }
+        }
+        if (!text.isEmpty())
+            drawOutlinedText(painter, image.rect(), text, TestSupport::kLatinFont, 44);
+        return image;
+    }
+
     // A subtitle band over a plain dark picture, `height` pixels high.
     static QImage bandOverDark(const QString &text, int pixelSize, int height)
     {
@@ -217,7 +248,8 @@ private slots:
     // A legible line is kept: the automatic layout analysis takes a lone short line (a few
     // Chinese characters) for an empty page, and such a band is read again as a block of lines.
     // What the block reading finds in a band without a subtitle (marks and strokes of the
-    // picture) is dropped for its low confidence.
+    // picture) is dropped for its low confidence, and so are lines of marks of low confidence
+    // that the automatic layout finds in a texture.
     void bandOfOneLine_data()
     {
         QTest::addColumn<QString>("tag");
@@ -250,6 +282,15 @@ private slots:
                 << "zh-Hans-CN" << bandOverLeaves(QString(), {}, 0, QSize(800, 40), seed) << QString();
         }
         QTest::newRow("bare dark picture") << "zh-Hans-CN" << bandOverDark(QString(), 0, 100) << QString();
+        // The cells of a scrolling pattern: the automatic layout finds lines of marks and letters
+        // in them, here all of low confidence.
+        QTest::newRow("subtitle over cells") << "en-US" << bandOverCells(QStringLiteral("Scrolling line 7 over cells"), 40)
+                                             << QStringLiteral("Scrollingline7overcells");
+        const struct { quint32 seed; int shift; } bareCells[] = {{1, 80}, {2, 60}, {4, 70}, {5, 80}, {8, 30}};
+        for (const auto &c : bareCells) {
+            QTest::addRow("bare cells, seed %u, %d rows on", c.seed, c.shift)
+                << "en-US" << bandOverCells(QString(), c.shift, c.seed) << QString();
+        }
     }
     void bandOfOneLine()
     {
