@@ -113,6 +113,9 @@ private slots:
         // change in every frame, and the specks right beside the strokes make the recogniser
         // misread a frame now and then.
         QTest::newRow("busy_1280x720") << QStringLiteral("busy_1280x720") << 0.4 << false;
+        // Subtitles with a thin outline and a shadow over fine grain that scrolls under them:
+        // thousands of light grains bordered by dark, elsewhere in every frame.
+        QTest::newRow("grain_1280x720") << QStringLiteral("grain_1280x720") << 0.4 << false;
     }
     void sameSubtitlesAsRecognisingEveryFrame()
     {

@@ -379,15 +379,20 @@ private slots:
     // frame of their bottom third as the decoder samples it: a new subtitle exactly where one
     // appears or goes, and nowhere else. In the bright one, light cells that the outlines of
     // neighbouring glyphs close round are nearly as bright as the text and move on in every frame.
+    // The same subtitles with a thin outline and a shadow over scrolling fine grain likewise, from
+    // the first subtitle on: before it, nothing tells the grain from subtitles of that style.
     void scrollingTextureVideo_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("scrolling") << QStringLiteral("scrolling_1280x720");
-        QTest::newRow("scrolling, bright cells") << QStringLiteral("scrolling_bright_1280x720");
+        QTest::addColumn<bool>("fromFirstSubtitle");
+        QTest::newRow("scrolling") << QStringLiteral("scrolling_1280x720") << false;
+        QTest::newRow("scrolling, bright cells") << QStringLiteral("scrolling_bright_1280x720") << false;
+        QTest::newRow("fine grain, thin outline and shadow") << QStringLiteral("grain_1280x720") << true;
     }
     void scrollingTextureVideo()
     {
         QFETCH(QString, name);
+        QFETCH(bool, fromFirstSubtitle);
         const TestSupport::FixtureVideo video = TestSupport::fixtureVideo(name);
         QVERIFY2(!video.path.isEmpty(), "fixture missing");
         const QRect band(0, video.height * 2 / 3, video.width, video.height / 3);
@@ -411,7 +416,11 @@ private slots:
             ++sampled;
             const qint64 t = r.timestamp / 10000;
             const QString now = shows(t);
-            QCOMPARE(change.isNewSubtitle(r.sample->takeLumaRegion(band)), now != shown);
+            const bool isNew = change.isNewSubtitle(r.sample->takeLumaRegion(band));
+            if (fromFirstSubtitle && t < video.subtitles.value(0).start)
+                continue;
+            QVERIFY2(isNew == (now != shown), qPrintable(QStringLiteral("%1 ms: \"%2\" after \"%3\", new: %4")
+                                                             .arg(t).arg(now, shown).arg(isNew)));
             shown = now;
         }
         QCOMPARE(sampled, 125);
