@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -96,20 +97,19 @@ My_sub sampleAt(qint64 time, const QStringList &texts, const QList<QRect> &boxes
     return sub;
 }
 
-}  // namespace
-
-namespace {
 // The change test and the hand-over of segments, on a thread of their own behind a short queue of
 // sampled regions: the decoder decodes the next frames while a region is tested (over a busy
 // picture the test of a sampled region takes about as long as decoding the frames up to the next
-// one). The regions are tested in the order they came; while none waits, the waiting segments
-// are offered to engines that became idle. Fed and ended on the decoder thread.
+// one). The regions are tested in the order they came; while none waits and segments wait for
+// an engine, they are offered every few milliseconds to engines that became idle. Fed and ended
+// on the decoder thread.
 class SampleTests
 {
 public:
-    // `test` takes a region and its time, `idle` runs while no region waits; what either throws
-    // ends the stage (error()).
-    SampleTests(std::function<void(const QImage &, qint64)> test, std::function<void()> idle)
+    // `test` takes a region and its time; `idle` runs while no region waits, and says whether
+    // anything still waits for it (after a test, it is asked anyway). What either throws ends the
+    // stage (error()).
+    SampleTests(std::function<void(const QImage &, qint64)> test, std::function<bool()> idle)
         : m_test(std::move(test)), m_idle(std::move(idle))
     {
         m_thread.reset(QThread::create([this] { run(); }));
@@ -163,12 +163,17 @@ private:
 
     void run()
     {
+        bool idleWork = false;
         for (;;) {
             Sample sample;
             {
                 QMutexLocker lock(&m_mutex);
-                if (m_queue.empty() && !m_closing)
-                    m_changed.wait(&m_mutex, 5);
+                if (m_queue.empty() && !m_closing) {
+                    if (idleWork)
+                        m_changed.wait(&m_mutex, 5);
+                    else
+                        m_changed.wait(&m_mutex);
+                }
                 if (m_queue.empty() && m_closing)
                     return;
                 if (!m_queue.empty()) {
@@ -178,10 +183,12 @@ private:
                 }
             }
             try {
-                if (sample.crop.isNull())
-                    m_idle();
-                else
+                if (sample.crop.isNull()) {
+                    idleWork = m_idle();
+                } else {
                     m_test(sample.crop, sample.time);
+                    idleWork = true;
+                }
             } catch (...) {
                 QMutexLocker lock(&m_mutex);
                 m_error = std::current_exception();
@@ -193,7 +200,7 @@ private:
     }
 
     const std::function<void(const QImage &, qint64)> m_test;
-    const std::function<void()> m_idle;
+    const std::function<bool()> m_idle;
     mutable QMutex m_mutex;
     QWaitCondition m_changed;  // a region queued or taken, or the end asked for
     std::deque<Sample> m_queue;
@@ -835,15 +842,9 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
     // Every frame read before the loop ends (the out point, the end or a failure) is recognised;
     // a stopped run drops the frames that wait, and when something throws they go with the run.
     bool stopped = false;
-    struct HandOverAtEnd
-    {
-        std::function<void()> handOverAll;
-        ~HandOverAtEnd()
-        {
-            if (std::uncaught_exceptions() == 0)
-                handOverAll();
-        }
-    } handOverAtEnd{[&] {
+    const auto handOverAtEnd = qScopeGuard([&] {
+        if (std::uncaught_exceptions() > 0)
+            return;
         if (stopped || m_run.stopRequested() || noEngineLoaded(true)) {
             waiting.drop();
             m_segment.reset();
@@ -859,24 +860,23 @@ void MMFVideoDcode::readFrames(QThreadPool &pool, const QString &path, const QRe
         } catch (...) {
             failWith(std::current_exception());
         }
-    }};
+    });
     // The sampled regions are tested, and the segments handed over, on a thread of their own;
     // every region queued before the loop ends is tested (and its segment read, see above), unless
     // the run was stopped or something threw.
     SampleTests tests([&](const QImage &crop, qint64 t) { offerFrame(pool, waiting, crop, t); },
-                      [&] { handOver(pool, waiting, false); });
-    struct EndTests
-    {
-        std::function<void()> end;
-        ~EndTests() { end(); }
-    } endTests{[&] {
+                      [&] {
+                          handOver(pool, waiting, false);
+                          return !waiting.isEmpty();
+                      });
+    const auto endTests = qScopeGuard([&] {
         const bool all = std::uncaught_exceptions() == 0 && !stopped && !m_run.stopRequested();
         tests.finish(all);
         if (all) {
             if (const std::exception_ptr error = tests.error())
                 failWith(error);
         }
-    }};
+    });
     Quorvin::VideoReadResult read = reader->readSample();
     while (read.ok && !read.endOfStream) {
         const std::optional<Quorvin::VideoMediaType> type = reader->currentMediaType();

@@ -6,9 +6,9 @@
 // Threads: the task (GUI thread) makes the decoder from the run's RunParams, calls checkVideo and
 // starts the thread; the frame loop runs on this thread, the change test and the hand-over of
 // segments on a thread of the loop's own, a few sampled regions behind the decoding; recognition
-// and addTextSig run on the threads of a pool of the run's own. The run's state belongs to the running thread: a next run
-// waits until the thread has finished (or uses another decoder). The signals are meant to be
-// connected queued.
+// and addTextSig run on the threads of a pool of the run's own. The run's state belongs to the
+// running thread: a next run waits until the thread has finished (or uses another decoder). The
+// signals are meant to be connected queued.
 //
 // The sampled frames are cut into segments that show one subtitle each (SubtitleChange finds no
 // change from one frame to the next), of at most SubtitleSegment::kMaxFrames frames. A segment's
@@ -16,8 +16,9 @@
 // readingSettles, or nothing over the bare picture) every frame of the segment gets it,
 // otherwise three frames spread over the segment (five when those three all differ) are read and
 // voted on (SubtitleSegment) and every frame gets the voted reading; where neighbouring readings
-// cannot be of one subtitle, the segment splits there into parts, each voted on. A segment that only continues the one before (split at kMaxFrames with no change
-// found) takes over that one's reading instead of being read. Each engine refills one canvas of
+// cannot be of one subtitle, the segment splits there into parts, each voted on. A segment that
+// only continues the one before (split at kMaxFrames with no change found) takes over that one's
+// reading instead of being read. Each engine refills one canvas of
 // its own with the frames it reads. The frames a segment will ask for next are read side by side
 // by engines that are idle meanwhile (readings are still voted in the order the segment asks
 // for them). The region is copied straight out of the decoded picture's brightness plane, which
@@ -239,7 +240,7 @@ private:
     QList<PPOCR_onnx_strategy *> m_allEngines;
     int m_loadsPending = 0;                     // engines whose load has not ended
     int m_enginesLoaded = 0;                    // engines that loaded
-    std::atomic<bool> m_noEngine{false};        // no engine loaded (found by the decoder or the change test's thread)
+    std::atomic<bool> m_noEngine{false};        // no engine loaded (the decoder's or the change test's thread)
     bool m_noEngineReported = false;            // decoder thread: said so
     std::atomic<int> m_framesRecognised{0};
     std::atomic<int> m_framesReadAlongside{0};
