@@ -286,16 +286,18 @@ void SubtitleChange::Work::makeMask(const cv::Mat &src, int radius, Masks &out, 
     out.strokesAway = out.strokes;
     out.areaAway = qint64(src.rows) * src.cols;
     if (out.showsGlyphs) {
+        std::vector<cv::Rect> boxes;
         int textHeight = 0;
-        for (const Candidate &c : glyphCandidates)
-            textHeight = std::max(textHeight, cv::boundingRect(contours[size_t(c.contour)]).height);
+        for (const Candidate &c : glyphCandidates) {
+            boxes.push_back(cv::boundingRect(contours[size_t(c.contour)]));
+            textHeight = std::max(textHeight, boxes.back().height);
+        }
         nearGlyphs.create(src.size(), CV_8UC1);
         nearGlyphs.setTo(0);
         const cv::Rect whole(0, 0, src.cols, src.rows);
-        for (const Candidate &c : glyphCandidates) {
-            const cv::Rect box = cv::boundingRect(contours[size_t(c.contour)]);
-            nearGlyphs(whole & (box + cv::Size(2 * textHeight, 2 * textHeight) - cv::Point(textHeight, textHeight))).setTo(255);
-        }
+        const cv::Size grow(2 * textHeight, 2 * textHeight);
+        for (const cv::Rect &box : boxes)
+            nearGlyphs(whole & (box + grow - cv::Point(textHeight, textHeight))).setTo(255);
         out.areaAway -= cv::countNonZero(nearGlyphs);
         cv::bitwise_and(fill, nearGlyphs, nearGlyphs);
         out.strokesAway -= cv::countNonZero(nearGlyphs);
